@@ -1,0 +1,54 @@
+// velorin-track: checks, formats, charts, renders and converts song files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+
+namespace {
+
+using namespace velorin::track_tool;
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(Args);
+};
+
+// Commands are added here as they land.
+const Command commands[] = {
+    {"check", "Load track files and report the first error of each", nullptr},
+    {"fmt", "Write a track file back in the standard layout", nullptr},
+    {"midi", "Convert a MIDI file into a track document", nullptr},
+    {"chart", "Print the chart the game would play for a song file", nullptr},
+    {"render", "Render a song into a WAV file", nullptr},
+};
+
+void print_usage(std::FILE* out) {
+    std::fputs("Usage: velorin-track COMMAND [ARGS]...\n\nCommands:\n", out);
+    for (const auto& c : commands) {
+        if (c.run) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    }
+    std::fputs("\nRun 'velorin-track COMMAND --help' for the options of a command.\n", out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_usage(stderr);
+        return 1;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        print_usage(stdout);
+        return 0;
+    }
+    for (const auto& c : commands) {
+        if (c.run && args[0] == c.name) {
+            return c.run(Args(args).subspan(1));
+        }
+    }
+    std::fprintf(stderr, "velorin-track: unknown command '%s'\n", args[0].c_str());
+    return 1;
+}
