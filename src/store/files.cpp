@@ -1,0 +1,244 @@
+#include "store/files.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace velorin::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::string failure(std::string_view what, const fs::path& path, int error) {
+    return fmt::format("{} {}: {}", what, path.string(), reason(error));
+}
+
+// Closes the descriptor when the scope ends, unless it was released.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and reports close's own failure (a delayed write error shows up here).
+    int close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int fsync_retrying(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+// Writes every byte; returns 0 or the errno of the failure.
+int write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// Flushes the folder's entry list so a finished rename survives a power loss.
+// File systems that cannot sync folders report EINVAL; that is not a failure.
+std::expected<void, std::string> sync_dir(const fs::path& dir) {
+    fs::path target = dir.empty() ? fs::path(".") : dir;
+    Descriptor fd(open_retrying(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return {};  // the file is in place; nothing more can be done
+    int error = fsync_retrying(fd.get());
+    if (error != 0 && error != EINVAL && error != ENOTSUP && error != EROFS) {
+        return std::unexpected(failure("cannot sync folder", target, error));
+    }
+    return {};
+}
+
+std::expected<void, std::string> write_bytes(const fs::path& path, const std::uint8_t* data,
+                                             std::size_t size) {
+    std::error_code ignored;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
+
+    fs::path temporary = path;
+    temporary += ".tmp";
+    Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd.valid()) return std::unexpected(failure("cannot create", temporary, errno));
+
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        (void)::fchmod(fd.get(), existing.st_mode & 07777);
+    }
+
+    auto abandon = [&](std::string message) -> std::expected<void, std::string> {
+        if (fd.valid()) fd.close();
+        ::unlink(temporary.c_str());
+        return std::unexpected(std::move(message));
+    };
+    if (int error = write_all(fd.get(), data, size); error != 0) {
+        return abandon(failure("cannot write", temporary, error));
+    }
+    if (int error = fsync_retrying(fd.get()); error != 0) {
+        return abandon(failure("cannot flush", temporary, error));
+    }
+    if (int error = fd.close(); error != 0) {
+        return abandon(failure("cannot write", temporary, error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return std::unexpected(
+            fmt::format("cannot rename {} to {}: {}", temporary.string(), path.string(), reason(error)));
+    }
+    return sync_dir(path.parent_path());
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> read(const fs::path& path) {
+    Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::unexpected(failure("cannot read", path, errno));
+    Bytes bytes;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::uint8_t block[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(failure("cannot read", path, errno));
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    return bytes;
+}
+
+std::expected<std::string, std::string> read_to_string(const fs::path& path) {
+    auto bytes = read(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    std::string text(bytes->begin(), bytes->end());
+    if (!is_utf8(text)) return std::unexpected(fmt::format("{} is not valid UTF-8", path.string()));
+    return text;
+}
+
+std::expected<void, std::string> write(const fs::path& path, std::string_view bytes) {
+    return write_bytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::expected<void, std::string> write(const fs::path& path, const Bytes& bytes) {
+    return write_bytes(path, bytes.data(), bytes.size());
+}
+
+std::expected<void, std::string> copy(const fs::path& from, const fs::path& to) {
+    auto bytes = read(from);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return write(to, *bytes);
+}
+
+std::expected<void, std::string> remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) return std::unexpected(failure("cannot remove", path, errno));
+    return {};
+}
+
+std::expected<void, std::string> remove_dir_all(const fs::path& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) return std::unexpected(fmt::format("cannot remove {}: {}", path.string(), error.message()));
+    return {};
+}
+
+std::vector<fs::path> list(const fs::path& dir) {
+    std::vector<fs::path> entries;
+    std::error_code error;
+    fs::directory_iterator it(dir, error);
+    if (error) return entries;
+    for (fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool is_dir(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool is_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool is_utf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) low = 0xA0;   // overlong
+            if (b == 0xED) high = 0x9F;  // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) low = 0x90;   // overlong
+            if (b == 0xF4) high = 0x8F;  // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high) return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < 0x80 || c > 0xBF) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace velorin::files

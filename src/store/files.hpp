@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The thin file layer the game uses for every file it touches. Failures are
+// one-line texts naming the path and the reason.
+namespace velorin::files {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// All bytes of a file.
+std::expected<Bytes, std::string> read(const std::filesystem::path& path);
+
+// The file's text; fails when the bytes are not valid UTF-8.
+std::expected<std::string, std::string> read_to_string(const std::filesystem::path& path);
+
+// Atomic replace: creates missing parent folders, writes "{path}.tmp", flushes
+// it to disk, renames it over the path and flushes the folder entry. A crash
+// at any point leaves either the old file or the new one, never a torn file.
+std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes);
+std::expected<void, std::string> write(const std::filesystem::path& path, const Bytes& bytes);
+
+// Reads every byte of `from`, then writes them to `to` atomically.
+std::expected<void, std::string> copy(const std::filesystem::path& from,
+                                      const std::filesystem::path& to);
+
+// Removes one file (not a folder).
+std::expected<void, std::string> remove_file(const std::filesystem::path& path);
+
+// Removes a folder with everything below it; a missing folder is no failure.
+// Symbolic links inside are removed, never followed.
+std::expected<void, std::string> remove_dir_all(const std::filesystem::path& path);
+
+// The entries of a folder sorted by name, or nothing when it cannot be read.
+std::vector<std::filesystem::path> list(const std::filesystem::path& dir);
+
+bool is_dir(const std::filesystem::path& path);
+bool is_file(const std::filesystem::path& path);
+
+// Strict UTF-8 check: no overlong forms, surrogates or code points above U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
+}  // namespace velorin::files

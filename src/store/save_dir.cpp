@@ -1,0 +1,78 @@
+#include "store/save_dir.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "store/files.hpp"
+
+namespace velorin {
+namespace {
+
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+void report(std::string_view what, const std::string& error) {
+    fmt::print(stderr, "Failed to save {}: {}\n", what, error);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::filesystem::path SaveDir::default_path() {
+    if (const char* data_home = environment("XDG_DATA_HOME")) {
+        return std::filesystem::path(data_home) / "velorin";
+    }
+    if (const char* home = environment("HOME")) {
+        return std::filesystem::path(home) / ".local/share/velorin";
+    }
+    return "velorin-save";
+}
+
+std::optional<std::string> SaveDir::read(std::string_view name) const {
+    auto text = files::read_to_string(join(name));
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
+Settings SaveDir::load_settings() const {
+    auto text = read(settings_file);
+    return text ? Settings::parse(*text) : Settings::defaults();
+}
+
+Scores SaveDir::load_scores() const {
+    auto text = read(scores_file);
+    return text ? Scores::parse(*text) : Scores{};
+}
+
+std::expected<void, std::string> SaveDir::write_settings(const Settings& settings) const {
+    return files::write(join(settings_file), settings.serialize());
+}
+
+std::expected<void, std::string> SaveDir::write_scores(const Scores& scores) const {
+    return files::write(join(scores_file), scores.serialize());
+}
+
+bool SaveDir::save_settings(const Settings& settings) const {
+    auto saved = write_settings(settings);
+    if (!saved) report("settings", saved.error());
+    return saved.has_value();
+}
+
+bool SaveDir::save_scores(const Scores& scores) const {
+    auto saved = write_scores(scores);
+    if (!saved) report("scores", saved.error());
+    return saved.has_value();
+}
+
+void SaveDir::reset(bool settings, bool progress) const {
+    // Failures (a file that is not there) are ignored: the reset goes on.
+    if (settings) (void)files::remove_file(join(settings_file));
+    if (progress) (void)files::remove_file(join(scores_file));
+    if (settings && progress) (void)files::remove_dir_all(join(onset_cache_folder));
+}
+
+}  // namespace velorin

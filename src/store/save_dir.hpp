@@ -1,0 +1,58 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/scores.hpp"
+#include "store/settings.hpp"
+
+namespace velorin {
+
+// The one folder everything the game writes lives in: settings.cfg,
+// scores.cfg, imported songs and the onset cache. It need not exist yet; the
+// first save creates it.
+class SaveDir {
+public:
+    static constexpr std::string_view settings_file = "settings.cfg";
+    static constexpr std::string_view scores_file = "scores.cfg";
+    static constexpr std::string_view songs_folder = "songs";
+    static constexpr std::string_view onset_cache_folder = "onset-cache";
+
+    explicit SaveDir(std::filesystem::path path) : path_(std::move(path)) {}
+
+    // $XDG_DATA_HOME/velorin, else $HOME/.local/share/velorin, else
+    // "velorin-save" in the working directory. An empty variable counts as unset.
+    static std::filesystem::path default_path();
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path join(std::string_view name) const { return path_ / name; }
+
+    // The text of a file in the folder; nothing when it is missing, unreadable
+    // or not UTF-8.
+    std::optional<std::string> read(std::string_view name) const;
+
+    // Defaults when the file cannot be read. Loading never writes anything.
+    Settings load_settings() const;
+    Scores load_scores() const;
+
+    // Atomic saves; a failure is reported on standard error ("Failed to save
+    // settings: {error}") and the old file stays intact. True when saved.
+    bool save_settings(const Settings& settings) const;
+    bool save_scores(const Scores& scores) const;
+
+    // The same saves without the report, for callers that show the error themselves.
+    std::expected<void, std::string> write_settings(const Settings& settings) const;
+    std::expected<void, std::string> write_scores(const Scores& scores) const;
+
+    // Removes settings.cfg (settings), scores.cfg (progress), and with both
+    // also the onset cache. Missing files are no failure; imported songs stay.
+    void reset(bool settings, bool progress) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velorin

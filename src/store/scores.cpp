@@ -1,0 +1,71 @@
+#include "store/scores.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "store/lines.hpp"
+
+namespace velorin {
+namespace {
+
+std::optional<std::uint32_t> parse_score(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// A key that would not read back as itself (a line break inside, white space
+// at either end, or nothing at all) is never written: it would corrupt the
+// lines around it.
+bool writable_key(std::string_view key) {
+    return !key.empty() && store_lines::trim(key) == key &&
+           key.find_first_of("\n\r") == std::string_view::npos;
+}
+
+}  // namespace
+
+Scores Scores::parse(std::string_view text) {
+    Scores scores;
+    store_lines::for_each_line(text, [&](std::string_view raw) {
+        auto [number, key, has_key] = store_lines::split_head(store_lines::trim(raw));
+        if (!has_key || key.empty()) return;
+        auto score = parse_score(number);
+        if (!score) return;
+        scores.entries_.insert_or_assign(std::string(key), *score);
+    });
+    return scores;
+}
+
+std::string Scores::serialize() const {
+    std::string text;
+    for (const auto& [key, score] : entries_) {
+        if (!writable_key(key)) continue;
+        text += fmt::format("{} {}\n", score, key);
+    }
+    return text;
+}
+
+bool Scores::record(std::string_view key, std::uint32_t score) {
+    auto it = entries_.find(key);
+    std::uint32_t stored = it == entries_.end() ? 0 : it->second;
+    if (score <= stored) return false;
+    if (it == entries_.end()) {
+        entries_.emplace(std::string(key), score);
+    } else {
+        it->second = score;
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> Scores::best(std::string_view key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace velorin

@@ -1,0 +1,143 @@
+#include "store/files.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
+
+namespace velorin {
+namespace {
+
+using testing::get;
+using testing::put;
+using testing::TempDir;
+
+TEST(Files, WriteCreatesFoldersAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    auto target = dir / "a/b/c.cfg";
+    ASSERT_TRUE(files::write(target, std::string_view("one\n")));
+    EXPECT_EQ(get(target), "one\n");
+    ASSERT_TRUE(files::write(target, std::string_view("two\n")));
+    EXPECT_EQ(get(target), "two\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a/b/c.cfg.tmp"));
+}
+
+TEST(Files, WriteReplacesAStrayTemporaryFile) {
+    TempDir dir;
+    put(dir / "scores.cfg.tmp", "half a fi");
+    ASSERT_TRUE(files::write(dir / "scores.cfg", std::string_view("1 x\n")));
+    EXPECT_EQ(get(dir / "scores.cfg"), "1 x\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "scores.cfg.tmp"));
+}
+
+TEST(Files, FailedWriteKeepsTheOldFileAndCleansUp) {
+    TempDir dir;
+    // A folder where the file should go: the rename cannot replace it.
+    std::filesystem::create_directories(dir / "settings.cfg/inner");
+    auto written = files::write(dir / "settings.cfg", std::string_view("x"));
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("settings.cfg"), std::string::npos) << written.error();
+    EXPECT_TRUE(files::is_dir(dir / "settings.cfg/inner"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.cfg.tmp"));
+
+    // A parent that is a file: nothing can be created below it.
+    put(dir / "plain", "keep");
+    EXPECT_FALSE(files::write(dir / "plain/child.cfg", std::string_view("x")));
+    EXPECT_EQ(get(dir / "plain"), "keep");
+}
+
+TEST(Files, WriteKeepsThePermissionsOfTheReplacedFile) {
+    TempDir dir;
+    put(dir / "f", "old");
+    ::chmod((dir / "f").c_str(), 0600);
+    ASSERT_TRUE(files::write(dir / "f", std::string_view("new")));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "f").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(Files, ReadGivesBytesAndTextChecksUtf8) {
+    TempDir dir;
+    put(dir / "bin", std::string("a\0\xff", 3));
+    auto bytes = files::read(dir / "bin");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 3u);
+    EXPECT_FALSE(files::read_to_string(dir / "bin"));
+
+    put(dir / "text", "caf\xc3\xa9\r\n");
+    EXPECT_EQ(files::read_to_string(dir / "text").value_or("?"), "caf\xc3\xa9\r\n");
+
+    auto missing = files::read(dir / "missing");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("missing"), std::string::npos);
+    EXPECT_FALSE(files::read(dir.path()));  // a folder is not a file
+}
+
+TEST(Files, CopyIsAnAtomicWriteOfTheSource) {
+    TempDir dir;
+    put(dir / "song.track", "# Song\n");
+    ASSERT_TRUE(files::copy(dir / "song.track", dir / "save/songs/song.track"));
+    EXPECT_EQ(get(dir / "save/songs/song.track"), "# Song\n");
+    EXPECT_FALSE(files::copy(dir / "none.track", dir / "save/songs/none.track"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "save/songs/none.track"));
+}
+
+TEST(Files, RemoveAndList) {
+    TempDir dir;
+    put(dir / "b", "");
+    put(dir / "a", "");
+    put(dir / "sub/deep/x", "");
+    EXPECT_EQ(files::list(dir.path()),
+              (std::vector<std::filesystem::path>{dir / "a", dir / "b", dir / "sub"}));
+    EXPECT_TRUE(files::list(dir / "nowhere").empty());
+    EXPECT_TRUE(files::list(dir / "a").empty());
+
+    EXPECT_TRUE(files::is_file(dir / "a"));
+    EXPECT_FALSE(files::is_dir(dir / "a"));
+    EXPECT_TRUE(files::is_dir(dir / "sub"));
+    EXPECT_FALSE(files::is_file(dir / "sub"));
+
+    EXPECT_TRUE(files::remove_file(dir / "a"));
+    EXPECT_FALSE(files::remove_file(dir / "a"));
+    EXPECT_FALSE(files::remove_file(dir / "sub"));
+    EXPECT_TRUE(files::remove_dir_all(dir / "sub"));
+    EXPECT_TRUE(files::remove_dir_all(dir / "sub"));  // already gone
+    EXPECT_EQ(files::list(dir.path()), (std::vector<std::filesystem::path>{dir / "b"}));
+}
+
+TEST(Files, RemoveDirAllDoesNotFollowLinks) {
+    TempDir dir;
+    put(dir / "outside/keep.txt", "keep");
+    std::filesystem::create_directories(dir / "cache");
+    std::filesystem::create_directory_symlink(dir / "outside", dir / "cache/link");
+    EXPECT_TRUE(files::remove_dir_all(dir / "cache"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cache"));
+    EXPECT_EQ(get(dir / "outside/keep.txt"), "keep");
+}
+
+TEST(Files, Utf8Check) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xc3\xa9", true},
+        {"\xe2\x80\xa6", true},
+        {"\xf0\x9f\x8e\xb9", true},
+        {"\xf4\x8f\xbf\xbf", true},
+        {"\xc3", false},              // cut short
+        {"\xc0\xaf", false},          // overlong
+        {"\xe0\x80\xaf", false},      // overlong
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xff", false},
+        {"a\x80", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(files::is_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+}
+
+}  // namespace
+}  // namespace velorin

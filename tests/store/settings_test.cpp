@@ -1,0 +1,96 @@
+#include "store/settings.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velorin {
+namespace {
+
+TEST(Settings, DefaultsAreTheFreshPlayersChoices) {
+    Settings settings = Settings::defaults();
+    EXPECT_EQ(settings.character, "nilo");
+    EXPECT_EQ(settings.sound, "");
+    EXPECT_EQ(settings.volume, 1.0f);
+    EXPECT_EQ(settings.note_offset_ms, 0);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_EQ(settings.difficulty, Difficulty::normal);
+    EXPECT_EQ(Settings::parse(""), settings);
+}
+
+TEST(Settings, SerializesSixLinesInOrder) {
+    Settings settings;
+    settings.volume = 0.8f;
+    settings.fullscreen = true;
+    settings.note_offset_ms = -35;
+    settings.character = "mira";
+    settings.difficulty = Difficulty::hard;
+    EXPECT_EQ(settings.serialize(),
+              "volume 0.800\nfullscreen true\nnote_offset_ms -35\ncharacter mira\nsound \ndifficulty hard\n");
+    EXPECT_EQ(Settings::defaults().serialize(),
+              "volume 1.000\nfullscreen false\nnote_offset_ms 0\ncharacter nilo\nsound \ndifficulty normal\n");
+}
+
+TEST(Settings, RoundTripsThroughItsText) {
+    Settings settings;
+    settings.volume = 0.25f;
+    settings.note_offset_ms = 200;
+    settings.character = "two words";
+    settings.sound = "Grand Piano";
+    settings.difficulty = Difficulty::easy;
+    EXPECT_EQ(Settings::parse(settings.serialize()), settings);
+}
+
+struct LineCase {
+    const char* text;
+    float volume;
+    int offset;
+    bool fullscreen;
+    const char* character;
+    const char* sound;
+    Difficulty difficulty;
+};
+
+class SettingsLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(SettingsLines, ReadsEachKeyByItsRule) {
+    const LineCase& c = GetParam();
+    Settings settings = Settings::parse(c.text);
+    EXPECT_FLOAT_EQ(settings.volume, c.volume) << c.text;
+    EXPECT_EQ(settings.note_offset_ms, c.offset) << c.text;
+    EXPECT_EQ(settings.fullscreen, c.fullscreen) << c.text;
+    EXPECT_EQ(settings.character, c.character) << c.text;
+    EXPECT_EQ(settings.sound, c.sound) << c.text;
+    EXPECT_EQ(settings.difficulty, c.difficulty) << c.text;
+}
+
+constexpr auto N = Difficulty::normal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLines,
+    ::testing::Values(
+        LineCase{"volume 1.7", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"volume -0.5", 0.0f, 0, false, "nilo", "", N},
+        LineCase{"volume +0.5", 0.5f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4\nvolume loud", 0.4f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4\nvolume nan", 0.4f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4 0.5", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"note_offset_ms -350", 1.0f, -200, false, "nilo", "", N},
+        LineCase{"note_offset_ms 999999", 1.0f, 200, false, "nilo", "", N},
+        LineCase{"note_offset_ms +12", 1.0f, 12, false, "nilo", "", N},
+        LineCase{"note_offset_ms 30\nnote_offset_ms early", 1.0f, 30, false, "nilo", "", N},
+        LineCase{"note_offset_ms 30\nnote_offset_ms 12.5", 1.0f, 30, false, "nilo", "", N},
+        LineCase{"note_offset_ms 30\nnote_offset_ms 99999999999", 1.0f, 30, false, "nilo", "", N},
+        LineCase{"fullscreen true", 1.0f, 0, true, "nilo", "", N},
+        LineCase{"fullscreen yes", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"fullscreen TRUE", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"fullscreen true\nfullscreen", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"character mira\ncharacter", 1.0f, 0, false, "mira", "", N},
+        LineCase{"character   mira  \r\n", 1.0f, 0, false, "mira", "", N},
+        LineCase{"sound Soft Keys\r\n", 1.0f, 0, false, "nilo", "Soft Keys", N},
+        LineCase{"sound Soft Keys\nsound", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"difficulty HARD", 1.0f, 0, false, "nilo", "", Difficulty::hard},
+        LineCase{"difficulty easy\ndifficulty brutal", 1.0f, 0, false, "nilo", "", Difficulty::easy},
+        LineCase{"Volume 0.2\nvolume:0.2\ncolour red", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"\n\n  \t\n   volume\t0.3   \n", 0.3f, 0, false, "nilo", "", N}));
+
+}  // namespace
+}  // namespace velorin
