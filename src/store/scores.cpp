@@ -24,7 +24,7 @@ std::optional<std::uint32_t> parse_score(std::string_view text) {
 // lines around it.
 bool writable_key(std::string_view key) {
     return !key.empty() && store_lines::trim(key) == key &&
-           key.find_first_of("\n\r") == std::string_view::npos;
+           key.find('\n') == std::string_view::npos;
 }
 
 }  // namespace
