@@ -1,0 +1,136 @@
+#include "options/errors.hpp"
+
+#include <fmt/core.h>
+
+namespace velorin::cli {
+
+std::string_view source_name(Source source) {
+    switch (source) {
+        case Source::command_line: return "command line";
+        case Source::page_address: return "page address";
+        case Source::runtime: return "runtime";
+    }
+    return "command line";
+}
+
+std::string option_label(Source source, std::string_view name) {
+    if (source == Source::command_line) return fmt::format("--{}", name);
+    return fmt::format("\"{}\"", name);
+}
+
+std::string ParseError::display() const { return fmt::format("{}: {}", source_name(source), message); }
+
+namespace {
+ParseError make(Source source, ParseError::Code code, std::string message) {
+    return ParseError{source, code, std::move(message)};
+}
+}  // namespace
+
+ParseError ParseError::unknown_option(Source source, std::string_view written, std::string_view name) {
+    if (source == Source::command_line) return make(source, Code::unknown_option, fmt::format("unknown option {}", written));
+    return make(source, Code::unknown_option, fmt::format("unknown option \"{}\"", name));
+}
+
+ParseError ParseError::unexpected_argument(Source source, std::string_view text) {
+    return make(source, Code::unexpected_argument, fmt::format("unexpected argument \"{}\"", text));
+}
+
+ParseError ParseError::needs_value(Source source, std::string_view name) {
+    return make(source, Code::needs_value, fmt::format("{} needs a value", option_label(source, name)));
+}
+
+ParseError ParseError::bad_value(Source source, std::string_view text, std::string_view name,
+                                 std::string_view expectation) {
+    return make(source, Code::bad_value,
+                fmt::format("bad value \"{}\" for {}, expected {}", text, option_label(source, name), expectation));
+}
+
+ParseError ParseError::wrong_scope(Source source, std::string_view name, bool native_only, bool link_only) {
+    std::string label = option_label(source, name);
+    if (native_only && source == Source::page_address)
+        return make(source, Code::wrong_scope, fmt::format("{} is only available on the command line", label));
+    if (link_only && source == Source::command_line)
+        return make(source, Code::wrong_scope, fmt::format("{} is only available in a page address", label));
+    return make(source, Code::wrong_scope, fmt::format("{} is not available here", label));
+}
+
+ParseError ParseError::given_twice(Source source, std::string_view name) {
+    return make(source, Code::given_twice, fmt::format("{} given more than once", option_label(source, name)));
+}
+
+ParseError ParseError::bad_percent_encoding(Source source, std::string_view text, std::string_view reason) {
+    return make(source, Code::bad_percent_encoding, fmt::format("bad percent-encoding in \"{}\": {}", text, reason));
+}
+
+ParseError ParseError::no_page(Source source) {
+    return make(source, Code::no_page, "there is no browser page to read");
+}
+
+ParseError ParseError::empty_argument(Source source) {
+    return make(source, Code::empty_argument, "an argument cannot be empty");
+}
+
+ParseError ParseError::not_fetchable(Source source, std::string_view text) {
+    return make(source, Code::not_fetchable,
+                fmt::format("\"{}\": only http and https URLs are fetched, not \"{}\"", text, text));
+}
+
+namespace {
+DeclarationError decl(DeclarationError::Code code, std::string message) {
+    return DeclarationError{code, std::move(message), 0};
+}
+}  // namespace
+
+DeclarationError DeclarationError::bad_name(std::string_view name) {
+    return decl(Code::bad_name, fmt::format("option name \"{}\" must be lowercase letters, digits and single "
+                                            "dashes, starting with a letter",
+                                            name));
+}
+DeclarationError DeclarationError::bad_short(std::string_view letter) {
+    return decl(Code::bad_short, fmt::format("short option '{}' must be an ASCII letter", letter));
+}
+DeclarationError DeclarationError::built_in(std::string_view name) {
+    return decl(Code::built_in, fmt::format("option \"{}\" is built in", name));
+}
+DeclarationError DeclarationError::duplicate_name(std::string_view name) {
+    return decl(Code::duplicate_name, fmt::format("option \"{}\" is declared twice", name));
+}
+DeclarationError DeclarationError::duplicate_short(std::string_view letter) {
+    return decl(Code::duplicate_short, fmt::format("short option '{}' is used twice", letter));
+}
+DeclarationError DeclarationError::path_scope(std::string_view name) {
+    return decl(Code::path_scope,
+                fmt::format("path option \"{}\" must be NativeOnly: paths never come from a link", name));
+}
+DeclarationError DeclarationError::bad_choices(std::string_view name) {
+    return decl(Code::bad_choices, fmt::format("option \"{}\" needs distinct, non-empty choices", name));
+}
+DeclarationError DeclarationError::empty_range(std::string_view name) {
+    return decl(Code::empty_range, fmt::format("option \"{}\" has an empty range", name));
+}
+DeclarationError DeclarationError::bad_list(std::string_view name) {
+    return decl(Code::bad_list, fmt::format("option \"{}\" is a list of flags or lists", name));
+}
+DeclarationError DeclarationError::bad_default(std::string_view name) {
+    return decl(Code::bad_default, fmt::format("the default of option \"{}\" does not fit its kind", name));
+}
+DeclarationError DeclarationError::allow_empty_misuse(std::string_view name) {
+    return decl(Code::allow_empty_misuse,
+                fmt::format("option \"{}\" allows empty text but is not a text option", name));
+}
+DeclarationError DeclarationError::bad_default_condition(std::string_view name) {
+    return decl(Code::bad_default_condition,
+                fmt::format("the default condition of option \"{}\" needs a list of choices and a declared option",
+                            name));
+}
+DeclarationError DeclarationError::bad_positional(std::string_view name) {
+    return decl(Code::bad_positional,
+                fmt::format("positional argument \"{}\" is declared twice, or shares a name with an option", name));
+}
+DeclarationError DeclarationError::declaration_text(std::size_t line, std::string_view message) {
+    DeclarationError e = decl(Code::declaration_text, fmt::format("declaration text, line {}: {}", line, message));
+    e.line = line;
+    return e;
+}
+
+}  // namespace velorin::cli

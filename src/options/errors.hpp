@@ -1,0 +1,98 @@
+#pragma once
+// The two failure values of the option engine: a fault in a command line
+// (ParseError) and a fault in an option table (DeclarationError). Both carry
+// their finished one-line text; the engine never prints anything itself.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velorin::cli {
+
+// Where option text came from. Messages name the source; scopes test it.
+enum class Source { command_line, page_address, runtime };
+
+// "command line", "page address" or "runtime".
+std::string_view source_name(Source source);
+
+// How an option is named in a message: "--name" on the command line,
+// "\"name\"" for the other sources.
+std::string option_label(Source source, std::string_view name);
+
+struct ParseError {
+    enum class Code {
+        unknown_option,
+        unexpected_argument,
+        needs_value,
+        bad_value,
+        wrong_scope,
+        given_twice,
+        bad_percent_encoding,
+        no_page,
+        empty_argument,
+        not_fetchable,
+    };
+
+    Source source = Source::command_line;
+    Code code = Code::unknown_option;
+    std::string message;  // the case's text, without the source prefix
+
+    // "{source}: {message}"
+    std::string display() const;
+
+    // `written` is the argument as typed ("--foo", "-x"); it is used for the
+    // command line, the bare name for the other sources.
+    static ParseError unknown_option(Source source, std::string_view written, std::string_view name);
+    static ParseError unexpected_argument(Source source, std::string_view text);
+    static ParseError needs_value(Source source, std::string_view name);
+    static ParseError bad_value(Source source, std::string_view text, std::string_view name,
+                                std::string_view expectation);
+    // native_only / link_only tell which restriction the option has.
+    static ParseError wrong_scope(Source source, std::string_view name, bool native_only, bool link_only);
+    static ParseError given_twice(Source source, std::string_view name);
+    static ParseError bad_percent_encoding(Source source, std::string_view text, std::string_view reason);
+    static ParseError no_page(Source source);
+    static ParseError empty_argument(Source source);
+    static ParseError not_fetchable(Source source, std::string_view text);
+};
+
+struct DeclarationError {
+    enum class Code {
+        bad_name,
+        bad_short,
+        built_in,
+        duplicate_name,
+        duplicate_short,
+        path_scope,
+        bad_choices,
+        empty_range,
+        bad_list,
+        bad_default,
+        allow_empty_misuse,
+        bad_default_condition,
+        bad_positional,
+        declaration_text,
+    };
+
+    Code code = Code::bad_name;
+    std::string message;   // the whole one-line text
+    std::size_t line = 0;  // only for declaration_text: the line of the fault (from 1)
+
+    std::string display() const { return message; }
+
+    static DeclarationError bad_name(std::string_view name);
+    static DeclarationError bad_short(std::string_view letter);
+    static DeclarationError built_in(std::string_view name);
+    static DeclarationError duplicate_name(std::string_view name);
+    static DeclarationError duplicate_short(std::string_view letter);
+    static DeclarationError path_scope(std::string_view name);
+    static DeclarationError bad_choices(std::string_view name);
+    static DeclarationError empty_range(std::string_view name);
+    static DeclarationError bad_list(std::string_view name);
+    static DeclarationError bad_default(std::string_view name);
+    static DeclarationError allow_empty_misuse(std::string_view name);
+    static DeclarationError bad_default_condition(std::string_view name);
+    static DeclarationError bad_positional(std::string_view name);
+    static DeclarationError declaration_text(std::size_t line, std::string_view message);
+};
+
+}  // namespace velorin::cli

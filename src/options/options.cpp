@@ -1,0 +1,230 @@
+#include "options/options.hpp"
+
+#include "options/declaration.hpp"
+#include "options/utf8.hpp"
+
+namespace velorin::cli {
+
+namespace {
+
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+const Kind& unwrap_lists(const Kind& kind) {
+    const Kind* k = &kind;
+    while (k->inner()) k = k->inner();
+    return *k;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::expected<Options, DeclarationError> OptionsBuilder::build() const {
+    auto table = std::make_shared<OptionTable>(table_);
+
+    if (!positionals_.empty()) {
+        if (positionals_.size() > 1) return std::unexpected(DeclarationError::bad_positional(positionals_[1].name));
+        const PositionalSpec& p = positionals_[0];
+        if (!is_valid_name(p.name) || p.name == "help" || table->find(p.name))
+            return std::unexpected(DeclarationError::bad_positional(p.name));
+        table->positional = p;
+    }
+
+    for (std::size_t i = 0; i < table->specs.size(); ++i) {
+        const OptionSpec& spec = table->specs[i];
+        const auto earlier = std::span(table->specs).first(i);
+
+        if (!is_valid_name(spec.name)) return std::unexpected(DeclarationError::bad_name(spec.name));
+        if (spec.name == "help") return std::unexpected(DeclarationError::built_in(spec.name));
+        if (spec.short_letter) {
+            char32_t letter = *spec.short_letter;
+            std::string shown = utf8::encode(letter);
+            if (!is_ascii_letter(letter)) return std::unexpected(DeclarationError::bad_short(shown));
+            if (letter == 'h') return std::unexpected(DeclarationError::built_in("h"));
+            for (const auto& e : earlier)
+                if (e.short_letter == spec.short_letter) return std::unexpected(DeclarationError::duplicate_short(shown));
+        }
+        for (const auto& e : earlier)
+            if (e.name == spec.name) return std::unexpected(DeclarationError::duplicate_name(spec.name));
+
+        if (unwrap_lists(spec.kind).tag() == KindTag::path && spec.scope != Scope::native_only)
+            return std::unexpected(DeclarationError::path_scope(spec.name));
+
+        if (auto valid = spec.kind.validate(spec.name); !valid) return std::unexpected(valid.error());
+
+        if (spec.allow_empty && spec.kind.tag() != KindTag::text)
+            return std::unexpected(DeclarationError::allow_empty_misuse(spec.name));
+
+        if (spec.default_unless_given) {
+            const std::string& other = *spec.default_unless_given;
+            if (!spec.kind.is_list_of_choices() || other == spec.name || !table->find(other))
+                return std::unexpected(DeclarationError::bad_default_condition(spec.name));
+        }
+
+        if (const auto& text = spec.default_value()) {
+            if (text->empty() && spec.allow_empty) {
+                table->defaults.emplace(spec.name, Value(std::string()));
+            } else if (auto value = spec.kind.parse(*text)) {
+                table->defaults.emplace(spec.name, std::move(*value));
+            } else {
+                return std::unexpected(DeclarationError::bad_default(spec.name));
+            }
+        }
+    }
+    return Options(std::move(table));
+}
+
+// Collects the values of one parse; the first error ends it.
+class Parser {
+public:
+    Parser(std::shared_ptr<const OptionTable> table, Source source) : values_(std::move(table)), source_(source) {}
+
+    const OptionTable& table() const { return *values_.table_; }
+
+    // Scope, conversion, then the repeat rule.
+    std::expected<void, ParseError> apply(const OptionSpec& spec, std::optional<std::string_view> text) {
+        bool native = spec.scope == Scope::native_only;
+        bool link = spec.scope == Scope::link_only;
+        if ((native && source_ != Source::command_line) || (link && source_ != Source::page_address))
+            return std::unexpected(ParseError::wrong_scope(source_, spec.name, native, link));
+
+        Value value(true);
+        if (text) {
+            if (text->empty() && spec.allow_empty) {
+                value = Value(std::string());
+            } else if (auto parsed = spec.kind.parse(*text)) {
+                value = std::move(*parsed);
+            } else {
+                return std::unexpected(ParseError::bad_value(source_, *text, spec.name, spec.kind.expectation()));
+            }
+        }
+
+        bool seen = values_.given_.contains(spec.name) || values_.pending_.contains(spec.name);
+        if (seen && !spec.repeatable) return std::unexpected(ParseError::given_twice(source_, spec.name));
+        auto& target = (source_ == Source::page_address && spec.destructive) ? values_.pending_ : values_.given_;
+        target[spec.name].push_back(std::move(value));
+        return {};
+    }
+
+    std::expected<void, ParseError> positional(std::string_view text) {
+        if (text.empty()) return std::unexpected(ParseError::empty_argument(source_));
+        if (!table().positional->repeatable && !values_.positionals_.empty())
+            return std::unexpected(ParseError::unexpected_argument(source_, text));
+        values_.positionals_.emplace_back(text);
+        return {};
+    }
+
+    std::expected<void, ParseError> command_line(std::span<const std::string> args) {
+        bool after_dashes = false;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            std::string_view arg = args[i];
+            const bool has_positional = table().positional.has_value();
+
+            if (has_positional && after_dashes) {
+                if (auto r = positional(arg); !r) return r;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") {
+                values_.help_requested_ = true;
+                continue;
+            }
+            if (has_positional) {
+                if (arg == "--") {
+                    after_dashes = true;
+                    continue;
+                }
+                if (!starts_with(arg, "-") || arg.size() == 1) {
+                    if (auto r = positional(arg); !r) return r;
+                    continue;
+                }
+            }
+            if (arg.size() <= 1 || arg[0] != '-') return std::unexpected(ParseError::unexpected_argument(source_, arg));
+
+            const OptionSpec* spec = nullptr;
+            std::optional<std::string_view> inline_value;
+            if (starts_with(arg, "--")) {
+                std::string_view body = arg.substr(2);
+                std::size_t eq = body.find('=');
+                std::string_view name = body.substr(0, eq);
+                if (eq != std::string_view::npos) inline_value = body.substr(eq + 1);
+                spec = table().find(name);
+                if (!spec) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
+            } else {
+                std::string_view body = arg.substr(1);
+                std::size_t length = utf8::first_length(body);
+                std::string_view letter = body.substr(0, length);
+                spec = table().find_short(utf8::first(body));
+                if (!spec) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
+                std::string_view rest = body.substr(length);
+                if (!rest.empty()) {
+                    if (rest[0] == '=') inline_value = rest.substr(1);
+                    else if (!spec->kind.is_flag()) inline_value = rest;
+                    else return std::unexpected(ParseError::unknown_option(source_, arg, arg));
+                }
+            }
+
+            std::optional<std::string_view> text = inline_value;
+            if (!text && !spec->kind.is_flag()) {
+                if (i + 1 >= args.size() || starts_with(args[i + 1], "--"))
+                    return std::unexpected(ParseError::needs_value(source_, spec->name));
+                text = args[++i];
+            }
+            if (auto r = apply(*spec, text); !r) return r;
+        }
+        return {};
+    }
+
+    std::expected<void, ParseError> pairs(std::span<const std::pair<std::string, std::string>> pairs) {
+        for (const auto& [name, text] : pairs) {
+            const OptionSpec* spec = table().find(name);
+            if (!spec) {
+                if (source_ == Source::page_address && table().ignore_unknown_in_links) continue;
+                return std::unexpected(ParseError::unknown_option(source_, "--" + name, name));
+            }
+            std::optional<std::string_view> value;
+            if (!(spec->kind.is_flag() && text.empty())) value = text;
+            if (auto r = apply(*spec, value); !r) return r;
+        }
+        return {};
+    }
+
+    Values take() { return std::move(values_); }
+
+private:
+    Values values_;
+    Source source_;
+};
+
+std::expected<Values, ParseError> Options::parse(std::span<const std::string> args) const {
+    Parser parser(table_, Source::command_line);
+    if (auto r = parser.command_line(args); !r) return std::unexpected(r.error());
+    return parser.take();
+}
+
+std::expected<Values, ParseError> Options::parse_env(int argc, const char* const* argv) const {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parse(args);
+}
+
+std::expected<Values, ParseError> Options::parse_pairs(std::span<const std::pair<std::string, std::string>> pairs,
+                                                       Source source) const {
+    Parser parser(table_, source);
+    if (auto r = parser.pairs(pairs); !r) return std::unexpected(r.error());
+    return parser.take();
+}
+
+bool Options::operator==(const Options& other) const {
+    const OptionTable& a = *table_;
+    const OptionTable& b = *other.table_;
+    return a.program == b.program && a.about == b.about && a.specs == b.specs && a.positional == b.positional &&
+           a.ignore_unknown_in_links == b.ignore_unknown_in_links;
+}
+
+std::string Options::declaration() const { return declaration::write(*this); }
+
+std::expected<Options, DeclarationError> Options::from_declaration(std::string_view text) {
+    return declaration::read(text);
+}
+
+}  // namespace velorin::cli
