@@ -1,0 +1,122 @@
+#include "document/config_values.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "document/text.hpp"
+
+namespace velorin {
+
+std::expected<ConfigMap, std::string> parse_pairs(std::string_view text) {
+    std::expected<ConfigMap, config::Error> map = config::parse_config_str(text);
+    if (!map) return std::unexpected(map.error().display());
+    return std::move(*map);
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_folded(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// The decimal exponent of the leading significant digit of a validated
+// literal without sign (saturating), used to tell overflow from underflow.
+long long magnitude(std::string_view digits) {
+    long long exponent = 0;
+    const std::size_t e = digits.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        std::string_view text = digits.substr(e + 1);
+        bool negative = false;
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+            negative = text[0] == '-';
+            text.remove_prefix(1);
+        }
+        for (const char c : text) {
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+        }
+        if (negative) exponent = -exponent;
+        digits = digits.substr(0, e);
+    }
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : digits.substr(point + 1);
+    const std::size_t first = whole.find_first_not_of('0');
+    if (first != std::string_view::npos) return exponent + static_cast<long long>(whole.size() - first) - 1;
+    const std::size_t leading = fraction.find_first_not_of('0');
+    if (leading == std::string_view::npos) return std::numeric_limits<long long>::min();
+    return exponent - static_cast<long long>(leading) - 1;
+}
+
+}  // namespace
+
+std::expected<float, std::string> parse_float(std::string_view text) {
+    if (text.empty()) return std::unexpected("cannot parse float from empty string");
+    const std::unexpected<std::string> invalid("invalid float literal");
+    bool negative = false;
+    std::string_view body = text;
+    if (body[0] == '+' || body[0] == '-') {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    const float sign = negative ? -1.0f : 1.0f;
+    if (equals_folded(body, "inf") || equals_folded(body, "infinity")) {
+        return sign * std::numeric_limits<float>::infinity();
+    }
+    if (equals_folded(body, "nan")) return std::copysign(std::numeric_limits<float>::quiet_NaN(), sign);
+
+    // digits [. digits] [(e|E) [sign] digits], with at least one mantissa digit
+    std::size_t i = 0;
+    std::size_t mantissa_digits = 0;
+    while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
+    }
+    if (mantissa_digits == 0) return invalid;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        const std::size_t exponent_start = i;
+        while (i < body.size() && is_digit(body[i])) ++i;
+        if (i == exponent_start) return invalid;
+    }
+    if (i != body.size()) return invalid;
+
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        const bool huge = magnitude(body) > 0;
+        value = huge ? std::numeric_limits<float>::infinity() : 0.0f;
+    } else if (error != std::errc{} || end != body.data() + body.size()) {
+        return invalid;
+    }
+    return sign * value;
+}
+
+std::expected<float, std::string> number(const ConfigMap& map, std::string_view key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::unexpected("missing key " + std::string(key));
+    std::expected<float, std::string> value = parse_float(trim(found->second));
+    if (!value) return std::unexpected("key " + std::string(key) + " is not a number: " + value.error());
+    return value;
+}
+
+std::expected<std::optional<float>, std::string> gap(const ConfigMap& map, std::string_view key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::unexpected("missing key " + std::string(key));
+    if (trim(found->second) == "none") return std::nullopt;
+    std::expected<float, std::string> value = number(map, key);
+    if (!value) return std::unexpected(std::move(value.error()));
+    return *value;
+}
+
+}  // namespace velorin

@@ -1,0 +1,48 @@
+#pragma once
+// The `# Meta` block of a section document: title, author, description, tags.
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/block.hpp"
+#include "document/parse_error.hpp"
+#include "document/text.hpp"
+
+namespace velorin {
+
+struct MetaError {
+    enum class Kind {
+        EmptyValue,         // "@key" with no value
+        EmptyBareValue,     // bare "title" or "author" with no value
+        UnknownDirective,   // "@key" other than title or author
+        NotADirective,      // a line without '@' that is not a title or author line
+        UnknownSubsection,  // a "##" block other than Description or Tags
+    };
+    Kind kind;
+    std::string text;  // the key, the trimmed line or the sub-block name
+
+    std::string display() const;
+    bool operator==(const MetaError&) const = default;
+};
+
+struct Meta {
+    std::string title;        // empty when absent
+    std::string author;       // empty when absent
+    std::string description;  // lines joined with line feeds; empty when absent
+    std::vector<std::string> tags;
+
+    bool empty() const { return title.empty() && author.empty() && description.empty() && tags.empty(); }
+
+    // Fails with `ParseError::Section` holding a `MetaError`.
+    static std::expected<Meta, ParseError> from_block(std::span<const std::string> lines,
+                                                      std::span<const Instance> instances);
+
+    // Writes the `# Meta` block (nothing when the meta is empty), always in the
+    // bare "title ..." / "author ..." form.
+    void serialize(std::string& out) const;
+
+    bool operator==(const Meta&) const = default;
+};
+
+}  // namespace velorin

@@ -1,0 +1,135 @@
+#include "game/config.hpp"
+
+#include <cstdio>
+
+#include "document/config_values.hpp"
+#include "document/text.hpp"
+
+namespace velorin {
+
+const std::string_view builtin_game_config =
+    "# Timing\n"
+    "perfect_window 0.045\n"
+    "great_window 0.09\n"
+    "good_window 0.14\n"
+    "lead_in 2.5\n"
+    "fall_time 1.7\n"
+    "end_pad 1.5\n"
+    "\n"
+    "# Score\n"
+    "max_score 10000000\n"
+    "perfect_value 1.0\n"
+    "great_value 0.7\n"
+    "good_value 0.4\n"
+    "\n"
+    "# Rank\n"
+    "rank_s 0.95\n"
+    "rank_a 0.85\n"
+    "rank_b 0.7\n"
+    "rank_c 0.5\n"
+    "\n"
+    "# Health\n"
+    "hp_start 1.0\n"
+    "hp_perfect 0.012\n"
+    "hp_great 0.006\n"
+    "hp_good -0.01\n"
+    "hp_miss -0.07\n"
+    "\n"
+    "# Difficulty\n"
+    "easy 0.35\n"
+    "normal 0.18\n"
+    "hard none\n";
+
+std::optional<float> Config::min_gap(Difficulty difficulty) const {
+    switch (difficulty) {
+    case Difficulty::easy: return easy;
+    case Difficulty::normal: return normal;
+    case Difficulty::hard: return hard;
+    }
+    return hard;
+}
+
+std::expected<Config, std::string> Config::parse(std::string_view text) {
+    std::expected<ConfigMap, std::string> map = parse_pairs(text);
+    if (!map) return std::unexpected(std::move(map.error()));
+
+    struct NumberKey {
+        std::string_view key;
+        float Config::*field;
+    };
+    static constexpr NumberKey numbers[] = {
+        {"Timing:perfect_window", &Config::perfect_window},
+        {"Timing:great_window", &Config::great_window},
+        {"Timing:good_window", &Config::good_window},
+        {"Timing:lead_in", &Config::lead_in},
+        {"Timing:fall_time", &Config::fall_time},
+        {"Timing:end_pad", &Config::end_pad},
+        {"Score:max_score", &Config::max_score},
+        {"Score:perfect_value", &Config::perfect_value},
+        {"Score:great_value", &Config::great_value},
+        {"Score:good_value", &Config::good_value},
+        {"Rank:rank_s", &Config::rank_s},
+        {"Rank:rank_a", &Config::rank_a},
+        {"Rank:rank_b", &Config::rank_b},
+        {"Rank:rank_c", &Config::rank_c},
+        {"Health:hp_start", &Config::hp_start},
+        {"Health:hp_perfect", &Config::hp_perfect},
+        {"Health:hp_great", &Config::hp_great},
+        {"Health:hp_good", &Config::hp_good},
+        {"Health:hp_miss", &Config::hp_miss},
+    };
+    struct GapKey {
+        std::string_view key;
+        std::optional<float> Config::*field;
+    };
+    static constexpr GapKey gaps[] = {
+        {"Difficulty:easy", &Config::easy},
+        {"Difficulty:normal", &Config::normal},
+        {"Difficulty:hard", &Config::hard},
+    };
+
+    Config config;
+    for (const NumberKey& entry : numbers) {
+        std::expected<float, std::string> value = number(*map, entry.key);
+        if (!value) return std::unexpected(std::move(value.error()));
+        config.*entry.field = *value;
+    }
+    for (const GapKey& entry : gaps) {
+        std::expected<std::optional<float>, std::string> value = gap(*map, entry.key);
+        if (!value) return std::unexpected(std::move(value.error()));
+        config.*entry.field = *value;
+    }
+    return config;
+}
+
+namespace {
+
+// The whole file, or nothing when it cannot be opened or read (a directory
+// of that name cannot be read either).
+std::optional<std::string> read_bytes(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    std::string bytes;
+    char buffer[8192];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::expected<Config, std::string> Config::load(const std::filesystem::path& assets_dir) {
+    const std::optional<std::string> bytes = read_bytes(assets_dir / "game.cfg");
+    if (!bytes || !is_valid_utf8(*bytes)) return parse(builtin_game_config);
+    return parse(*bytes);
+}
+
+Config Config::builtin() {
+    std::expected<Config, std::string> config = parse(builtin_game_config);
+    return config ? *config : Config{};
+}
+
+}  // namespace velorin
