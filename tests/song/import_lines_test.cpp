@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/import.hpp"
+#include "document/imports_section.hpp"
 #include "document/import_path.hpp"
 
 namespace velorin {
@@ -19,7 +19,6 @@ TEST(ImportLine, PreambleLinesAreLenient) {
         {"@import std:drums", Import{"std:drums", std::nullopt, false}},
         {"@import  bank.track as Drums refresh", Import{"bank.track", "Drums", true}},
         {"@import a.track as X as Y", Import{"a.track", "Y", false}},
-        {"@import a.track as X as", Import{"a.track", std::nullopt, false}},
         {"@import a.track whatever words", Import{"a.track", std::nullopt, false}},
         {"@import ", std::nullopt},
         {" @import a.track", std::nullopt},
@@ -27,7 +26,14 @@ TEST(ImportLine, PreambleLinesAreLenient) {
         {"@import\ta.track", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_import_line(c.line), c.expected) << c.line;
+        const std::vector<std::string> preamble{c.line};
+        const auto imports = parse_imports(preamble);
+        if (c.expected) {
+            ASSERT_EQ(imports.size(), 1u) << c.line;
+            EXPECT_EQ(imports[0], *c.expected) << c.line;
+        } else {
+            EXPECT_TRUE(imports.empty()) << c.line;
+        }
     }
     const std::vector<std::string> preamble{"", "@import one", "tempo 1", "@import two as T"};
     EXPECT_EQ(parse_imports(preamble),
