@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/native.hpp"
+
+int main(int argc, char** argv) { return velorin::run_native(argc, argv); }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <expected>
+
+#include "options/options.hpp"
+
+namespace velorin {
+
+inline constexpr const char* program_name = "velorin";
+inline constexpr const char* program_about = "Velorin: a four-lane piano rhythm game starring Nilo";
+
+// The game's command-line options, in the order help and the declaration
+// list them. Fails only when the table itself is faulty.
+std::expected<Options, DeclarationError> options();
+
+}  // namespace velorin
