@@ -290,7 +290,7 @@ private:
         if (!value) return fail(number, value.error());
         if (key == "program") program_ = *value;
         else if (key == "about") about_ = *value;
-        else if (key == "positional") positional_ = PositionalSpec{*value, {}, {}, false, false};
+        else if (key == "positional") positional_ = PositionalSpec(*value);
         else if (key == "positional-help") positional_->help = *value;
         else positional_->value_name = *value;
         return {};

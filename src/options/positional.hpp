@@ -6,6 +6,9 @@
 namespace velorin::cli {
 
 struct PositionalSpec {
+    PositionalSpec() = default;
+    PositionalSpec(std::string name) : name(std::move(name)) {}
+
     std::string name;
     std::string help;
     std::optional<std::string> value_name;
