@@ -1,0 +1,68 @@
+#include "game/chart/settings.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "document/config_lines.hpp"
+#include "document/text.hpp"
+#include "game/chart/float_text.hpp"
+
+namespace velorin {
+
+namespace {
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !is_valid_utf8(bytes)) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> ChartSettings::path_for(const std::filesystem::path& path) {
+    const std::string stem = path.stem().string();
+    if (!is_valid_utf8(stem)) return std::nullopt;
+    return path.parent_path() / (stem + ".chart.cfg");
+}
+
+std::expected<ChartSettings, std::string> ChartSettings::for_song(const std::filesystem::path& path) {
+    const auto settings_path = path_for(path);
+    if (!settings_path) return ChartSettings{};
+    std::error_code error;
+    if (std::filesystem::is_directory(*settings_path, error)) return ChartSettings{};
+    const auto text = read_text(*settings_path);
+    if (!text) return ChartSettings{};
+    auto settings = parse(*text);
+    if (!settings) return std::unexpected(settings_path->string() + ": " + settings.error());
+    return settings;
+}
+
+std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view text) {
+    auto map = config::parse_config_str(text);
+    if (!map) return std::unexpected(map.error().display());
+    ChartSettings settings;
+    if (const auto it = map->find("Chart:layer"); it != map->end()) {
+        settings.layer = std::string(trim(it->second));
+    }
+    if (const auto it = map->find("Chart:min_gap"); it != map->end()) {
+        const std::string_view value = trim(it->second);
+        const auto gap = parse_float(value);
+        if (!gap) return std::unexpected("min_gap is not a number: " + std::string(value));
+        settings.min_gap = *gap;
+    }
+    if (const auto it = map->find("Chart:mode"); it != map->end()) {
+        const std::string_view value = trim(it->second);
+        if (value == "lanes") {
+            settings.mode = SongMode::Lanes;
+        } else if (value == "piano") {
+            settings.mode = SongMode::Piano;
+        } else {
+            return std::unexpected("mode is neither lanes nor piano: " + std::string(value));
+        }
+    }
+    return settings;
+}
+
+}  // namespace velorin

@@ -1,0 +1,45 @@
+#pragma once
+// Judgements of single notes and the rank of a whole run.
+#include <cstdint>
+#include <string_view>
+
+namespace velorin {
+
+enum class Grade : std::uint8_t { Perfect = 0, Great = 1, Good = 2, Miss = 3 };
+
+enum class Rank : std::uint8_t { D = 0, C = 1, B = 2, A = 3, S = 4 };
+
+// One judgement event: the lane (0..3), the time of the judged note and its grade.
+struct Judged {
+    std::uint32_t lane = 0;
+    float time = 0;
+    Grade grade = Grade::Miss;
+
+    friend bool operator==(const Judged&, const Judged&) = default;
+};
+
+constexpr std::string_view grade_name(Grade grade) {
+    switch (grade) {
+    case Grade::Perfect: return "Perfect";
+    case Grade::Great: return "Great";
+    case Grade::Good: return "Good";
+    case Grade::Miss: return "Miss";
+    }
+    return "Miss";
+}
+
+constexpr std::string_view rank_name(Rank rank) {
+    switch (rank) {
+    case Rank::D: return "D";
+    case Rank::C: return "C";
+    case Rank::B: return "B";
+    case Rank::A: return "A";
+    case Rank::S: return "S";
+    }
+    return "D";
+}
+
+// The worse of two grades (Miss is the worst).
+constexpr Grade worse(Grade a, Grade b) { return a > b ? a : b; }
+
+}  // namespace velorin
