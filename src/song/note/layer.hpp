@@ -1,5 +1,12 @@
 #pragma once
 
+#include <expected>
+#include <string>
+
+#include "document/parse_error.hpp"
+#include "document/section.hpp"
+#include "document/text.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +90,13 @@ struct Layer {
   std::optional<Swing> swing;
   std::optional<Humanize> humanize;
 
+
+  // Entry of a track section: read from the entry's lines (errors carry the
+  // line inside the entry), written back by the track writer, and renamed
+  // when an aliased import qualifies colliding names.
+  static std::expected<Layer, ParseError> parse(const Lines& lines);
+  void serialize(std::string& out) const;
+  void rename_references(const RenameMap& map);
   bool operator==(const Layer&) const = default;
 };
 

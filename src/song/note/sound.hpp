@@ -1,5 +1,12 @@
 #pragma once
 
+#include <expected>
+#include <string>
+
+#include "document/parse_error.hpp"
+#include "document/section.hpp"
+#include "document/text.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -144,6 +151,13 @@ struct Sound {
   std::vector<std::string> graph;
   float graph_pitch = 440.0f;  // Hz
 
+
+  // Entry of a track section: read from the entry's lines (errors carry the
+  // line inside the entry), written back by the track writer, and renamed
+  // when an aliased import qualifies colliding names.
+  static std::expected<Sound, ParseError> parse(const Lines& lines);
+  void serialize(std::string& out) const;
+  void rename_references(const RenameMap& map);
   bool is_sampler() const { return !zones.empty(); }
   bool has_graph() const { return !graph.empty(); }
   bool operator==(const Sound&) const = default;

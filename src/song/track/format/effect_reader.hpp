@@ -1,0 +1,13 @@
+#pragma once
+// The value of a layer's "@effect <type> <values>" directive.
+#include <expected>
+#include <string_view>
+
+#include "song/note/effect.hpp"
+#include "song/track/format/values.hpp"
+
+namespace velorin::track {
+
+std::expected<Effect, Message> read_effect(std::string_view value);
+
+}  // namespace velorin::track

@@ -1,0 +1,28 @@
+#pragma once
+// Placements inside a layer: "motif ..." and "subtrack ..." lines and the
+// indented note overrides and trims under them.
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "song/note/note.hpp"
+#include "song/track/format/values.hpp"
+
+namespace velorin::track {
+
+// "<name> <start> <sound> [transpose <steps>] [tuning <name>] [snap <scale>]"
+// (the words after "motif").
+std::expected<MotifInstance, Message> read_motif_line(std::string_view text);
+
+// "<layer> <start> [transpose <steps>] [tuning <name>] [snap <scale>]"
+// (the words after "subtrack").
+std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text);
+
+// An indented "note <index> <field> <value> ..." or "trim <from> <count>" line.
+// Fields of a second line for the same index join the first override.
+std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& overrides,
+                                                     std::optional<PlacementTrim>& trim,
+                                                     std::string_view line);
+
+}  // namespace velorin::track

@@ -1,0 +1,19 @@
+#pragma once
+// Where the text of a track document comes from: a built-in "std:" bank, a
+// URL (refused: this program does not download), or a file.
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "song/track/format/track_error.hpp"
+
+namespace velorin::track {
+
+// Documents are tens of kilobytes; anything far larger is not a track.
+inline constexpr std::size_t kMaxSourceBytes = 64u << 20;
+
+// The text of the source, or `ImportRead` / `ImportDownload`. Files must be
+// regular files holding valid UTF-8.
+std::expected<std::string, ParseError> read_source(std::string_view path);
+
+}  // namespace velorin::track

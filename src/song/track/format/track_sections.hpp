@@ -1,0 +1,60 @@
+#pragma once
+// The typed sections of a track document, held and written in this order.
+#include <expected>
+#include <string_view>
+#include <tuple>
+
+#include "document/block.hpp"
+#include "document/document.hpp"
+#include "document/parse_error.hpp"
+#include "document/section.hpp"
+#include "document/section_list.hpp"
+#include "document/section_set.hpp"
+#include "song/note/layer.hpp"
+#include "song/note/sample.hpp"
+#include "song/note/sound.hpp"
+#include "song/note/tuning.hpp"
+#include "song/track/multisong/motif.hpp"
+#include "song/track/multisong/sections.hpp"
+#include "song/track/multisong/song.hpp"
+
+namespace velorin {
+
+struct TrackSections : SectionSet<TrackSections> {
+  SectionList<Song> songs{"Songs"};
+  SectionList<Layer> layers{"Layers"};
+  SectionList<Sound> sounds{"Sounds"};
+  SectionList<Sample> samples{"Samples"};
+  SectionList<Tuning> tunings{"Tunings"};
+  SectionList<Scale> scales{"Scales"};
+  SectionList<Wave> waves{"Waves"};
+  SectionList<SubtitleTrack> subtitles{"Subtitles"};
+  SectionList<Motif> motifs{"Motifs"};
+  SectionList<Snapshot> snapshots{"Snapshots"};
+  SectionList<ReverbPreset> reverb{"Reverb"};
+
+  auto lists() {
+    return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
+                    snapshots, reverb);
+  }
+  auto lists() const {
+    return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
+                    snapshots, reverb);
+  }
+
+  // As the generic set does, then every layer takes its entry's name.
+  std::expected<bool, ParseError> try_parse_into(const Block& block);
+  void apply_renames(const RenameMap& map);
+
+  bool operator==(const TrackSections&) const = default;
+
+ private:
+  void sync_layer_names();
+};
+
+using TrackDocument = Document<TrackSections>;
+
+// Parses a track document (no import resolution).
+std::expected<TrackDocument, ParseError> parse_track(std::string_view text);
+
+}  // namespace velorin

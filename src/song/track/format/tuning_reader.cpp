@@ -1,0 +1,106 @@
+// Reading `Tunings` and `Scales` entries.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "document/text.hpp"
+#include "song/note/tuning.hpp"
+#include "song/track/format/track_error.hpp"
+#include "song/track/format/values.hpp"
+
+namespace velorin {
+
+namespace {
+
+using track::Message;
+using track::Words;
+
+// More steps than this per period is no tuning anyone plays; the cap keeps a
+// typo from allocating gigabytes.
+constexpr std::uint64_t kMaxSteps = 65536;
+
+std::expected<float, Message> positive_ratio(std::string_view token, std::string_view what) {
+  auto ratio = track::parse_ratio(token);
+  if (!ratio) return ratio;
+  if (!(*ratio > 0.0f) || std::isinf(*ratio)) {
+    return std::unexpected(fmt::format("{} must be a positive ratio, got '{}'", what, token));
+  }
+  return ratio;
+}
+
+std::expected<void, Message> read_tuning_line(Tuning& tuning, std::string_view line) {
+  Words words(line);
+  const std::string_view first = words.peek();
+  if (first.empty()) return std::unexpected(Message("empty tuning line"));
+  if (first == "period") {
+    words.next();
+    if (words.done()) return std::unexpected(Message("period needs a ratio"));
+    auto period = positive_ratio(words.next(), "period");
+    if (!period) return std::unexpected(period.error());
+    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", words.next()));
+    tuning.period = *period;
+    return {};
+  }
+  if (first == "equal") {
+    words.next();
+    if (words.done()) return std::unexpected(Message("equal needs a step count"));
+    const std::string_view count = words.next();
+    const auto n = track::parse_whole(count, kMaxSteps);
+    if (!n) return std::unexpected(fmt::format("invalid step count '{}'", count));
+    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", words.next()));
+    tuning.steps = Tuning::equal(static_cast<std::uint32_t>(*n)).steps;
+    return {};
+  }
+  while (!words.done()) {
+    if (tuning.steps.size() >= kMaxSteps) {
+      return std::unexpected(fmt::format("a tuning holds at most {} steps", kMaxSteps));
+    }
+    auto ratio = positive_ratio(words.next(), "a tuning step");
+    if (!ratio) return std::unexpected(ratio.error());
+    tuning.steps.push_back(*ratio);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<Tuning, ParseError> Tuning::parse(const Lines& lines) {
+  Tuning tuning;
+  tuning.steps.clear();
+  tuning.period = 2.0f;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = trim(lines[i]);
+    if (line.empty()) continue;
+    if (auto ok = read_tuning_line(tuning, line); !ok) {
+      return std::unexpected(track::at_line(i + 1, ok.error()));
+    }
+  }
+  if (tuning.steps.empty()) tuning.steps.push_back(1.0f);
+  const float first = tuning.steps.front();
+  if (first != 0.0f && first != 1.0f) {
+    for (float& step : tuning.steps) step /= first;
+  }
+  return tuning;
+}
+
+std::expected<Scale, ParseError> Scale::parse(const Lines& lines) {
+  Scale scale;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Words words(trim(lines[i]));
+    while (!words.done()) {
+      const std::string_view token = words.next();
+      const bool digits = !token.empty() && token.front() != '+';
+      const auto slot = digits ? track::parse_whole(token, UINT32_MAX) : std::nullopt;
+      if (!slot) {
+        return std::unexpected(track::at_line(
+            i + 1, fmt::format("'{}' is not a slot index: a scale selects whole slots of its "
+                               "tuning's grid, written as counting numbers",
+                               token)));
+      }
+      scale.slots.push_back(static_cast<std::uint32_t>(*slot));
+    }
+  }
+  return scale;
+}
+
+}  // namespace velorin
