@@ -72,7 +72,7 @@ void SaveDir::reset(bool settings, bool progress) const {
     // Failures (a file that is not there) are ignored: the reset goes on.
     if (settings) (void)files::remove_file(join(settings_file));
     if (progress) (void)files::remove_file(join(scores_file));
-    if (settings && progress) (void)files::remove_dir_all(join(onset_cache_folder));
+    if (settings && progress) (void)files::remove_dir_all(onset_cache_dir());
 }
 
 }  // namespace velorin
