@@ -1,0 +1,177 @@
+#include "audio/decode/decode.hpp"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <system_error>
+
+namespace velorin {
+namespace {
+
+// A read-only byte view that libsndfile reads through its virtual I/O hooks.
+struct MemoryFile {
+  std::span<const std::byte> bytes;
+  sf_count_t position = 0;
+};
+
+sf_count_t memory_length(void* user) {
+  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+}
+
+sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(file->bytes.size());
+  sf_count_t base = 0;
+  switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = file->position; break;
+    case SEEK_END: base = size; break;
+    default: return -1;
+  }
+  // Out-of-range seeks are clamped rather than wrapped; reads past the end
+  // simply return nothing.
+  if (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) return -1;
+  const sf_count_t target = base + offset;
+  if (target < 0) return -1;
+  file->position = target;
+  return target;
+}
+
+sf_count_t memory_read(void* destination, sf_count_t count, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(file->bytes.size());
+  if (count <= 0 || file->position >= size) return 0;
+  const sf_count_t n = std::min(count, size - file->position);
+  std::memcpy(destination, file->bytes.data() + file->position, static_cast<std::size_t>(n));
+  file->position += n;
+  return n;
+}
+
+sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memory_tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+
+// Library messages may carry line breaks or a trailing full stop; errors of
+// this program are single lines.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+  if (text.empty()) text = "unknown error";
+  return text;
+}
+
+DecodeError decode_error(std::string message) {
+  return DecodeError{DecodeError::Kind::decode, one_line(std::move(message))};
+}
+
+}  // namespace
+
+std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, unsigned to_rate) {
+  if (from_rate == to_rate || from_rate == 0 || to_rate == 0 || samples.empty()) return samples;
+  const unsigned divisor = std::gcd(from_rate, to_rate);
+  const double in_rate = from_rate / divisor;
+  const double out_rate = to_rate / divisor;
+  const double expected = static_cast<double>(samples.size()) * out_rate / in_rate;
+  std::vector<float> out(static_cast<std::size_t>(expected) + 16);
+  std::size_t done = 0;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_error_t error = soxr_oneshot(in_rate, out_rate, 1, samples.data(), samples.size(),
+                                          nullptr, out.data(), out.size(), &done, nullptr,
+                                          &quality, nullptr);
+  if (error != nullptr) {
+    // The converter only fails on impossible set-ups; fall back to a linear
+    // resample so the caller still gets audio at the requested rate.
+    const double step = in_rate / out_rate;
+    out.assign(static_cast<std::size_t>(expected), 0.0f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const double e = static_cast<double>(i) * step;
+      const auto j = std::min(static_cast<std::size_t>(e), samples.size() - 1);
+      const float next = j + 1 < samples.size() ? samples[j + 1] : samples[j];
+      out[i] = samples[j] + (next - samples[j]) * static_cast<float>(e - static_cast<double>(j));
+    }
+    return out;
+  }
+  out.resize(done);
+  return out;
+}
+
+std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes) {
+  MemoryFile file{bytes, 0};
+  SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+  SF_INFO info{};
+  SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+  if (sound == nullptr) return std::unexpected(decode_error(sf_strerror(nullptr)));
+  struct Closer {
+    SNDFILE* sound;
+    ~Closer() { sf_close(sound); }
+  } closer{sound};
+
+  if (info.channels <= 0) return std::unexpected(decode_error("no audio channels"));
+  if (info.samplerate <= 0) return std::unexpected(decode_error("invalid sample rate"));
+  // Normalised float reads keep integer formats in [-1, 1].
+  sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+
+  const auto channels = static_cast<std::size_t>(info.channels);
+  constexpr std::size_t chunk_frames = 4096;
+  std::vector<float> chunk(chunk_frames * channels);
+  std::vector<float> mono;
+  // The header's frame count is only a hint: damaged files may claim far more
+  // than they hold, so the samples are read in chunks until the decoder stops.
+  if (info.frames > 0 && info.frames < static_cast<sf_count_t>(1) << 26) {
+    mono.reserve(static_cast<std::size_t>(info.frames));
+  }
+  const float scale = 1.0f / static_cast<float>(channels);
+  for (;;) {
+    const sf_count_t got = sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
+    if (got <= 0) break;
+    for (sf_count_t f = 0; f < got; ++f) {
+      const float* frame = chunk.data() + static_cast<std::size_t>(f) * channels;
+      float sum = 0.0f;
+      for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
+      mono.push_back(channels == 1 ? sum : sum * scale);
+    }
+  }
+  if (sf_error(sound) != SF_ERR_NO_ERROR) {
+    return std::unexpected(decode_error(sf_strerror(sound)));
+  }
+  // Decoders of damaged streams can hand out non-finite values; silence them
+  // so nothing downstream turns into noise bursts.
+  for (float& x : mono) {
+    if (!std::isfinite(x)) x = 0.0f;
+  }
+  return convert_rate(std::move(mono), static_cast<unsigned>(info.samplerate), audio_rate);
+}
+
+std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path) {
+  auto open_error = [](int code) {
+    return std::unexpected(DecodeError{DecodeError::Kind::open,
+                                       one_line(std::generic_category().message(code))});
+  };
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return open_error(errno);
+  struct Closer {
+    std::FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{in};
+  std::vector<std::byte> bytes;
+  std::byte buffer[1 << 16];
+  errno = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (got < sizeof buffer) break;
+  }
+  if (std::ferror(in)) return open_error(errno != 0 ? errno : EIO);
+  return decode_bytes(bytes);
+}
+
+}  // namespace velorin

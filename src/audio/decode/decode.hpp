@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velorin {
+
+// Every voice and sample of the engine runs at this rate.
+inline constexpr unsigned audio_rate = 44100;
+
+// Why a recording could not be turned into samples: the file could not be read
+// (open) or its bytes are not audio the decoder understands (decode).
+struct DecodeError {
+  enum class Kind { open, decode };
+  Kind kind = Kind::decode;
+  std::string message;  // one line, the reader's or decoder's own words
+
+  std::string display() const { return message; }
+};
+
+// Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the
+// other formats the decoder knows) into mono samples at 44100 Hz. Channels are
+// averaged; other rates are converted.
+std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes);
+
+// Reads the file into memory and decodes it as above.
+std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path);
+
+// Converts mono samples from one rate to another by the reduced ratio of the
+// two rates; equal rates return the input unchanged.
+std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, unsigned to_rate);
+
+}  // namespace velorin

@@ -1,0 +1,71 @@
+#include "audio/synth/resolve.hpp"
+
+#include "song/note/tuning.hpp"
+
+namespace velorin {
+
+std::expected<Sound, PlayerError> resolve_sound(const SoundBank& bank, std::string_view name) {
+  if (const Sound* sound = bank.find_sound(name)) return *sound;
+  if (std::optional<Sound> sound = default_instrument(name)) return *std::move(sound);
+  return std::unexpected(PlayerError::unknown_sound(std::string(name)));
+}
+
+std::expected<Wavetable, PlayerError> resolve_table(const SoundBank& bank, std::string_view name) {
+  if (const std::vector<WavePoint>* wave = bank.find_wave(name)) return drawn_wavetable(*wave);
+  if (std::optional<Wavetable> table = builtin_wavetable(name)) return *std::move(table);
+  return std::unexpected(PlayerError::unknown_wave(std::string(name)));
+}
+
+std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank, std::string_view name) {
+  return resolve_table(bank, name.empty() ? std::string_view("sine") : name);
+}
+
+std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
+                                                        std::span<const Harmonic> harmonics) {
+  std::vector<Wavetable> tables;
+  tables.reserve(harmonics.size());
+  for (const Harmonic& h : harmonics) {
+    if (h.duty > 0.0f) {
+      tables.push_back(pulse_table(h.duty));
+      continue;
+    }
+    std::expected<Wavetable, PlayerError> table = resolve_table(bank, h.waveform);
+    if (!table) return std::unexpected(std::move(table.error()));
+    tables.push_back(*std::move(table));
+  }
+  return std::make_shared<const std::vector<Wavetable>>(std::move(tables));
+}
+
+std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const Sound& sound) {
+  LfoTables lfo;
+  if (sound.vibrato.depth > 0.0f) {
+    auto table = resolve_lfo_table(bank, sound.vibrato.shape);
+    if (!table) return std::unexpected(std::move(table.error()));
+    lfo.vibrato = std::make_shared<const Wavetable>(*std::move(table));
+  }
+  if (sound.tremolo.depth > 0.0f) {
+    auto table = resolve_lfo_table(bank, sound.tremolo.shape);
+    if (!table) return std::unexpected(std::move(table.error()));
+    lfo.tremolo = std::make_shared<const Wavetable>(*std::move(table));
+  }
+  return lfo;
+}
+
+std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const SoundBank& bank,
+                                                                          std::string_view name,
+                                                                          float pitch) {
+  std::expected<Sound, PlayerError> sound = resolve_sound(bank, name);
+  if (!sound) return std::unexpected(std::move(sound.error()));
+  if (sound->has_graph()) return std::unexpected(PlayerError::graph_sound(std::string(name)));
+  auto tables = resolve_waves(bank, sound->harmonics);
+  if (!tables) return std::unexpected(std::move(tables.error()));
+  auto lfo = lfo_tables(bank, *sound);
+  if (!lfo) return std::unexpected(std::move(lfo.error()));
+  static const Tuning twelve_tone = Tuning::standard();
+  const float frequency = pitch_to_frequency_in(twelve_tone, pitch, 440.0f);
+  auto [voice, handle] = Voice::sustained(*std::move(sound), frequency);
+  return std::pair{std::move(voice).with_tables(*std::move(tables)).with_lfo_tables(*std::move(lfo)),
+                   std::move(handle)};
+}
+
+}  // namespace velorin

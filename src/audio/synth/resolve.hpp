@@ -1,0 +1,42 @@
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "audio/error/player_error.hpp"
+#include "audio/synth/sound_bank.hpp"
+#include "audio/synth/voice.hpp"
+#include "audio/waveform/wavetable.hpp"
+#include "song/note/sound.hpp"
+
+namespace velorin {
+
+// The document's sound of that name; otherwise the default instrument of a
+// standard waveform name; otherwise "unknown sound '{}'".
+std::expected<Sound, PlayerError> resolve_sound(const SoundBank& bank, std::string_view name);
+
+// A drawn wave of that name first, then a built-in waveform, else
+// "unknown wave '{}'".
+std::expected<Wavetable, PlayerError> resolve_table(const SoundBank& bank, std::string_view name);
+
+// As resolve_table, with "sine" for an empty name.
+std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank, std::string_view name);
+
+// One table per harmonic, in order: a pulse table for a harmonic with duty
+// above 0, otherwise its waveform's table.
+std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
+                                                        std::span<const Harmonic> harmonics);
+
+// The vibrato table when vibrato depth > 0, the tremolo table when tremolo
+// depth > 0; the others stay empty.
+std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const Sound& sound);
+
+// The held voice of live play: `pitch` semitones above 440 Hz, no jitter, with
+// the sound's harmonic and LFO tables attached.
+std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const SoundBank& bank,
+                                                                          std::string_view name,
+                                                                          float pitch);
+
+}  // namespace velorin
