@@ -1,0 +1,218 @@
+#include "audio/effects/effect_chain.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velorin {
+
+namespace {
+
+constexpr float epsilon = 1.1920929e-7f;
+constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+
+float one_pole_coefficient(float cutoff, float rate) {
+    return 1.0f - std::exp(-two_pi * std::max(cutoff, 0.0f) / rate);
+}
+
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+
+// A frame count for a length in frames, at least 1 and at most `limit`;
+// NaN and negative lengths count as 1.
+std::size_t frames_of(float frames, std::size_t limit) {
+    if (!(frames >= 1.0f)) return 1;
+    if (frames >= static_cast<float>(limit)) return std::max<std::size_t>(limit, 1);
+    return static_cast<std::size_t>(frames);
+}
+
+EffectChain::Reverb make_reverb(const ReverbEffect& r, float rate, std::size_t limit) {
+    EffectChain::Reverb reverb;
+    const float s = 0.1f + 0.9f * r.room_size;
+    constexpr std::array<float, 4> base = {1553.0f, 1579.0f, 1597.0f, 1613.0f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        reverb.lines[i].assign(frames_of(std::floor(base[i] * s), limit), StereoFrame{});
+    }
+    reverb.feedback = 0.5f * r.decay;
+    reverb.mix = r.mix;
+    const float pre = std::floor(rate * r.predelay);
+    if (pre >= 2.0f) {
+        std::size_t frames = std::min(static_cast<std::size_t>(std::min(pre, 4.0e9f)), limit * 2);
+        reverb.predelay.assign(frames / 2, StereoFrame{});
+    }
+    return reverb;
+}
+
+struct Builder {
+    float rate;
+    const ParamValues& params;
+    std::size_t limit;
+    std::vector<EffectChain::Processor>& out;
+
+    float bound(const std::string& name, float at0, float at1) const {
+        const float p = param_or_zero(params, name);
+        return at0 + (at1 - at0) * p;
+    }
+    void add_lowpass(float cutoff) { out.push_back(EffectChain::OnePole{one_pole_coefficient(cutoff, rate), {}}); }
+    void add_highpass(float cutoff) {
+        out.push_back(EffectChain::HighPass{one_pole_coefficient(cutoff, rate), {}, {}});
+    }
+
+    void operator()(const LowpassEffect& e) { add_lowpass(e.cutoff); }
+    void operator()(const HighpassEffect& e) { add_highpass(e.cutoff); }
+    void operator()(const BoundLowpassEffect& e) { add_lowpass(bound(e.param, e.at0, e.at1)); }
+    void operator()(const BoundHighpassEffect& e) { add_highpass(bound(e.param, e.at0, e.at1)); }
+    void operator()(const EchoEffect& e) {
+        EffectChain::Delay d;
+        d.ring.assign(frames_of(std::floor(rate * e.delay), limit), StereoFrame{});
+        d.feedback = std::min(std::max(e.feedback, 0.0f), 0.95f);
+        d.mix = clamp01(e.mix);
+        out.push_back(std::move(d));
+    }
+    void operator()(const TremoloEffect& e) {
+        out.push_back(EffectChain::Tremolo{0.0f, two_pi * e.rate / rate, clamp01(e.depth)});
+    }
+    void operator()(const BitcrusherEffect& e) {
+        float bits = std::trunc(e.bits);
+        if (!(bits >= 1.0f)) bits = 1.0f;
+        bits = std::min(bits, 16.0f);
+        out.push_back(EffectChain::Bitcrusher{std::exp2(bits)});
+    }
+    void operator()(const CompressorEffect& e) {
+        const float attack = std::max(e.attack, 0.0001f);
+        const float release = std::max(e.release, 0.0001f);
+        out.push_back(EffectChain::Compressor{e.threshold, e.ratio,
+                                              1.0f - std::exp(-1.0f / (rate * attack)),
+                                              1.0f - std::exp(-1.0f / (rate * release)), 1.0f});
+    }
+    void operator()(const EqEffect& e) {
+        const float low = std::pow(10.0f, e.low_db / 20.0f);
+        const float high = std::pow(10.0f, e.high_db / 20.0f);
+        if (std::abs(low - 1.0f) <= epsilon && std::abs(high - 1.0f) <= epsilon) return;
+        const float crossover = (e.low_freq + e.high_freq) / 2.0f;
+        out.push_back(EffectChain::Equaliser{low, high, one_pole_coefficient(crossover, rate), {}});
+    }
+    void operator()(const ReverbEffect& e) { out.push_back(make_reverb(e, rate, limit)); }
+    // Resolved away by resolve_layer_effects before a chain is built.
+    void operator()(const DelaySyncEffect&) {}
+    void operator()(const ReverbPresetEffect&) {}
+};
+
+struct Runner {
+    StereoFrame& f;
+
+    template <typename Fn>
+    void each(Fn fn) {
+        f.left = fn(f.left, 0);
+        f.right = fn(f.right, 1);
+    }
+
+    void operator()(EffectChain::OnePole& p) {
+        each([&](float x, int ch) { return p.y[ch] = p.y[ch] + p.c * (x - p.y[ch]); });
+    }
+    void operator()(EffectChain::HighPass& p) {
+        each([&](float x, int ch) {
+            p.y[ch] = (1.0f - p.c) * (p.y[ch] + x - p.x_prev[ch]);
+            p.x_prev[ch] = x;
+            return p.y[ch];
+        });
+    }
+    void operator()(EffectChain::Delay& d) {
+        StereoFrame& slot = d.ring[d.index];
+        const StereoFrame g = slot;
+        slot = {g.left * d.feedback + f.left, g.right * d.feedback + f.right};
+        f = {f.left * (1.0f - d.mix) + g.left * d.mix, f.right * (1.0f - d.mix) + g.right * d.mix};
+        d.index = (d.index + 1) % d.ring.size();
+    }
+    void operator()(EffectChain::Tremolo& t) {
+        const float gain = t.depth * (0.5f + 0.5f * std::sin(t.phase)) + (1.0f - t.depth);
+        t.phase += t.increment;
+        f = {f.left * gain, f.right * gain};
+    }
+    void operator()(EffectChain::Bitcrusher& b) {
+        each([&](float x, int) { return std::round(x * b.levels) / b.levels; });
+    }
+    void operator()(EffectChain::Compressor& c) {
+        const float level = std::max(std::max(std::abs(f.left), std::abs(f.right)), epsilon);
+        const float target =
+            level > c.threshold ? ((level - c.threshold) / c.ratio + c.threshold) / level : 1.0f;
+        c.gain += (target - c.gain) * (c.gain > target ? c.attack : c.release);
+        f = {f.left * c.gain, f.right * c.gain};
+    }
+    void operator()(EffectChain::Equaliser& e) {
+        each([&](float x, int ch) {
+            e.lp[ch] = e.lp[ch] + e.c * (x - e.lp[ch]);
+            return x * e.high_gain + e.lp[ch] * (e.low_gain - e.high_gain);
+        });
+    }
+    void operator()(EffectChain::Reverb& r) {
+        StereoFrame d = f;
+        if (!r.predelay.empty()) {
+            d = r.predelay[r.predelay_index];
+            r.predelay[r.predelay_index] = f;
+            r.predelay_index = (r.predelay_index + 1) % r.predelay.size();
+        }
+        std::array<StereoFrame, 4> w;
+        for (std::size_t i = 0; i < 4; ++i) w[i] = r.lines[i][r.index[i]];
+        const float v = r.feedback;
+        auto mixed = [&](auto pick) {
+            const float w0 = pick(w[0]), w1 = pick(w[1]), w2 = pick(w[2]), w3 = pick(w[3]);
+            return std::array<float, 5>{w0 + w1 + w2 + w3, w0 - w1 + w2 - w3, w0 + w1 - w2 - w3,
+                                        w0 - w1 - w2 + w3, 0.0f};
+        };
+        const auto l = mixed([](const StereoFrame& s) { return s.left; });
+        const auto rr = mixed([](const StereoFrame& s) { return s.right; });
+        for (std::size_t i = 0; i < 4; ++i) {
+            r.lines[i][r.index[i]] = {v * l[i] + d.left, v * rr[i] + d.right};
+            r.index[i] = (r.index[i] + 1) % r.lines[i].size();
+        }
+        f = {f.left * (1.0f - r.mix) + r.mix * 0.25f * l[0],
+             f.right * (1.0f - r.mix) + r.mix * 0.25f * rr[0]};
+    }
+};
+
+}  // namespace
+
+std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
+    std::span<const Effect> effects, const ReverbLookup& reverbs, const Tempo& tempo) {
+    std::vector<Effect> out;
+    out.reserve(effects.size());
+    for (const Effect& effect : effects) {
+        if (const auto* sync = std::get_if<DelaySyncEffect>(&effect)) {
+            const auto seconds = static_cast<float>(tempo.seconds_at(sync->beats));
+            out.push_back(EchoEffect{seconds, sync->feedback, sync->mix});
+        } else if (const auto* named = std::get_if<ReverbPresetEffect>(&effect)) {
+            const ReverbPreset* preset = reverbs ? reverbs(named->preset) : nullptr;
+            if (!preset) return std::unexpected(PlayerError::make(PlayerError::Kind::reverb, named->preset));
+            out.push_back(ReverbEffect{preset->room_size, preset->decay, preset->mix, preset->predelay});
+        } else {
+            out.push_back(effect);
+        }
+    }
+    return out;
+}
+
+EffectChain::EffectChain(std::span<const Effect> effects, float sample_rate,
+                         const ParamValues& params, std::size_t frame_limit) {
+    Builder builder{sample_rate, params, std::max<std::size_t>(frame_limit, 1), processors_};
+    for (const Effect& effect : effects) std::visit(builder, effect);
+}
+
+StereoFrame EffectChain::process(StereoFrame frame) {
+    Runner runner{frame};
+    for (Processor& p : processors_) std::visit(runner, p);
+    return frame;
+}
+
+void apply_effects(std::span<float> interleaved, std::span<const Effect> effects, float rate,
+                   const ParamValues& params) {
+    const std::size_t frames = interleaved.size() / 2;
+    EffectChain chain(effects, rate, params, frames + 1);
+    if (chain.empty()) return;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const StereoFrame out = chain.process({interleaved[2 * i], interleaved[2 * i + 1]});
+        interleaved[2 * i] = out.left;
+        interleaved[2 * i + 1] = out.right;
+    }
+}
+
+}  // namespace velorin
