@@ -1,5 +1,7 @@
 #include "options/options.hpp"
 
+#include <set>
+
 #include "options/declaration.hpp"
 #include "options/utf8.hpp"
 
@@ -30,9 +32,13 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
         table->positional = p;
     }
 
-    for (std::size_t i = 0; i < table->specs.size(); ++i) {
-        const OptionSpec& spec = table->specs[i];
-        const auto earlier = std::span(table->specs).first(i);
+    // Sets keep the checks linear in the number of options.
+    std::set<std::string_view> all_names;
+    for (const auto& spec : table->specs) all_names.insert(spec.name);
+    std::set<std::string_view> names;
+    std::set<char32_t> shorts;
+
+    for (const OptionSpec& spec : table->specs) {
 
         if (!is_valid_name(spec.name)) return std::unexpected(DeclarationError::bad_name(spec.name));
         if (spec.name == "help") return std::unexpected(DeclarationError::built_in(spec.name));
@@ -41,11 +47,9 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
             std::string shown = utf8::encode(letter);
             if (!is_ascii_letter(letter)) return std::unexpected(DeclarationError::bad_short(shown));
             if (letter == 'h') return std::unexpected(DeclarationError::built_in("h"));
-            for (const auto& e : earlier)
-                if (e.short_letter == spec.short_letter) return std::unexpected(DeclarationError::duplicate_short(shown));
+            if (!shorts.insert(letter).second) return std::unexpected(DeclarationError::duplicate_short(shown));
         }
-        for (const auto& e : earlier)
-            if (e.name == spec.name) return std::unexpected(DeclarationError::duplicate_name(spec.name));
+        if (!names.insert(spec.name).second) return std::unexpected(DeclarationError::duplicate_name(spec.name));
 
         if (unwrap_lists(spec.kind).tag() == KindTag::path && spec.scope != Scope::native_only)
             return std::unexpected(DeclarationError::path_scope(spec.name));
@@ -57,7 +61,7 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
 
         if (spec.default_unless_given) {
             const std::string& other = *spec.default_unless_given;
-            if (!spec.kind.is_list_of_choices() || other == spec.name || !table->find(other))
+            if (!spec.kind.is_list_of_choices() || other == spec.name || !all_names.contains(other))
                 return std::unexpected(DeclarationError::bad_default_condition(spec.name));
         }
 
