@@ -1,0 +1,53 @@
+#pragma once
+// Standard MIDI Files as songs: the conversion into a track document built
+// on the built-in sound banks, and loading that document as a song program.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "song/track/format/track_sections.hpp"
+#include "song/track/multisong/program.hpp"
+
+namespace velorin {
+
+struct MidiImportError {
+    enum class Kind { Parse, SmpteTiming, NoNotes };
+    Kind kind = Kind::Parse;
+    std::string parser_message;  // for Parse
+
+    // "could not parse MIDI data: {parser message}",
+    // "SMPTE timecode timing is not supported" or "no notes found".
+    std::string display() const;
+    bool operator==(const MidiImportError&) const = default;
+};
+
+// The converted document: the preamble "@import std:instruments", one song
+// "midi_track", one layer per track that has notes, and the motifs found.
+struct MidiImport {
+    TrackDocument document;
+};
+
+inline constexpr const char* kMidiSongName = "midi_track";
+inline constexpr const char* kImportedTrackName = "imported.track";
+
+std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::uint8_t> bytes);
+
+// Converts, writes the document and loads it from the single in-memory
+// source "imported.track"; errors are their display texts.
+std::expected<SongProgram, std::string> program_from_bytes(std::span<const std::uint8_t> bytes);
+
+namespace midi {
+
+// Reads the whole file, then `program_from_bytes`; a read failure is the
+// system's error text.
+std::expected<SongProgram, std::string> program(const std::filesystem::path& path);
+
+// The whole file, refusing anything larger than a MIDI file could sensibly be.
+std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path);
+
+inline constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+}  // namespace midi
+}  // namespace velorin
