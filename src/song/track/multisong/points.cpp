@@ -1,0 +1,36 @@
+#include "song/track/multisong/points.hpp"
+
+#include "document/text.hpp"
+#include "song/track/multisong/values.hpp"
+
+namespace velorin::multisong {
+
+std::expected<WavePoint, std::string> point(std::string_view text) {
+    const auto words = split_words(text);
+    if (words.size() < 2 || words.size() > 3) {
+        return std::unexpected(std::string("wave vertex needs '<x> <y>' plus an optional curve"));
+    }
+    auto x = number(words[0], "wave x");
+    if (!x) return std::unexpected(x.error());
+    auto y = number(words[1], "wave y");
+    if (!y) return std::unexpected(y.error());
+    if (!(*x >= 0.0f && *x <= 1.0f)) return std::unexpected(std::string("wave x must be within 0..=1"));
+    WavePoint result{*x, *y, kEase};
+    if (words.size() == 3) {
+        auto shape = curve(words[2]);
+        if (!shape) return std::unexpected(shape.error());
+        result.curve = *shape;
+    }
+    return result;
+}
+
+std::string point_text(const WavePoint& point) {
+    std::string out = float_text(point.x) + " " + float_text(point.y);
+    if (point.curve != kEase) {
+        out += " ";
+        out += curve_name(point.curve);
+    }
+    return out;
+}
+
+}  // namespace velorin::multisong

@@ -1,0 +1,167 @@
+#include "song/track/multisong/song.hpp"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "song/track/graph/rename.hpp"
+#include "song/track/multisong/values.hpp"
+
+namespace velorin {
+
+namespace {
+
+constexpr std::array<std::pair<Comparison, std::string_view>, 6> comparisons{{
+    {Comparison::LessEqual, "<="},
+    {Comparison::GreaterEqual, ">="},
+    {Comparison::Equal, "=="},
+    {Comparison::NotEqual, "!="},
+    {Comparison::Less, "<"},
+    {Comparison::Greater, ">"},
+}};
+
+}  // namespace
+
+SongPosition SongPosition::from_text(std::string_view text) {
+    if (auto beat = multisong::number(text, "")) return SongPosition{*beat};
+    return SongPosition{std::string(text)};
+}
+
+std::optional<float> SongPosition::beat_in(std::span<const Marker> markers) const {
+    if (const float* beat = std::get_if<float>(&value)) return *beat;
+    const auto& name = std::get<std::string>(value);
+    for (const Marker& marker : markers) {
+        if (marker.name == name) return marker.beat;
+    }
+    return std::nullopt;
+}
+
+std::string_view comparison_text(Comparison comparison) {
+    for (const auto& [kind, text] : comparisons) {
+        if (kind == comparison) return text;
+    }
+    return "==";
+}
+
+std::optional<Comparison> comparison_from_text(std::string_view text) {
+    for (const auto& [kind, written] : comparisons) {
+        if (written == text) return kind;
+    }
+    return std::nullopt;
+}
+
+bool JumpCondition::holds(float actual) const {
+    switch (comparison) {
+        case Comparison::Less: return actual < value;
+        case Comparison::LessEqual: return actual <= value;
+        case Comparison::Greater: return actual > value;
+        case Comparison::GreaterEqual: return actual >= value;
+        case Comparison::Equal: return actual == value;
+        case Comparison::NotEqual: return actual != value;
+    }
+    return false;
+}
+
+const Marker* Song::marker(std::string_view name) const {
+    for (const Marker& marker : markers) {
+        if (marker.name == name) return &marker;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void rename_jump(Jump& jump, const RenameMap& map) {
+    rename(jump.target, map);
+    if (jump.transition) {
+        rename(jump.transition->motif, map);
+        rename(jump.transition->sound, map);
+    }
+}
+
+}  // namespace
+
+void Song::rename_references(const RenameMap& map) {
+    if (map.empty()) return;
+    velorin::rename(layers, map);
+    for (Jump& jump : jumps) rename_jump(jump, map);
+    for (JumpAt& timed : timed_jumps) rename_jump(timed.jump, map);
+}
+
+namespace {
+
+using multisong::float_text;
+
+constexpr float epsilon = 1.1920929e-7f;
+
+std::string curve_suffix(Curve curve) {
+    if (curve == kEase) return {};
+    return " " + std::string(curve_name(curve));
+}
+
+void write_clauses(std::string& out, const Jump& jump) {
+    if (jump.skip && *jump.skip != 0.0f) out += " " + float_text(*jump.skip);
+    if (jump.tempo) {
+        out += jump.tempo->kind == JumpTempo::Kind::Carry ? " tempo \xc3\x97" : " tempo ";
+        out += float_text(jump.tempo->value);
+    }
+    if (jump.transition) out += " via " + jump.transition->motif + " sound " + jump.transition->sound;
+    if (jump.condition) {
+        out += " if " + jump.condition->source + " ";
+        out += comparison_text(jump.condition->comparison);
+        out += " " + float_text(jump.condition->value);
+    }
+}
+
+}  // namespace
+
+void Song::serialize(std::string& out) const {
+    if (tempo_binding) {
+        out += "@tempo param " + tempo_binding->param;
+        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon) out += " " + float_text(tempo_binding->scale);
+        out += '\n';
+    } else if (const auto* ramp = std::get_if<TempoRamp>(&tempo.value)) {
+        out += "@tempo " + float_text(ramp->start_bpm);
+        if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon) out += " " + float_text(ramp->end_bpm);
+        out += '\n';
+    } else {
+        const auto& points = std::get<std::vector<WavePoint>>(tempo.value);
+        if (points.size() == 1) {
+            out += "@tempo " + float_text(points[0].y) + "\n";
+        } else if (!points.empty()) {
+            out += "@tempo ";
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (i) out += ", ";
+                out += float_text(points[i].x) + " " + float_text(points[i].y) + curve_suffix(points[i].curve);
+            }
+            out += '\n';
+        }
+    }
+    if (signature != Signature{}) {
+        out += "@signature " + std::to_string(signature.beats_per_bar) + " " +
+               std::to_string(signature.beat_unit) + "\n";
+    }
+    if (seed) out += "@seed " + std::to_string(*seed) + "\n";
+    for (const auto& [name, initial] : params) out += "@param " + name + " " + float_text(initial) + "\n";
+    if (length) out += "@length " + float_text(*length) + "\n";
+    for (const auto& layer : layers) out += "@layer " + layer + "\n";
+    for (const auto& marker : markers) out += "@marker " + float_text(marker.beat) + " " + marker.name + "\n";
+    for (const auto& jump : jumps) {
+        out += "@jump " + jump.target;
+        write_clauses(out, jump);
+        out += '\n';
+    }
+    for (const auto& timed : timed_jumps) {
+        out += "@jump-at ";
+        if (const float* beat = std::get_if<float>(&timed.at.value)) {
+            out += float_text(*beat);
+        } else {
+            out += std::get<std::string>(timed.at.value);
+        }
+        out += " " + timed.jump.target;
+        write_clauses(out, timed.jump);
+        out += '\n';
+    }
+}
+
+}  // namespace velorin

@@ -1,0 +1,35 @@
+#pragma once
+// Value syntax of the song-level sections: numbers with labels, whole
+// numbers, positive integers and curves, with the reader's error texts.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "song/note/curve.hpp"
+
+namespace velorin::multisong {
+
+// A decimal float token (sign, digits, fraction, exponent, inf, NaN);
+// "invalid number for {label}: '{token}'" otherwise.
+std::expected<float, std::string> number(std::string_view token, std::string_view label);
+
+// True when the token reads as a number.
+bool is_number(std::string_view token);
+
+// Decimal digits with an optional '+'.
+std::optional<std::uint64_t> whole_number(std::string_view token);
+
+// A whole number above 0 that fits 32 bits;
+// "invalid positive integer for {label}: '{token}'" otherwise.
+std::expected<std::uint32_t, std::string> positive_integer(std::string_view token, std::string_view label);
+
+// linear, ease-in, ease-out or ease; the reader's message otherwise.
+std::expected<Curve, std::string> curve(std::string_view token);
+
+// The shortest text that reads back as the same float, whole numbers without
+// a decimal point, NaN as 0.
+std::string float_text(float value);
+
+}  // namespace velorin::multisong
