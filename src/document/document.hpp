@@ -1,5 +1,6 @@
 #pragma once
-// A section document with its typed sections `S` (see section.hpp).
+// A section document with its typed sections `S` (see section.hpp for how
+// typed sections plug in, section_set.hpp for the usual way to build `S`).
 #include <expected>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "document/meta.hpp"
 #include "document/parse_error.hpp"
 #include "document/section.hpp"
+#include "document/section_list.hpp"
+#include "document/section_set.hpp"
 #include "document/unknown_section.hpp"
 #include "document/write.hpp"
 

@@ -65,7 +65,7 @@ std::expected<std::vector<Import>, ParseError> parse_imports_section(std::span<c
     std::vector<Import> imports;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto parsed = parse_section_line(lines[i]);
-        if (!parsed) return std::unexpected(ParseError::section_at(first_line + i, std::move(parsed.error())));
+        if (!parsed) return std::unexpected(ParseError::section_at_file(first_line + i, std::move(parsed.error())));
         if (*parsed) imports.push_back(std::move(**parsed));
     }
     return imports;
@@ -76,7 +76,7 @@ std::expected<std::vector<Import>, ParseError> check_imports_section(const Block
     if (!imports || block.instances.empty()) return imports;
     ImportsError error{ImportsError::Kind::Block, block.instances.front().name, {}};
     if (block.first_subheader_line) {
-        return std::unexpected(ParseError::section_at(*block.first_subheader_line, std::move(error)));
+        return std::unexpected(ParseError::section_at_file(*block.first_subheader_line, std::move(error)));
     }
     return std::unexpected(ParseError::section(std::move(error)));
 }

@@ -85,7 +85,12 @@ void Meta::serialize(std::string& out) const {
     if (!tags.empty()) {
         separate(out);
         out += "## Tags\n\n";
-        for (const std::string& tag : tags) out += tag + "\n";
+        for (const std::string& tag : tags) {
+            // A tag read from " #x" starts with '#'; a leading blank keeps it
+            // from being written as a header (tags are trimmed on reading).
+            if (tag.starts_with('#')) out += ' ';
+            out += tag + "\n";
+        }
     }
 }
 

@@ -32,11 +32,19 @@ const AnyError* ParseError::inner() const {
 }
 
 ParseError shifted(ParseError error, std::size_t base) {
-    if (const auto* at = error.get_if<ParseError::SectionAt>()) {
+    if (const auto* at = error.get_if<ParseError::SectionAt>(); at != nullptr && !at->absolute) {
         const std::size_t sum = base + at->line;
         return ParseError::section_at(sum == 0 ? 0 : sum - 1, at->inner);
     }
     return error;
+}
+
+ParseError shifted_to_file(ParseError error, std::size_t base) {
+    const auto* at = error.get_if<ParseError::SectionAt>();
+    if (at == nullptr || at->absolute) return error;
+    ParseError::SectionAt moved = *shifted(std::move(error), base).get_if<ParseError::SectionAt>();
+    moved.absolute = true;
+    return moved;
 }
 
 }  // namespace velorin

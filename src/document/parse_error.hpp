@@ -23,6 +23,9 @@ public:
     struct SectionAt {
         std::size_t line;
         AnyError inner;
+        // Set once the line is a line of the file, so that an error from a
+        // nested entry is not shifted a second time by the entry around it.
+        bool absolute = false;
     };
     // An error inside an imported document.
     struct Import {
@@ -40,6 +43,10 @@ public:
     static ParseError section(AnyError inner) { return Section{std::move(inner)}; }
     static ParseError section_at(std::size_t line, AnyError inner) {
         return SectionAt{line, std::move(inner)};
+    }
+    // An error at a line of the file (never shifted again).
+    static ParseError section_at_file(std::size_t line, AnyError inner) {
+        return SectionAt{line, std::move(inner), true};
     }
     static ParseError import(std::string path, ParseError inner) {
         return Import{std::move(path), std::make_shared<const ParseError>(std::move(inner))};
@@ -65,9 +72,13 @@ private:
     Variant value_;
 };
 
-// Turns an entry-relative error into an absolute one: a `SectionAt` line
-// becomes base + line - 1 (base is the entry's first line); other errors are
-// returned unchanged.
+// Moves an entry-relative error by the entry's first line: a `SectionAt`
+// line becomes base + line - 1; other errors, and `SectionAt` errors already
+// at a file line, are returned unchanged.
 ParseError shifted(ParseError error, std::size_t base);
+
+// As `shifted`, and marks the result as a file line (used by
+// `SectionList::from_blocks` and `parse_nested`).
+ParseError shifted_to_file(ParseError error, std::size_t base);
 
 }  // namespace velorin

@@ -81,7 +81,7 @@ std::expected<T, ParseError> parse_nested(const Instance& instance) {
         return T::parse_nested(instance);
     } else {
         std::expected<T, ParseError> parsed = parse_entry<T>(instance);
-        if (!parsed) return std::unexpected(shifted(std::move(parsed.error()), instance.line));
+        if (!parsed) return std::unexpected(shifted_to_file(std::move(parsed.error()), instance.line));
         if constexpr (requires(T& value) { value.name = instance.name; }) parsed->name = instance.name;
         return parsed;
     }

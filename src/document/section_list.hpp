@@ -47,7 +47,7 @@ public:
         list.entries.reserve(instances.size());
         for (const Instance& instance : instances) {
             std::expected<T, ParseError> value = parse_entry<T>(instance);
-            if (!value) return std::unexpected(shifted(std::move(value.error()), instance.line));
+            if (!value) return std::unexpected(shifted_to_file(std::move(value.error()), instance.line));
             list.entries.push_back(Named<T>{instance.name, std::move(*value), std::nullopt});
         }
         return list;

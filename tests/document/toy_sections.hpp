@@ -37,6 +37,8 @@ struct Part {
     std::string name;
     Lines lines;
     static std::expected<Part, ParseError> parse(const Lines& lines, const std::vector<Instance>&) {
+        auto note = Note::parse(lines);
+        if (!note) return std::unexpected(std::move(note.error()));
         return Part{{}, lines};
     }
     void serialize(std::string& out) const { write_lines(out, lines); }

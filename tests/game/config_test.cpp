@@ -1,0 +1,125 @@
+#include "game/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace velorin {
+namespace {
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A fresh directory under the build tree for one test.
+class AssetsDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::path(VELORIN_BINARY_DIR) / "test-scratch" / "game-config" / info->name();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void write(std::string_view bytes) const {
+        std::ofstream(dir_ / "game.cfg", std::ios::binary) << bytes;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST(Config, BuiltinTextGivesTheDefaults) {
+    const Config defaults;
+    EXPECT_EQ(Config::builtin(), defaults);
+    const auto parsed = Config::parse(builtin_game_config);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->perfect_window, 0.045f);
+    EXPECT_EQ(parsed->max_score, 10000000.0f);
+    EXPECT_EQ(parsed->hp_good, -0.01f);
+    EXPECT_EQ(parsed->easy, 0.35f);
+    EXPECT_EQ(parsed->normal, 0.18f);
+    EXPECT_EQ(parsed->hard, std::nullopt);
+    EXPECT_EQ(parsed->min_gap(Difficulty::easy), 0.35f);
+    EXPECT_EQ(parsed->min_gap(Difficulty::hard), std::nullopt);
+}
+
+TEST(Config, ShippedFileIsTheBuiltinText) {
+    std::ifstream file(std::filesystem::path(VELORIN_SOURCE_DIR) / "assets" / "game.cfg", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, builtin_game_config);
+}
+
+TEST(Config, BuiltinTextLayout) {
+    const std::string_view text = builtin_game_config;
+    EXPECT_TRUE(text.starts_with("# Timing\nperfect_window 0.045\n"));
+    EXPECT_NE(text.find("end_pad 1.5\n\n# Score\nmax_score 10000000\nperfect_value 1.0\n"), std::string_view::npos);
+    EXPECT_NE(text.find("hp_good -0.01\nhp_miss -0.07\n\n# Difficulty\n"), std::string_view::npos);
+    EXPECT_TRUE(text.ends_with("easy 0.35\nnormal 0.18\nhard none\n"));
+}
+
+TEST(Config, ParseErrorsNameTheFirstBadKey) {
+    const std::string builtin(builtin_game_config);
+    struct Case {
+        std::string text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {replaced(builtin, "rank_c 0.5\n", ""), "missing key Rank:rank_c"},
+        {replaced(builtin, "lead_in 2.5", "lead_in soon"), "key Timing:lead_in is not a number: invalid float literal"},
+        {replaced(builtin, "lead_in 2.5", "lead_in"), "key Timing:lead_in is not a number: cannot parse float from empty string"},
+        {replaced(builtin, "hard none", "hard"), "key Difficulty:hard is not a number: cannot parse float from empty string"},
+        {replaced(builtin, "easy 0.35", "easy none\neasy 1"), "Multiple values found for key: Difficulty:easy"},
+        {replaced(builtin, "# Score", "### Score"), "Subheader found without a corresponding header"},
+        // Keys are fetched in table order: Timing before Rank.
+        {replaced(replaced(builtin, "rank_s 0.95\n", ""), "end_pad 1.5\n", ""), "missing key Timing:end_pad"},
+        {"", "missing key Timing:perfect_window"},
+    };
+    for (const Case& c : cases) {
+        const auto config = Config::parse(c.text);
+        ASSERT_FALSE(config) << c.error;
+        EXPECT_EQ(config.error(), c.error);
+    }
+}
+
+TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
+    const std::string text =
+        replaced(std::string(builtin_game_config), "hard none", "hard 0.05\nextra word\n# Later\nx 1");
+    const auto config = Config::parse(text);
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->hard, 0.05f);
+    EXPECT_EQ(Config::parse(replaced(std::string(builtin_game_config), "easy 0.35", "easy none"))->easy,
+              std::nullopt);
+}
+
+TEST_F(AssetsDir, MissingFileGivesExactlyTheDefaults) {
+    const auto config = Config::load(dir_);
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(*config, Config{});
+    EXPECT_EQ(Config::load(dir_ / "no such dir").value(), Config{});
+}
+
+TEST_F(AssetsDir, FileThatIsNotUtf8OrNotAFileFallsBack) {
+    write("# Timing\nlead_in \xff\n");
+    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    std::filesystem::remove(dir_ / "game.cfg");
+    std::filesystem::create_directory(dir_ / "game.cfg");
+    EXPECT_EQ(Config::load(dir_).value(), Config{});
+}
+
+TEST_F(AssetsDir, FileThatReadsIsUsedAndItsErrorsReturned) {
+    write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4"));
+    EXPECT_EQ(Config::load(dir_).value().lead_in, 4.0f);
+    write(replaced(std::string(builtin_game_config), "rank_c 0.5\n", ""));
+    EXPECT_EQ(Config::load(dir_).error(), "missing key Rank:rank_c");
+    write("");
+    EXPECT_EQ(Config::load(dir_).error(), "missing key Timing:perfect_window");
+}
+
+}  // namespace
+}  // namespace velorin
