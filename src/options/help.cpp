@@ -11,16 +11,6 @@ namespace velorin::cli {
 
 namespace {
 
-struct Row {
-    std::string label;
-    std::vector<std::string> lines;
-};
-
-struct Section {
-    std::string title;
-    std::vector<Row> rows;
-};
-
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
     if (text.empty()) return lines;
@@ -70,30 +60,38 @@ std::string help_text(const OptionTable& table) {
     std::string out;
     if (!table.about.empty()) out += table.about + "\n\n";
     out += "Usage: " + table.program + " [OPTIONS]";
-    if (table.positional) out += " " + table.positional->usage();
+    if (table.positional) {
+        out += ' ';
+        out += table.positional->usage();
+    }
     out += "\n\n";
 
-    std::vector<Section> sections;
+    std::vector<HelpSection> sections;
     if (table.positional) {
         sections.push_back({"Arguments", {{table.positional->usage(), split_lines(table.positional->help)}}});
     }
-    Section options{"Options", {}};
-    Section cheats{"Cheats (turn off trophies and scores)", {}};
+    HelpSection options{"Options", {}};
+    HelpSection cheats{"Cheats (turn off trophies and scores)", {}};
     for (const auto& spec : table.specs) (spec.cheat ? cheats : options).rows.push_back({help_label(spec), help_lines(spec)});
     options.rows.push_back({"-h, --help", {"Show this help"}});
     sections.push_back(std::move(options));
-    if (!cheats.rows.empty()) sections.push_back(std::move(cheats));
+    sections.push_back(std::move(cheats));
+    return out + layout_sections(sections);
+}
 
+std::string layout_sections(const std::vector<HelpSection>& sections) {
     std::size_t widest = 0;
     for (const auto& s : sections)
         for (const auto& r : s.rows) widest = std::max(widest, utf8::count(r.label));
     const std::size_t width = widest + 3;
     const std::string indent(2 + width, ' ');
 
-    for (std::size_t si = 0; si < sections.size(); ++si) {
-        if (si) out += "\n\n";
-        out += sections[si].title + ":";
-        for (const auto& row : sections[si].rows) {
+    std::string out;
+    for (const auto& section : sections) {
+        if (section.rows.empty()) continue;
+        if (!out.empty()) out += "\n\n";
+        out += section.title + ":";
+        for (const auto& row : section.rows) {
             out += "\n  " + row.label + std::string(width - utf8::count(row.label), ' ');
             for (std::size_t li = 0; li < row.lines.size(); ++li) {
                 if (li) out += "\n" + indent;

@@ -8,6 +8,24 @@
 
 namespace velorin::cli {
 
+// One row of a help table: a label and its description lines.
+struct HelpRow {
+    std::string label;
+    std::vector<std::string> lines;
+};
+
+// A titled group of rows ("Options", "Arguments", or a tool's "Commands").
+struct HelpSection {
+    std::string title;
+    std::vector<HelpRow> rows;
+};
+
+// Lays out sections as the help text does: each title with a colon, rows
+// indented by two spaces, descriptions aligned three spaces after the widest
+// label of all sections (counted in characters), sections separated by an
+// empty line, no final line break. Sections without rows are left out.
+std::string layout_sections(const std::vector<HelpSection>& sections);
+
 // "-x, --name <LABEL>" (four spaces without a short letter).
 std::string help_label(const OptionSpec& spec);
 // The help lines with the notes (constraint, default, repeatable, scope,

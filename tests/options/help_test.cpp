@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game_table.hpp"
+#include "options/help.hpp"
 #include "options/options.hpp"
 
 namespace velorin::cli {
@@ -53,6 +54,22 @@ TEST(Help, SectionsNotesAndContinuationLines) {
               "\n"
               "Cheats (turn off trophies and scores):\n"
               "      --god-mode                Never fail");
+}
+
+TEST(Help, LayoutOfOtherSections) {
+    std::vector<HelpSection> sections{
+        {"Commands", {{"check", {"Load track files"}}, {"render", {"Render a song", "into a WAV file"}}}},
+        {"Empty", {}},
+        {"Options", {{"-h, --help", {"Show this help"}}}},
+    };
+    EXPECT_EQ(layout_sections(sections),
+              "Commands:\n"
+              "  check        Load track files\n"
+              "  render       Render a song\n"
+              "               into a WAV file\n"
+              "\n"
+              "Options:\n"
+              "  -h, --help   Show this help");
 }
 
 TEST(Help, GameTableRows) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "options/help.hpp"
 
 namespace {
 
@@ -24,12 +25,20 @@ const Command commands[] = {
     {"render", "Render a song into a WAV file", nullptr},
 };
 
+// The same layout as the options help of every command: about text, usage,
+// then aligned rows of the enabled commands and the built-in help option.
 void print_usage(std::FILE* out) {
-    std::fputs("Usage: velorin-track COMMAND [ARGS]...\n\nCommands:\n", out);
+    velorin::cli::HelpSection listed{"Commands", {}};
     for (const auto& c : commands) {
-        if (c.run) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+        if (c.run) listed.rows.push_back({c.name, {c.summary}});
     }
-    std::fputs("\nRun 'velorin-track COMMAND --help' for the options of a command.\n", out);
+    velorin::cli::HelpSection options{"Options", {{"-h, --help", {"Show this help"}}}};
+    std::string text =
+        "velorin-track: checks, formats, charts, renders and converts song files\n\n"
+        "Usage: velorin-track COMMAND [ARGS]...\n\n";
+    text += velorin::cli::layout_sections({listed, options});
+    text += "\n\nRun 'velorin-track COMMAND --help' for the options of a command.\n";
+    std::fputs(text.c_str(), out);
 }
 
 }  // namespace
