@@ -1,5 +1,6 @@
 #include "song/track/multisong/length.hpp"
 
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -15,14 +16,17 @@ constexpr std::size_t note_budget = 1u << 18;
 
 float later(float a, float b) { return b > a ? b : a; }  // NaN never wins
 
+// The end of material without notes: placing it adds nothing.
+constexpr float no_notes = -std::numeric_limits<float>::infinity();
+
 class LengthWalk {
 public:
     explicit LengthWalk(const SongProgram& program) : program_(program) {}
 
     float layer_end(const Layer& layer) {
         if (auto found = ends_.find(&layer); found != ends_.end()) return found->second;
-        if (!open_.insert(&layer).second) return 0.0f;  // a cycle: cut here
-        float end = 0.0f;
+        if (!open_.insert(&layer).second) return no_notes;  // a cycle: cut here
+        float end = no_notes;
         for (const Note& note : layer.notes) end = later(end, note.start + note.duration());
         for (const MotifInstance& placed : layer.motifs) {
             if (const Motif* motif = program_.resolve_motif(placed.motif)) {
@@ -42,7 +46,7 @@ public:
 private:
     template <class Placement>
     static float placed_end(const std::vector<Note>& notes, const Placement& placed) {
-        float end = 0.0f;
+        float end = no_notes;
         for (std::size_t i = 0; i < notes.size(); ++i) {
             if (placed.trim && (i < placed.trim->from || i - placed.trim->from >= placed.trim->count)) continue;
             if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
@@ -122,7 +126,9 @@ private:
 
 }  // namespace
 
-float layer_end(const SongProgram& program, const Layer& layer) { return LengthWalk(program).layer_end(layer); }
+float layer_end(const SongProgram& program, const Layer& layer) {
+    return later(0.0f, LengthWalk(program).layer_end(layer));
+}
 
 std::optional<float> SongProgram::song_length(std::string_view name) const {
     const Song* song = resolve_song(name);
