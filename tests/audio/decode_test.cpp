@@ -96,6 +96,19 @@ TEST_F(Decode, OggVorbisDecodes) {
   EXPECT_NEAR(static_cast<double>(decoded->size()), 44100.0, 1.0);
 }
 
+TEST_F(Decode, Mp3Decodes) {
+  std::vector<float> sine(4410);
+  for (std::size_t i = 0; i < sine.size(); ++i) {
+    sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(i) / 44100.0));
+  }
+  const fs::path path = write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, sine);
+  const auto decoded = decode(path);
+  ASSERT_TRUE(decoded) << decoded.error().display();
+  // Encoder padding may add a frame or so of silence.
+  EXPECT_GE(decoded->size(), 4410u);
+  EXPECT_LE(decoded->size(), 4410u + 2304u);
+}
+
 TEST_F(Decode, MissingFileIsAnOpenError) {
   const auto decoded = decode(dir_ / "absent.wav");
   ASSERT_FALSE(decoded);

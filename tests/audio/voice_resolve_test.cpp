@@ -107,6 +107,11 @@ TEST(Resolve, SustainedVoiceErrors) {
   bank.sounds["g"] = graph;
   EXPECT_EQ(sound_sustained(bank, "g", 0.0f).error().display(),
             "sound 'g' is a graph sound; enable the 'musiclang' feature");
+  Sound sung;
+  sung.voice.preset = "alto";
+  bank.sounds["choir"] = sung;
+  EXPECT_EQ(sound_sustained(bank, "choir", 0.0f).error().display(),
+            "sound 'choir' is a voice sound; enable the 'speech' feature");
   EXPECT_EQ(sound_sustained(bank, "x", 0.0f).error().display(), "unknown sound 'x'");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 
 #include "song/note/curve.hpp"
@@ -51,7 +53,9 @@ inline float exp2(float x) {
   if (x > 120.0f) x = 120.0f;
   const float whole = std::floor(x);
   const float fraction = lerp_table(tables().exp2, exp2_steps, x - whole);
-  return std::ldexp(fraction, static_cast<int>(whole));
+  // 2^whole built from its exponent bits; whole lies in [-120, 120].
+  const auto bits = static_cast<std::uint32_t>(static_cast<int>(whole) + 127) << 23;
+  return fraction * std::bit_cast<float>(bits);
 }
 
 inline float tanh(float x) {

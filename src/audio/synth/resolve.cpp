@@ -56,6 +56,7 @@ std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const 
                                                                           float pitch) {
   std::expected<Sound, PlayerError> sound = resolve_sound(bank, name);
   if (!sound) return std::unexpected(std::move(sound.error()));
+  if (sound->voice.active()) return std::unexpected(PlayerError::voice_sound(std::string(name)));
   if (sound->has_graph()) return std::unexpected(PlayerError::graph_sound(std::string(name)));
   auto tables = resolve_waves(bank, sound->harmonics);
   if (!tables) return std::unexpected(std::move(tables.error()));

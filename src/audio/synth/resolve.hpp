@@ -34,7 +34,9 @@ std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
 std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const Sound& sound);
 
 // The held voice of live play: `pitch` semitones above 440 Hz, no jitter, with
-// the sound's harmonic and LFO tables attached.
+// the sound's harmonic and LFO tables attached. Voice (sung) and graph sounds
+// cannot be synthesised and fail with their messages; a sampler sound has no
+// harmonics and sounds silent.
 std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const SoundBank& bank,
                                                                           std::string_view name,
                                                                           float pitch);

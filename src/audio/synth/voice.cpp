@@ -10,7 +10,6 @@ namespace velorin {
 namespace {
 
 constexpr double rate = 44100.0;
-constexpr float two_pi_f = 6.2831855f;
 // A held voice never stops with a click, even without decay or release.
 constexpr std::uint64_t min_release_fade = 662;
 

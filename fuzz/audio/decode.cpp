@@ -1,0 +1,23 @@
+// Any bytes handed to the decoder must come back as samples or a one-line
+// error: never a crash, a hang or a runaway allocation.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "audio/decode/decode.hpp"
+
+// The system's Vorbis library keeps a few kilobytes when a damaged Ogg stream
+// fails half-way through its set-up; that memory is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto bytes = std::as_bytes(std::span(data, size));
+  const auto result = velorin::decode_bytes(bytes);
+  if (!result) {
+    const std::string text = result.error().display();
+    if (text.empty() || text.find('\n') != std::string::npos) std::abort();
+  }
+  return 0;
+}
