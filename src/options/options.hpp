@@ -102,11 +102,12 @@ private:
 }  // namespace velorin::cli
 
 namespace velorin {
-// The engine's main types, reachable without the nested namespace.
+// The engine's main types, reachable without the nested namespace. Its
+// ParseError stays in velorin::cli (the document reader has its own), as do
+// Kind, Value, Scope and Size.
 using cli::DeclarationError;
 using cli::OptionSpec;
 using cli::Options;
 using cli::OptionsBuilder;
-using cli::ParseError;
 using cli::Values;
 }  // namespace velorin
