@@ -8,7 +8,7 @@
 
 namespace velorin {
 
-class SongProgram;
+struct SongProgram;
 
 struct PianoNote {
     bool hold = false;  // held long enough to be a hold

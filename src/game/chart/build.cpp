@@ -1,0 +1,211 @@
+#include "game/chart/build.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "document/text.hpp"
+#include "game/chart/flatten.hpp"
+#include "game/chart/lanes.hpp"
+#include "game/chart/settings.hpp"
+#include "song/track/multisong/program.hpp"
+
+namespace velorin {
+
+namespace {
+
+constexpr float merge_beats = 0.001f;
+constexpr float loop_margin = 0.0001f;
+constexpr float pick_gap = 0.1f;
+
+// Orders floats totally: -NaN < -inf < … < -0 < +0 < … < inf < NaN.
+std::int32_t total_order_key(float value) {
+    std::int32_t bits = std::bit_cast<std::int32_t>(value);
+    return bits ^ ((bits >> 31) & 0x7fffffff);
+}
+
+bool higher_pitch(float candidate, float kept) {
+    if (std::isnan(candidate)) return false;
+    return std::isnan(kept) || candidate > kept;
+}
+
+std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
+                                                          std::string_view layer_name) {
+    std::vector<Tone> tones;
+    std::vector<std::string> stack{std::string(layer_name)};
+    auto flattened = flatten(program, layer, 0, 0, PlacementContext{}, stack, tones);
+    if (!flattened) return std::unexpected(flattened.error());
+    return tones;
+}
+
+// The chart of one layer as it is written (no loop unrolling).
+std::expected<Chart, std::string> layer_chart(const SongProgram& program, const Layer& layer,
+                                              std::string_view layer_name, const EntryTiming& timing,
+                                              std::string_view name) {
+    auto tones = layer_tones(program, layer, layer_name);
+    if (!tones) return std::unexpected(tones.error());
+    std::stable_sort(tones->begin(), tones->end(), [](const Tone& a, const Tone& b) {
+        return total_order_key(a.beat) < total_order_key(b.beat);
+    });
+    std::vector<Placed> kept;
+    kept.reserve(tones->size());
+    for (const Tone& tone : *tones) {
+        if (!kept.empty() && std::fabs(tone.beat - kept.back().beat) < merge_beats) {
+            if (higher_pitch(tone.pitch, kept.back().pitch)) kept.back().pitch = tone.pitch;
+            continue;
+        }
+        kept.push_back(Placed{tone.beat, tone.pitch});
+    }
+    Chart chart;
+    chart.title = program.document.meta.title.empty() ? std::string(name) : program.document.meta.title;
+    chart.length = static_cast<float>(timing.tempo.seconds_at(timing.length));
+    chart.notes.reserve(kept.size());
+    for (const Placed& note : kept) {
+        chart.notes.push_back(ChartNote{0, static_cast<float>(timing.tempo.seconds_at(note.beat)), note.pitch});
+    }
+    relane(chart);
+    return chart;
+}
+
+// Repeats the loop of a looping layer over the whole song: the first pass up
+// to the loop length, then the part after the skip again and again.
+std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip, const EntryTiming& timing) {
+    const float length = loop_length;
+    const float start = std::clamp(skip, 0.0f, length);
+    const float repeat = length - start;
+    const float end = timing.length - loop_margin;
+
+    std::vector<ChartNote> first;
+    std::vector<float> beats;
+    for (const ChartNote& note : chart.notes) {
+        const float beat = static_cast<float>(timing.tempo.beat_at(note.time));
+        if (beat < length - loop_margin) {
+            first.push_back(note);
+            beats.push_back(beat);
+        }
+    }
+    std::vector<ChartNote> notes = first;
+    const bool repeats = std::any_of(beats.begin(), beats.end(), [&](float b) { return b >= start - loop_margin; });
+    if (repeat > loop_margin && repeats) {
+        for (std::uint64_t k = 0;; ++k) {
+            const float offset = length + static_cast<float>(k) * repeat;
+            if (!(offset < end)) break;
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                const float b = beats[i];
+                if (!(b >= start - loop_margin) || !(b + offset - start < end)) continue;
+                if (notes.size() >= max_placed_notes) {
+                    return std::unexpected("the chart places more than " + std::to_string(max_placed_notes) +
+                                           " notes");
+                }
+                ChartNote copy = first[i];
+                copy.time = static_cast<float>(timing.tempo.seconds_at(b + offset - start));
+                notes.push_back(copy);
+            }
+        }
+    }
+    chart.notes = std::move(notes);
+    relane(chart);
+    return {};
+}
+
+std::expected<Chart, std::string> unrolled_chart(const SongProgram& program, const Layer& layer,
+                                                 std::string_view layer_name, std::string_view name) {
+    auto timing = entry_timing(program);
+    if (!timing) return std::unexpected(timing.error());
+    auto chart = layer_chart(program, layer, layer_name, *timing, name);
+    if (!chart) return chart;
+    if (layer.loop && layer.loop->length > 0) {
+        if (auto unrolled = unroll(*chart, layer.loop->length, layer.loop->skip, *timing); !unrolled) {
+            return std::unexpected(unrolled.error());
+        }
+    }
+    return chart;
+}
+
+}  // namespace
+
+std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program) {
+    const Song* song = program.resolve_song(program.entry);
+    if (!song) return std::unexpected(std::string("entry song missing"));
+    const auto length = program.song_length(program.entry);
+    if (!length) return std::unexpected(std::string("song length unknown"));
+    return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
+}
+
+std::expected<Chart, std::string> chart_from_program(const SongProgram& program, std::string_view name) {
+    const Layer* lead = program.resolve_layer(chart_layer);
+    if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
+    auto timing = entry_timing(program);
+    if (!timing) return std::unexpected(timing.error());
+    return layer_chart(program, *lead, chart_layer, *timing, name);
+}
+
+// Another layer than "Lead" is charted as if it were the program's "Lead", but
+// it is expanded where it stands, so that its placements of other layers (even
+// of the real "Lead") resolve as they sound.
+std::expected<Chart, std::string> chart_from_layer(const SongProgram& program, std::string_view layer,
+                                                   std::string_view name) {
+    const Layer* chosen = program.resolve_layer(layer);
+    if (!chosen) return std::unexpected("no layer named " + std::string(layer));
+    return unrolled_chart(program, *chosen, layer, name);
+}
+
+std::optional<std::string> pick_layer(const SongProgram& program, std::string_view name) {
+    const Song* song = program.resolve_song(program.entry);
+    if (!song) return std::nullopt;
+    std::optional<std::string> best;
+    std::size_t best_count = 0;
+    double best_pitch = 0;
+    for (const std::string& layer_name : song->layers) {
+        const Layer* layer = program.resolve_layer(layer_name);
+        if (!layer || layer->mute) continue;
+        auto chart = chart_from_layer(program, layer_name, name);
+        if (!chart) continue;
+        const Chart thinned = thin(*chart, pick_gap);
+        if (thinned.notes.empty()) continue;
+        double sum = 0;
+        for (const ChartNote& note : thinned.notes) sum += note.pitch;
+        const double average = sum / static_cast<double>(thinned.notes.size());
+        const std::size_t count = thinned.notes.size();
+        if (!best || count > best_count || (count == best_count && average > best_pitch)) {
+            best = layer_name;
+            best_count = count;
+            best_pitch = average;
+        }
+    }
+    return best;
+}
+
+std::string song_name(const std::filesystem::path& path) {
+    const std::string stem = path.stem().string();
+    return is_valid_utf8(stem) ? stem : std::string("song");
+}
+
+std::expected<Chart, std::string> program_chart(const std::filesystem::path& path, const SongProgram& program) {
+    auto settings = ChartSettings::for_song(path);
+    if (!settings) return std::unexpected(settings.error());
+    const std::string name = song_name(path);
+    std::string layer;
+    if (settings->layer) {
+        layer = *settings->layer;
+    } else if (program.resolve_layer(chart_layer)) {
+        layer = std::string(chart_layer);
+    } else if (auto picked = pick_layer(program, name)) {
+        layer = *picked;
+    } else {
+        return std::unexpected(std::string("no layer has notes"));
+    }
+    auto chart = chart_from_layer(program, layer, name);
+    if (!chart) return chart;
+    if (settings->min_gap) return thin(*chart, *settings->min_gap);
+    return chart;
+}
+
+Chart chart_for(const Chart& chart, Difficulty difficulty, const Config& config) {
+    if (const auto gap = config.min_gap(difficulty)) return thin(chart, *gap);
+    return chart;
+}
+
+}  // namespace velorin

@@ -1,0 +1,88 @@
+#include "game/piano/piano_chart.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "game/chart/build.hpp"
+#include "game/chart/flatten.hpp"
+#include "game/piano/keyboard.hpp"
+#include "song/track/multisong/program.hpp"
+
+namespace velorin {
+
+namespace {
+
+constexpr float same_start = 0.001f;  // seconds
+
+std::int32_t total_order_key(float value) {
+    std::int32_t bits = std::bit_cast<std::int32_t>(value);
+    return bits ^ ((bits >> 31) & 0x7fffffff);
+}
+
+}  // namespace
+
+std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, float hold_min) {
+    const Layer* lead = program.resolve_layer(chart_layer);
+    if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
+    auto timing = entry_timing(program);
+    if (!timing) return std::unexpected(timing.error());
+
+    std::vector<Tone> tones;
+    std::vector<std::string> stack{std::string(chart_layer)};
+    if (auto flattened = flatten(program, *lead, 0, 0, PlacementContext{}, stack, tones); !flattened) {
+        return std::unexpected(flattened.error());
+    }
+
+    std::vector<std::int32_t> pitches;
+    pitches.reserve(tones.size());
+    for (const Tone& tone : tones) pitches.push_back(round_pitch(tone.pitch));
+
+    PianoChart chart;
+    chart.base = choose_base(pitches);
+    chart.length = static_cast<float>(timing->tempo.seconds_at(timing->length));
+
+    std::vector<PianoNote> notes;
+    notes.reserve(tones.size());
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const float start = static_cast<float>(timing->tempo.seconds_at(tones[i].beat));
+        const float end = static_cast<float>(timing->tempo.seconds_at(tones[i].beat + tones[i].duration));
+        const auto [key, moved] = fold(pitches[i], chart.base);
+        if (moved) ++chart.moved;
+        notes.push_back(PianoNote{end - start >= hold_min, end, key, start});
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const PianoNote& a, const PianoNote& b) {
+        const auto ka = total_order_key(a.start);
+        const auto kb = total_order_key(b.start);
+        return ka != kb ? ka < kb : a.key < b.key;
+    });
+
+    // Two notes on one key that start together can only be played once.
+    std::array<std::optional<float>, piano_keys> last_start{};
+    for (const PianoNote& note : notes) {
+        auto& last = last_start[note.key];
+        if (last && std::fabs(note.start - *last) <= same_start) continue;
+        last = note.start;
+        chart.notes.push_back(note);
+    }
+
+    // A hold must be let go a little before its key's next note.
+    const float margin = hold_min / 2;
+    std::array<std::optional<std::size_t>, piano_keys> next_on_key{};
+    for (std::size_t i = chart.notes.size(); i-- > 0;) {
+        PianoNote& note = chart.notes[i];
+        if (note.hold && next_on_key[note.key]) {
+            const float next = chart.notes[*next_on_key[note.key]].start;
+            if (note.end + margin > next) {
+                note.end = std::max(next - margin, note.start);
+                note.hold = note.end - note.start >= hold_min;
+            }
+        }
+        next_on_key[note.key] = i;
+    }
+    return chart;
+}
+
+}  // namespace velorin
