@@ -1,0 +1,18 @@
+#include "song/track/multisong/check_report.hpp"
+
+#include <fmt/format.h>
+
+#include "song/track/multisong/program.hpp"
+
+namespace velorin {
+
+TrackCheck check_track_file(const std::filesystem::path& path, const std::string& shown) {
+    auto program = SongProgram::load(path);
+    if (!program) return {false, fmt::format("{}: {}", shown, program.error().display())};
+    const auto& sections = program->document.sections;
+    return {true, fmt::format("{}: ok, entry {}, {} songs, {} layers, {} sounds", shown, program->entry,
+                              sections.songs.entries.size(), sections.layers.entries.size(),
+                              sections.sounds.entries.size())};
+}
+
+}  // namespace velorin

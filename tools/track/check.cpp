@@ -1,0 +1,61 @@
+// velorin-track check FILE...: loads each track file as the game would and
+// reports the first error of each.
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "options/options.hpp"
+#include "song/track/multisong/check_report.hpp"
+
+namespace velorin::track_tool {
+
+namespace {
+
+std::expected<cli::Options, cli::DeclarationError> check_options() {
+    cli::OptionsBuilder builder("velorin-track check");
+    builder.about(
+        "Load track files with their imports, as the game does, and report each: "
+        "\"FILE: ok, entry SONG, N songs, N layers, N sounds\" on standard output, or "
+        "\"FILE: ERROR\" on standard error. Exits with 1 when any file fails to load.");
+    cli::PositionalSpec files("file");
+    files.help = "Track documents to check";
+    files.repeatable = true;
+    builder.positional(std::move(files));
+    return builder.build();
+}
+
+}  // namespace
+
+int run_check(Args args) {
+    auto options = check_options();
+    if (!options) {
+        fmt::print(stderr, "velorin-track check: {}\n", options.error().display());
+        return 1;
+    }
+    auto values = options->parse(args);
+    if (!values) {
+        fmt::print(stderr, "{}\n", values.error().display());
+        return 1;
+    }
+    if (values->help_requested()) {
+        fmt::print("{}\n", options->help());
+        return 0;
+    }
+    const auto& files = values->positionals();
+    if (files.empty()) {
+        fmt::print(stderr, "velorin-track check: no track file given (see --help)\n");
+        return 1;
+    }
+    bool all_loaded = true;
+    for (const std::string& file : files) {
+        const TrackCheck report = check_track_file(file, file);
+        std::FILE* out = report.ok ? stdout : stderr;
+        fmt::print(out, "{}\n", report.line);
+        std::fflush(out);
+        all_loaded = all_loaded && report.ok;
+    }
+    return all_loaded ? 0 : 1;
+}
+
+}  // namespace velorin::track_tool
