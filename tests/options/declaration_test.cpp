@@ -40,7 +40,7 @@ Options exotic_table() {
     return *built;
 }
 
-TEST(Declaration, WritesEveryLineInOrder) {
+TEST(OptionsDeclaration, WritesEveryLineInOrder) {
     OptionsBuilder b("demo");
     PositionalSpec p("file");
     p.repeatable = true;
@@ -84,7 +84,7 @@ TEST(Declaration, WritesEveryLineInOrder) {
               "scope both\n");
 }
 
-TEST(Declaration, OpenEndsAreWrittenAsTheTypeExtremes) {
+TEST(OptionsDeclaration, OpenEndsAreWrittenAsTheTypeExtremes) {
     auto tokens = kind_tokens(Kind::integer());
     EXPECT_EQ(tokens, (std::vector<std::string>{"integer", "-9223372036854775808", "9223372036854775807"}));
     auto number = kind_tokens(Kind::number(0.1));
@@ -94,7 +94,7 @@ TEST(Declaration, OpenEndsAreWrittenAsTheTypeExtremes) {
     EXPECT_EQ(number[2].find_first_of("eE."), std::string::npos);
 }
 
-TEST(Declaration, ReadsBackAnEqualTable) {
+TEST(OptionsDeclaration, ReadsBackAnEqualTable) {
     for (const Options& table : {testing::game_table(), exotic_table()}) {
         std::string text = table.declaration();
         auto back = Options::from_declaration(text);
@@ -106,7 +106,7 @@ TEST(Declaration, ReadsBackAnEqualTable) {
     }
 }
 
-TEST(Declaration, SkipsCommentsBlankLinesAndCarriageReturns) {
+TEST(OptionsDeclaration, SkipsCommentsBlankLinesAndCarriageReturns) {
     auto read = Options::from_declaration(
         "\n# written by hand\r\n\r\nruntime-declaration 1\n");  // wrong header on purpose, see below
     ASSERT_FALSE(read.has_value());
@@ -127,7 +127,7 @@ struct ReadCase {
     std::string display;
 };
 
-TEST(Declaration, ReaderMessagesWithLineNumbers) {
+TEST(OptionsDeclaration, ReaderMessagesWithLineNumbers) {
     const std::string opt = header + "\noption a\n";  // the option line is line 3
     const ReadCase cases[] = {
         {"", "declaration text, line 1: the text is empty, expected \"runspec-declaration 1\""},
@@ -182,7 +182,7 @@ TEST(Declaration, ReaderMessagesWithLineNumbers) {
     }
 }
 
-TEST(Declaration, EscapesRoundTrip) {
+TEST(OptionsDeclaration, EscapesRoundTrip) {
     EXPECT_EQ(escape_text("a\\b\nc\rd e\tf"), "a\\\\b\\nc\\rd e\tf");
     EXPECT_EQ(escape_token("a\\b\nc\rd e\tf"), "a\\\\b\\nc\\rd\\se\\tf");
     for (std::string text : {"", "plain", "a\\b\nc\rd e\tf", "\\n literally", "\u00e9\u2026"}) {
@@ -193,7 +193,7 @@ TEST(Declaration, EscapesRoundTrip) {
     EXPECT_EQ(unescape("\\x"), std::unexpected(std::string("unknown escape \\x")));
 }
 
-TEST(Declaration, KindTokensRoundTrip) {
+TEST(OptionsDeclaration, KindTokensRoundTrip) {
     const Kind kinds[] = {Kind::flag(),
                           Kind::text(),
                           Kind::path(),
@@ -217,7 +217,7 @@ TEST(Declaration, KindTokensRoundTrip) {
               std::unexpected(std::string("unknown or incomplete kind \"nope\"")));
 }
 
-TEST(Declaration, GameTableStartsAsDocumented) {
+TEST(OptionsDeclaration, GameTableStartsAsDocumented) {
     EXPECT_TRUE(testing::game_table().declaration().starts_with(
         "runspec-declaration 1\n"
         "program velorin\n"

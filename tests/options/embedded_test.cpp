@@ -29,7 +29,7 @@ std::filesystem::path write_file(const std::string& name, const std::string& byt
 
 const std::string small = "runspec-declaration 1\nprogram small\n\noption x\nkind flag\nscope both\n";
 
-TEST(Embedded, FindsEveryStartMarkerInOrder) {
+TEST(OptionsEmbedded, FindsEveryStartMarkerInOrder) {
     std::string bytes = "head" + carried("one") + "middle" + carried("two");
     std::istringstream file(bytes);
     auto offsets = embedded::begin_offsets(file);
@@ -37,7 +37,7 @@ TEST(Embedded, FindsEveryStartMarkerInOrder) {
     EXPECT_EQ(*offsets, (std::vector<std::uint64_t>{4, 4 + begin_marker.size() + 3 + end_marker.size() + 6}));
 }
 
-TEST(Embedded, FindsAMarkerSplitAcrossTwoBlocks) {
+TEST(OptionsEmbedded, FindsAMarkerSplitAcrossTwoBlocks) {
     for (std::size_t split : {std::size_t{1}, std::size_t{12}, begin_marker.size() - 1}) {
         std::string bytes(block_size - split, 'x');
         bytes += carried(small);
@@ -54,7 +54,7 @@ TEST(Embedded, FindsAMarkerSplitAcrossTwoBlocks) {
     }
 }
 
-TEST(Embedded, MarkersOnBothSidesOfABlockBoundaryAreEachFoundOnce) {
+TEST(OptionsEmbedded, MarkersOnBothSidesOfABlockBoundaryAreEachFoundOnce) {
     std::string bytes(block_size - begin_marker.size(), 'x');
     bytes += begin_marker;  // ends exactly at the boundary
     bytes += begin_marker;  // starts exactly at it
@@ -64,7 +64,7 @@ TEST(Embedded, MarkersOnBothSidesOfABlockBoundaryAreEachFoundOnce) {
     EXPECT_EQ(*offsets, (std::vector<std::uint64_t>{block_size - begin_marker.size(), block_size}));
 }
 
-TEST(Embedded, SkipsCarriedTextThatIsNoTable) {
+TEST(OptionsEmbedded, SkipsCarriedTextThatIsNoTable) {
     std::string bytes = std::string(begin_marker) + "no end marker follows here";
     std::istringstream unterminated(bytes);
     auto none = embedded::options_after(unterminated, 0);
@@ -86,7 +86,7 @@ TEST(Embedded, SkipsCarriedTextThatIsNoTable) {
     std::filesystem::remove(path);
 }
 
-TEST(Embedded, ProgramFilesWithoutADeclaration) {
+TEST(OptionsEmbedded, ProgramFilesWithoutADeclaration) {
     auto path = write_file("plain.bin", std::string(3000, '\0') + "runspec-embedded-begin");
     auto table = Options::from_executable(path);
     ASSERT_TRUE(table.has_value()) << table.error();
@@ -98,7 +98,7 @@ TEST(Embedded, ProgramFilesWithoutADeclaration) {
     EXPECT_NE(missing.error().find("/nonexistent/velorin-options-missing"), std::string::npos);
 }
 
-TEST(Embedded, CarriesTheGameTable) {
+TEST(OptionsEmbedded, CarriesTheGameTable) {
     const Options game = testing::game_table();
     auto path = write_file("game.bin", std::string(5000, 'z') + carried(game.declaration()) + "tail");
     auto table = Options::from_executable(path);

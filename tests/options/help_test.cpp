@@ -7,7 +7,7 @@
 namespace velorin::cli {
 namespace {
 
-TEST(Help, TwoOptionsWithAboutText) {
+TEST(OptionsHelp, TwoOptionsWithAboutText) {
     OptionsBuilder b("demo");
     b.about("Demo: shows the layout");
     b.option(OptionSpec("fps", Kind::integer(1, 60)).short_form('f').default_value("30").help_text("Frames per second"));
@@ -23,7 +23,7 @@ TEST(Help, TwoOptionsWithAboutText) {
               "  -h, --help      Show this help");
 }
 
-TEST(Help, SectionsNotesAndContinuationLines) {
+TEST(OptionsHelp, SectionsNotesAndContinuationLines) {
     OptionsBuilder b("tool");
     PositionalSpec file("file");
     file.repeatable = true;
@@ -56,7 +56,7 @@ TEST(Help, SectionsNotesAndContinuationLines) {
               "      --god-mode                Never fail");
 }
 
-TEST(Help, LayoutOfOtherSections) {
+TEST(OptionsHelp, LayoutOfOtherSections) {
     std::vector<HelpSection> sections{
         {"Commands", {{"check", {"Load track files"}}, {"render", {"Render a song", "into a WAV file"}}}},
         {"Empty", {}},
@@ -72,7 +72,7 @@ TEST(Help, LayoutOfOtherSections) {
               "  -h, --help   Show this help");
 }
 
-TEST(Help, GameTableRows) {
+TEST(OptionsHelp, GameTableRows) {
     const std::string help = testing::game_table().help();
     EXPECT_TRUE(help.starts_with("Velorin: a four-lane piano rhythm game starring Nilo\n\nUsage: velorin [OPTIONS]\n\n"
                                  "Options:\n"

@@ -20,7 +20,7 @@ ValueList texts(std::initializer_list<const char*> items) {
     return out;
 }
 
-TEST(KindParse, AcceptsAndRejectsTexts) {
+TEST(OptionsKindParse, AcceptsAndRejectsTexts) {
     const Kind screen = Kind::choice({"title", "play", "two words"});
     const ParseCase cases[] = {
         {"flag words in any case", Kind::flag(), "YES", Value(true)},
@@ -85,7 +85,7 @@ struct TextCase {
     std::string placeholder;
 };
 
-TEST(KindTexts, ExpectationConstraintAndPlaceholder) {
+TEST(OptionsKindTexts, ExpectationConstraintAndPlaceholder) {
     const TextCase cases[] = {
         {Kind::flag(), "true or false (also 1/0, yes/no, on/off)", "", ""},
         {Kind::text(), "non-empty text", "", "TEXT"},
@@ -115,7 +115,7 @@ TEST(KindTexts, ExpectationConstraintAndPlaceholder) {
     }
 }
 
-TEST(KindTexts, PlainNumberIsShortestWithoutExponent) {
+TEST(OptionsKindTexts, PlainNumberIsShortestWithoutExponent) {
     EXPECT_EQ(plain_number(0.1), "0.1");
     EXPECT_EQ(plain_number(600), "600");
     EXPECT_EQ(plain_number(1e-7), "0.0000001");

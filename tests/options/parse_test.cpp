@@ -36,7 +36,7 @@ struct ErrorCase {
     std::string display;
 };
 
-TEST(Parse, GameCommandLineErrors) {
+TEST(OptionsParse, GameCommandLineErrors) {
     const Options game = testing::game_table();
     const ErrorCase cases[] = {
         {{"--fps"}, Code::needs_value, "command line: --fps needs a value"},
@@ -79,7 +79,7 @@ TEST(Parse, GameCommandLineErrors) {
     }
 }
 
-TEST(Parse, InlineAndSeparateValuesAgree) {
+TEST(OptionsParse, InlineAndSeparateValuesAgree) {
     const Options game = testing::game_table();
     for (const Args& args : {Args{"--fps=20"}, Args{"--fps", "20"}, Args{"--fps", "+20"}}) {
         auto v = game.parse(args);
@@ -88,7 +88,7 @@ TEST(Parse, InlineAndSeparateValuesAgree) {
     }
 }
 
-TEST(Parse, GameValuesAndDefaults) {
+TEST(OptionsParse, GameValuesAndDefaults) {
     const Options game = testing::game_table();
     auto none = game.parse(Args{});
     ASSERT_TRUE(none.has_value());
@@ -125,7 +125,7 @@ TEST(Parse, GameValuesAndDefaults) {
     EXPECT_TRUE(off->was_given("autopilot"));
 }
 
-TEST(Parse, HelpIsRecognisedOnlyAsAWholeArgument) {
+TEST(OptionsParse, HelpIsRecognisedOnlyAsAWholeArgument) {
     const Options game = testing::game_table();
     for (const Args& args : {Args{"-h"}, Args{"--help"}, Args{"--reset-all", "--help"}}) {
         auto v = game.parse(args);
@@ -143,7 +143,7 @@ TEST(Parse, HelpIsRecognisedOnlyAsAWholeArgument) {
     EXPECT_EQ(missing.error().display(), "command line: --song needs a value");
 }
 
-TEST(Parse, ShortLetters) {
+TEST(OptionsParse, ShortLetters) {
     const Options tool = tool_table();
     auto check = [&](const Args& args, auto&& expect) {
         auto v = tool.parse(args);
@@ -179,7 +179,7 @@ TEST(Parse, ShortLetters) {
     }
 }
 
-TEST(Parse, RepeatableKeepsEveryValueAndTheLastWins) {
+TEST(OptionsParse, RepeatableKeepsEveryValueAndTheLastWins) {
     auto v = tool_table().parse(Args{"-t", "a", "--tag=b", "-tc"});
     ASSERT_TRUE(v.has_value()) << v.error().display();
     ASSERT_EQ(v->given("tag").size(), 3u);
@@ -187,7 +187,7 @@ TEST(Parse, RepeatableKeepsEveryValueAndTheLastWins) {
     EXPECT_EQ(v->text("tag"), "c");
 }
 
-TEST(Parse, ListOfChoicesWithDefaultUnlessGiven) {
+TEST(OptionsParse, ListOfChoicesWithDefaultUnlessGiven) {
     const Options tool = tool_table();
     auto plain = tool.parse(Args{});
     ASSERT_TRUE(plain.has_value());
@@ -206,7 +206,7 @@ TEST(Parse, ListOfChoicesWithDefaultUnlessGiven) {
     EXPECT_EQ(all->texts("parts"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST(Parse, Positionals) {
+TEST(OptionsParse, Positionals) {
     const Options tool = tool_table();
     auto v = tool.parse(Args{"one.track", "-v", "-", "--", "--verbose", "-h"});
     ASSERT_TRUE(v.has_value()) << v.error().display();
@@ -220,7 +220,7 @@ TEST(Parse, Positionals) {
     EXPECT_EQ(empty.error().display(), "command line: an argument cannot be empty");
 }
 
-TEST(Parse, SingleFreeArgumentRejectsASecond) {
+TEST(OptionsParse, SingleFreeArgumentRejectsASecond) {
     OptionsBuilder b("one");
     PositionalSpec file("file");
     b.positional(file);
@@ -237,7 +237,7 @@ TEST(Parse, SingleFreeArgumentRejectsASecond) {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-TEST(ParsePairs, ScopesAndNamesOfOtherSources) {
+TEST(OptionsParsePairs, ScopesAndNamesOfOtherSources) {
     const Options tool = tool_table();
     struct Case {
         Pairs pairs;
@@ -264,7 +264,7 @@ TEST(ParsePairs, ScopesAndNamesOfOtherSources) {
     EXPECT_EQ(ignored->text("theme"), "dark");
 }
 
-TEST(ParsePairs, DestructiveValuesFromAPageWaitForConfirmation) {
+TEST(OptionsParsePairs, DestructiveValuesFromAPageWaitForConfirmation) {
     auto v = tool_table().parse_pairs(Pairs{{"wipe", ""}, {"verbose", "on"}}, Source::page_address);
     ASSERT_TRUE(v.has_value()) << v.error().display();
     EXPECT_TRUE(v->has_pending());
@@ -282,7 +282,7 @@ TEST(ParsePairs, DestructiveValuesFromAPageWaitForConfirmation) {
     EXPECT_TRUE(runtime->flag("wipe"));
 }
 
-TEST(ParseError, RemainingTexts) {
+TEST(OptionsParseError, RemainingTexts) {
     EXPECT_EQ(ParseError::no_page(Source::page_address).display(), "page address: there is no browser page to read");
     EXPECT_EQ(ParseError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit").display(),
               "page address: bad percent-encoding in \"%zz\": not a hex digit");
