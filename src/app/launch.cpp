@@ -50,10 +50,7 @@ LaunchRequest read_request(const Values& values) {
     request.reset_all = values.flag("reset-all");
 
     request.character = values.text("character");
-    if (auto mode = values.text("mode")) {
-        request.mode_given = true;
-        request.piano_mode_forced = *mode == "piano";
-    }
+    if (auto mode = values.text("mode")) request.mode = *mode == "piano" ? SongMode::Piano : SongMode::Lanes;
     request.songs = values.path("songs");
 
     request.screenshot = values.path("screenshot");

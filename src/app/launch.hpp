@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "game/chart/chart.hpp"
 #include "options/options.hpp"
 
 namespace velorin {
@@ -21,8 +22,7 @@ struct LaunchRequest {
     bool reset_all = false;
 
     std::optional<std::string> character;
-    bool piano_mode_forced = false;  // --mode piano
-    bool mode_given = false;         // any --mode; lanes unless piano
+    std::optional<SongMode> mode;  // every song in this mode for this run
     std::optional<std::filesystem::path> songs;
 
     std::optional<std::filesystem::path> screenshot;

@@ -27,7 +27,7 @@ TEST(LaunchRequest, FallsBackToTheDeclaredDefaults) {
     EXPECT_FALSE(request.wants_reset());
     EXPECT_FALSE(request.headless());
     EXPECT_FALSE(request.character);
-    EXPECT_FALSE(request.mode_given);
+    EXPECT_FALSE(request.mode);
     EXPECT_FALSE(request.songs);
     EXPECT_FALSE(request.song);
     EXPECT_EQ(request.screen, "play");
@@ -47,8 +47,7 @@ TEST(LaunchRequest, ReadsEveryGivenValue) {
     EXPECT_EQ(request.assets, "/a");
     EXPECT_EQ(request.save_dir, "/s");
     EXPECT_EQ(request.character, "mira");
-    EXPECT_TRUE(request.mode_given);
-    EXPECT_TRUE(request.piano_mode_forced);
+    EXPECT_EQ(request.mode, SongMode::Piano);
     EXPECT_EQ(request.songs, std::filesystem::path("/extra"));
     EXPECT_EQ(request.screenshot, std::filesystem::path("shot.png"));
     EXPECT_EQ(request.record, std::filesystem::path("clips"));
@@ -65,8 +64,7 @@ TEST(LaunchRequest, ReadsEveryGivenValue) {
 
 TEST(LaunchRequest, LanesModeIsNotPiano) {
     LaunchRequest request = request_for({"--mode", "lanes"});
-    EXPECT_TRUE(request.mode_given);
-    EXPECT_FALSE(request.piano_mode_forced);
+    EXPECT_EQ(request.mode, SongMode::Lanes);
 }
 
 // Runs the start-up with captured streams.
