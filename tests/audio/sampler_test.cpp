@@ -69,6 +69,7 @@ TEST(SampleReader, PlaysTheWindowAtItsRate) {
     EXPECT_EQ(reader.length(), c.out.size()) << c.rate;
     EXPECT_EQ(reader.render(), c.out) << c.rate;
   }
+  EXPECT_EQ(SampleReader(x, 0, 10, 1e-12, unity, 1.0f).length(), 10240u);  // ten octaves down at most
   EXPECT_EQ(SampleReader(x, 0, 10, 0.0, unity, 1.0f).length(), 0u);
   EXPECT_EQ(SampleReader(x, 0, 10, -1.0, unity, 1.0f).length(), 0u);
   EXPECT_EQ(SampleReader(x, 5, 5, 1.0, unity, 1.0f).length(), 0u);

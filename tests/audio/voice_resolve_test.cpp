@@ -100,6 +100,27 @@ TEST(Resolve, SustainedVoiceUsesSemitonesAbove440) {
   EXPECT_EQ(tail, 1764u);  // the default instrument's 0.04 s decay
 }
 
+TEST(Resolve, NoteVoiceCarriesItsTables) {
+  TestBank bank;
+  Sound lead;
+  lead.harmonics.push_back(Harmonic{"buzz", 1.0f, 1.0f, 0.0f});
+  lead.tremolo = Modulation{2.0f, 0.5f, "buzz"};
+  bank.waves["buzz"] = {{0.0f, 1.0f, kLinear}, {0.5f, -1.0f, kLinear}};
+  bank.sounds["lead"] = lead;
+  const auto tables = voice_tables(bank, lead);
+  ASSERT_TRUE(tables);
+  ASSERT_TRUE(tables->lfo.tremolo);
+  EXPECT_FALSE(tables->lfo.vibrato);
+  Voice voice = note_voice(lead, *tables, {{0.0f, 441.0f, kEase}}, {{0.0f, 1.0f, kEase}},
+                           std::chrono::milliseconds(10));
+  const std::vector<float> out = voice.render();
+  ASSERT_EQ(out.size(), 441u);
+  // The drawn wave starts at its peak; the tremolo table at 1 halves it: 1 - 0.5*(0.5 + 0.5).
+  EXPECT_NEAR(out[0], 0.5f * 0.5f, 1e-6f);
+  lead.harmonics[0].waveform = "nope";
+  EXPECT_EQ(voice_tables(bank, lead).error().display(), "unknown wave 'nope'");
+}
+
 TEST(Resolve, SustainedVoiceErrors) {
   TestBank bank;
   Sound graph;

@@ -10,6 +10,9 @@ namespace {
 
 // The crossfade at a loop wrap spans at most this many source samples.
 constexpr double max_crossfade = 220.0;
+// Ten octaves down is far below any useful pitch; slower rates would turn a
+// short sample into hours of output.
+constexpr double min_rate = 1.0 / 1024.0;
 
 std::uint64_t floor_count(double x) {
   if (!(x > 0.0)) return 0;
@@ -53,6 +56,7 @@ SampleReader::SampleReader(std::shared_ptr<const std::vector<float>> samples, st
     length_ = 0;
     return;
   }
+  rate_ = std::max(rate_, min_rate);
   window_ = samples_->data() + window_start;
   const double window = static_cast<double>(window_length_);
 

@@ -45,7 +45,8 @@ std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop, 
 // `note_samples` samples, wrapping from the loop end back to its start with a
 // short crossfade, then lets the sample play on to the end of its window
 // while the crossfade dies away. Every output is scaled by the volume points
-// (at i/length) and `volume`. An empty window or a rate <= 0 plays nothing.
+// (at i/length) and `volume`. An empty window or a rate <= 0 plays nothing;
+// rates below 1/1024 (ten octaves down) play at 1/1024.
 class SampleReader {
  public:
   SampleReader(std::shared_ptr<const std::vector<float>> samples, std::size_t window_start,

@@ -51,6 +51,21 @@ std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const So
   return lfo;
 }
 
+std::expected<VoiceTables, PlayerError> voice_tables(const SoundBank& bank, const Sound& sound) {
+  auto harmonics = resolve_waves(bank, sound.harmonics);
+  if (!harmonics) return std::unexpected(std::move(harmonics.error()));
+  auto lfo = lfo_tables(bank, sound);
+  if (!lfo) return std::unexpected(std::move(lfo.error()));
+  return VoiceTables{*std::move(harmonics), *std::move(lfo)};
+}
+
+Voice note_voice(Sound sound, const VoiceTables& tables, std::vector<WavePoint> pitch_points,
+                 std::vector<WavePoint> volume_points, std::chrono::nanoseconds duration) {
+  return Voice::ramped(std::move(sound), std::move(pitch_points), std::move(volume_points), duration)
+      .with_tables(tables.harmonics)
+      .with_lfo_tables(tables.lfo);
+}
+
 std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const SoundBank& bank,
                                                                           std::string_view name,
                                                                           float pitch) {
@@ -58,14 +73,12 @@ std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const 
   if (!sound) return std::unexpected(std::move(sound.error()));
   if (sound->voice.active()) return std::unexpected(PlayerError::voice_sound(std::string(name)));
   if (sound->has_graph()) return std::unexpected(PlayerError::graph_sound(std::string(name)));
-  auto tables = resolve_waves(bank, sound->harmonics);
+  auto tables = voice_tables(bank, *sound);
   if (!tables) return std::unexpected(std::move(tables.error()));
-  auto lfo = lfo_tables(bank, *sound);
-  if (!lfo) return std::unexpected(std::move(lfo.error()));
   static const Tuning twelve_tone = Tuning::standard();
   const float frequency = pitch_to_frequency_in(twelve_tone, pitch, 440.0f);
   auto [voice, handle] = Voice::sustained(*std::move(sound), frequency);
-  return std::pair{std::move(voice).with_tables(*std::move(tables)).with_lfo_tables(*std::move(lfo)),
+  return std::pair{std::move(voice).with_tables(tables->harmonics).with_lfo_tables(tables->lfo),
                    std::move(handle)};
 }
 

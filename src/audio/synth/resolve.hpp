@@ -33,6 +33,18 @@ std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
 // depth > 0; the others stay empty.
 std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const Sound& sound);
 
+// Everything a sound's voices read from tables, built once per sound and
+// shared by all its voices of a render.
+struct VoiceTables {
+  WavetableList harmonics;
+  LfoTables lfo;
+};
+std::expected<VoiceTables, PlayerError> voice_tables(const SoundBank& bank, const Sound& sound);
+
+// A one-shot voice of a sound with its tables attached.
+Voice note_voice(Sound sound, const VoiceTables& tables, std::vector<WavePoint> pitch_points,
+                 std::vector<WavePoint> volume_points, std::chrono::nanoseconds duration);
+
 // The held voice of live play: `pitch` semitones above 440 Hz, no jitter, with
 // the sound's harmonic and LFO tables attached. Voice (sung) and graph sounds
 // cannot be synthesised and fail with their messages; a sampler sound has no
