@@ -24,8 +24,24 @@ void append_float(std::string& out, float value) {
         out.append(buffer, end);
         return;
     }
-    // Shortest round-trip digits in fixed notation; whole values beyond the
-    // 64-bit range come out as their exact digits.
+    if (value == std::trunc(value)) {
+        // Whole and beyond the 64-bit range: the shortest digits, padded with
+        // zeros up to the decimal point ("1e+20" becomes 1 and 20 zeros).
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+        const std::size_t e = text.find('e');
+        int exponent = 0;
+        std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
+        std::size_t digits = 0;
+        for (const char c : text.substr(0, e)) {
+            if (c == '.') continue;
+            out += c;
+            if (c != '-') ++digits;
+        }
+        out.append(static_cast<std::size_t>(exponent) + 1 - digits, '0');
+        return;
+    }
+    // Shortest round-trip digits in fixed notation.
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     out.append(buffer, end);
 }
