@@ -81,7 +81,7 @@ std::optional<std::uint64_t> parse_whole(std::string_view token, std::uint64_t m
   for (char c : token) {
     if (c < '0' || c > '9') return std::nullopt;
     const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - digit) / 10) return std::nullopt;
+    if (value > max / 10 || (value == max / 10 && digit > max % 10)) return std::nullopt;
     value = value * 10 + digit;
   }
   return value;
