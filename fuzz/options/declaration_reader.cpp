@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "options/declaration.hpp"
@@ -12,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto table = velorin::cli::Options::from_declaration(text);
     if (!table) {
-        if (table.error().display().empty()) std::abort();
+        // Every fault is one non-empty line.
+        const std::string message = table.error().display();
+        if (message.empty() || message.find('\n') != std::string::npos) std::abort();
         return 0;
     }
     (void)table->help();

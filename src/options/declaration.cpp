@@ -82,8 +82,8 @@ std::expected<Kind, std::string> kind_or_message(std::span<const std::string> to
     auto kind = kind_from(tokens, pos);
     if (kind && pos != tokens.size()) kind = std::unexpected(KindFault{true, {}});
     if (!kind) {
-        if (kind.error().incomplete) return std::unexpected(fmt::format("unknown or incomplete kind \"{}\"", shown));
-        return std::unexpected(fmt::format("\"{}\" is not a number", kind.error().token));
+        if (kind.error().incomplete) return std::unexpected(fmt::format("unknown or incomplete kind \"{}\"", printable(shown)));
+        return std::unexpected(fmt::format("\"{}\" is not a number", printable(kind.error().token)));
     }
     return *kind;
 }
@@ -112,7 +112,7 @@ std::expected<std::string, std::string> unescape(std::string_view text) {
             case 't': out += '\t'; break;
             default: {
                 std::size_t n = utf8::first_length(text.substr(i));
-                return std::unexpected(fmt::format("unknown escape \\{}", text.substr(i, n)));
+                return std::unexpected(fmt::format("unknown escape \\{}", printable(text.substr(i, n))));
             }
         }
     }
@@ -275,12 +275,12 @@ private:
 
     std::expected<void, DeclarationError> head_entry(std::size_t number, const std::string& key, bool has_value,
                                                      std::string_view raw) {
-        if (!is_head_key(key)) return fail(number, fmt::format("unknown key \"{}\" before the first option", key));
+        if (!is_head_key(key)) return fail(number, fmt::format("unknown key \"{}\" before the first option", printable(key)));
         if (key.starts_with("positional-") && !positional_)
-            return fail(number, fmt::format("\"{}\" needs a \"positional\" line before it", key));
-        if (!head_keys_.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", key));
+            return fail(number, fmt::format("\"{}\" needs a \"positional\" line before it", printable(key)));
+        if (!head_keys_.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", printable(key)));
         if (is_bare_head_key(key)) {
-            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", key));
+            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
             if (key == "ignore-unknown-in-links") ignore_unknown_ = true;
             else if (key == "positional-repeatable") positional_->repeatable = true;
             else positional_->fetched = true;
@@ -299,10 +299,10 @@ private:
     std::expected<void, DeclarationError> option_entry(std::size_t number, const std::string& key, bool has_value,
                                                        std::string_view raw) {
         PendingOption& o = *option_;
-        if (!is_option_key(key)) return fail(number, fmt::format("unknown key \"{}\" in an option", key));
-        if (!o.keys.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", key));
+        if (!is_option_key(key)) return fail(number, fmt::format("unknown key \"{}\" in an option", printable(key)));
+        if (!o.keys.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", printable(key)));
         if (is_bare_option_key(key)) {
-            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", key));
+            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
             if (key == "repeatable") o.repeatable = true;
             else if (key == "destructive") o.destructive = true;
             else if (key == "cheat") o.cheat = true;
@@ -329,7 +329,7 @@ private:
         }
         if (key == "scope") {
             auto scope = scope_from_word(raw);
-            if (!scope) return fail(number, fmt::format("unknown scope \"{}\"", raw));
+            if (!scope) return fail(number, fmt::format("unknown scope \"{}\"", printable(raw)));
             o.scope = *scope;
             return {};
         }
@@ -354,7 +354,7 @@ private:
     std::expected<void, DeclarationError> close_option() {
         if (!option_) return {};
         PendingOption& o = *option_;
-        if (!o.kind) return fail(o.line, fmt::format("option \"{}\" has no kind", o.name));
+        if (!o.kind) return fail(o.line, fmt::format("option \"{}\" has no kind", printable(o.name)));
         OptionSpec spec(o.name, std::move(*o.kind));
         spec.help = std::move(o.help);
         if (o.value_name) spec.value_name(std::move(*o.value_name));

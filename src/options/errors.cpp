@@ -13,9 +13,29 @@ std::string_view source_name(Source source) {
     return "command line";
 }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += fmt::format("\\x{:02x}", b);
+        }
+    }
+    return out;
+}
+
 std::string option_label(Source source, std::string_view name) {
-    if (source == Source::command_line) return fmt::format("--{}", name);
-    return fmt::format("\"{}\"", name);
+    if (source == Source::command_line) return fmt::format("--{}", printable(name));
+    return fmt::format("\"{}\"", printable(name));
 }
 
 std::string ParseError::display() const { return fmt::format("{}: {}", source_name(source), message); }
@@ -27,12 +47,12 @@ ParseError make(Source source, ParseError::Code code, std::string message) {
 }  // namespace
 
 ParseError ParseError::unknown_option(Source source, std::string_view written, std::string_view name) {
-    if (source == Source::command_line) return make(source, Code::unknown_option, fmt::format("unknown option {}", written));
-    return make(source, Code::unknown_option, fmt::format("unknown option \"{}\"", name));
+    if (source == Source::command_line) return make(source, Code::unknown_option, fmt::format("unknown option {}", printable(written)));
+    return make(source, Code::unknown_option, fmt::format("unknown option \"{}\"", printable(name)));
 }
 
 ParseError ParseError::unexpected_argument(Source source, std::string_view text) {
-    return make(source, Code::unexpected_argument, fmt::format("unexpected argument \"{}\"", text));
+    return make(source, Code::unexpected_argument, fmt::format("unexpected argument \"{}\"", printable(text)));
 }
 
 ParseError ParseError::needs_value(Source source, std::string_view name) {
@@ -42,7 +62,7 @@ ParseError ParseError::needs_value(Source source, std::string_view name) {
 ParseError ParseError::bad_value(Source source, std::string_view text, std::string_view name,
                                  std::string_view expectation) {
     return make(source, Code::bad_value,
-                fmt::format("bad value \"{}\" for {}, expected {}", text, option_label(source, name), expectation));
+                fmt::format("bad value \"{}\" for {}, expected {}", printable(text), option_label(source, name), printable(expectation)));
 }
 
 ParseError ParseError::wrong_scope(Source source, std::string_view name, bool native_only, bool link_only) {
@@ -59,7 +79,7 @@ ParseError ParseError::given_twice(Source source, std::string_view name) {
 }
 
 ParseError ParseError::bad_percent_encoding(Source source, std::string_view text, std::string_view reason) {
-    return make(source, Code::bad_percent_encoding, fmt::format("bad percent-encoding in \"{}\": {}", text, reason));
+    return make(source, Code::bad_percent_encoding, fmt::format("bad percent-encoding in \"{}\": {}", printable(text), reason));
 }
 
 ParseError ParseError::no_page(Source source) {
@@ -72,7 +92,7 @@ ParseError ParseError::empty_argument(Source source) {
 
 ParseError ParseError::not_fetchable(Source source, std::string_view text) {
     return make(source, Code::not_fetchable,
-                fmt::format("\"{}\": only http and https URLs are fetched, not \"{}\"", text, text));
+                fmt::format("\"{}\": only http and https URLs are fetched, not \"{}\"", printable(text), printable(text)));
 }
 
 namespace {
@@ -84,48 +104,48 @@ DeclarationError decl(DeclarationError::Code code, std::string message) {
 DeclarationError DeclarationError::bad_name(std::string_view name) {
     return decl(Code::bad_name, fmt::format("option name \"{}\" must be lowercase letters, digits and single "
                                             "dashes, starting with a letter",
-                                            name));
+                                            printable(name)));
 }
 DeclarationError DeclarationError::bad_short(std::string_view letter) {
-    return decl(Code::bad_short, fmt::format("short option '{}' must be an ASCII letter", letter));
+    return decl(Code::bad_short, fmt::format("short option '{}' must be an ASCII letter", printable(letter)));
 }
 DeclarationError DeclarationError::built_in(std::string_view name) {
-    return decl(Code::built_in, fmt::format("option \"{}\" is built in", name));
+    return decl(Code::built_in, fmt::format("option \"{}\" is built in", printable(name)));
 }
 DeclarationError DeclarationError::duplicate_name(std::string_view name) {
-    return decl(Code::duplicate_name, fmt::format("option \"{}\" is declared twice", name));
+    return decl(Code::duplicate_name, fmt::format("option \"{}\" is declared twice", printable(name)));
 }
 DeclarationError DeclarationError::duplicate_short(std::string_view letter) {
-    return decl(Code::duplicate_short, fmt::format("short option '{}' is used twice", letter));
+    return decl(Code::duplicate_short, fmt::format("short option '{}' is used twice", printable(letter)));
 }
 DeclarationError DeclarationError::path_scope(std::string_view name) {
     return decl(Code::path_scope,
-                fmt::format("path option \"{}\" must be NativeOnly: paths never come from a link", name));
+                fmt::format("path option \"{}\" must be NativeOnly: paths never come from a link", printable(name)));
 }
 DeclarationError DeclarationError::bad_choices(std::string_view name) {
-    return decl(Code::bad_choices, fmt::format("option \"{}\" needs distinct, non-empty choices", name));
+    return decl(Code::bad_choices, fmt::format("option \"{}\" needs distinct, non-empty choices", printable(name)));
 }
 DeclarationError DeclarationError::empty_range(std::string_view name) {
-    return decl(Code::empty_range, fmt::format("option \"{}\" has an empty range", name));
+    return decl(Code::empty_range, fmt::format("option \"{}\" has an empty range", printable(name)));
 }
 DeclarationError DeclarationError::bad_list(std::string_view name) {
-    return decl(Code::bad_list, fmt::format("option \"{}\" is a list of flags or lists", name));
+    return decl(Code::bad_list, fmt::format("option \"{}\" is a list of flags or lists", printable(name)));
 }
 DeclarationError DeclarationError::bad_default(std::string_view name) {
-    return decl(Code::bad_default, fmt::format("the default of option \"{}\" does not fit its kind", name));
+    return decl(Code::bad_default, fmt::format("the default of option \"{}\" does not fit its kind", printable(name)));
 }
 DeclarationError DeclarationError::allow_empty_misuse(std::string_view name) {
     return decl(Code::allow_empty_misuse,
-                fmt::format("option \"{}\" allows empty text but is not a text option", name));
+                fmt::format("option \"{}\" allows empty text but is not a text option", printable(name)));
 }
 DeclarationError DeclarationError::bad_default_condition(std::string_view name) {
     return decl(Code::bad_default_condition,
                 fmt::format("the default condition of option \"{}\" needs a list of choices and a declared option",
-                            name));
+                            printable(name)));
 }
 DeclarationError DeclarationError::bad_positional(std::string_view name) {
     return decl(Code::bad_positional,
-                fmt::format("positional argument \"{}\" is declared twice, or shares a name with an option", name));
+                fmt::format("positional argument \"{}\" is declared twice, or shares a name with an option", printable(name)));
 }
 DeclarationError DeclarationError::declaration_text(std::size_t line, std::string_view message) {
     DeclarationError e = decl(Code::declaration_text, fmt::format("declaration text, line {}: {}", line, message));

@@ -14,6 +14,11 @@ enum class Source { command_line, page_address, runtime };
 // "command line", "page address" or "runtime".
 std::string_view source_name(Source source);
 
+// The text with ASCII control characters written as escapes ("\\n", "\\t",
+// "\\x1b"), so that a quoted argument keeps a message on one line and cannot
+// steer the terminal. Everything else, UTF-8 included, is kept.
+std::string printable(std::string_view text);
+
 // How an option is named in a message: "--name" on the command line,
 // "\"name\"" for the other sources.
 std::string option_label(Source source, std::string_view name);

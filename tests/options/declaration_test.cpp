@@ -164,6 +164,8 @@ TEST(OptionsDeclaration, ReaderMessagesWithLineNumbers) {
         {opt + "kind choice a\\q\n", "declaration text, line 4: unknown escape \\q"},
         {opt + "kind text\nhelp ends with \\\n", "declaration text, line 5: text ends inside an escape"},
         {opt + "kind text\nhelp caf\\\u00e9\n", "declaration text, line 5: unknown escape \\\u00e9"},
+        {header + "bad\x1bkey\n", "declaration text, line 2: unknown key \"bad\\x1bkey\" before the first option"},
+        {opt + "kind text\nscope \tboth\n", "declaration text, line 5: unknown scope \"\\tboth\""},
         {opt + "help no kind here\n\noption b\nkind flag\n", "declaration text, line 3: option \"a\" has no kind"},
         {opt + "kind flag\n\noption b\n", "declaration text, line 6: option \"b\" has no kind"},
         // Faults of the table itself are reported as the builder reports them.

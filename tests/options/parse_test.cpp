@@ -282,6 +282,20 @@ TEST(OptionsParsePairs, DestructiveValuesFromAPageWaitForConfirmation) {
     EXPECT_TRUE(runtime->flag("wipe"));
 }
 
+TEST(OptionsParseError, QuotedTextsStayOnOneLine) {
+    const Options game = testing::game_table();
+    auto stray = game.parse(Args{"two\nlines"});
+    ASSERT_FALSE(stray.has_value());
+    EXPECT_EQ(stray.error().display(), "command line: unexpected argument \"two\\nlines\"");
+    auto bad = game.parse(Args{"--fps", "\x1b[2J6\t"});
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().display(),
+              "command line: bad value \"\\x1b[2J6\\t\" for --fps, expected an integer from 1 to 60");
+    auto unknown = game.parse(Args{"--caf\u00e9\r"});
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().display(), "command line: unknown option --caf\u00e9\\r");
+}
+
 TEST(OptionsParseError, RemainingTexts) {
     EXPECT_EQ(ParseError::no_page(Source::page_address).display(), "page address: there is no browser page to read");
     EXPECT_EQ(ParseError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit").display(),
