@@ -2,7 +2,8 @@
 // section set. Reading must end in a document or one error; a document must
 // write out to a text that reads again, and (for texts without carriage
 // returns, which the line model drops before line feeds) writing must be
-// stable after that one pass.
+// stable after that one pass; with carriage returns it must settle.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = document->serialize();
     auto reread = FuzzDocument::parse_with(once);
     if (!reread) std::abort();
-    if (text.find('\r') != std::string_view::npos) return 0;
+    if (text.find('\r') != std::string_view::npos) {
+        // Each pass drops at most one carriage return from a line's end, so
+        // the text settles within one pass per carriage return.
+        std::string current = once;
+        std::size_t passes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
+        while (true) {
+            auto doc = FuzzDocument::parse_with(current);
+            if (!doc) std::abort();
+            std::string next = doc->serialize();
+            if (next == current) return 0;
+            if (passes-- == 0) std::abort();
+            current = std::move(next);
+        }
+    }
     if (reread->serialize() != once) std::abort();
     auto again = FuzzDocument::parse_with(once);
     if (!again || !(*again == *reread)) std::abort();
