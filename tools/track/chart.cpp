@@ -1,0 +1,104 @@
+// velorin-track chart FILE: prints the chart the game would play for a song
+// file, on the four lanes or, with --piano, on the piano keys.
+#include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "game/chart/build.hpp"
+#include "game/chart/float_text.hpp"
+#include "game/config.hpp"
+#include "game/difficulty.hpp"
+#include "game/piano/piano_chart.hpp"
+#include "options/options.hpp"
+#include "song/track/multisong/program.hpp"
+
+namespace velorin::track_tool {
+
+namespace {
+
+std::expected<cli::Options, cli::DeclarationError> chart_options() {
+    cli::OptionsBuilder builder("velorin-track chart");
+    builder.about(
+        "Print the chart the game would play for a song file: \"title\", \"length\" (seconds) and "
+        "\"notes\" lines, then one \"TIME LANE PITCH\" line per note. With --piano the piano chart: "
+        "\"base\" and \"moved\" lines, then one \"START END KEY tap|hold\" line per note.");
+    builder.option(cli::OptionSpec("difficulty", cli::Kind::choice({"easy", "normal", "hard"}))
+                       .default_value("normal")
+                       .help_text("Difficulty whose note gap thins the lane chart"));
+    builder.option(cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
+    cli::PositionalSpec file("file");
+    file.help = "Track document to chart";
+    builder.positional(std::move(file));
+    return builder.build();
+}
+
+void print_lanes(const Chart& chart) {
+    std::string out = fmt::format("title {}\nlength {}\nnotes {}\n", chart.title, shortest_float(chart.length),
+                                  chart.notes.size());
+    for (const ChartNote& note : chart.notes) {
+        out += fmt::format("{} {} {}\n", shortest_float(note.time), note.lane, shortest_float(note.pitch));
+    }
+    std::fputs(out.c_str(), stdout);
+}
+
+void print_piano(const PianoChart& chart) {
+    std::string out = fmt::format("base {}\nmoved {}\n", chart.base, chart.moved);
+    for (const PianoNote& note : chart.notes) {
+        out += fmt::format("{} {} {} {}\n", shortest_float(note.start), shortest_float(note.end), note.key,
+                           note.hold ? "hold" : "tap");
+    }
+    std::fputs(out.c_str(), stdout);
+}
+
+}  // namespace
+
+int run_chart(Args args) {
+    auto options = chart_options();
+    if (!options) {
+        fmt::print(stderr, "velorin-track chart: {}\n", options.error().display());
+        return 1;
+    }
+    auto values = options->parse(args);
+    if (!values) {
+        fmt::print(stderr, "{}\n", values.error().display());
+        return 1;
+    }
+    if (values->help_requested()) {
+        fmt::print("{}\n", options->help());
+        return 0;
+    }
+    const auto& files = values->positionals();
+    if (files.empty()) {
+        fmt::print(stderr, "velorin-track chart: no song file given (see --help)\n");
+        return 1;
+    }
+    const std::string& file = files.front();
+    const Difficulty difficulty =
+        difficulty_from_name(values->text("difficulty").value_or("normal")).value_or(Difficulty::normal);
+
+    auto program = SongProgram::load(file);
+    if (!program) {
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
+        return 1;
+    }
+    if (values->flag("piano")) {
+        auto chart = piano_chart(*program, default_hold_min);
+        if (!chart) {
+            fmt::print(stderr, "{}: {}\n", file, chart.error());
+            return 1;
+        }
+        print_piano(*chart);
+        return 0;
+    }
+    auto chart = program_chart(file, *program);
+    if (!chart) {
+        fmt::print(stderr, "{}: {}\n", file, chart.error());
+        return 1;
+    }
+    print_lanes(chart_for(*chart, difficulty, Config::builtin()));
+    return 0;
+}
+
+}  // namespace velorin::track_tool
