@@ -29,7 +29,8 @@ public:
 
     static AnyError message(std::string text) { return AnyError(ErrorText{std::move(text)}); }
 
-    std::string display() const { return holder_->display(); }
+    // Empty only for a moved-from error.
+    std::string display() const { return holder_ ? holder_->display() : std::string(); }
 
     // The wrapped error when it has exactly the type E, else null.
     template <class E>
