@@ -90,6 +90,7 @@ TEST(ProgramLength, LatestNoteEndThroughPlacements) {
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(program->song_length("main"), 22.5f);  // motif m at 20 ends at 22.5
     EXPECT_EQ(program->song_length("stated"), 3.0f);
+    EXPECT_EQ(load_text("# Songs\n\n## s\nlength -4\n")->song_length("s"), 0.0f);
     EXPECT_EQ(program->song_length("empty"), 0.0f);
     EXPECT_EQ(program->song_length("nothing"), std::nullopt);
 }
@@ -111,6 +112,18 @@ TEST(ProgramLength, PlacementCyclesLoadAndEnd) {
     ASSERT_TRUE(program) << program.error().display();
     // a, then b at 4 (ending at 6); a placed again inside b would cycle and adds nothing.
     EXPECT_EQ(program->song_length("s"), 6.0f);
+}
+
+TEST(ProgramLength, LongPlacementChainsNeedNoDeepRecursion) {
+    constexpr int layers = 100000;
+    std::string text = "# Songs\n\n## s\nlayer l0\n\n# Layers\n\n";
+    for (int i = 0; i + 1 < layers; ++i) {
+        text += "## l" + std::to_string(i) + "\nsubtrack l" + std::to_string(i + 1) + " 1\n";
+    }
+    text += "## l" + std::to_string(layers - 1) + "\nsine 0 0 1\n";
+    auto program = load_text(text);
+    ASSERT_TRUE(program) << program.error().display();
+    EXPECT_EQ(program->song_length("s"), static_cast<float>(layers));
 }
 
 TEST(ProgramLookups, FindTheFirstEntryOfEachName) {

@@ -117,7 +117,11 @@ TEST(SongBlock, Errors) {
         {"tempo 0 90, -1 100", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
         {"tempo 0 90, 4 0", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
         {"tempo 0 90, 4", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
-        {"tempo 0 NaN, 4 90", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
+        {"tempo 0 NaN, 4 90", 1, "invalid number for tempo map bpm: 'NaN'"},
+        {"tempo inf", 1, "invalid number for tempo: 'inf'"},
+        {"length NaN", 1, "invalid number for length: 'NaN'"},
+        {"length 1e39", 1, "invalid number for length: '1e39'"},
+        {"jump main tempo *inf", 1, "invalid number for jump tempo carry factor: 'inf'"},
         {"tempo 8 90, 4 100", 1, "tempo map beats must not decrease"},
         {"tempo 0 90 wobbly, 4 100", 1, "unknown curve 'wobbly' (expected linear, ease-in, ease-out or ease)"},
         {"signature", 1, "@signature needs <beats_per_bar> [beat_unit]"},
@@ -251,10 +255,6 @@ TEST(SmallSections, ReadTheirLines) {
     ASSERT_TRUE(reverb);
     EXPECT_EQ(*reverb, (ReverbPreset{1.0f, 0.7f, 0.0f, 0.0f}));
     EXPECT_EQ(*ReverbPreset::parse({}), ReverbPreset{});
-    auto nan_reverb = ReverbPreset::parse(lines_of("decay NaN\npredelay NaN"));
-    ASSERT_TRUE(nan_reverb);
-    EXPECT_EQ(nan_reverb->decay, 0.0f);
-    EXPECT_EQ(nan_reverb->predelay, 0.0f);
 }
 
 template <class T>
@@ -274,6 +274,8 @@ TEST(SmallSections, Errors) {
     EXPECT_EQ(error_of<Wave>("0.5"), (Result{1, "wave vertex needs '<x> <y>' plus an optional curve"}));
     EXPECT_EQ(error_of<ReverbPreset>("size 1"), (Result{1, "unknown reverb key 'size'"}));
     EXPECT_EQ(error_of<ReverbPreset>("mix lots"), (Result{1, "invalid reverb value 'lots'"}));
+    EXPECT_EQ(error_of<ReverbPreset>("predelay inf"), (Result{1, "invalid reverb value 'inf'"}));
+    EXPECT_EQ(error_of<Wave>("0 NaN"), (Result{1, "invalid number for wave y: 'NaN'"}));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "song/track/multisong/length.hpp"
 
 #include <limits>
-#include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velorin {
@@ -10,70 +11,115 @@ namespace velorin {
 namespace {
 
 // A placement with a trim or overrides is expanded note by note, touching at
-// most this many notes; past that (or for plain placements) the memoised end of the
-// placed material is used, which ignores nothing but trims and overrides.
+// most this many notes and nesting at most this deep; past that the end of
+// the whole placed material is used, which ignores only trims and overrides.
 constexpr std::size_t note_budget = 1u << 18;
+constexpr std::size_t depth_budget = 256;
 
 float later(float a, float b) { return b > a ? b : a; }  // NaN never wins
 
 // The end of material without notes: placing it adds nothing.
 constexpr float no_notes = -std::numeric_limits<float>::infinity();
 
+bool kept_by_trim(const std::optional<PlacementTrim>& trim, std::size_t index) {
+    return !trim || (index >= trim->from && index - trim->from < trim->count);
+}
+
+// The latest end of the notes a placement takes from `notes`.
+template <class Placement>
+float placed_end(const std::vector<Note>& notes, const Placement& placed) {
+    float end = no_notes;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!kept_by_trim(placed.trim, i)) continue;
+        if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
+            if (change->skip) continue;
+            Note copy = notes[i];
+            copy.apply_override(*change);
+            end = later(end, copy.start + copy.duration());
+        } else {
+            end = later(end, notes[i].start + notes[i].duration());
+        }
+    }
+    return end;
+}
+
+// Walks layers without recursion, so that a long chain of placements cannot
+// exhaust the stack; each layer's end is computed once.
 class LengthWalk {
 public:
-    explicit LengthWalk(const SongProgram& program) : program_(program) {}
+    explicit LengthWalk(const SongProgram& program) : program_(program) {
+        // First entry of each name, as the look-ups find it, without a linear
+        // scan per placement.
+        for (const auto& entry : program.document.sections.layers.entries) layers_.try_emplace(entry.name, &entry.value);
+        for (const auto& entry : program.document.sections.motifs.entries) motifs_.try_emplace(entry.name, &entry.value);
+    }
 
-    float layer_end(const Layer& layer) {
-        if (auto found = ends_.find(&layer); found != ends_.end()) return found->second;
-        if (!open_.insert(&layer).second) return no_notes;  // a cycle: cut here
-        float end = no_notes;
-        for (const Note& note : layer.notes) end = later(end, note.start + note.duration());
-        for (const MotifInstance& placed : layer.motifs) {
-            if (const Motif* motif = program_.resolve_motif(placed.motif)) {
-                end = later(end, placed.start + placed_end(motif->notes, placed));
+    float layer_end(const Layer& root) {
+        if (auto found = ends_.find(&root); found != ends_.end()) return found->second;
+        std::vector<Frame> stack;
+        open(root, stack);
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const auto& subtracks = frame.layer->subtracks;
+            if (frame.next == subtracks.size()) {
+                const Frame done = frame;
+                stack.pop_back();
+                open_.erase(done.layer);
+                ends_.emplace(done.layer, done.end);
+                if (!stack.empty()) add_subtrack(stack.back(), done.end);
+                continue;
+            }
+            const Layer* inner = find_layer(subtracks[frame.next].layer);
+            ++frame.next;
+            if (inner == nullptr || open_.contains(inner)) continue;  // unknown, or a cycle: cut here
+            if (auto found = ends_.find(inner); found != ends_.end()) {
+                add_subtrack(frame, found->second);
+            } else {
+                open(*inner, stack);  // `frame` may dangle from here on
             }
         }
-        for (const SubtrackInstance& placed : layer.subtracks) {
-            if (const Layer* inner = program_.resolve_layer(placed.layer)) {
-                end = later(end, placed.start + subtrack_end(*inner, placed));
-            }
-        }
-        open_.erase(&layer);
-        ends_.emplace(&layer, end);
-        return end;
+        return ends_.at(&root);
     }
 
 private:
-    template <class Placement>
-    static float placed_end(const std::vector<Note>& notes, const Placement& placed) {
+    struct Frame {
+        const Layer* layer;
+        std::size_t next;  // index of the next subtrack placement to visit
+        float end;         // latest end found so far
+    };
+
+    void open(const Layer& layer, std::vector<Frame>& stack) {
+        open_.insert(&layer);
         float end = no_notes;
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (placed.trim && (i < placed.trim->from || i - placed.trim->from >= placed.trim->count)) continue;
-            if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
-                if (change->skip) continue;
-                Note copy = notes[i];
-                copy.apply_override(*change);
-                end = later(end, copy.start + copy.duration());
-            } else {
-                end = later(end, notes[i].start + notes[i].duration());
-            }
+        for (const Note& note : layer.notes) end = later(end, note.start + note.duration());
+        for (const MotifInstance& placed : layer.motifs) {
+            if (const Motif* motif = find_motif(placed.motif)) end = later(end, placed.start + placed_end(motif->notes, placed));
         }
-        return end;
+        stack.push_back(Frame{&layer, 0, end});
     }
 
-    float subtrack_end(const Layer& inner, const SubtrackInstance& placed) {
-        if (!placed.trim && placed.overrides.empty()) return layer_end(inner);
-        std::vector<Note> flat;
-        std::set<const Layer*> path;
-        work_ = 0;
-        if (flatten(inner, 0.0f, flat, path)) return placed_end(flat, placed);
-        return layer_end(inner);
+    // The subtrack placement just visited (frame.next - 1) ends `inner_end`
+    // after its start, unless its trim or overrides say otherwise.
+    void add_subtrack(Frame& frame, float inner_end) {
+        const SubtrackInstance& placed = frame.layer->subtracks[frame.next - 1];
+        float end = inner_end;
+        if (placed.trim || !placed.overrides.empty()) {
+            if (const Layer* inner = find_layer(placed.layer)) {
+                std::vector<Note> flat;
+                std::set<const Layer*> path;
+                work_ = 0;
+                if (flatten(*inner, 0.0f, flat, path)) end = placed_end(flat, placed);
+            }
+        }
+        frame.end = later(frame.end, placed.start + end);
     }
 
     // The notes a layer plays, in expansion order (its own notes, then its
-    // motifs, then its subtracks); false when the budget runs out.
+    // motifs, then its subtracks); false when a budget runs out.
     bool flatten(const Layer& layer, float offset, std::vector<Note>& out, std::set<const Layer*>& path) {
-        if (!path.insert(&layer).second) return true;
+        if (path.contains(&layer)) return true;
+        if (path.size() >= depth_budget) return false;
+        path.insert(&layer);
         const auto push = [&](const Note& note, float start) {
             if (++work_ > note_budget) return false;
             out.push_back(note);
@@ -84,42 +130,53 @@ private:
             if (!push(note, offset)) return false;
         }
         for (const MotifInstance& placed : layer.motifs) {
-            const Motif* motif = program_.resolve_motif(placed.motif);
+            const Motif* motif = find_motif(placed.motif);
             if (motif == nullptr) continue;
-            for (std::size_t i = 0; i < motif->notes.size(); ++i) {
-                if (placed.trim &&
-                    (i < placed.trim->from || i - placed.trim->from >= placed.trim->count)) continue;
-                Note note = motif->notes[i];
-                if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
-                    if (change->skip) continue;
-                    note.apply_override(*change);
-                }
-                if (!push(note, offset + placed.start)) return false;
-            }
+            if (!take(motif->notes, placed, offset, push)) return false;
         }
         for (const SubtrackInstance& placed : layer.subtracks) {
-            const Layer* inner = program_.resolve_layer(placed.layer);
+            const Layer* inner = find_layer(placed.layer);
             if (inner == nullptr) continue;
             std::vector<Note> nested;
             if (!flatten(*inner, 0.0f, nested, path)) return false;
-            for (std::size_t i = 0; i < nested.size(); ++i) {
-                if (++work_ > note_budget) return false;
-                if (placed.trim &&
-                    (i < placed.trim->from || i - placed.trim->from >= placed.trim->count)) continue;
-                Note& note = nested[i];
-                if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
-                    if (change->skip) continue;
-                    note.apply_override(*change);
-                }
-                if (!push(note, offset + placed.start)) return false;
-            }
+            if (!take(nested, placed, offset, push)) return false;
         }
         path.erase(&layer);
         return true;
     }
 
+    template <class Placement, class Push>
+    bool take(const std::vector<Note>& notes, const Placement& placed, float offset, const Push& push) {
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (++work_ > note_budget) return false;
+            if (!kept_by_trim(placed.trim, i)) continue;
+            Note note = notes[i];
+            if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
+                if (change->skip) continue;
+                note.apply_override(*change);
+            }
+            if (!push(note, offset + placed.start)) return false;
+        }
+        return true;
+    }
+
+    const Layer* find_layer(std::string_view name) const {
+        const auto found = layers_.find(name);
+        return found != layers_.end() ? found->second : nullptr;
+    }
+    const Motif* find_motif(std::string_view name) const {
+        const auto found = motifs_.find(name);
+        return found != motifs_.end() ? found->second : nullptr;
+    }
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     const SongProgram& program_;
-    std::map<const Layer*, float> ends_;
+    std::unordered_map<std::string, const Layer*, NameHash, std::equal_to<>> layers_;
+    std::unordered_map<std::string, const Motif*, NameHash, std::equal_to<>> motifs_;
+    std::unordered_map<const Layer*, float> ends_;
     std::set<const Layer*> open_;
     std::size_t work_ = 0;  // notes touched by the current expansion
 };
@@ -133,7 +190,7 @@ float layer_end(const SongProgram& program, const Layer& layer) {
 std::optional<float> SongProgram::song_length(std::string_view name) const {
     const Song* song = resolve_song(name);
     if (song == nullptr) return std::nullopt;
-    if (song->length) return *song->length;
+    if (song->length) return later(0.0f, *song->length);  // a negative length plays nothing
     LengthWalk walk(*this);
     float end = 0.0f;
     for (const std::string& layer_name : song->layers) {

@@ -10,9 +10,9 @@ std::expected<WavePoint, std::string> point(std::string_view text) {
     if (words.size() < 2 || words.size() > 3) {
         return std::unexpected(std::string("wave vertex needs '<x> <y>' plus an optional curve"));
     }
-    auto x = number(words[0], "wave x");
+    auto x = finite(words[0], "wave x");
     if (!x) return std::unexpected(x.error());
-    auto y = number(words[1], "wave y");
+    auto y = finite(words[1], "wave y");
     if (!y) return std::unexpected(y.error());
     if (!(*x >= 0.0f && *x <= 1.0f)) return std::unexpected(std::string("wave x must be within 0..=1"));
     WavePoint result{*x, *y, kEase};

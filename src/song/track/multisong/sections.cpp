@@ -33,7 +33,7 @@ std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
         const auto [name, rest] = split_key_value(line);
         const std::string_view value = trim(rest);
         if (value.empty()) return at(i, "snapshot entry needs '<param> <value>'");
-        const auto number = multisong::number(value, "snapshot value");
+        const auto number = multisong::finite(value, "snapshot value");
         if (!number) return at(i, fmt::format("invalid snapshot value '{}'", value));
         snapshot.values.insert_or_assign(std::string(name), *number);
     }
@@ -50,7 +50,7 @@ std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines
         const std::string_view line = trim(lines[i]);
         if (line.empty()) continue;
         const auto [beat_text, rest] = split_key_value(line);
-        const auto beat = multisong::number(beat_text, "subtitle beat");
+        const auto beat = multisong::finite(beat_text, "subtitle beat");
         if (!beat) return at(i, beat.error());
         track.subtitles.push_back(Subtitle{*beat, std::string(trim(rest))});
     }
@@ -100,7 +100,7 @@ std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) 
                        : key == "predelay" ? &preset.predelay
                                            : nullptr;
         if (field == nullptr) return at(i, fmt::format("unknown reverb key '{}'", key));
-        const auto number = multisong::number(value, "reverb value");
+        const auto number = multisong::finite(value, "reverb value");
         if (!number) return at(i, fmt::format("invalid reverb value '{}'", value));
         *field = *number;
     }

@@ -31,9 +31,9 @@ Result<std::vector<WavePoint>> tempo_map(std::string_view value) {
         start = comma + 1;
         if (words.size() < 2) return fail("tempo map points need a beat ≥ 0 and a bpm > 0");
         if (words.size() > 3) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
-        auto beat = multisong::number(words[0], "tempo map beat");
+        auto beat = multisong::finite(words[0], "tempo map beat");
         if (!beat) return fail(beat.error());
-        auto bpm = multisong::number(words[1], "tempo map bpm");
+        auto bpm = multisong::finite(words[1], "tempo map bpm");
         if (!bpm) return fail(bpm.error());
         if (!(*beat >= 0.0f) || !(*bpm > 0.0f)) return fail("tempo map points need a beat ≥ 0 and a bpm > 0");
         WavePoint point{*beat, *bpm, kEase};
@@ -55,7 +55,7 @@ Done read_tempo(Song& song, std::string_view value) {
         if (words.size() < 2) return fail("@tempo param needs a parameter name");
         TempoBinding binding{std::string(words[1]), 1.0f};
         if (words.size() >= 3) {
-            auto scale = multisong::number(words[2], "tempo scale");
+            auto scale = multisong::finite(words[2], "tempo scale");
             if (!scale) return fail(scale.error());
             binding.scale = *scale;
         }
@@ -68,11 +68,11 @@ Done read_tempo(Song& song, std::string_view value) {
         song.tempo.value = std::move(*points);
     } else {
         if (words.size() > 2) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
-        auto start = multisong::number(words[0], "tempo");
+        auto start = multisong::finite(words[0], "tempo");
         if (!start) return fail(start.error());
         float end = *start;
         if (words.size() == 2) {
-            auto parsed = multisong::number(words[1], "end tempo");
+            auto parsed = multisong::finite(words[1], "end tempo");
             if (!parsed) return fail(parsed.error());
             end = *parsed;
         }
@@ -104,7 +104,7 @@ Done read_param(Song& song, std::string_view value) {
     if (words.size() > 2) return fail("@param takes only <name> [default]");
     float initial = 0.0f;
     if (words.size() == 2) {
-        auto parsed = multisong::number(words[1], "param default");
+        auto parsed = multisong::finite(words[1], "param default");
         if (!parsed) return fail(parsed.error());
         initial = *parsed;
     }
@@ -115,7 +115,7 @@ Done read_param(Song& song, std::string_view value) {
 Done read_marker(Song& song, std::string_view value) {
     const auto [beat_text, rest] = split_key_value(value);
     if (beat_text.empty()) return fail("@marker needs a beat");
-    auto beat = multisong::number(beat_text, "marker beat");
+    auto beat = multisong::finite(beat_text, "marker beat");
     if (!beat) return fail(beat.error());
     const std::string_view name = trim(rest);
     if (name.empty()) return fail("@marker needs a name");
@@ -155,7 +155,7 @@ Done read_clauses(Jump& jump, const Words& words, std::size_t i, std::string_vie
         return words[k] == "tempo" || words[k] == "via" || words[k] == "if";
     };
     if (i < words.size() && !is_keyword(i)) {
-        auto skip = multisong::number(words[i], fmt::format("{} skip", key));
+        auto skip = multisong::finite(words[i], fmt::format("{} skip", key));
         if (!skip) return fail(skip.error());
         jump.skip = *skip;
         ++i;
@@ -166,11 +166,11 @@ Done read_clauses(Jump& jump, const Words& words, std::size_t i, std::string_vie
         constexpr std::string_view times = "\xc3\x97";  // U+00D7
         if (text.starts_with(times) || text.starts_with('*')) {
             text.remove_prefix(text.starts_with('*') ? 1 : times.size());
-            auto factor = multisong::number(text, "jump tempo carry factor");
+            auto factor = multisong::finite(text, "jump tempo carry factor");
             if (!factor) return fail(factor.error());
             jump.tempo = JumpTempo{JumpTempo::Kind::Carry, *factor};
         } else {
-            auto bpm = multisong::number(text, "jump tempo");
+            auto bpm = multisong::finite(text, "jump tempo");
             if (!bpm) return fail(bpm.error());
             jump.tempo = JumpTempo{JumpTempo::Kind::Absolute, *bpm};
         }
@@ -219,7 +219,7 @@ Done read_line(Song& song, std::string_view line) {
     if (word == "tempo") return read_tempo(song, value);
     if (word == "signature") return read_signature(song, value);
     if (word == "length") {
-        auto length = multisong::number(value, "length");
+        auto length = multisong::finite(value, "length");
         if (!length) return fail(length.error());
         song.length = *length;
         return {};

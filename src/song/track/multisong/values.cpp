@@ -15,6 +15,10 @@ std::expected<float, std::string> number(std::string_view token, std::string_vie
     return track::parse_number(token, label);
 }
 
+std::expected<float, std::string> finite(std::string_view token, std::string_view label) {
+    return track::parse_finite(token, label);
+}
+
 bool is_number(std::string_view token) { return track::parse_number(token, "").has_value(); }
 
 std::optional<std::uint64_t> whole_number(std::string_view token) { return track::parse_whole(token); }

@@ -15,6 +15,10 @@ namespace velorin::multisong {
 // "invalid number for {label}: '{token}'" otherwise.
 std::expected<float, std::string> number(std::string_view token, std::string_view label);
 
+// Like `number`, but NaN and infinities are refused with the same message:
+// values that reach timing, mixing or buffer sizes must be finite.
+std::expected<float, std::string> finite(std::string_view token, std::string_view label);
+
 // True when the token reads as a number.
 bool is_number(std::string_view token);
 
