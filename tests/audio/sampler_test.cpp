@@ -104,6 +104,21 @@ TEST(SampleReader, ClipWindows) {
   EXPECT_FALSE(loop_in_window(LoopRegion{500, 500}, w));
 }
 
+TEST(SampleReader, NoteReaderUsesLoopsOnlyInsideTheClip) {
+  const SharedSamples x = shared(counting(1000));
+  const LoopRegion loop{400, 600};
+  // No clip: the loop holds the note for 900 samples, then the tail.
+  EXPECT_EQ(sample_note_reader(x, loop, std::nullopt, 1.0, unity, 1.0f, 900).length(), 1400u);
+  // A clip starting after the loop start ignores the loop and plays through.
+  const NoteClip late{0.01f, std::nullopt};  // from sample 441
+  SampleReader through = sample_note_reader(x, loop, late, 1.0, unity, 1.0f, 900);
+  EXPECT_FALSE(through.looping());
+  EXPECT_EQ(through.length(), 559u);
+  EXPECT_EQ(through.next(), 441.0f);
+  // Clip end before its start: silence.
+  EXPECT_EQ(sample_note_reader(x, loop, NoteClip{0.02f, 0.01f}, 1.0, unity, 1.0f, 900).length(), 0u);
+}
+
 float largest_step(const std::vector<float>& x, std::size_t from, std::size_t to) {
   float step = 0.0f;
   for (std::size_t i = from + 1; i < to; ++i) step = std::max(step, std::fabs(x[i] - x[i - 1]));

@@ -342,6 +342,18 @@ TEST(Voice, MissingTablesAreSilent) {
   EXPECT_TRUE(std::all_of(p.samples.begin(), p.samples.end(), [](float x) { return x == 0.0f; }));
 }
 
+TEST(Voice, BrokenPitchPointDoesNotPoisonTheNote) {
+  Sound s = sine_sound();
+  WavetableList tables = tables_for(s);
+  Voice v = Voice::ramped(s, {{0.0f, 441.0f, kLinear}, {0.5f, std::nanf(""), kLinear}, {0.6f, 441.0f, kLinear}},
+                          {{0.0f, 1.0f, kEase}}, milliseconds(100))
+                .with_tables(tables);
+  const Pulled p = pull(v);
+  ASSERT_EQ(p.samples.size(), 4410u);
+  EXPECT_TRUE(std::isfinite(p.samples.back()));
+  EXPECT_GT(upward_crossings(std::span<const float>(p.samples).last(1000)), 5u);
+}
+
 TEST(Voice, SecondsConvertWithSaturation) {
   EXPECT_EQ(seconds_to_samples(-1.0), 0u);
   EXPECT_EQ(seconds_to_samples(std::nan("")), 0u);

@@ -94,6 +94,18 @@ float SampleReader::blended(double e, float weight) const {
   return here + (read(e - loop_length_) - here) * weight;
 }
 
+SampleReader sample_note_reader(std::shared_ptr<const std::vector<float>> samples,
+                                const std::optional<LoopRegion>& loop,
+                                const std::optional<NoteClip>& clip, double rate,
+                                std::vector<WavePoint> volume_points, float volume,
+                                std::uint64_t note_samples) {
+  const std::size_t length = samples ? samples->size() : 0;
+  const SampleWindow window = clip_window(length, clip);
+  const std::optional<LoopRegion> inside = loop_in_window(loop, window);
+  return SampleReader(std::move(samples), window.start, window.end, rate, std::move(volume_points),
+                      volume, inside, inside ? note_samples : 0);
+}
+
 std::optional<float> SampleReader::next() {
   if (i_ >= length_) return std::nullopt;
   const std::uint64_t i = i_;

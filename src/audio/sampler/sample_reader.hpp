@@ -86,4 +86,14 @@ class SampleReader {
   std::uint64_t i_ = 0;
 };
 
+// The reader of one sampled note: the note's clip selects the window; a loop
+// region of the sample inside that window makes the note play for
+// `note_samples` samples and loop, otherwise the window plays through once at
+// `rate`. An empty window plays nothing.
+SampleReader sample_note_reader(std::shared_ptr<const std::vector<float>> samples,
+                                const std::optional<LoopRegion>& loop,
+                                const std::optional<NoteClip>& clip, double rate,
+                                std::vector<WavePoint> volume_points, float volume,
+                                std::uint64_t note_samples);
+
 }  // namespace velorin

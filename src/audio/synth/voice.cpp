@@ -258,7 +258,9 @@ float Voice::sample() {
   }
   if (offset != 0.0f) frequency *= fast::exp2(offset / 12.0f);
 
-  const double advance = static_cast<double>(frequency) / rate;
+  double advance = static_cast<double>(frequency) / rate;
+  // A broken pitch point must not poison the phase for the rest of the note.
+  if (!std::isfinite(advance)) advance = 0.0;
   for (HarmonicState& h : harmonics_) {
     double c = h.cycles + static_cast<double>(h.ratio) * advance;
     if (c >= 1.0 || c < 0.0) c -= std::floor(c);

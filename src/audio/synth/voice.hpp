@@ -75,6 +75,7 @@ class Voice {
   // Samples a one-shot voice produces in total (note length + release).
   std::uint64_t total_samples() const;
 
+  static constexpr std::uint32_t sample_rate() { return 44100; }
   bool is_held() const { return held_; }
   std::uint64_t note_samples() const { return length_; }
   std::uint64_t position() const { return n_; }
