@@ -12,7 +12,9 @@ using Lines = std::vector<std::string>;
 
 // Splits at every line feed, dropping a carriage return directly before it.
 // A last line without a line feed counts; an empty text has no lines, and a
-// text ending in a line feed has no empty line after it.
+// text ending in a line feed has no empty line after it. A byte order mark
+// at the very start (as some editors save UTF-8) is not part of the first
+// line, so a first header stays a header.
 std::vector<std::string_view> split_lines(std::string_view text);
 
 // True for a code point with the Unicode White_Space property.

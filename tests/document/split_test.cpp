@@ -22,6 +22,8 @@ TEST(SplitLines, DropsCarriageReturnBeforeFeedAndKeepsLastLine) {
     EXPECT_EQ(split_lines("a\n\n"), (std::vector<std::string_view>{"a", ""}));
     // Only a carriage return directly before a line feed is dropped.
     EXPECT_EQ(split_lines("a\rb\r\r\n"), (std::vector<std::string_view>{"a\rb\r"}));
+    // A leading byte order mark is not content; one further in is.
+    EXPECT_EQ(split_lines("\xEF\xBB\xBF# A\n\xEF\xBB\xBFx"), (std::vector<std::string_view>{"# A", "\xEF\xBB\xBFx"}));
 }
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {

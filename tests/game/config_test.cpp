@@ -119,6 +119,9 @@ TEST_F(AssetsDir, FileThatReadsIsUsedAndItsErrorsReturned) {
     EXPECT_EQ(Config::load(dir_).error(), "missing key Rank:rank_c");
     write("");
     EXPECT_EQ(Config::load(dir_).error(), "missing key Timing:perfect_window");
+    // Saved by an editor that marks UTF-8 files.
+    write("\xEF\xBB\xBF" + replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 3"));
+    EXPECT_EQ(Config::load(dir_).value().lead_in, 3.0f);
 }
 
 }  // namespace
