@@ -10,6 +10,7 @@ namespace velorin {
 namespace {
 
 constexpr double rate = 44100.0;
+constexpr double inverse_rate = 1.0 / 44100.0;
 // A held voice never stops with a click, even without decay or release.
 constexpr std::uint64_t min_release_fade = 662;
 
@@ -81,6 +82,8 @@ std::pair<Voice, VoiceHandle> Voice::sustained(Sound sound, float frequency) {
 }
 
 void Voice::prepare() {
+  // The note position n/N is 0 throughout a zero-length note.
+  inverse_length_ = length_ == 0 ? 0.0 : 1.0 / static_cast<double>(length_);
   attack_ = stage_samples(sound_.attack.duration);
   decay_ = stage_samples(sound_.decay.duration);
   release_ = stage_samples(sound_.release.duration);
@@ -170,8 +173,8 @@ std::optional<float> Voice::next() {
 
 float Voice::sample() {
   const std::uint64_t n = n_;
-  const double t = static_cast<double>(n) / rate;
-  const float p = length_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(n) / static_cast<double>(length_));
+  const double t = static_cast<double>(n) * inverse_rate;
+  const float p = static_cast<float>(static_cast<double>(n) * inverse_length_);
 
   const float e = level(n);
 
@@ -200,8 +203,7 @@ float Voice::sample() {
 
   const bool sweep_duty = sound_.duty_sweep != 0.0f;
   const float duty_progress =
-      sweep_duty && length_ > 0 ? std::min(static_cast<float>(static_cast<double>(n) / static_cast<double>(length_)), 1.0f)
-                                : 0.0f;
+      sweep_duty && length_ > 0 ? std::min(p, 1.0f) : 0.0f;
 
   float sum = 0.0f;
   const std::size_t table_count = tables_ ? tables_->size() : 0;
@@ -258,7 +260,7 @@ float Voice::sample() {
   }
   if (offset != 0.0f) frequency *= fast::exp2(offset / 12.0f);
 
-  double advance = static_cast<double>(frequency) / rate;
+  double advance = static_cast<double>(frequency) * inverse_rate;
   // A broken pitch point must not poison the phase for the rest of the note.
   if (!std::isfinite(advance)) advance = 0.0;
   for (HarmonicState& h : harmonics_) {

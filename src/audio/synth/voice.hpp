@@ -110,6 +110,7 @@ class Voice {
   float sample();
 
   std::uint64_t length_ = 0;  // note length N in samples
+  double inverse_length_ = 0.0;
   std::uint64_t n_ = 0;
   std::uint64_t attack_ = 0, decay_ = 0, release_ = 0, sweep_ = 0;
   std::vector<WavePoint> pitch_points_;
