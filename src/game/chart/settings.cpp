@@ -3,9 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "document/config_lines.hpp"
+#include "document/config_values.hpp"
 #include "document/text.hpp"
-#include "game/chart/float_text.hpp"
 
 namespace velorin {
 
@@ -40,8 +39,8 @@ std::expected<ChartSettings, std::string> ChartSettings::for_song(const std::fil
 }
 
 std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view text) {
-    auto map = config::parse_config_str(text);
-    if (!map) return std::unexpected(map.error().display());
+    auto map = parse_pairs(text);
+    if (!map) return std::unexpected(map.error());
     ChartSettings settings;
     if (const auto it = map->find("Chart:layer"); it != map->end()) {
         settings.layer = std::string(trim(it->second));
