@@ -147,12 +147,22 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     if (walked.name) {
         if (const auto sound = builtin_sound_for_name(*walked.name)) track_sound = *sound;
     }
+    // The notes in order of their start beats (stable): sorting the small
+    // spans by the start the note will get is far cheaper than moving notes.
+    const double tpq = ticks_per_quarter == 0 ? 1.0 : ticks_per_quarter;
+    std::vector<std::pair<float, std::size_t>> by_start;
+    by_start.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        by_start.emplace_back(static_cast<float>(static_cast<double>(spans[i].start_tick) / tpq),
+                           i);
+    }
+    std::stable_sort(by_start.begin(), by_start.end(),
+                     [](const auto& a, const auto& b) { return float_total_before(a.first, b.first); });
     walked.notes.reserve(spans.size());
-    for (const MidiNoteSpan& span : spans) {
+    for (const auto& [start, index] : by_start) {
+        const MidiNoteSpan& span = spans[index];
         walked.notes.push_back(build_note(span, track_sound, bends[span.channel], ticks_per_quarter));
     }
-    std::stable_sort(walked.notes.begin(), walked.notes.end(),
-                     [](const Note& a, const Note& b) { return float_total_before(a.start, b.start); });
     return walked;
 }
 
