@@ -1,0 +1,66 @@
+// velorin-track fmt FILE: reads one track document (its imports are left as
+// they are written) and prints it back in the writer's standard layout.
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "options/options.hpp"
+#include "song/track/format/read_source.hpp"
+#include "song/track/format/track_sections.hpp"
+
+namespace velorin::track_tool {
+
+namespace {
+
+std::expected<cli::Options, cli::DeclarationError> fmt_options() {
+    cli::OptionsBuilder builder("velorin-track fmt");
+    builder.about(
+        "Read a track document and write it to standard output in the standard layout: every entry "
+        "rewritten by the track writer, directives at their defaults dropped. Imports are kept as "
+        "written and not loaded. On failure prints \"FILE: ERROR\" on standard error and exits with 1.");
+    cli::PositionalSpec file("file");
+    file.help = "The track document to format";
+    builder.positional(std::move(file));
+    return builder.build();
+}
+
+}  // namespace
+
+int run_fmt(Args args) {
+    auto options = fmt_options();
+    if (!options) {
+        fmt::print(stderr, "velorin-track fmt: {}\n", options.error().display());
+        return 1;
+    }
+    auto values = options->parse(args);
+    if (!values) {
+        fmt::print(stderr, "{}\n", values.error().display());
+        return 1;
+    }
+    if (values->help_requested()) {
+        fmt::print("{}\n", options->help());
+        return 0;
+    }
+    const auto& files = values->positionals();
+    if (files.size() != 1) {
+        fmt::print(stderr, "velorin-track fmt: give exactly one track file (see --help)\n");
+        return 1;
+    }
+    const std::string& path = files.front();
+    auto text = track::read_source(path);
+    if (!text) {
+        fmt::print(stderr, "{}: {}\n", path, ParseError::section(std::move(text.error())).display());
+        return 1;
+    }
+    auto document = parse_track(*text);
+    if (!document) {
+        fmt::print(stderr, "{}: {}\n", path, document.error().display());
+        return 1;
+    }
+    const std::string written = document->serialize();
+    std::fwrite(written.data(), 1, written.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace velorin::track_tool
