@@ -4,7 +4,7 @@
 
 namespace velorin {
 
-float BreakpointReader::at(std::span<const WavePoint> points, float w) {
+float BreakpointReader::scan(std::span<const WavePoint> points, float w) {
   const std::size_t count = points.size();
   if (count == 0) return 0.0f;
   if (count == 1 || !(w > points[0].x)) return points[0].y;

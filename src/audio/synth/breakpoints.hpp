@@ -16,9 +16,15 @@ namespace velorin {
 //   whose end lies strictly after w, shaped by its starting point's curve.
 class BreakpointReader {
  public:
-  float at(std::span<const WavePoint> points, float w);
+  float at(std::span<const WavePoint> points, float w) {
+    // Most notes hold one pitch and one volume: answer those without a scan.
+    if (points.size() == 1) return points[0].y;
+    return scan(points, w);
+  }
 
  private:
+  float scan(std::span<const WavePoint> points, float w);
+
   std::size_t segment_ = 1;
   float last_w_ = 0.0f;
 };

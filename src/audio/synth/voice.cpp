@@ -125,6 +125,10 @@ Voice Voice::with_lfo_tables(LfoTables tables) && {
 float Voice::envelope() const { return level(n_); }
 
 float Voice::level(std::uint64_t n) const {
+  // Between the attack and the decay (or while held) the level is the sustain.
+  if (n >= attack_) {
+    if (held_ ? !releasing_ : n < length_ && decay_ <= length_ - n) return sound_.sustain;
+  }
   const double nd = static_cast<double>(n);
   float a = 1.0f;
   if (n < attack_) a = fast::shape(sound_.attack.curve, static_cast<float>(nd / static_cast<double>(attack_)));
