@@ -174,6 +174,13 @@ class SampleCacheTest : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST(SampleCachePaths, RelativePathsJoinTheDocumentFolder) {
+  EXPECT_EQ(SampleCache::resolve_path("/abs/kick.wav", "/songs"), fs::path("/abs/kick.wav"));
+  EXPECT_EQ(SampleCache::resolve_path("drums/kick.wav", "/songs"), fs::path("/songs/drums/kick.wav"));
+  EXPECT_EQ(SampleCache::resolve_path("./drums/../kick.wav", "/songs"), fs::path("/songs/kick.wav"));
+  EXPECT_EQ(SampleCache::resolve_path("kick.wav", ""), fs::path("kick.wav"));
+}
+
 TEST_F(SampleCacheTest, UnchangedSamplesAreSharedAndDecodedOnce) {
   write_wav("a.wav", std::vector<float>(100, 0.5f));
   SampleCache cache;

@@ -56,6 +56,16 @@ TEST(Stretch, KeepsThePitch) {
   EXPECT_GT(trough, 0.85f);
 }
 
+TEST(Stretch, BlocksOverlapWithComplementaryWeights) {
+  // A constant signal has the same correlation everywhere, so every block
+  // takes its nominal frame; the rising and falling half-windows then sum to
+  // one, and the first block starts at full weight.
+  const std::vector<float> ones(4000, 1.0f);
+  const std::vector<float> out = stretch(ones, 1, 1.7f, 200, 50);
+  ASSERT_EQ(out.size(), 6800u);
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], 1.0f, 1e-5f) << i;
+}
+
 TEST(Stretch, InterleavedChannelsStayTogether) {
   const std::vector<float> input = tone(10000, 300.0, 2);
   const std::vector<float> out = stretch(input, 2, 1.25f, 1322, 661);

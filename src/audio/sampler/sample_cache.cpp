@@ -89,8 +89,9 @@ PreparedSample prepare_sample(const SharedSamples& decoded, const Sample& sample
 std::filesystem::path SampleCache::resolve_path(const std::string& file,
                                                 const std::filesystem::path& document_folder) {
   std::filesystem::path path(file);
-  if (path.is_absolute() || document_folder.empty()) return path;
-  return document_folder / path;
+  if (path.is_absolute() || document_folder.empty()) return path.lexically_normal();
+  // Normal form, so "a/./b.wav" and "a/b.wav" share one decode.
+  return (document_folder / path).lexically_normal();
 }
 
 std::expected<SharedSamples, PlayerError> SampleCache::decoded(const std::filesystem::path& path) {

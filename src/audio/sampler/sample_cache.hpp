@@ -35,7 +35,7 @@ struct PreparedSample {
 class SampleCache {
  public:
   // An absolute path as it is; a relative one joined to the document's folder
-  // (as it is when the folder is empty).
+  // (as it is when the folder is empty); both in normal form.
   static std::filesystem::path resolve_path(const std::string& file,
                                             const std::filesystem::path& document_folder);
 
