@@ -1,0 +1,74 @@
+#include <cmath>
+
+#include "document/config_values.hpp"
+#include "document/text.hpp"
+#include "game/piano/instruments.hpp"
+
+namespace velorin {
+
+const std::string_view builtin_instruments =
+    "# grand_piano\n"
+    "label Grand Piano\n"
+    "fade 5\n"
+    "\n"
+    "# electric_piano\n"
+    "label Electric Piano\n"
+    "fade 3.5\n"
+    "\n"
+    "# harp\n"
+    "label Harp\n"
+    "fade 3\n"
+    "\n"
+    "# music_box\n"
+    "label Music Box\n"
+    "fade 2.5\n"
+    "\n"
+    "# organ\n"
+    "label Organ\n"
+    "fade 0\n"
+    "\n"
+    "# celesta\n"
+    "label Celesta\n"
+    "fade 2.5\n"
+    "\n"
+    "# koto\n"
+    "label Koto\n"
+    "fade 2.5\n";
+
+std::expected<std::vector<Instrument>, std::string> parse_instruments(std::string_view text) {
+    auto map = parse_pairs(text);
+    if (!map) return std::unexpected(map.error());
+    // The map is sorted; the order of the list is that of its headers.
+    std::vector<std::string> names;
+    for (const std::string_view line : split_lines(text)) {
+        if (line.empty() || line.front() != '#') continue;
+        std::size_t level = 0;
+        while (level < line.size() && line[level] == '#') ++level;
+        if (level != 1) continue;
+        std::string name(trim(line.substr(level)));
+        bool seen = false;
+        for (const std::string& earlier : names) seen = seen || earlier == name;
+        if (!seen) names.push_back(std::move(name));
+    }
+    std::vector<Instrument> list;
+    for (const std::string& name : names) {
+        const std::string label_key = name + ":label";
+        const auto label = map->find(label_key);
+        if (label == map->end()) return std::unexpected("missing key " + label_key);
+        auto fade = number(*map, name + ":fade");
+        if (!fade) return std::unexpected(fade.error());
+        list.push_back(Instrument{name, label->second, *fade});
+    }
+    return list;
+}
+
+std::expected<std::vector<Instrument>, std::string> instruments() { return parse_instruments(builtin_instruments); }
+
+const Instrument* find(const std::vector<Instrument>& list, std::string_view name) {
+    for (const Instrument& instrument : list) {
+        if (instrument.name == name) return &instrument;
+    }
+    return nullptr;
+}
+
+}  // namespace velorin
