@@ -36,6 +36,15 @@ std::uint64_t stage_samples(float seconds);
 
 // One synthesised note of a `Sound`: mono float samples at 44100 Hz. A voice
 // belongs to the thread that pulls it; after construction it never allocates.
+//
+// A note of a layer, with the sound's tables built once per render:
+//   auto tables = voice_tables(bank, sound);                  // synth/resolve.hpp
+//   Voice v = note_voice(sound, *tables,
+//                        frequency_envelope(note, tuning, root_hz, detune),
+//                        volume_envelope(note, jitter_volume), length);
+//   std::vector<float> samples = v.render();                 // or next()/fill()
+// A held key: `sound_sustained(bank, name, semitones)` gives the voice and
+// its handle; `handle.release()` starts the fade.
 class Voice {
  public:
   // Note length that marks a held voice (no end until released).
