@@ -90,6 +90,30 @@ TEST(ChartFromProgram, PlacesMotifsAndSubtracksWithTheirOffsetsAndOverrides) {
     EXPECT_EQ(pitches, (std::vector<float>{0, 10, 15, -20, -19, -18, -25}));
 }
 
+TEST(ChartFromProgram, TrimKeepsARunOfThePlacedNotes) {
+    const auto program = program_of(
+        "# Songs\n## main\ntempo 60\nlength 16\nlayer Lead\n\n"
+        "# Motifs\n## hook\n0 0 1\n1 2 1\n2 4 1\n3 5 1\n\n"
+        "# Layers\n## Lead\nmotif hook 0 sine\n  trim 1 2\nsubtrack Back 8\n  trim 3 9\n"
+        "## Back\nsine 0 0 1\nsine 1 0 1\nsine 2 0 1\nsine 3 7 1\n");
+    const auto chart = chart_from_program(program, "t");
+    ASSERT_TRUE(chart) << chart.error();
+    EXPECT_EQ(times(*chart), (std::vector<float>{1, 2, 11}));
+}
+
+TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
+    // Each layer places the next one twice: 2^24 notes.
+    std::string layers = "## Lead\nsubtrack L1 0\nsubtrack L1 1\n";
+    for (int i = 1; i < 24; ++i) {
+        const std::string next = "L" + std::to_string(i + 1);
+        layers += "## L" + std::to_string(i) + "\nsubtrack " + next + " 0\nsubtrack " + next + " 0.5\n";
+    }
+    layers += "## L24\nsine 0 0 1\n";
+    const auto chart = chart_from_program(program_of(song(layers)), "t");
+    ASSERT_FALSE(chart);
+    EXPECT_EQ(chart.error(), "the chart places more than 2000000 notes");
+}
+
 TEST(ChartFromProgram, GrooveMovesOwnNotesButNotSubtracks) {
     // Groove 0.5 over a period of 0.5 beats: beat 0.5 moves to 0.75, beat 1 stays,
     // 0.25 moves to 0.375, 1.75 to (0.25 * 0.5 + 0.75) + 1 = 1.875.

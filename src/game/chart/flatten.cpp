@@ -11,12 +11,16 @@ namespace velorin {
 
 namespace {
 
-const NoteOverride* override_at(PlacementContext context, std::size_t index) {
-    if (!context.overrides) return nullptr;
-    for (const NoteOverride& change : *context.overrides) {
-        if (change.index == index) return &change;
+// The override aimed at each note (the first one given for its index), looked
+// up once per placement so that long override lists stay linear.
+std::vector<const NoteOverride*> overrides_by_note(PlacementContext context, std::size_t count) {
+    std::vector<const NoteOverride*> table;
+    if (!context.overrides || context.overrides->empty()) return table;
+    table.assign(count, nullptr);
+    for (auto it = context.overrides->rbegin(); it != context.overrides->rend(); ++it) {
+        if (it->index < count) table[it->index] = &*it;
     }
-    return nullptr;
+    return table;
 }
 
 bool trimmed_away(PlacementContext context, std::size_t index) {
@@ -35,9 +39,10 @@ float top_offset(const Note& note) {
 // Places the notes as written, with the placement's overrides, trim and skips.
 std::expected<void, std::string> push_notes(const std::vector<Note>& notes, float beat_offset, float pitch_offset,
                                             PlacementContext context, std::vector<Tone>& out) {
+    const auto changes = overrides_by_note(context, notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (trimmed_away(context, i)) continue;
-        const NoteOverride* change = override_at(context, i);
+        const NoteOverride* change = changes.empty() ? nullptr : changes[i];
         if (change && change->skip) continue;
         if (out.size() >= max_placed_notes) {
             return std::unexpected("the chart places more than " + std::to_string(max_placed_notes) + " notes");
