@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "audio/synth/pan.hpp"
@@ -50,6 +51,9 @@ TEST(Pan, MixDropsFramesAtOrAfterTheLimit) {
   mix_mono_into_stereo(buffer, source, 1, 1.0f, 1.0f, 3);
   EXPECT_EQ(buffer, (std::vector<float>{0, 0, 1, 1, 2, 2}));
   mix_mono_into_stereo(buffer, source, 5, 1.0f, 1.0f, 3);
+  EXPECT_EQ(buffer.size(), 6u);
+  // A start beyond any addressable frame adds nothing instead of wrapping.
+  mix_mono_into_stereo(buffer, source, std::numeric_limits<std::uint64_t>::max(), 1.0f, 1.0f);
   EXPECT_EQ(buffer.size(), 6u);
 }
 

@@ -26,6 +26,10 @@ void mix_mono_into_stereo(std::vector<float>& buffer, std::span<const float> sou
     count = std::min<std::uint64_t>(count, *limit_frame - start_frame);
   }
   if (count == 0) return;
+  // Frames beyond what a buffer can address are dropped rather than wrapped.
+  const std::uint64_t addressable = buffer.max_size() / 2;
+  if (start_frame >= addressable) return;
+  count = std::min<std::uint64_t>(count, addressable - start_frame);
   const std::uint64_t end_frame = start_frame + count;
   if (buffer.size() < end_frame * 2) buffer.resize(static_cast<std::size_t>(end_frame * 2), 0.0f);
   float* out = buffer.data() + start_frame * 2;
