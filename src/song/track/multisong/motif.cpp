@@ -2,7 +2,7 @@
 
 #include "song/track/format/note_reader.hpp"
 #include "song/track/format/track_error.hpp"
-#include "song/track/multisong/note_writer.hpp"
+#include "song/track/serialize/writer.hpp"
 
 namespace velorin {
 
@@ -42,7 +42,7 @@ std::expected<Motif, ParseError> Motif::parse(const Lines& lines) {
 }
 
 void Motif::serialize(std::string& out) const {
-    for (const Note& note : notes) multisong::write_note(out, note, false);
+    write_motif_notes(out, notes);
 }
 
 }  // namespace velorin

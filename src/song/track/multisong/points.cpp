@@ -2,6 +2,7 @@
 
 #include "document/text.hpp"
 #include "song/track/multisong/values.hpp"
+#include "song/track/serialize/number.hpp"
 
 namespace velorin::multisong {
 
@@ -25,7 +26,7 @@ std::expected<WavePoint, std::string> point(std::string_view text) {
 }
 
 std::string point_text(const WavePoint& point) {
-    std::string out = float_text(point.x) + " " + float_text(point.y);
+    std::string out = trim_float(point.x) + " " + trim_float(point.y);
     if (point.curve != kEase) {
         out += " ";
         out += curve_name(point.curve);

@@ -8,12 +8,12 @@
 #include "song/track/multisong/line_error.hpp"
 #include "song/track/multisong/points.hpp"
 #include "song/track/multisong/values.hpp"
+#include "song/track/serialize/number.hpp"
 
 namespace velorin {
 
 namespace {
 
-using multisong::float_text;
 using multisong::LineError;
 
 std::unexpected<ParseError> at(std::size_t index, std::string message) {
@@ -41,7 +41,7 @@ std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
 }
 
 void Snapshot::serialize(std::string& out) const {
-    for (const auto& [name, value] : values) out += name + " " + float_text(value) + "\n";
+    for (const auto& [name, value] : values) out += name + " " + trim_float(value) + "\n";
 }
 
 std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines) {
@@ -62,7 +62,7 @@ std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines
 
 void SubtitleTrack::serialize(std::string& out) const {
     for (const Subtitle& subtitle : subtitles) {
-        out += float_text(subtitle.beat);
+        out += trim_float(subtitle.beat);
         if (!subtitle.text.empty()) out += " " + subtitle.text;
         out += '\n';
     }
@@ -113,10 +113,10 @@ std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) 
 }
 
 void ReverbPreset::serialize(std::string& out) const {
-    out += "room_size " + float_text(room_size) + "\n";
-    out += "decay " + float_text(decay) + "\n";
-    out += "mix " + float_text(mix) + "\n";
-    out += "predelay " + float_text(predelay) + "\n";
+    out += "room_size " + trim_float(room_size) + "\n";
+    out += "decay " + trim_float(decay) + "\n";
+    out += "mix " + trim_float(mix) + "\n";
+    out += "predelay " + trim_float(predelay) + "\n";
 }
 
 }  // namespace velorin

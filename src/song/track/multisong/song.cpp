@@ -4,8 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "song/track/graph/rename.hpp"
 #include "song/track/multisong/values.hpp"
+#include "song/track/serialize/number.hpp"
 
 namespace velorin {
 
@@ -90,26 +93,19 @@ void Song::rename_references(const RenameMap& map) {
 
 namespace {
 
-using multisong::float_text;
-
 constexpr float epsilon = 1.1920929e-7f;
 
-std::string curve_suffix(Curve curve) {
-    if (curve == kEase) return {};
-    return " " + std::string(curve_name(curve));
-}
-
 void write_clauses(std::string& out, const Jump& jump) {
-    if (jump.skip && *jump.skip != 0.0f) out += " " + float_text(*jump.skip);
+    if (jump.skip && *jump.skip != 0.0f) out += fmt::format(" {}", trim_float(*jump.skip));
     if (jump.tempo) {
         out += jump.tempo->kind == JumpTempo::Kind::Carry ? " tempo \xc3\x97" : " tempo ";
-        out += float_text(jump.tempo->value);
+        out += trim_float(jump.tempo->value);
     }
     if (jump.transition) out += " via " + jump.transition->motif + " sound " + jump.transition->sound;
     if (jump.condition) {
         out += " if " + jump.condition->source + " ";
         out += comparison_text(jump.condition->comparison);
-        out += " " + float_text(jump.condition->value);
+        out += fmt::format(" {}", trim_float(jump.condition->value));
     }
 }
 
@@ -118,21 +114,22 @@ void write_clauses(std::string& out, const Jump& jump) {
 void Song::serialize(std::string& out) const {
     if (tempo_binding) {
         out += "@tempo param " + tempo_binding->param;
-        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon) out += " " + float_text(tempo_binding->scale);
+        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon) out += " " + trim_float(tempo_binding->scale);
         out += '\n';
     } else if (const auto* ramp = std::get_if<TempoRamp>(&tempo.value)) {
-        out += "@tempo " + float_text(ramp->start_bpm);
-        if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon) out += " " + float_text(ramp->end_bpm);
+        out += "@tempo " + trim_float(ramp->start_bpm);
+        if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon) out += " " + trim_float(ramp->end_bpm);
         out += '\n';
     } else {
         const auto& points = std::get<std::vector<WavePoint>>(tempo.value);
         if (points.size() == 1) {
-            out += "@tempo " + float_text(points[0].y) + "\n";
+            out += "@tempo " + trim_float(points[0].y) + "\n";
         } else if (!points.empty()) {
             out += "@tempo ";
             for (std::size_t i = 0; i < points.size(); ++i) {
                 if (i) out += ", ";
-                out += float_text(points[i].x) + " " + float_text(points[i].y) + curve_suffix(points[i].curve);
+                out += trim_float(points[i].x) + " " + trim_float(points[i].y);
+                out += curve_suffix(points[i].curve);
             }
             out += '\n';
         }
@@ -142,10 +139,10 @@ void Song::serialize(std::string& out) const {
                std::to_string(signature.beat_unit) + "\n";
     }
     if (seed) out += "@seed " + std::to_string(*seed) + "\n";
-    for (const auto& [name, initial] : params) out += "@param " + name + " " + float_text(initial) + "\n";
-    if (length) out += "@length " + float_text(*length) + "\n";
+    for (const auto& [name, initial] : params) out += "@param " + name + " " + trim_float(initial) + "\n";
+    if (length) out += "@length " + trim_float(*length) + "\n";
     for (const auto& layer : layers) out += "@layer " + layer + "\n";
-    for (const auto& marker : markers) out += "@marker " + float_text(marker.beat) + " " + marker.name + "\n";
+    for (const auto& marker : markers) out += "@marker " + trim_float(marker.beat) + " " + marker.name + "\n";
     for (const auto& jump : jumps) {
         out += "@jump " + jump.target;
         write_clauses(out, jump);
@@ -154,7 +151,7 @@ void Song::serialize(std::string& out) const {
     for (const auto& timed : timed_jumps) {
         out += "@jump-at ";
         if (const float* beat = std::get_if<float>(&timed.at.value)) {
-            out += float_text(*beat);
+            out += trim_float(*beat);
         } else {
             out += std::get<std::string>(timed.at.value);
         }

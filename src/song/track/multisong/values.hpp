@@ -32,8 +32,4 @@ std::expected<std::uint32_t, std::string> positive_integer(std::string_view toke
 // linear, ease-in, ease-out or ease; the reader's message otherwise.
 std::expected<Curve, std::string> curve(std::string_view token);
 
-// The shortest text that reads back as the same float, whole numbers without
-// a decimal point, NaN as 0.
-std::string float_text(float value);
-
 }  // namespace velorin::multisong
