@@ -134,7 +134,7 @@ void write_sound(std::string& out, const Sound& sound) {
     for (const Harmonic& h : sound.harmonics) append_harmonic(out, h);
     for (const SampleZone& zone : sound.zones) append_zone(out, zone);
     append_voice(out, sound.voice);
-    if (!sound.arpeggio.empty() || sound.arpeggio.rate != 0.0f) {
+    if (!sound.arpeggio.empty()) {
         out += "@arpeggio ";
         append_floats(out, sound.arpeggio.offsets);
         out += " rate ";
