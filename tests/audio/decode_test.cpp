@@ -109,6 +109,13 @@ TEST_F(Decode, Mp3Decodes) {
   EXPECT_LE(decoded->size(), 4410u + 2304u);
 }
 
+TEST_F(Decode, ImplausibleRatesAreRefused) {
+  const fs::path path = write("slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 500, 1, ramp(100));
+  const auto decoded = decode(path);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().display(), "unsupported sample rate 500");
+}
+
 TEST_F(Decode, MissingFileIsAnOpenError) {
   const auto decoded = decode(dir_ / "absent.wav");
   ASSERT_FALSE(decoded);

@@ -1,5 +1,6 @@
 #include "audio/decode/decode.hpp"
 
+#include <fmt/format.h>
 #include <sndfile.h>
 #include <soxr.h>
 
@@ -69,6 +70,12 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// Bounds that keep a damaged or hostile file from claiming gigabytes: rates
+// outside what recordings use, and more than an hour of sound.
+constexpr int min_rate = 1000;
+constexpr int max_rate = 1'000'000;
+constexpr double max_seconds = 3600.0;
+
 DecodeError decode_error(std::string message) {
   return DecodeError{DecodeError::Kind::decode, one_line(std::move(message))};
 }
@@ -116,7 +123,10 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
   } closer{sound};
 
   if (info.channels <= 0) return std::unexpected(decode_error("no audio channels"));
-  if (info.samplerate <= 0) return std::unexpected(decode_error("invalid sample rate"));
+  if (info.samplerate < min_rate || info.samplerate > max_rate) {
+    return std::unexpected(decode_error(fmt::format("unsupported sample rate {}", info.samplerate)));
+  }
+  const auto max_frames = static_cast<std::size_t>(max_seconds * info.samplerate);
   // Normalised float reads keep integer formats in [-1, 1].
   sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
@@ -126,13 +136,16 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
   std::vector<float> mono;
   // The header's frame count is only a hint: damaged files may claim far more
   // than they hold, so the samples are read in chunks until the decoder stops.
-  if (info.frames > 0 && info.frames < static_cast<sf_count_t>(1) << 26) {
+  if (info.frames > 0 && static_cast<std::size_t>(info.frames) <= max_frames) {
     mono.reserve(static_cast<std::size_t>(info.frames));
   }
   const float scale = 1.0f / static_cast<float>(channels);
   for (;;) {
     const sf_count_t got = sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
     if (got <= 0) break;
+    if (mono.size() + static_cast<std::size_t>(got) > max_frames) {
+      return std::unexpected(decode_error("recording is longer than one hour"));
+    }
     for (sf_count_t f = 0; f < got; ++f) {
       const float* frame = chunk.data() + static_cast<std::size_t>(f) * channels;
       float sum = 0.0f;

@@ -24,7 +24,8 @@ struct DecodeError {
 
 // Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the
 // other formats the decoder knows) into mono samples at 44100 Hz. Channels are
-// averaged; other rates are converted.
+// averaged; other rates are converted. Rates below 1000 Hz or above 1 MHz and
+// recordings longer than one hour are refused.
 std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes);
 
 // Reads the file into memory and decodes it as above.
