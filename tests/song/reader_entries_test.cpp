@@ -1,4 +1,6 @@
 // Samples, tunings, scales and the section set of a track document.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "reader_support.hpp"
@@ -89,6 +91,8 @@ TEST(ReaderTuning, RatiosAreNormalised) {
   EXPECT_EQ(only_period.steps, std::vector<float>{1.0f});
   EXPECT_FLOAT_EQ(only_period.period, 1.5f);
   EXPECT_EQ(tuning_of("equal 12"), Tuning::standard());
+  // `equal` replaces the ratios read so far; later ratios are appended.
+  EXPECT_EQ(tuning_of("1 5/4\nequal 2\n3/2").steps, (std::vector<float>{1.0f, std::sqrt(2.0f), 1.5f}));
 }
 
 TEST(ReaderTuning, Errors) {

@@ -286,6 +286,7 @@ std::int32_t total_order_key(float value) {
 std::expected<Layer, ParseError> Layer::parse(const Lines& lines) {
   Layer layer;
   enum class Last { Nothing, Note, Motif, Subtrack } last = Last::Nothing;
+  std::optional<track::PlacementBody> placement;  // of the latest motif or subtrack
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
     const std::string_view raw = lines[i];
@@ -306,10 +307,15 @@ std::expected<Layer, ParseError> Layer::parse(const Lines& lines) {
           return std::unexpected(velorin::ParseError::section_at(
               number, track::LayerBodyError{track::LayerBodyError::Kind::OverrideWithoutPlacement}));
         }
-        auto& placement_overrides =
-            last == Last::Motif ? layer.motifs.back().overrides : layer.subtracks.back().overrides;
-        auto& placement_trim = last == Last::Motif ? layer.motifs.back().trim : layer.subtracks.back().trim;
-        done = track::read_placement_override(placement_overrides, placement_trim, line);
+        if (!placement) {
+          if (last == Last::Motif) {
+            placement.emplace(track::PlacementBody{layer.motifs.back().overrides, layer.motifs.back().trim, {}});
+          } else {
+            placement.emplace(
+                track::PlacementBody{layer.subtracks.back().overrides, layer.subtracks.back().trim, {}});
+          }
+        }
+        done = track::read_placement_override(*placement, line);
       }
     } else {
       Words words(line);
@@ -324,6 +330,7 @@ std::expected<Layer, ParseError> Layer::parse(const Lines& lines) {
         if (motif) {
           layer.motifs.push_back(std::move(*motif));
           last = Last::Motif;
+          placement.reset();
         } else {
           done = std::unexpected(motif.error());
         }
@@ -332,12 +339,16 @@ std::expected<Layer, ParseError> Layer::parse(const Lines& lines) {
         if (subtrack) {
           layer.subtracks.push_back(std::move(*subtrack));
           last = Last::Subtrack;
+          placement.reset();
         } else {
           done = std::unexpected(subtrack.error());
         }
       } else {
         done = read_note_line(layer, line);
-        if (done) last = Last::Note;
+        if (done) {
+          last = Last::Note;
+          placement.reset();
+        }
       }
     }
     if (!done) return std::unexpected(track::at_line(number, done.error()));

@@ -83,9 +83,7 @@ std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view tex
   return subtrack;
 }
 
-std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& overrides,
-                                                     std::optional<PlacementTrim>& trim,
-                                                     std::string_view line) {
+std::expected<void, Message> read_placement_override(PlacementBody& body, std::string_view line) {
   Words words(line);
   const std::string_view first = words.next();
   if (first.empty()) return std::unexpected(Message("empty placement override"));
@@ -98,7 +96,7 @@ std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& 
     auto count_value = parse_index(count, "trim count");
     if (!count_value) return std::unexpected(count_value.error());
     if (!words.done()) return std::unexpected(Message("trim takes only <from> <count>"));
-    trim = PlacementTrim{*from_value, *count_value};
+    body.trim = PlacementTrim{*from_value, *count_value};
     return {};
   }
   if (first != "note") {
@@ -110,9 +108,8 @@ std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& 
   auto index = parse_index(index_token, "note index");
   if (!index) return std::unexpected(index.error());
   NoteOverride change;
-  auto existing = std::find_if(overrides.begin(), overrides.end(),
-                               [&](const NoteOverride& o) { return o.index == *index; });
-  if (existing != overrides.end()) change = *existing;
+  const auto existing = body.positions.find(*index);
+  if (existing != body.positions.end()) change = body.overrides[existing->second];
   change.index = *index;
   while (!words.done()) {
     const std::string_view field = words.next();
@@ -150,10 +147,11 @@ std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& 
       return std::unexpected(fmt::format("unknown override field '{}'", field));
     }
   }
-  if (existing != overrides.end()) {
-    *existing = std::move(change);
+  if (existing != body.positions.end()) {
+    body.overrides[existing->second] = std::move(change);
   } else {
-    overrides.push_back(std::move(change));
+    body.positions.emplace(*index, body.overrides.size());
+    body.overrides.push_back(std::move(change));
   }
   return {};
 }

@@ -2,8 +2,11 @@
 // Placements inside a layer: "motif ..." and "subtrack ..." lines and the
 // indented note overrides and trims under them.
 #include <expected>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "song/note/note.hpp"
@@ -19,10 +22,16 @@ std::expected<MotifInstance, Message> read_motif_line(std::string_view text);
 // (the words after "subtrack").
 std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text);
 
+// The overrides and trim of one placement while its indented lines are read.
+struct PlacementBody {
+  std::vector<NoteOverride>& overrides;
+  std::optional<PlacementTrim>& trim;
+  // Note index to its position in `overrides`.
+  std::unordered_map<std::uint32_t, std::size_t> positions;
+};
+
 // An indented "note <index> <field> <value> ..." or "trim <from> <count>" line.
 // Fields of a second line for the same index join the first override.
-std::expected<void, Message> read_placement_override(std::vector<NoteOverride>& overrides,
-                                                     std::optional<PlacementTrim>& trim,
-                                                     std::string_view line);
+std::expected<void, Message> read_placement_override(PlacementBody& body, std::string_view line);
 
 }  // namespace velorin::track

@@ -1,5 +1,7 @@
 // Reading `Tunings` and `Scales` entries.
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -28,7 +30,15 @@ std::expected<float, Message> positive_ratio(std::string_view token, std::string
   return ratio;
 }
 
-std::expected<void, Message> read_tuning_line(Tuning& tuning, std::string_view line) {
+// A tuning block being read. `equal` lines only remember their count (the
+// steps are made once at the end), so no line costs more than its length.
+struct TuningDraft {
+  float period = 2.0f;
+  std::optional<std::uint32_t> equal;
+  std::vector<float> appended;  // ratios after the last `equal` line
+};
+
+std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_view line) {
   Words words(line);
   const std::string_view first = words.peek();
   if (first.empty()) return std::unexpected(Message("empty tuning line"));
@@ -48,16 +58,17 @@ std::expected<void, Message> read_tuning_line(Tuning& tuning, std::string_view l
     const auto n = track::parse_whole(count, kMaxSteps);
     if (!n) return std::unexpected(fmt::format("invalid step count '{}'", count));
     if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", words.next()));
-    tuning.steps = Tuning::equal(static_cast<std::uint32_t>(*n)).steps;
+    tuning.equal = static_cast<std::uint32_t>(*n);
+    tuning.appended.clear();
     return {};
   }
   while (!words.done()) {
-    if (tuning.steps.size() >= kMaxSteps) {
+    if (tuning.appended.size() >= kMaxSteps) {
       return std::unexpected(fmt::format("a tuning holds at most {} steps", kMaxSteps));
     }
     auto ratio = positive_ratio(words.next(), "a tuning step");
     if (!ratio) return std::unexpected(ratio.error());
-    tuning.steps.push_back(*ratio);
+    tuning.appended.push_back(*ratio);
   }
   return {};
 }
@@ -65,16 +76,19 @@ std::expected<void, Message> read_tuning_line(Tuning& tuning, std::string_view l
 }  // namespace
 
 std::expected<Tuning, ParseError> Tuning::parse(const Lines& lines) {
-  Tuning tuning;
-  tuning.steps.clear();
-  tuning.period = 2.0f;
+  TuningDraft draft;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = trim(lines[i]);
     if (line.empty()) continue;
-    if (auto ok = read_tuning_line(tuning, line); !ok) {
+    if (auto ok = read_tuning_line(draft, line); !ok) {
       return std::unexpected(track::at_line(i + 1, ok.error()));
     }
   }
+  Tuning tuning;
+  tuning.period = draft.period;
+  tuning.steps.clear();
+  if (draft.equal) tuning.steps = Tuning::equal(*draft.equal).steps;
+  tuning.steps.insert(tuning.steps.end(), draft.appended.begin(), draft.appended.end());
   if (tuning.steps.empty()) tuning.steps.push_back(1.0f);
   const float first = tuning.steps.front();
   if (first != 0.0f && first != 1.0f) {
