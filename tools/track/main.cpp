@@ -19,9 +19,9 @@ struct Command {
 // Commands are added here as they land.
 const Command commands[] = {
     {"check", "Load track files and report the first error of each", run_check},
-    {"fmt", "Write a track file back in the standard layout", nullptr},
-    {"midi", "Convert a MIDI file into a track document", nullptr},
-    {"chart", "Print the chart the game would play for a song file", nullptr},
+    {"fmt", "Write a track file back in the standard layout", run_fmt},
+    {"midi", "Convert a MIDI file into a track document", run_midi},
+    {"chart", "Print the chart the game would play for a song file", run_chart},
     {"render", "Render a song into a WAV file", nullptr},
 };
 
