@@ -82,6 +82,9 @@ std::pair<Voice, VoiceHandle> Voice::sustained(Sound sound, float frequency) {
 }
 
 void Voice::prepare() {
+  // Builds the shared lookup tables on the constructing thread, never on the
+  // audio thread that later pulls a held voice.
+  (void)fast::tables();
   // The note position n/N is 0 throughout a zero-length note.
   inverse_length_ = length_ == 0 ? 0.0 : 1.0 / static_cast<double>(length_);
   attack_ = stage_samples(sound_.attack.duration);
