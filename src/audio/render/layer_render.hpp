@@ -1,0 +1,85 @@
+#pragma once
+// Rendering one layer of a song into an interleaved stereo buffer at
+// 44100 frames per second: expansion, one source per note, mixing with the
+// layer's pan and loop limit, the voice cache, then the effect chain.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "audio/effects/params.hpp"
+#include "audio/error/player_error.hpp"
+#include "audio/render/document_bank.hpp"
+#include "audio/sampler/sample_cache.hpp"
+#include "song/note/layer.hpp"
+#include "song/note/tempo.hpp"
+
+namespace velorin {
+
+// Bounds that stop a document from asking for absurd amounts of memory or
+// work (hours of audio, a note a billion beats long). Both are checked
+// before the layer buffer is allocated.
+struct RenderLimits {
+  // Frames one layer buffer may hold: 30 minutes (about 635 MB of stereo floats).
+  std::uint64_t max_layer_frames = 30ull * 60 * 44100;
+  // Voice samples one layer may synthesise or mix in total: 24 hours of
+  // single-voice audio.
+  std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
+};
+
+// Counters the loading screen may read while a song renders.
+struct RenderProgress {
+  std::atomic<std::uint64_t> notes_total{0};  // grows as layers are expanded
+  std::atomic<std::uint64_t> notes_done{0};
+  std::atomic<std::uint32_t> layers_total{0};
+  std::atomic<std::uint32_t> layers_done{0};
+
+  // 0 until the render starts, 1 once every layer has finished.
+  float fraction() const;
+};
+
+struct LayerRenderContext {
+  const DocumentBank& bank;
+  std::filesystem::path folder;  // sample paths are relative to it
+  const Tempo& tempo;
+  const ParamValues& params;     // the effective parameters of the render
+  SampleCache* samples = nullptr;               // shared by the song's layers; null: one per layer
+  const std::atomic<bool>* cancel = nullptr;    // when it turns true the render is abandoned
+  RenderProgress* progress = nullptr;
+  RenderLimits limits{};
+  std::string_view song;  // named in limit errors
+};
+
+// What a layer render did, for tests and benchmarks.
+struct LayerRenderStats {
+  std::size_t notes = 0;         // placed notes
+  std::size_t synthesised = 0;   // voices rendered
+  std::size_t cache_hits = 0;    // voices taken from the cache
+  std::size_t cached_samples = 0;
+};
+
+// The layer's pan: the fixed pan, or the bound parameter mapped onto its
+// range (a missing parameter reads 0).
+float layer_pan(const Layer& layer, const ParamValues& params);
+
+// The frame at which a looping layer's buffer ends (one loop length).
+std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& tempo);
+
+// Everything but the effects. A layer without notes gives an empty buffer.
+std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
+                                                            const LayerRenderContext& context,
+                                                            LayerRenderStats* stats = nullptr);
+
+// The effects are resolved first ("unknown reverb '{}'"), then the layer is
+// rendered and run through its effect chain.
+std::expected<std::vector<float>, PlayerError> render_layer_buffer(const Layer& layer,
+                                                                   const LayerRenderContext& context,
+                                                                   LayerRenderStats* stats = nullptr);
+
+// The error of an abandoned render.
+PlayerError render_cancelled();
+
+}  // namespace velorin
