@@ -3,9 +3,8 @@
 #include <numbers>
 
 namespace velorin::fast {
-namespace {
 
-Tables build() {
+Tables build_tables() {
   Tables t{};
   constexpr double pi = std::numbers::pi;
   for (std::size_t i = 0; i <= shape_steps; ++i) {
@@ -21,13 +20,6 @@ Tables build() {
     t.tanh[i] = static_cast<float>(std::tanh(static_cast<double>(i) * tanh_limit / tanh_steps));
   }
   return t;
-}
-
-}  // namespace
-
-const Tables& tables() {
-  static const Tables built = build();
-  return built;
 }
 
 }  // namespace velorin::fast

@@ -27,7 +27,14 @@ struct Tables {
   float tanh[tanh_steps + 1];      // tanh(i*limit/steps)
 };
 
-const Tables& tables();
+Tables build_tables();
+
+// Built on first use (thread-safe); inline so the hot loops only pay for the
+// guard check.
+inline const Tables& tables() {
+  static const Tables built = build_tables();
+  return built;
+}
 
 inline float lerp_table(const float* table, std::size_t steps, float position) {
   const float scaled = position * static_cast<float>(steps);

@@ -212,12 +212,39 @@ float Voice::sample() {
   const float duty_progress =
       sweep_duty && length_ > 0 ? std::min(p, 1.0f) : 0.0f;
 
+  // The frequency of this sample advances each harmonic after it is read.
+  float frequency = pitch_reader_.at(pitch_points_, p);
+  if (held_) frequency *= handle_->pitch();
+  float offset = 0.0f;
+  if (sound_.slide.time > 0.0f) {
+    offset += sound_.slide.amount * static_cast<float>(std::max(1.0 - t / static_cast<double>(sound_.slide.time), 0.0));
+  }
+  if (sound_.vibrato.depth > 0.0f && lfo_.vibrato) {
+    offset += sound_.vibrato.depth *
+              table_lookup(*lfo_.vibrato, wrap_unit(t * static_cast<double>(sound_.vibrato.rate)));
+  }
+  const Arpeggio& arp = sound_.arpeggio;
+  if (!arp.offsets.empty() && arp.rate > 0.0f) {
+    const double step = std::floor(static_cast<double>(arp.rate) * t);
+    const auto count = static_cast<double>(arp.offsets.size());
+    const double index = step - std::floor(step / count) * count;
+    offset += arp.offsets[std::min(static_cast<std::size_t>(index), arp.offsets.size() - 1)];
+  }
+  if (offset != 0.0f) frequency *= fast::exp2(offset / 12.0f);
+
+  double advance = static_cast<double>(frequency) * inverse_rate;
+  // A broken pitch point must not poison the phase for the rest of the note.
+  if (!std::isfinite(advance)) advance = 0.0;
+
   float sum = 0.0f;
   const std::size_t table_count = tables_ ? tables_->size() : 0;
   const std::uint32_t steps = sound_.steps;
   for (std::size_t k = 0; k < harmonics_.size(); ++k) {
-    const HarmonicState& h = harmonics_[k];
+    HarmonicState& h = harmonics_[k];
     float cycles = static_cast<float>(h.cycles);
+    double next_cycles = h.cycles + static_cast<double>(h.ratio) * advance;
+    if (next_cycles >= 1.0 || next_cycles < 0.0) next_cycles -= std::floor(next_cycles);
+    h.cycles = next_cycles;
     if (steps > 0) {
       cycles = std::floor(cycles * static_cast<float>(steps)) / static_cast<float>(steps);
     }
@@ -248,33 +275,6 @@ float Voice::sample() {
     y = tone_.run(y);
   }
 
-  float frequency = pitch_reader_.at(pitch_points_, p);
-  if (held_) frequency *= handle_->pitch();
-  float offset = 0.0f;
-  if (sound_.slide.time > 0.0f) {
-    offset += sound_.slide.amount * static_cast<float>(std::max(1.0 - t / static_cast<double>(sound_.slide.time), 0.0));
-  }
-  if (sound_.vibrato.depth > 0.0f && lfo_.vibrato) {
-    offset += sound_.vibrato.depth *
-              table_lookup(*lfo_.vibrato, wrap_unit(t * static_cast<double>(sound_.vibrato.rate)));
-  }
-  const Arpeggio& arp = sound_.arpeggio;
-  if (!arp.offsets.empty() && arp.rate > 0.0f) {
-    const double step = std::floor(static_cast<double>(arp.rate) * t);
-    const auto count = static_cast<double>(arp.offsets.size());
-    const double index = step - std::floor(step / count) * count;
-    offset += arp.offsets[std::min(static_cast<std::size_t>(index), arp.offsets.size() - 1)];
-  }
-  if (offset != 0.0f) frequency *= fast::exp2(offset / 12.0f);
-
-  double advance = static_cast<double>(frequency) * inverse_rate;
-  // A broken pitch point must not poison the phase for the rest of the note.
-  if (!std::isfinite(advance)) advance = 0.0;
-  for (HarmonicState& h : harmonics_) {
-    double c = h.cycles + static_cast<double>(h.ratio) * advance;
-    if (c >= 1.0 || c < 0.0) c -= std::floor(c);
-    h.cycles = c;
-  }
   ++n_;
   return y;
 }
