@@ -127,6 +127,14 @@ TEST_F(Decode, DirectoryIsAnOpenError) {
   const auto decoded = decode(dir_);
   ASSERT_FALSE(decoded);
   EXPECT_EQ(decoded.error().kind, DecodeError::Kind::open);
+  EXPECT_EQ(decoded.error().display(), "Is a directory");
+}
+
+TEST_F(Decode, DevicesAreNotRead) {
+  const auto decoded = decode("/dev/zero");
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().kind, DecodeError::Kind::open);
+  EXPECT_EQ(decoded.error().display(), "not a regular file");
 }
 
 TEST_F(Decode, GarbageIsADecodeErrorOnOneLine) {

@@ -75,6 +75,7 @@ std::string one_line(std::string text) {
 constexpr int min_rate = 1000;
 constexpr int max_rate = 1'000'000;
 constexpr double max_seconds = 3600.0;
+constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
 
 DecodeError decode_error(std::string message) {
   return DecodeError{DecodeError::Kind::decode, one_line(std::move(message))};
@@ -169,6 +170,15 @@ std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::pat
     return std::unexpected(DecodeError{DecodeError::Kind::open,
                                        one_line(std::generic_category().message(code))});
   };
+  // Sample paths come from song files: devices and pipes (which may never end)
+  // are refused, and so are files too large to be a recording.
+  std::error_code status_error;
+  const auto status = std::filesystem::status(path, status_error);
+  if (status_error) return open_error(status_error.value());
+  if (std::filesystem::is_directory(status)) return open_error(EISDIR);
+  if (!std::filesystem::is_regular_file(status)) {
+    return std::unexpected(DecodeError{DecodeError::Kind::open, "not a regular file"});
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return open_error(errno);
   struct Closer {
@@ -181,6 +191,9 @@ std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::pat
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
     bytes.insert(bytes.end(), buffer, buffer + got);
+    if (bytes.size() > max_file_bytes) {
+      return std::unexpected(DecodeError{DecodeError::Kind::open, "file is too large"});
+    }
     if (got < sizeof buffer) break;
   }
   if (std::ferror(in)) return open_error(errno != 0 ? errno : EIO);
