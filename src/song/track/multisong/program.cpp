@@ -19,9 +19,12 @@ std::expected<SongProgram, ParseError> SongProgram::from_document(Document<Track
 }
 
 const Song& SongProgram::entry_song() const {
-    // A program always holds its entry song: from_document checks it.
+    // A loaded program always holds its entry song (from_document checks
+    // it); only a default-constructed one falls back to an empty song.
+    static const Song none;
     const Song* song = resolve_song(entry);
-    return song != nullptr ? *song : document.sections.songs.entries.front().value;
+    if (song != nullptr) return *song;
+    return document.sections.songs.entries.empty() ? none : document.sections.songs.entries.front().value;
 }
 
 const Song* SongProgram::resolve_song(std::string_view name) const { return document.sections.songs.get(name); }
