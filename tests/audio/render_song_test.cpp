@@ -1,0 +1,244 @@
+// The song render: layers in order on worker threads, determinism, errors
+// in layer order, the skip switch, cancelling, and the offline song mix.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/render/offline_mix.hpp"
+#include "audio/render/song_render.hpp"
+#include "song/track/multisong/program.hpp"
+
+namespace velorin {
+namespace {
+
+SongProgram program_of(const std::string& text) {
+  const std::vector<NamedSource> sources{{"t.track", text}};
+  auto program = SongProgram::from_sources("t.track", sources);
+  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
+  return *std::move(program);
+}
+
+const std::string busy_song = R"(# Songs
+
+## main
+tempo 100 140
+param width 0.25
+layer lead
+layer drums
+layer pad
+layer quiet
+
+## broken
+layer lead
+layer bad_sound
+layer bad_reverb
+
+## missing
+layer lead
+layer ghost
+
+# Layers
+
+## lead
+@humanize 0.05 0.2 seed 3 @swing 0.3 0.5 @pan param width -1 1
+@effect echo 0.2 0.4 0.3
+lead 0 0 1
+lead 1 3 1 glide 2
+lead 2 7 0.5 chord 0 4 7
+motif hook 3 bell transpose 2
+
+## drums
+@effect reverb 0.6 0.5 0.3
+kick 0 0 0.25
+noisy 1 0 0.25
+kick 2 0 0.25
+noisy 3 0 0.25
+
+## pad
+@mute true
+@loop 2
+lead 0 -12 4
+
+## quiet
+@volume param level 2
+lead 0 0 1
+
+## bad_sound
+nothing 0 0 1
+
+## bad_reverb
+@effect reverb hall
+lead 0 0 1
+
+# Motifs
+
+## hook
+0 0 0.5
+0.5 2 0.5
+
+# Sounds
+
+## lead
+saw 0.5
+sine@2 0.2
+@vibrato 5 0.3
+@filter 900 2000 0.3
+@detune 0.1
+@vol-jitter 0.2
+
+## bell
+sine 1
+@arpeggio 0 4 7 rate 12
+
+## kick
+sine 1
+@slide -12 0.05
+@decay 0.2
+
+## noisy
+@noise 1
+@noise-filter 3000 2
+@decay 0.2
+@distortion 0.5
+)";
+
+SongRenderRequest request_for(std::string song) {
+  SongRenderRequest request;
+  request.song = std::move(song);
+  return request;
+}
+
+TEST(RenderSong, SameSongRendersBitIdentically) {
+  const SongProgram program = program_of(busy_song);
+  auto first = render_song(program, request_for("main"));
+  auto second = render_song(program, request_for("main"));
+  ASSERT_TRUE(first.has_value()) << first.error().display();
+  ASSERT_TRUE(second.has_value());
+  ASSERT_EQ(first->buffers.size(), 4u);
+  for (std::size_t i = 0; i < first->buffers.size(); ++i) {
+    ASSERT_TRUE(first->buffers[i] && second->buffers[i]);
+    EXPECT_FALSE(first->buffers[i]->empty());
+    EXPECT_EQ(*first->buffers[i], *second->buffers[i]) << "layer " << i;
+  }
+  EXPECT_EQ(first->layers[0]->name, "lead");
+  EXPECT_FLOAT_EQ(first->length, 4.0f);  // the pad's 4-beat note ends last
+  EXPECT_FLOAT_EQ(first->params.at("width"), 0.25f);
+}
+
+TEST(RenderSong, ErrorsComeInLayerOrder) {
+  const SongProgram program = program_of(busy_song);
+  struct Case {
+    const char* song;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nowhere", "unknown song 'nowhere'"},
+      {"missing", "unknown layer 'ghost'"},
+      {"broken", "unknown sound 'nothing'"},
+  };
+  for (const Case& c : cases) {
+    auto rendered = render_song(program, request_for(c.song));
+    ASSERT_FALSE(rendered.has_value()) << c.song;
+    EXPECT_EQ(rendered.error().display(), c.message);
+  }
+}
+
+TEST(RenderSong, SkipSwitchLeavesMutedLayersOut) {
+  const SongProgram program = program_of(busy_song);
+  SongRenderRequest request = request_for("main");
+  request.skip_switch = true;
+  auto rendered = render_song(program, request);
+  ASSERT_TRUE(rendered.has_value());
+  EXPECT_TRUE(rendered->buffers[0]);
+  EXPECT_FALSE(rendered->buffers[2]);  // the muted pad
+  // Without the switch every layer is rendered, as the game does.
+  rendered = render_song(program, request_for("main"));
+  ASSERT_TRUE(rendered.has_value());
+  EXPECT_TRUE(rendered->buffers[2]);
+}
+
+TEST(RenderSong, CancelledRenderFails) {
+  const SongProgram program = program_of(busy_song);
+  std::atomic<bool> cancel{true};
+  RenderProgress progress;
+  SongRenderRequest request = request_for("main");
+  request.cancel = &cancel;
+  request.progress = &progress;
+  auto rendered = render_song(program, request);
+  ASSERT_FALSE(rendered.has_value());
+  EXPECT_EQ(rendered.error().display(), "document error: the render was cancelled");
+  EXPECT_FLOAT_EQ(progress.fraction(), 1.0f);  // every worker has finished
+}
+
+TEST(RenderSong, TempoOverrideAndGameValuesShapeTheRender) {
+  const SongProgram program = program_of(busy_song);
+  SongRenderRequest request = request_for("main");
+  request.tempo_override = 200.0f;
+  request.game_values = {{"width", 1.0f}, {"level", 0.5f}};
+  auto fast = render_song(program, request);
+  auto own = render_song(program, request_for("main"));
+  ASSERT_TRUE(fast && own);
+  EXPECT_LT(fast->buffers[1]->size(), own->buffers[1]->size());
+  EXPECT_FLOAT_EQ(static_cast<float>(fast->tempo.start_bpm()), 200.0f);
+  EXPECT_FLOAT_EQ(fast->params.at("width"), 1.0f);
+  // Width 1 pans the lead hard right.
+  const std::vector<float>& lead = *fast->buffers[0];
+  for (std::size_t i = 0; i < lead.size(); i += 2) ASSERT_LT(std::fabs(lead[i]), 1e-6f);
+
+  const LayerControls quiet = initial_controls(*fast->layers[3], fast->params);
+  EXPECT_FLOAT_EQ(quiet.volume, 1.0f);  // 0.5 times the binding's scale 2
+  EXPECT_FLOAT_EQ(initial_controls(*own->layers[3], own->params).volume, 0.0f);  // unknown parameter reads 0
+}
+
+TEST(RenderSong, SoftClipKeepsTheMixBelowOne) {
+  EXPECT_EQ(soft_clip(0.5f), 0.5f);
+  EXPECT_EQ(soft_clip(-0.8f), -0.8f);
+  EXPECT_NEAR(soft_clip(1.0f), 0.8f + 0.2f * std::tanh(1.0f), 1e-6f);
+  EXPECT_NEAR(soft_clip(-1.0f), -(0.8f + 0.2f * std::tanh(1.0f)), 1e-6f);
+  EXPECT_LE(soft_clip(100.0f), 1.0f);
+  EXPECT_TRUE(std::isnan(soft_clip(std::nanf(""))));
+}
+
+TEST(RenderSong, OfflineMixRepeatsLoopsToTheSongEnd) {
+  const SongProgram program = program_of(R"(# Songs
+
+## main
+length 8
+layer beat
+
+# Layers
+
+## beat
+@loop 2 skip 1
+@pan -1
+sine 0 0 1.5
+)");
+  auto rendered = render_song(program, request_for("main"));
+  ASSERT_TRUE(rendered.has_value());
+  auto frames = mix_frames(*rendered, 44100 * 60);
+  ASSERT_TRUE(frames.has_value());
+  EXPECT_EQ(*frames, 4u * 44100u);  // 8 beats at 120 bpm
+  const std::vector<float> mix = mix_song(*rendered, *frames);
+  ASSERT_EQ(mix.size(), 2u * *frames);
+  const std::vector<float>& beat = *rendered->buffers[0];
+  const std::size_t loop = beat.size() / 2;  // one loop: 2 beats
+  const std::size_t skip = 22050;            // the loop restarts at beat 1
+  const float gain = 1.0f / 0.70710677f;     // relative pan gain of hard left
+  for (std::size_t f : {std::size_t{100}, std::size_t{30000}}) {
+    EXPECT_NEAR(mix[2 * f], soft_clip(beat[2 * f] * gain), 1e-6f);
+    EXPECT_NEAR(mix[2 * (loop + f)], soft_clip(beat[2 * (skip + f % (loop - skip))] * gain), 1e-6f);
+  }
+  EXPECT_EQ(mix[1], 0.0f);  // nothing on the right
+
+  RenderedSong too_long = *rendered;
+  too_long.length = 1e9f;
+  auto refused = mix_frames(too_long, 44100 * 1800);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "song 'main' lasts 500000000 s, more than the limit of 1800 s");
+}
+
+}  // namespace
+}  // namespace velorin
