@@ -22,7 +22,7 @@ const Command commands[] = {
     {"fmt", "Write a track file back in the standard layout", run_fmt},
     {"midi", "Convert a MIDI file into a track document", run_midi},
     {"chart", "Print the chart the game would play for a song file", run_chart},
-    {"render", "Render a song into a WAV file", nullptr},
+    {"render", "Render a song into a WAV file", run_render},
 };
 
 // The same layout as the options help of every command: about text, usage,
