@@ -97,9 +97,10 @@ TEST(Session, ReadsWhicheverRunItHolds) {
     PianoChart piano;
     piano.notes = {{false, 1.0f, 3, 1.0f}};
     piano.length = 4;
-    PianoJudge judge(piano, Config::builtin());
-    judge.press(3, 1.05f);
-    const Session keys(judge);
+    PianoPlay keyboard(piano, Config::builtin());
+    ASSERT_TRUE(keyboard.key("KeyS", true));  // key 3
+    keyboard.update(1.05f, 1.0f / 60);
+    const Session keys(keyboard);
     EXPECT_TRUE(keys.is_piano());
     EXPECT_EQ(keys.score(), 7000000u);
     EXPECT_EQ(keys.rank(), Rank::B);

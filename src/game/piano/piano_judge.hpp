@@ -48,6 +48,8 @@ public:
     std::uint32_t score() const;
     float end_time() const;
     bool all_done() const { return first_ == notes_.size(); }
+    // The first note that is not done.
+    std::size_t first_open() const { return first_; }
     bool finished(float time) const;
 
     const std::vector<PianoNote>& notes() const { return notes_; }

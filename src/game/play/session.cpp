@@ -3,39 +3,39 @@
 namespace velorin {
 
 std::uint32_t Session::score() const {
-    return std::visit([](const auto& run) { return run.score(); }, run_);
+    return judged([](const auto& run) { return run.score(); });
 }
 
 Rank Session::rank() const {
-    return std::visit([](const auto& run) { return run.rank(); }, run_);
+    return judged([](const auto& run) { return run.rank(); });
 }
 
 float Session::accuracy() const {
-    return std::visit([](const auto& run) { return run.accuracy(); }, run_);
+    return judged([](const auto& run) { return run.accuracy(); });
 }
 
 std::array<std::uint32_t, 4> Session::counts() const {
-    return std::visit([](const auto& run) { return run.counts(); }, run_);
+    return judged([](const auto& run) { return run.counts(); });
 }
 
 std::uint32_t Session::combo() const {
-    return std::visit([](const auto& run) { return run.combo(); }, run_);
+    return judged([](const auto& run) { return run.combo(); });
 }
 
 std::uint32_t Session::max_combo() const {
-    return std::visit([](const auto& run) { return run.max_combo(); }, run_);
+    return judged([](const auto& run) { return run.max_combo(); });
 }
 
 float Session::hp() const {
-    return std::visit([](const auto& run) { return run.health(); }, run_);
+    return judged([](const auto& run) { return run.health(); });
 }
 
 float Session::end_time() const {
-    return std::visit([](const auto& run) { return run.end_time(); }, run_);
+    return judged([](const auto& run) { return run.end_time(); });
 }
 
 bool Session::finished(float time) const {
-    return std::visit([time](const auto& run) { return run.finished(time); }, run_);
+    return judged([time](const auto& run) { return run.finished(time); });
 }
 
 }  // namespace velorin

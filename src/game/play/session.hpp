@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "game/piano/piano_judge.hpp"
+#include "game/piano/piano_play.hpp"
 #include "game/play/play.hpp"
 
 namespace velorin {
@@ -12,13 +12,13 @@ namespace velorin {
 class Session {
 public:
     explicit Session(Play play) : run_(std::move(play)) {}
-    explicit Session(PianoJudge judge) : run_(std::move(judge)) {}
+    explicit Session(PianoPlay piano) : run_(std::move(piano)) {}
 
-    bool is_piano() const { return std::holds_alternative<PianoJudge>(run_); }
+    bool is_piano() const { return std::holds_alternative<PianoPlay>(run_); }
     Play* lanes() { return std::get_if<Play>(&run_); }
     const Play* lanes() const { return std::get_if<Play>(&run_); }
-    PianoJudge* piano() { return std::get_if<PianoJudge>(&run_); }
-    const PianoJudge* piano() const { return std::get_if<PianoJudge>(&run_); }
+    PianoPlay* piano() { return std::get_if<PianoPlay>(&run_); }
+    const PianoPlay* piano() const { return std::get_if<PianoPlay>(&run_); }
 
     std::uint32_t score() const;
     Rank rank() const;
@@ -31,7 +31,14 @@ public:
     bool finished(float time) const;
 
 private:
-    std::variant<Play, PianoJudge> run_;
+    // The judge of either run.
+    template <class F>
+    decltype(auto) judged(F&& read) const {
+        if (const Play* play = lanes()) return read(*play);
+        return read(std::get<PianoPlay>(run_).judge());
+    }
+
+    std::variant<Play, PianoPlay> run_;
 };
 
 }  // namespace velorin

@@ -1,0 +1,91 @@
+#include "game/piano/piano_play.hpp"
+
+#include <algorithm>
+
+namespace velorin {
+
+namespace {
+
+constexpr float flash_fall = 0.18f;         // seconds a key flash takes to fade
+constexpr float bot_hold_early = 0.03f;     // the autopilot lets a hold go this much before its end
+constexpr float bot_tap_length = 0.08f;
+constexpr float bot_shortest_press = 0.04f;
+
+}  // namespace
+
+PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
+    : judge_(chart, config),
+      base_(chart.base),
+      moved_(chart.moved),
+      clock_(-config.lead_in),
+      fall_time_(config.fall_time) {}
+
+std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program, const Config& config) {
+    auto chart = piano_chart(program, default_hold_min);
+    if (!chart) return std::unexpected(chart.error());
+    return PianoPlay(*chart, config);
+}
+
+bool PianoPlay::key(std::string_view code, bool down) {
+    if (autopilot_) return false;
+    const auto key = step_of(code);
+    if (!key) return false;
+    queue_.push_back(KeyEvent{*key, down});
+    return true;
+}
+
+void PianoPlay::drive_autopilot() {
+    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        if (bot_release_[key] && clock_ >= *bot_release_[key]) {
+            bot_release_[key].reset();
+            queue_.push_back(KeyEvent{key, false});
+        }
+    }
+    const auto& notes = judge_.notes();
+    for (std::size_t i = judge_.first_open(); i < notes.size() && notes[i].start <= clock_; ++i) {
+        const PianoNote& note = notes[i];
+        if (judge_.state(i) != NoteState::Open || bot_release_[note.key]) continue;
+        const float until = note.hold ? note.end - bot_hold_early : note.start + bot_tap_length;
+        bot_release_[note.key] = std::max(until, clock_ + bot_shortest_press);
+        queue_.push_back(KeyEvent{note.key, true});
+    }
+}
+
+std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound) {
+    clock_ = clock;
+    if (autopilot_) drive_autopilot();
+    std::vector<KeyJudged> events;
+    while (!queue_.empty()) {
+        const KeyEvent event = queue_.front();
+        queue_.pop_front();
+        if (down_[event.key] == event.down) continue;
+        down_[event.key] = event.down;
+        if (sound) sound->changed(event.key, event.down);
+        const auto judged = event.down ? judge_.press(event.key, clock_) : judge_.release(event.key, clock_);
+        if (judged) events.push_back(*judged);
+    }
+    for (const KeyJudged& missed : judge_.advance(clock_)) events.push_back(missed);
+    for (const KeyJudged& event : events) {
+        last_ = event;
+        last_age_ = 0;
+        if (event.grade != Grade::Miss) flash_[event.key] = 1;
+    }
+    for (float& level : flash_) level = std::max(level - dt / flash_fall, 0.0f);
+    last_age_ += dt;
+    return events;
+}
+
+void PianoPlay::release_all() {
+    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        if (down_[key]) queue_.push_back(KeyEvent{key, false});
+    }
+}
+
+void PianoPlay::stop(KeySound* sound) {
+    if (sound) sound->silence();
+    down_.fill(false);
+    bot_release_.fill(std::nullopt);
+    queue_.clear();
+}
+
+}  // namespace velorin

@@ -1,0 +1,89 @@
+#pragma once
+// A piano run without its sound: the judge, the 30 key states fed by the
+// keyboard (or by the autopilot), the key flashes and the judgement shown.
+// The sounding side plugs in through `KeySound`.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/config.hpp"
+#include "game/piano/keyboard.hpp"
+#include "game/piano/piano_chart.hpp"
+#include "game/piano/piano_judge.hpp"
+
+namespace velorin {
+
+// Receives every change of a key's state, in order, before it is judged: the
+// sounding side releases the key's voice on any change and starts a new one
+// on a key going down.
+class KeySound {
+public:
+    virtual ~KeySound() = default;
+    virtual void changed(std::uint32_t key, bool down) = 0;
+    // Every voice stops at once.
+    virtual void silence() = 0;
+};
+
+class PianoPlay {
+public:
+    PianoPlay(const PianoChart& chart, const Config& config);
+    // The piano chart of the program's "Lead" layer with the standard hold length.
+    static std::expected<PianoPlay, std::string> from_program(const SongProgram& program, const Config& config);
+
+    // Offers a physical key (named as the window layer reports it). Returns
+    // whether piano mode took it; with the autopilot on it takes none.
+    bool key(std::string_view code, bool down);
+
+    // One game step at song time `clock`: the autopilot's keys, then the
+    // queued key events in order (press and release), then the notes that went
+    // by. Returns the judgements in that order.
+    std::vector<KeyJudged> update(float clock, float dt, KeySound* sound = nullptr);
+
+    // Queues an up-event for every key that is down.
+    void release_all();
+    // Clears the key states and the queue and silences every voice.
+    void stop(KeySound* sound = nullptr);
+
+    bool finished() const { return judge_.finished(clock_); }
+
+    void set_autopilot(bool on) { autopilot_ = on; }
+    bool autopilot() const { return autopilot_; }
+
+    const PianoJudge& judge() const { return judge_; }
+    std::int32_t base() const { return base_; }
+    std::uint32_t moved() const { return moved_; }
+    bool down(std::uint32_t key) const { return key < piano_keys && down_[key]; }
+    float flash(std::uint32_t key) const { return key < piano_keys ? flash_[key] : 0.0f; }
+    const std::optional<KeyJudged>& last_judgement() const { return last_; }
+    float judgement_age() const { return last_age_; }
+    float clock() const { return clock_; }
+    float fall_time() const { return fall_time_; }
+
+private:
+    struct KeyEvent {
+        std::uint32_t key;
+        bool down;
+    };
+
+    void drive_autopilot();
+
+    PianoJudge judge_;
+    std::int32_t base_ = -21;
+    std::uint32_t moved_ = 0;
+    std::array<bool, piano_keys> down_{};
+    std::array<float, piano_keys> flash_{};
+    std::array<std::optional<float>, piano_keys> bot_release_{};  // keys the autopilot holds
+    std::deque<KeyEvent> queue_;
+    std::optional<KeyJudged> last_;
+    float last_age_ = 0;
+    float clock_ = 0;
+    float fall_time_ = 0;
+    bool autopilot_ = false;
+};
+
+}  // namespace velorin
