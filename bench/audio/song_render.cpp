@@ -33,6 +33,7 @@ void song_render(benchmark::State& state, const char* file) {
   request.song = program->entry;
   double seconds = 0.0;
   std::size_t layers = 0;
+  LayerRenderStats total;
   for (auto _ : state) {
     auto rendered = render_song(*program, request);
     if (!rendered) {
@@ -41,10 +42,19 @@ void song_render(benchmark::State& state, const char* file) {
     }
     seconds = rendered->tempo.seconds_at(rendered->length);
     layers = rendered->buffers.size();
+    total = {};
+    for (const LayerRenderStats& s : rendered->stats) {
+      total.notes += s.notes;
+      total.synthesised += s.synthesised;
+      total.cache_hits += s.cache_hits;
+    }
     benchmark::DoNotOptimize(rendered->buffers.data());
   }
   state.counters["layers"] = static_cast<double>(layers);
   state.counters["song s"] = seconds;
+  state.counters["notes"] = static_cast<double>(total.notes);
+  state.counters["voices"] = static_cast<double>(total.synthesised);
+  state.counters["cache hits"] = static_cast<double>(total.cache_hits);
   state.counters["x realtime"] =
       benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak MiB"] = peak_rss_mib();

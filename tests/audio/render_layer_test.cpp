@@ -144,6 +144,21 @@ TEST(RenderLayer, ErrorTexts) {
   ASSERT_FALSE(r.buffer.has_value());
   EXPECT_TRUE(r.buffer.error().display().starts_with("could not open audio file '/nonexistent/velorin/lost.wav': "))
       << r.buffer.error().display();
+
+  // Bytes that are no audio fail to decode.
+  const std::filesystem::path junk = std::filesystem::temp_directory_path() / "velorin_render_layer_junk.wav";
+  {
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("this is not a recording", file);
+    std::fclose(file);
+  }
+  r = render("# Songs\n\n## main\nlayer main\n\n# Layers\n\n## main\njunk 0 0 1\n\n# Sounds\n\n## junk\nsample \"" +
+             junk.string() + "\"\n");
+  std::filesystem::remove(junk);
+  ASSERT_FALSE(r.buffer.has_value());
+  EXPECT_TRUE(r.buffer.error().display().starts_with("could not decode audio file '" + junk.string() + "': "))
+      << r.buffer.error().display();
 }
 
 TEST(RenderLayer, AbsurdLengthsFailBeforeAllocating) {

@@ -59,6 +59,7 @@ std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
   const DocumentBank bank(program);
   SampleCache samples;  // thread-safe: each recording is decoded once per song render
   std::vector<std::optional<std::expected<std::vector<float>, PlayerError>>> results(count);
+  rendered.stats.resize(count);
   if (request.progress) {
     request.progress->layers_total.store(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
   }
@@ -69,7 +70,7 @@ std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
                                    request.progress, request.limits,
                                    rendered.song};
   const auto work = [&](std::size_t i) {
-    results[i] = render_layer_buffer(*rendered.layers[i], context);
+    results[i] = render_layer_buffer(*rendered.layers[i], context, &rendered.stats[i]);
     if (request.progress) request.progress->layers_done.fetch_add(1, std::memory_order_relaxed);
   };
   {

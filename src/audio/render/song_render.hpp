@@ -30,6 +30,7 @@ struct RenderedSong {
   float length = 0.0f;                // beats
   Tempo tempo;                        // resolved with the override and the length
   ParamValues params;                 // effective parameters
+  std::vector<LayerRenderStats> stats;  // one per layer: notes, voices, cache hits
 };
 
 struct SongRenderRequest {
