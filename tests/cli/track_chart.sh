@@ -83,6 +83,15 @@ length 4
 notes 1
 1.5 1 2" "$work/tune.track"
 
+# A MIDI file is converted as the game converts it: middle C for one beat at
+# 120 bpm is pitch -9 at 0 s.
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' \
+    >"$work/one.MID"
+expect "midi" "title one
+length 0.5
+notes 1
+0 1 -9" "$work/one.MID"
+
 # Errors: one line "{path}: {error}" on standard error and status 1.
 expect_error() {  # expect_error NAME EXPECTED-LINE ARGS...
     local name="$1" expected="$2"
@@ -106,6 +115,10 @@ printf '# Songs\n## main\ntempo 90 120 140\n' >"$work/bad.track"
 expect_error "load error" \
     "$work/bad.track: line 3: line 1: @tempo takes <start> [<end>]; a tempo map separates its points with commas" \
     "$work/bad.track"
+
+printf 'MThd\x00' >"$work/cut.mid"
+"$tool" chart "$work/cut.mid" >/dev/null 2>"$work/err" && fail "a cut MIDI file should fail"
+[ "$(wc -l <"$work/err")" = 1 ] && grep -q "^$work/cut.mid: " "$work/err" || fail "cut MIDI file: $(cat "$work/err")"
 
 "$tool" chart "$work/missing.track" >/dev/null 2>"$work/err" && fail "missing file should fail"
 grep -q "^$work/missing.track: " "$work/err" || fail "missing file: $(cat "$work/err")"

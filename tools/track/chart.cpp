@@ -1,6 +1,7 @@
 // velorin-track chart FILE: prints the chart the game would play for a song
 // file, on the four lanes or, with --piano, on the piano keys.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "game/difficulty.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "options/options.hpp"
+#include "song/track/midi/convert.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin::track_tool {
@@ -29,9 +31,26 @@ std::expected<cli::Options, cli::DeclarationError> chart_options() {
                        .help_text("Difficulty whose note gap thins the lane chart"));
     builder.option(cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
     cli::PositionalSpec file("file");
-    file.help = "Track document to chart";
+    file.help = "Track document or MIDI file to chart";
     builder.positional(std::move(file));
     return builder.build();
+}
+
+bool is_midi(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension == ".mid" || extension == ".midi";
+}
+
+// The song program of a track document, or of a MIDI file converted as the
+// game converts it.
+std::expected<SongProgram, std::string> load_program(const std::string& file) {
+    if (is_midi(file)) return midi::program(file);
+    auto program = SongProgram::load(file);
+    if (!program) return std::unexpected(program.error().display());
+    return std::move(*program);
 }
 
 void print_lanes(const Chart& chart) {
@@ -78,9 +97,9 @@ int run_chart(Args args) {
     const Difficulty difficulty =
         difficulty_from_name(values->text("difficulty").value_or("normal")).value_or(Difficulty::normal);
 
-    auto program = SongProgram::load(file);
+    auto program = load_program(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error().display());
+        fmt::print(stderr, "{}: {}\n", file, program.error());
         return 1;
     }
     if (values->flag("piano")) {
