@@ -94,6 +94,7 @@ TEST(ReaderLayer, EffectTable) {
       {"reverb 0.8 0.6 0.3", ReverbEffect{0.8f, 0.6f, 0.3f, 0.01f}},
       {"reverb 1.5 0.6 2 0.05", ReverbEffect{1.0f, 0.6f, 1.0f, 0.05f}},
       {"reverb cathedral", ReverbPresetEffect{"cathedral"}},
+      {"reverb 0.5 0.5 0.5 -1", ReverbEffect{0.5f, 0.5f, 0.5f, 0.0f}},
   };
   for (const Case& c : cases) {
     const Layer layer = layer_of(std::string("@effect ") + c.value);
@@ -323,6 +324,7 @@ TEST(ReaderLayer, IndentedLineErrors) {
       {"  note 0 pitch-curve", "override 'pitch-curve' needs a value"},
       {"  note 0 text hello", "override text must be quoted"},
       {"  note 0 volume x", "invalid number for volume: 'x'"},
+      {"  note 0 duration -1", "override duration must not be negative, got '-1'"},
       {"  trim 1", "trim needs <from> <count>"},
       {"  trim 1 2 3", "trim takes only <from> <count>"},
       {"  trim a 2", "invalid index for trim from: 'a'"},

@@ -135,6 +135,8 @@ std::expected<Effect, Message> read_effect(std::string_view value) {
     VELORIN_TRY(reverb.decay, values.required("decay"));
     VELORIN_TRY(reverb.mix, values.required("mix"));
     VELORIN_TRY(reverb.predelay, values.optional("reverb predelay", 0.01f));
+    // A predelay cannot reach back before the sound; as for presets, below 0 is 0.
+    if (!(reverb.predelay >= 0.0f)) reverb.predelay = 0.0f;
     reverb.room_size = std::min(reverb.room_size, 1.0f);
     reverb.mix = std::min(reverb.mix, 1.0f);
     return finish(reverb);
