@@ -1,12 +1,18 @@
 #include "document/config_lines.hpp"
 
+#include <cstdint>
+
 #include "document/text.hpp"
 
 namespace velorin::config {
 
 std::string Error::display() const {
-    if (kind == Kind::SkippedLevel) return "Subheader found without a corresponding header";
-    return "Multiple values found for key: " + key;
+    switch (kind) {
+    case Kind::SkippedLevel: return "Subheader found without a corresponding header";
+    case Kind::DuplicateKey: return "Multiple values found for key: " + key;
+    case Kind::KeysTooLong: return "Qualified keys too long in total (header names are repeated in every key)";
+    }
+    return {};
 }
 
 std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, std::string& prefix,
@@ -38,9 +44,18 @@ std::expected<ConfigMap, Error> parse_config_str(std::string_view text) {
     ConfigMap map;
     header::Parser parser;
     std::string prefix;
+    constexpr std::size_t slack = std::size_t{1} << 20;
+    const std::size_t budget =
+        text.size() > (SIZE_MAX - slack) / 16 ? SIZE_MAX : text.size() * 16 + slack;
+    std::size_t stored = 0;
     for (const std::string_view line : split_lines(text)) {
+        const std::size_t before = map.size();
         std::expected<void, Error> read = parse_line(map, parser, prefix, line);
         if (!read) return std::unexpected(std::move(read.error()));
+        if (map.size() == before) continue;
+        // The pair just added holds at most the prefix and the line.
+        stored += prefix.size() + line.size();
+        if (stored > budget) return std::unexpected(Error{Error::Kind::KeysTooLong, {}});
     }
     return map;
 }

@@ -17,12 +17,14 @@ using ConfigMap = std::map<std::string, std::string, std::less<>>;
 namespace config {
 
 struct Error {
-    enum class Kind { SkippedLevel, DuplicateKey };
+    enum class Kind { SkippedLevel, DuplicateKey, KeysTooLong };
     Kind kind;
     std::string key;  // the qualified key of a duplicate
 
-    // "Subheader found without a corresponding header" or
-    // "Multiple values found for key: {key}".
+    // "Subheader found without a corresponding header",
+    // "Multiple values found for key: {key}" or, for a text whose keys would
+    // repeat long header names far beyond the size of the text itself,
+    // "Qualified keys too long in total (header names are repeated in every key)".
     std::string display() const;
     bool operator==(const Error&) const = default;
 };
@@ -33,6 +35,10 @@ struct Error {
 std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, std::string& prefix,
                                       std::string_view line);
 
+// Reads every line. Every key repeats the names of its open headers, so the
+// stored keys and values together may take at most sixteen times the text's
+// size plus a megabyte; a text beyond that fails with `KeysTooLong` instead
+// of growing without bound.
 std::expected<ConfigMap, Error> parse_config_str(std::string_view text);
 
 }  // namespace config

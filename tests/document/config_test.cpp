@@ -69,6 +69,46 @@ TEST(ConfigLines, ErrorsEndTheRead) {
     }
 }
 
+// Every key repeats its header names, so many keys under a very long header
+// would make the map far larger than the text: such a text fails, while
+// long names in files of a sensible size still read.
+TEST(ConfigLines, KeysRepeatingHugeHeadersFailInsteadOfGrowingWithoutBound) {
+    const auto text_of = [](std::size_t name_length, std::size_t keys, std::size_t depth) {
+        std::string text;
+        for (std::size_t level = 1; level <= depth; ++level) {
+            text.append(level, '#').append(" ").append(name_length, 'n').append("\n");
+        }
+        for (std::size_t i = 0; i < keys; ++i) {
+            text += 'k';
+            text += std::to_string(i);
+            text += " 1\n";
+        }
+        return text;
+    };
+    struct Case {
+        std::size_t name_length;
+        std::size_t keys;
+        std::size_t depth;
+        bool reads;
+    };
+    const Case cases[] = {
+        {300, 2000, 1, true},
+        {40, 200, 30, true},
+        {200000, 200000, 1, false},
+        {20000, 100000, 10, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = text_of(c.name_length, c.keys, c.depth);
+        const auto map = parse_pairs(text);
+        ASSERT_EQ(map.has_value(), c.reads) << c.name_length << " x " << c.keys;
+        if (c.reads) {
+            EXPECT_EQ(map->size(), c.keys);
+        } else {
+            EXPECT_EQ(map.error(), "Qualified keys too long in total (header names are repeated in every key)");
+        }
+    }
+}
+
 TEST(ConfigLines, SameKeyUnderDifferentHeadersIsAllowed) {
     const ConfigMap map = pairs_ok("# Rank\nrank_s 0.95\n# Other\nrank_s 1\nrank_s_2 1\n");
     EXPECT_EQ(map.size(), 3u);
