@@ -93,7 +93,10 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
 
     fs::path temporary = path;
     temporary += ".tmp";
-    Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // A stray temporary file from an interrupted save is replaced, never
+    // written through: a link left there must not redirect the bytes.
+    ::unlink(temporary.c_str());
+    Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return std::unexpected(failure("cannot create", temporary, errno));
 
     // A replaced file keeps its permissions.
@@ -128,13 +131,16 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
 }  // namespace
 
 std::expected<Bytes, std::string> read(const fs::path& path) {
-    Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking and refused unless it is a plain file: a FIFO or
+    // a device in place of a saved file must not hang or flood the game.
+    Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return std::unexpected(failure("cannot read", path, errno));
-    Bytes bytes;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(failure("cannot read", path, errno));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(failure("cannot read", path, EISDIR));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(fmt::format("cannot read {}: not a regular file", path.string()));
+    Bytes bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t block[65536];
     for (;;) {
         ssize_t got = ::read(fd.get(), block, sizeof block);

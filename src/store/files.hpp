@@ -13,7 +13,8 @@ namespace velorin::files {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// All bytes of a file.
+// All bytes of a plain file; a folder, FIFO or device is refused without
+// waiting on it.
 std::expected<Bytes, std::string> read(const std::filesystem::path& path);
 
 // The file's text; fails when the bytes are not valid UTF-8.

@@ -16,9 +16,11 @@ constexpr std::string_view trim(std::string_view text) {
 }
 
 // Calls `visit` with every line of the text (split at "\n"; a trailing "\r"
-// is left for trimming to remove).
+// is left for trimming to remove). A byte order mark that an editor put at the
+// start is skipped, so the first key still reads.
 template <typename Visit>
 void for_each_line(std::string_view text, Visit&& visit) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         if (end == std::string_view::npos) {

@@ -33,8 +33,11 @@ Settings Settings::parse(std::string_view text) {
         auto [key, value, has_value] = store_lines::split_head(line);
         if (key == "volume") {
             // A volume that is not a number (nan) is ignored like any bad value.
-            if (auto volume = parse_number<float>(value); volume && !std::isnan(*volume)) {
-                settings.volume = std::clamp(*volume, min_volume, max_volume);
+            // Read wide, then narrowed: a value past the float range clamps
+            // like any other out-of-range volume instead of being dropped, and
+            // adding 0 turns -0 into 0 so the file never says "-0.000".
+            if (auto volume = parse_number<double>(value); volume && !std::isnan(*volume)) {
+                settings.volume = std::clamp(static_cast<float>(*volume), min_volume, max_volume) + 0.0f;
             }
         } else if (key == "fullscreen") {
             settings.fullscreen = value == "true";

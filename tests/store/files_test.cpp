@@ -31,6 +31,16 @@ TEST(Files, WriteReplacesAStrayTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "scores.cfg.tmp"));
 }
 
+TEST(Files, WriteNeverFollowsALinkLeftAtTheTemporaryName) {
+    TempDir dir;
+    put(dir / "outside.txt", "keep");
+    std::filesystem::create_symlink(dir / "outside.txt", dir / "settings.cfg.tmp");
+    ASSERT_TRUE(files::write(dir / "settings.cfg", std::string_view("volume 0.500\n")));
+    EXPECT_EQ(get(dir / "outside.txt"), "keep");
+    EXPECT_EQ(get(dir / "settings.cfg"), "volume 0.500\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "settings.cfg"));
+}
+
 TEST(Files, FailedWriteKeepsTheOldFileAndCleansUp) {
     TempDir dir;
     // A folder where the file should go: the rename cannot replace it.
@@ -72,6 +82,17 @@ TEST(Files, ReadGivesBytesAndTextChecksUtf8) {
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("missing"), std::string::npos);
     EXPECT_FALSE(files::read(dir.path()));  // a folder is not a file
+}
+
+TEST(Files, ReadRefusesAFifoWithoutWaitingForAWriter) {
+    // Opening a FIFO for reading blocks until someone writes to it; a saved
+    // file replaced by one must read as unreadable at once.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "settings.cfg").c_str(), 0600), 0);
+    auto read = files::read(dir / "settings.cfg");
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find("not a regular file"), std::string::npos) << read.error();
+    EXPECT_FALSE(files::read("/dev/zero"));  // would never end
 }
 
 TEST(Files, CopyIsAnAtomicWriteOfTheSource) {

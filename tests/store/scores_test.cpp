@@ -26,6 +26,12 @@ TEST(Scores, LaterLineWins) {
     EXPECT_EQ(scores.best("a.track"), 100u);
 }
 
+TEST(Scores, FirstLineAfterAByteOrderMarkReads) {
+    Scores scores = Scores::parse("\xEF\xBB\xBF" "5 a.track\r\n6 b.track\r\n");
+    EXPECT_EQ(scores.best("a.track"), 5u);
+    EXPECT_EQ(scores.best("b.track"), 6u);
+}
+
 TEST(Scores, SerializesInByteOrderOfKeys) {
     Scores scores;
     scores.record("b.track", 5);

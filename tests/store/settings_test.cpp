@@ -39,6 +39,12 @@ TEST(Settings, RoundTripsThroughItsText) {
     EXPECT_EQ(Settings::parse(settings.serialize()), settings);
 }
 
+TEST(Settings, NegativeZeroVolumeIsWrittenAsZero) {
+    for (const char* text : {"volume -0", "volume -0.0001", "volume -0.0"}) {
+        EXPECT_TRUE(Settings::parse(text).serialize().starts_with("volume 0.000\n")) << text;
+    }
+}
+
 struct LineCase {
     const char* text;
     float volume;
@@ -73,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"volume 0.4\nvolume loud", 0.4f, 0, false, "nilo", "", N},
         LineCase{"volume 0.4\nvolume nan", 0.4f, 0, false, "nilo", "", N},
         LineCase{"volume 0.4 0.5", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4\nvolume 1e50", 1.0f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4\nvolume -1e50", 0.0f, 0, false, "nilo", "", N},
+        LineCase{"volume 0.4\nvolume 1e-50", 0.0f, 0, false, "nilo", "", N},
         LineCase{"note_offset_ms -350", 1.0f, -200, false, "nilo", "", N},
         LineCase{"note_offset_ms 999999", 1.0f, 200, false, "nilo", "", N},
         LineCase{"note_offset_ms +12", 1.0f, 12, false, "nilo", "", N},
@@ -90,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"difficulty HARD", 1.0f, 0, false, "nilo", "", Difficulty::hard},
         LineCase{"difficulty easy\ndifficulty brutal", 1.0f, 0, false, "nilo", "", Difficulty::easy},
         LineCase{"Volume 0.2\nvolume:0.2\ncolour red", 1.0f, 0, false, "nilo", "", N},
-        LineCase{"\n\n  \t\n   volume\t0.3   \n", 0.3f, 0, false, "nilo", "", N}));
+        LineCase{"\n\n  \t\n   volume\t0.3   \n", 0.3f, 0, false, "nilo", "", N},
+        LineCase{"\xEF\xBB\xBFvolume 0.3\r\nfullscreen true\r\n", 0.3f, 0, true, "nilo", "", N}));
 
 }  // namespace
 }  // namespace velorin
