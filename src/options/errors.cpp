@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "options/utf8.hpp"
+
 namespace velorin::cli {
 
 std::string_view source_name(Source source) {
@@ -16,18 +18,26 @@ std::string_view source_name(Source source) {
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b != 0x7F) {
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
+    auto escape_bytes = [&](std::string_view bytes) {
+        for (char c : bytes) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+    };
+    while (!text.empty()) {
+        const auto b = static_cast<unsigned char>(text[0]);
+        const std::size_t length = utf8::first_length(text);
+        const std::string_view character = text.substr(0, length);
+        text.remove_prefix(length);
+        if (b < 0x80) {
+            if (b >= 0x20 && b != 0x7F) out += static_cast<char>(b);
+            else if (b == '\n') out += "\\n";
+            else if (b == '\r') out += "\\r";
+            else if (b == '\t') out += "\\t";
+            else escape_bytes(character);
+        } else if (length == 1) {
+            escape_bytes(character);  // a byte that starts no character
+        } else if (char32_t cp = utf8::first(character); cp >= 0x80 && cp <= 0x9F) {
+            escape_bytes(character);  // C1 controls (U+009B starts a terminal command)
         } else {
-            out += fmt::format("\\x{:02x}", b);
+            out += character;
         }
     }
     return out;

@@ -14,9 +14,10 @@ enum class Source { command_line, page_address, runtime };
 // "command line", "page address" or "runtime".
 std::string_view source_name(Source source);
 
-// The text with ASCII control characters written as escapes ("\\n", "\\t",
-// "\\x1b"), so that a quoted argument keeps a message on one line and cannot
-// steer the terminal. Everything else, UTF-8 included, is kept.
+// The text with control characters (ASCII and the C1 range) and bytes that
+// are not UTF-8 written as escapes ("\\n", "\\t", "\\x1b", "\\xc2\\x9b"), so that
+// a quoted argument keeps a message on one line and cannot steer the terminal.
+// Everything else, UTF-8 included, is kept.
 std::string printable(std::string_view text);
 
 // How an option is named in a message: "--name" on the command line,

@@ -282,18 +282,24 @@ TEST(OptionsParsePairs, DestructiveValuesFromAPageWaitForConfirmation) {
     EXPECT_TRUE(runtime->flag("wipe"));
 }
 
-TEST(OptionsParseError, QuotedTextsStayOnOneLine) {
+TEST(OptionsParseError, QuotedTextsStayOnOneLineAndCannotSteerTheTerminal) {
     const Options game = testing::game_table();
-    auto stray = game.parse(Args{"two\nlines"});
-    ASSERT_FALSE(stray.has_value());
-    EXPECT_EQ(stray.error().display(), "command line: unexpected argument \"two\\nlines\"");
-    auto bad = game.parse(Args{"--fps", "\x1b[2J6\t"});
-    ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error().display(),
-              "command line: bad value \"\\x1b[2J6\\t\" for --fps, expected an integer from 1 to 60");
-    auto unknown = game.parse(Args{"--caf\u00e9\r"});
-    ASSERT_FALSE(unknown.has_value());
-    EXPECT_EQ(unknown.error().display(), "command line: unknown option --caf\u00e9\\r");
+    const std::pair<Args, std::string> cases[] = {
+        {{"two\nlines"}, "command line: unexpected argument \"two\\nlines\""},
+        {{"--fps", "\x1b[2J6\t"}, "command line: bad value \"\\x1b[2J6\\t\" for --fps, expected an integer from 1 to 60"},
+        {{"--caf\u00e9\r"}, "command line: unknown option --caf\u00e9\\r"},
+        // U+009B is a one-character terminal command introducer; a lone 0x9b
+        // byte is read as one by terminals in eight-bit mode.
+        {{"--fps", "\u009b2J"}, "command line: bad value \"\\xc2\\x9b2J\" for --fps, expected an integer from 1 to 60"},
+        {{"a\x9b" "b\xff"}, "command line: unexpected argument \"a\\x9bb\\xff\""},
+        {{"--x\xc3"}, "command line: unknown option --x\\xc3"},
+        {{"\u00a0\u2026\U0001f3b9"}, "command line: unexpected argument \"\u00a0\u2026\U0001f3b9\""},
+    };
+    for (const auto& [args, display] : cases) {
+        auto parsed = game.parse(args);
+        ASSERT_FALSE(parsed.has_value()) << display;
+        EXPECT_EQ(parsed.error().display(), display);
+    }
 }
 
 TEST(OptionsParseError, RemainingTexts) {
