@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,14 @@ TEST(TempoMap, LeadInBeforeFirstPointAndFloors) {
   EXPECT_DOUBLE_EQ(tempo.seconds_at(4.0), 4.0);
   EXPECT_TRUE(std::isfinite(tempo.seconds_at(10.0)));
   EXPECT_GT(tempo.seconds_at(5.0), tempo.seconds_at(4.0));
+}
+
+TEST(TempoMap, EndlessSpanKeepsItsFirstTempo) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<WavePoint> points{{0, 60, kLinear}, {inf, 120, kEase}};
+  const Tempo tempo = Tempo::from_points(points, 8.0);
+  EXPECT_DOUBLE_EQ(tempo.seconds_at(4.0), 4.0);
+  EXPECT_DOUBLE_EQ(tempo.beat_at(4.0), 4.0);
 }
 
 TEST(TempoMap, NoPointsIsConstant120) {

@@ -111,7 +111,8 @@ Tempo Tempo::from_points(std::span<const WavePoint> points, double length) {
     const double width = static_cast<double>(b.x) - a.x;
     if (!(width > 0.0) || b.x < beat) continue;
     Segment segment{a.x, width, 0.0, a.y, b.y, SegmentKind::Constant, a.curve};
-    if (std::abs(static_cast<double>(b.y) - a.y) < kEpsilon) {
+    // A span that never ends (an infinite beat) keeps its first tempo.
+    if (std::abs(static_cast<double>(b.y) - a.y) < kEpsilon || std::isinf(width)) {
       segment.end_bpm = a.y;
     } else {
       segment.kind = a.curve == kLinear ? SegmentKind::Linear : SegmentKind::Curved;
