@@ -209,6 +209,11 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
         }
         EXPECT_EQ(layer, sections.layers.entries.size());
 
+        // The written document reads back into the very same model.
+        const auto back = parse_track(import->document.serialize());
+        ASSERT_TRUE(back) << back.error().display();
+        EXPECT_TRUE(back->sections == sections);
+
         const auto program = program_from_bytes(*bytes);
         ASSERT_TRUE(program) << program.error();
     }

@@ -123,7 +123,7 @@ TEST(WriterLayer, NotesWithTheirOptionsAndCurves) {
               "piano 6 -3 0.5 \"la la\" volume 0.5 vol-ramp 0.25 linear clip 0.5 1.5 arpeggio 0 4 7 rate 8 "
               "chord 4 7 repeat 3\n"
               "piano 7 0 2\n"
-              "  pitch 0 0 ease-in, 0.5 2 linear, 1 0 linear\n"
+              "  pitch 0 0 ease-in, 0.5 2 linear, 1 0\n"
               "  volume 0 1, 0.5 0.5, 1 1\n"
               "piano 8 0 1\n");
 }

@@ -301,22 +301,26 @@ TEST(WriterRoundTrip, BuiltInBanks) {
     }
 }
 
-// Track files kept in the tree: test fixtures, fuzz seeds and the bundled songs.
+// Track files kept in the tree: test fixtures, the bundled songs, and the
+// seeds of the fuzz targets that read track text (any file name).
 TEST(WriterRoundTrip, TrackFilesInTheTree) {
+    const struct {
+        const char* root;
+        bool any_file;
+    } roots[] = {{"tests/fixtures", false}, {"assets", false}, {"fuzz/song/corpus/track_reader", true},
+                 {"fuzz/song/corpus/program_load", true}};
     std::size_t read = 0;
-    for (const char* root : {"tests/fixtures", "fuzz/song/corpus", "assets"}) {
+    for (const auto& [root, any_file] : roots) {
         const std::filesystem::path dir = std::filesystem::path(VELORIN_SOURCE_DIR) / root;
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
             const auto& path = it->path();
-            if (!it->is_regular_file() || (path.extension() != ".track" && path.parent_path().filename() != "track_reader")) {
-                continue;
-            }
+            if (!it->is_regular_file() || (!any_file && path.extension() != ".track")) continue;
             std::ifstream in(path, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            // Only what the reader accepts: fuzz seeds may hold broken documents on purpose.
+            // Only what the reader accepts: some files hold broken documents on purpose.
             if (!parse_track(text.str())) continue;
             expect_round_trip(text.str(), path.string());
             ++read;
@@ -366,6 +370,27 @@ TEST(WriterRoundTrip, RandomNumbersStayExact) {
         const auto back = parse_track(text);
         ASSERT_TRUE(back) << back.error().display() << "\n" << text;
         ASSERT_TRUE(back->sections == sections) << text;
+    }
+}
+
+// Pitch curves come back with every segment exact, whatever fractions and
+// duration they were written with.
+TEST(WriterRoundTrip, RandomPitchCurvesStayExact) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<int> xs(2 + random() % 5);
+        for (int& x : xs) x = static_cast<int>(random() % 101);
+        std::sort(xs.begin(), xs.end());
+        std::string text = "# Layers\n## a\nsine 0 0 " + std::to_string(1 + random() % 7) + "." +
+                           std::to_string(random() % 1000) + "\n  pitch ";
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (i) text += ", ";
+            text += std::to_string(xs[i] / 100) + "." + std::to_string(xs[i] % 100 / 10) + std::to_string(xs[i] % 10) +
+                    " " + std::to_string(static_cast<int>(random() % 7) - 3) + "." + std::to_string(random() % 10);
+            if (random() % 3 == 0) text += " linear";
+        }
+        text += "\n";
+        expect_round_trip(text, text);
     }
 }
 

@@ -178,12 +178,17 @@ void write_layer(std::string& out, const Layer& layer) {
     append_directives(out, layer);
     append_groove(out, layer);
 
-    std::vector<std::size_t> order(layer.notes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return float_total_before(layer.notes[a].start, layer.notes[b].start);
-    });
-    for (const std::size_t i : order) write_note(out, layer.notes[i], true);
+    const auto earlier = [](const Note& a, const Note& b) { return float_total_before(a.start, b.start); };
+    if (std::is_sorted(layer.notes.begin(), layer.notes.end(), earlier)) {
+        // As the reader leaves them.
+        for (const Note& note : layer.notes) write_note(out, note, true);
+    } else {
+        std::vector<std::size_t> order(layer.notes.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return earlier(layer.notes[a], layer.notes[b]); });
+        for (const std::size_t i : order) write_note(out, layer.notes[i], true);
+    }
 
     for (const MotifInstance& placed : layer.motifs) {
         out += "motif ";

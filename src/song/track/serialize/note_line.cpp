@@ -1,6 +1,7 @@
 #include "song/track/serialize/note_line.hpp"
 
 #include "song/track/serialize/number.hpp"
+#include "song/track/serialize/pitch_points.hpp"
 
 namespace velorin {
 namespace {
@@ -28,7 +29,10 @@ void write_note(std::string& out, const Note& note, bool with_sound) {
     out += ' ';
     append_float(out, note.pitch);
     out += ' ';
-    append_float(out, note.duration());
+    // A pitch curve fixes the duration written with it.
+    const bool curved = has_pitch_curve(note);
+    const WrittenPitchCurve curve = curved ? pitch_curve_for_writing(note) : WrittenPitchCurve{{}, note.duration()};
+    append_float(out, curve.duration);
     if (note.text) {
         out += " \"";
         out += *note.text;
@@ -73,9 +77,9 @@ void write_note(std::string& out, const Note& note, bool with_sound) {
         append_uint(out, note.repeat);
     }
     out += '\n';
-    if (has_pitch_curve(note)) {
+    if (curved) {
         out += "  pitch ";
-        append_points(out, note.pitch_curve());
+        append_points(out, curve.points);
         out += '\n';
     }
     if (!note.volume_curve.empty() && !is_volume_ramp(note)) {
