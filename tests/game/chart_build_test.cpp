@@ -101,6 +101,33 @@ TEST(ChartFromProgram, TrimKeepsARunOfThePlacedNotes) {
     EXPECT_EQ(times(*chart), (std::vector<float>{1, 2, 11}));
 }
 
+TEST(ChartFromProgram, PlacementsSnapToTheirScaleAsTheySound) {
+    // Snapped after the transposition: 1 -> 0 (a tie goes down), 5 -> 4, 6 -> 7;
+    // the chord's top note is added after snapping.
+    const auto program = program_of(
+        "# Songs\n## main\ntempo 60\nlength 16\nlayer Lead\n\n"
+        "# Scales\n## triad\n0 4 7\n\n"
+        "# Motifs\n## m\n0 0 1\n1 4 1\n2 5 1 chord 3\n\n"
+        "# Layers\n## Lead\nmotif m 0 sine transpose 1 snap triad\nsubtrack Inner 4 transpose 1 snap triad\n"
+        "## Inner\nsine 0 0 1\nsine 1 4 1\n");
+    const auto chart = chart_from_program(program, "t");
+    ASSERT_TRUE(chart) << chart.error();
+    std::vector<float> pitches;
+    for (const ChartNote& note : chart->notes) pitches.push_back(note.pitch);
+    EXPECT_EQ(pitches, (std::vector<float>{0, 4, 10, 0, 4}));
+}
+
+TEST(ChartFromProgram, ASubtracksGrooveFollowsItsOwnBeats) {
+    // The inner layer swings its note at 0.5 to 0.75 of its own beats; placed
+    // at 0.25 it sounds at beat 1.
+    const auto program = program_of(
+        "# Songs\n## main\ntempo 60\nlength 8\nlayer Lead\n\n# Layers\n"
+        "## Lead\nsubtrack Inner 0.25\n## Inner\n@swing 0.5 0.5\nsine 0.5 0 0.1\n");
+    const auto chart = chart_from_program(program, "t");
+    ASSERT_TRUE(chart) << chart.error();
+    EXPECT_EQ(times(*chart), (std::vector<float>{1.0f}));
+}
+
 TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
     // Each layer places the next one twice: 2^24 notes.
     std::string layers = "## Lead\nsubtrack L1 0\nsubtrack L1 1\n";

@@ -31,15 +31,6 @@ bool higher_pitch(float candidate, float kept) {
     return std::isnan(kept) || candidate > kept;
 }
 
-std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
-                                                          std::string_view layer_name) {
-    std::vector<Tone> tones;
-    std::vector<std::string> stack{std::string(layer_name)};
-    auto flattened = flatten(program, layer, 0, 0, PlacementContext{}, stack, tones);
-    if (!flattened) return std::unexpected(flattened.error());
-    return tones;
-}
-
 // The chart of one layer as it is written (no loop unrolling).
 std::expected<Chart, std::string> layer_chart(const SongProgram& program, const Layer& layer,
                                               std::string_view layer_name, const EntryTiming& timing,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "song/note/layer.hpp"
 #include "song/note/note.hpp"
@@ -10,6 +11,8 @@
 namespace velorin {
 
 namespace {
+
+std::string too_many() { return "the chart places more than " + std::to_string(max_placed_notes) + " notes"; }
 
 // The override aimed at each note (the first one given for its index), looked
 // up once per placement so that long override lists stay linear.
@@ -23,29 +26,71 @@ std::vector<const NoteOverride*> overrides_by_note(PlacementContext context, std
     return table;
 }
 
-bool trimmed_away(PlacementContext context, std::size_t index) {
-    if (!context.trim) return false;
-    const std::uint64_t from = context.trim->from;
-    return index < from || index >= from + context.trim->count;
+bool trimmed_away(const PlacementTrim* trim, std::size_t index) {
+    if (!trim) return false;
+    const std::uint64_t from = trim->from;
+    return index < from || index >= from + trim->count;
 }
 
-// The highest pitch a note sounds: its own or one of its chord's.
+// The highest chord offset above the note itself.
 float top_offset(const Note& note) {
     float top = 0;
     for (const float offset : note.chord) top = std::max(top, offset);
     return top;
 }
 
-// Places the notes as written, with the placement's overrides, trim and skips.
-std::expected<void, std::string> push_notes(const std::vector<Note>& notes, float beat_offset, float pitch_offset,
-                                            PlacementContext context, std::vector<Tone>& out) {
+// Steps per period of the named tuning; unknown names count as the default
+// tuning here (playback reports them).
+std::int32_t period_of(const SongProgram& program, const std::optional<std::string>& tuning, std::int32_t fallback) {
+    if (!tuning) return fallback;
+    const Tuning* found = program.resolve_tuning(*tuning);
+    if (!found) return fallback;
+    return static_cast<std::int32_t>(std::clamp<std::size_t>(found->step_count(), 1, 1u << 20));
+}
+
+// A pitch rounded to a whole step and moved to the nearest slot of the scale.
+float snapped(float pitch, const Scale& scale, std::int32_t period) {
+    if (!std::isfinite(pitch)) return pitch;
+    constexpr float lowest = static_cast<float>(std::numeric_limits<std::int32_t>::min() / 2);
+    constexpr float highest = static_cast<float>(std::numeric_limits<std::int32_t>::max() / 2);
+    const float whole = std::clamp(std::round(pitch), lowest, highest);
+    return static_cast<float>(scale.snap(static_cast<std::int32_t>(whole), period));
+}
+
+struct Placement {
+    float start = 0;
+    float transpose = 0;
+    std::optional<std::int32_t> period;  // of the placement's own tuning
+    const Scale* snap = nullptr;
+};
+
+Placement placement_of(const SongProgram& program, float start, float transpose,
+                       const std::optional<std::string>& tuning, const std::optional<std::string>& snap) {
+    Placement placement{start, transpose, std::nullopt, nullptr};
+    if (tuning && program.resolve_tuning(*tuning)) placement.period = period_of(program, tuning, 12);
+    if (snap) placement.snap = program.resolve_scale(*snap);
+    return placement;
+}
+
+// Moves a tone by its placement: start, transposition, tuning and snap.
+void place(Tone& tone, const Placement& placement) {
+    tone.beat += placement.start;
+    tone.pitch += placement.transpose;
+    if (placement.period) tone.period = *placement.period;
+    if (placement.snap) tone.pitch = snapped(tone.pitch, *placement.snap, tone.period);
+}
+
+// Places notes as written, with the placement's overrides, trim and skips.
+std::expected<void, std::string> push_notes(const std::vector<Note>& notes, PlacementContext context,
+                                            const Placement& placement, std::int32_t period, FlattenState& state,
+                                            std::vector<Tone>& out) {
     const auto changes = overrides_by_note(context, notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (trimmed_away(context, i)) continue;
+        if (trimmed_away(context.trim, i)) continue;
         const NoteOverride* change = changes.empty() ? nullptr : changes[i];
         if (change && change->skip) continue;
-        if (out.size() >= max_placed_notes) {
-            return std::unexpected("the chart places more than " + std::to_string(max_placed_notes) + " notes");
+        if (++state.placed > max_placed_notes || ++state.work > max_expansion_work) {
+            return std::unexpected(too_many());
         }
         const Note* note = &notes[i];
         Note changed;
@@ -54,7 +99,9 @@ std::expected<void, std::string> push_notes(const std::vector<Note>& notes, floa
             changed.apply_override(*change);
             note = &changed;
         }
-        out.push_back(Tone{note->start + beat_offset, note->duration(), note->pitch + top_offset(*note) + pitch_offset});
+        Tone tone{note->start, note->duration(), note->pitch, top_offset(*note), period};
+        place(tone, placement);
+        out.push_back(tone);
     }
     return {};
 }
@@ -69,45 +116,67 @@ float groove_beat(float beat, float amount, float period) {
     return beat - u + v;
 }
 
-std::expected<void, std::string> flatten(const SongProgram& program, const Layer& layer, float beat_offset,
-                                         float pitch_offset, PlacementContext context,
-                                         std::vector<std::string>& stack, std::vector<Tone>& out) {
+std::expected<void, std::string> flatten(const SongProgram& program, const Layer& layer, PlacementContext context,
+                                         FlattenState& state, std::vector<Tone>& out) {
+    const std::int32_t period = period_of(program, layer.tuning, 12);
     const std::size_t first = out.size();
-    if (auto placed = push_notes(layer.notes, beat_offset, pitch_offset, context, out); !placed) return placed;
-    for (const MotifInstance& placement : layer.motifs) {
-        const Motif* motif = program.resolve_motif(placement.motif);
-        if (!motif) return std::unexpected("unknown motif " + placement.motif);
-        auto placed = push_notes(motif->notes, placement.start + beat_offset, placement.transpose + pitch_offset,
-                                 PlacementContext{&placement.overrides, placement.trim ? &*placement.trim : nullptr},
-                                 out);
-        if (!placed) return placed;
+    if (auto placed = push_notes(layer.notes, context, Placement{}, period, state, out); !placed) return placed;
+    for (const MotifInstance& instance : layer.motifs) {
+        const Motif* motif = program.resolve_motif(instance.motif);
+        if (!motif) return std::unexpected("unknown motif " + instance.motif);
+        const Placement placement =
+            placement_of(program, instance.start, instance.transpose, instance.tuning, instance.snap);
+        const PlacementContext motif_context{&instance.overrides, instance.trim ? &*instance.trim : nullptr};
+        if (auto placed = push_notes(motif->notes, motif_context, placement, period, state, out); !placed) {
+            return placed;
+        }
     }
     // The groove moves this layer's own and motif notes, not its subtracks'.
     if (layer.swing && layer.swing->grid > 0 && std::isfinite(layer.swing->grid)) {
         const float amount = layer.swing->amount;
-        const float period = layer.swing->grid;
+        const float grid = layer.swing->grid;
         for (std::size_t i = first; i < out.size(); ++i) {
             Tone& tone = out[i];
-            const float start = groove_beat(tone.beat, amount, period);
-            const float end = groove_beat(tone.beat + tone.duration, amount, period);
+            const float start = groove_beat(tone.beat, amount, grid);
+            const float end = groove_beat(tone.beat + tone.duration, amount, grid);
             tone.beat = start;
             tone.duration = std::max(end - start, 0.0f);
         }
     }
-    for (const SubtrackInstance& placement : layer.subtracks) {
-        if (std::find(stack.begin(), stack.end(), placement.layer) != stack.end()) {
-            return std::unexpected("cyclic subtrack " + placement.layer);
+    std::vector<Tone> nested;
+    for (const SubtrackInstance& instance : layer.subtracks) {
+        if (std::find(state.stack.begin(), state.stack.end(), instance.layer) != state.stack.end()) {
+            return std::unexpected("cyclic subtrack " + instance.layer);
         }
-        const Layer* inner = program.resolve_layer(placement.layer);
-        if (!inner) return std::unexpected("unknown layer " + placement.layer);
-        stack.push_back(placement.layer);
-        auto placed = flatten(program, *inner, placement.start + beat_offset, placement.transpose + pitch_offset,
-                              PlacementContext{&placement.overrides, placement.trim ? &*placement.trim : nullptr},
-                              stack, out);
-        stack.pop_back();
+        const Layer* inner = program.resolve_layer(instance.layer);
+        if (!inner) return std::unexpected("unknown layer " + instance.layer);
+        nested.clear();
+        state.stack.push_back(instance.layer);
+        auto placed = flatten(program, *inner,
+                              PlacementContext{&instance.overrides, instance.trim ? &*instance.trim : nullptr}, state,
+                              nested);
+        state.stack.pop_back();
         if (!placed) return placed;
+        state.work += nested.size();
+        if (state.work > max_expansion_work) return std::unexpected(too_many());
+        const Placement placement =
+            placement_of(program, instance.start, instance.transpose, instance.tuning, instance.snap);
+        for (Tone& tone : nested) place(tone, placement);
+        out.insert(out.end(), nested.begin(), nested.end());
     }
     return {};
+}
+
+std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
+                                                          std::string_view name) {
+    std::vector<Tone> tones;
+    FlattenState state;
+    state.stack.push_back(std::string(name));
+    if (auto flattened = flatten(program, layer, PlacementContext{}, state, tones); !flattened) {
+        return std::unexpected(flattened.error());
+    }
+    for (Tone& tone : tones) tone.pitch += tone.chord_top;
+    return tones;
 }
 
 }  // namespace velorin

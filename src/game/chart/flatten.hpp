@@ -1,10 +1,12 @@
 #pragma once
 // Expanding a layer into the notes it plays: its own notes, its motif
-// placements and its subtracks, with the placements' overrides and the
-// layer's groove.
+// placements and its subtracks, with the placements' overrides, trims,
+// transpositions and scale snapping, and each layer's groove.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velorin {
@@ -14,11 +16,13 @@ struct NoteOverride;
 struct PlacementTrim;
 struct SongProgram;
 
-// One placed note: start and duration in beats of the entry song, and pitch.
+// One placed note: start and duration in beats, and pitch in steps.
 struct Tone {
     float beat = 0;
     float duration = 0;
-    float pitch = 0;
+    float pitch = 0;            // the note's own pitch (after snapping)
+    float chord_top = 0;        // the highest chord offset above it, at least 0
+    std::int32_t period = 12;   // steps per period of the note's tuning
 };
 
 // The override context of the placement that put a layer or motif in place.
@@ -30,12 +34,23 @@ struct PlacementContext {
 // Bounds the notes one chart may expand into, so that placements that fan out
 // (a layer placing a layer twice, which places another twice, …) stay bounded.
 inline constexpr std::size_t max_placed_notes = 2000000;
+// Bounds the work of moving notes up through nested placements.
+inline constexpr std::size_t max_expansion_work = 4 * max_placed_notes;
 
-// Appends the tones of `layer` shifted by the offsets to `out`. `stack` holds
-// the names of the subtracks being expanded (a layer reaching itself fails).
-std::expected<void, std::string> flatten(const SongProgram& program, const Layer& layer, float beat_offset,
-                                         float pitch_offset, PlacementContext context,
-                                         std::vector<std::string>& stack, std::vector<Tone>& out);
+struct FlattenState {
+    std::vector<std::string> stack;  // the layers being expanded (a layer reaching itself fails)
+    std::size_t placed = 0;          // notes placed so far, at every level
+    std::size_t work = 0;            // notes placed or moved up a level
+};
+
+// Appends the tones of `layer` to `out`, in the layer's own beats and steps.
+std::expected<void, std::string> flatten(const SongProgram& program, const Layer& layer, PlacementContext context,
+                                         FlattenState& state, std::vector<Tone>& out);
+
+// The tones of the layer named `name` at the top of a chart; each tone's pitch
+// is the highest pitch it sounds (its chord's top note).
+std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
+                                                          std::string_view name);
 
 // The groove of a layer (amount d, period e in beats) applied to one beat.
 float groove_beat(float beat, float amount, float period);

@@ -30,11 +30,9 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
     auto timing = entry_timing(program);
     if (!timing) return std::unexpected(timing.error());
 
-    std::vector<Tone> tones;
-    std::vector<std::string> stack{std::string(chart_layer)};
-    if (auto flattened = flatten(program, *lead, 0, 0, PlacementContext{}, stack, tones); !flattened) {
-        return std::unexpected(flattened.error());
-    }
+    auto flattened = layer_tones(program, *lead, chart_layer);
+    if (!flattened) return std::unexpected(flattened.error());
+    const std::vector<Tone>& tones = *flattened;
 
     std::vector<std::int32_t> pitches;
     pitches.reserve(tones.size());
