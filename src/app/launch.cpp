@@ -1,5 +1,7 @@
 #include "app/launch.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <expected>
 
 #include <fmt/format.h>
@@ -11,9 +13,22 @@
 namespace velorin {
 namespace {
 
-void print_line(std::FILE* stream, std::string_view text) {
-    fmt::print(stream, "{}\n", text);
-    std::fflush(stream);
+// Writes one line; false when the stream refused it. Never throws: a full or
+// closed stream must end the run with a status, not a crash.
+bool print_line(std::FILE* stream, std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size();
+    return std::fflush(stream) == 0 && written;
+}
+
+// Help and the declaration are the whole result of their run: when they cannot
+// be written, the run failed.
+int print_result(std::FILE* out, std::FILE* err, std::string_view text) {
+    if (print_line(out, text)) return 0;
+    const int error = errno;
+    print_line(err, fmt::format("cannot write to standard output: {}", std::strerror(error)));
+    return 1;
 }
 
 // The windowed game. The song library, the game state, the gamepads, the
@@ -83,14 +98,8 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     }
 
     // 3, 4. Texts that end the run.
-    if (values->help_requested()) {
-        print_line(out, table->help());
-        return 0;
-    }
-    if (values->flag("print-runspec")) {
-        print_line(out, table->declaration());
-        return 0;
-    }
+    if (values->help_requested()) return print_result(out, err, table->help());
+    if (values->flag("print-runspec")) return print_result(out, err, table->declaration());
 
     // 5. Where the game reads from and writes to.
     const LaunchRequest request = read_request(*values);

@@ -15,8 +15,11 @@ const char* environment(const char* name) {
     return value != nullptr && value[0] != '\0' ? value : nullptr;
 }
 
+// One line on standard error. Written without fmt::print, which throws when
+// the stream fails: a failed save must never take the game down with it.
 void report(std::string_view what, const std::string& error) {
-    fmt::print(stderr, "Failed to save {}: {}\n", what, error);
+    const std::string line = fmt::format("Failed to save {}: {}\n", what, error);
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 

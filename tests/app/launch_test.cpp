@@ -122,5 +122,30 @@ TEST(Launch, HelpAndDeclarationGoToStandardOutput) {
     EXPECT_EQ(outcome.err, "");
 }
 
+TEST(Launch, AStreamThatRefusesWritesEndsWithStatusOneNotACrash) {
+    // /dev/full accepts the open and fails every write.
+    struct Case {
+        std::vector<std::string> args;
+        bool full_out;  // else standard error is the full one
+        std::string err;  // expected on the working stream ("" when it is the full one)
+    };
+    const Case cases[] = {
+        {{"--help"}, true, "cannot write to standard output: No space left on device\n"},
+        {{"--print-runspec"}, true, "cannot write to standard output: No space left on device\n"},
+        {{"--bogus"}, false, ""},
+        {{"--fps", "0", "--reset-all"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::FILE* full = std::fopen("/dev/full", "w");
+        if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+        std::FILE* working = std::tmpfile();
+        int status = c.full_out ? launch(c.args, full, working) : launch(c.args, working, full);
+        std::fclose(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(drain(working), c.err);
+    }
+}
+
 }  // namespace
 }  // namespace velorin

@@ -84,6 +84,18 @@ check_bad 'command line: unexpected argument ""' ''
 check_bad 'command line: unexpected argument "song.track"' song.track
 check_bad 'command line: --screen given more than once' --screen play --screen pause
 
+# A stream that refuses writes ends the run with status 1, never a crash.
+if [ -w /dev/full ]; then
+    "$bin" --bogus 2>/dev/full
+    status=$?
+    expect_status 1 "bad line with a full standard error"
+    "$bin" --help >/dev/full 2>"$work/err"
+    status=$?
+    expect_status 1 "help into a full standard output"
+    [ "$(cat "$work/err")" = "cannot write to standard output: No space left on device" ] ||
+        fail "help into a full standard output: '$(cat "$work/err")'"
+fi
+
 # --- resets ---------------------------------------------------------------------
 # fill DIR: a save directory with every kind of saved file.
 fill() {

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "temp_dir.hpp"
@@ -125,6 +128,22 @@ TEST(SaveDir, FailedSaveIsReportedAndKeepsNothingHalfDone) {
     EXPECT_NE(err.find("\nFailed to save settings: "), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "scores.cfg"));
+}
+
+TEST(SaveDir, FailedSaveWithAFullStandardErrorStillReturns) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "settings.cfg/inner");
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    ::dup2(full, 2);
+    bool result = true;
+    EXPECT_NO_THROW(result = SaveDir(dir.path()).save_settings(Settings::defaults()));
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(full);
+    EXPECT_FALSE(result);
 }
 
 TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
