@@ -134,6 +134,21 @@ TEST(PianoChart, GrooveMovesStartAndEnd) {
     EXPECT_EQ(chart->notes[0].end, 1.75f);
 }
 
+TEST(PianoChart, ALoopingLeadRepeatsOverTheSong) {
+    // A loop of 4 beats that skips its first beat, in a 10-beat song; the hold
+    // at beat 3 is cut at the loop's end.
+    const auto chart = piano_chart(program_of(song("@loop 4 skip 1\nsine 0 0 1\nsine 2 4 0.5\nsine 3 2 2\n"
+                                                   "sine 6 9 1\n",
+                                                   10)),
+                                   0.45f);
+    ASSERT_TRUE(chart) << chart.error();
+    std::vector<std::pair<float, float>> spans;
+    for (const PianoNote& note : chart->notes) spans.push_back({note.start, note.end});
+    const std::vector<std::pair<float, float>> expected{{0, 1}, {2, 2.5f}, {3, 4}, {5, 5.5f},
+                                                        {6, 7}, {8, 8.5f}, {9, 10}};
+    EXPECT_EQ(spans, expected);
+}
+
 TEST(PianoChart, EmptyLeadAndErrors) {
     const auto empty = piano_chart(program_of(song("")), 0.45f);
     ASSERT_TRUE(empty) << empty.error();

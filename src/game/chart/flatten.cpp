@@ -167,6 +167,40 @@ std::expected<void, std::string> flatten(const SongProgram& program, const Layer
     return {};
 }
 
+std::expected<void, std::string> unroll_tones(std::vector<Tone>& tones, float loop_length, float skip,
+                                              float song_length) {
+    constexpr float margin = 0.0001f;
+    const float length = loop_length;
+    const float start = std::clamp(skip, 0.0f, length);
+    const float repeat = length - start;
+    const float end = song_length - margin;
+    std::vector<Tone> first;
+    for (const Tone& tone : tones) {
+        if (!(tone.beat < length - margin)) continue;
+        Tone kept = tone;
+        kept.duration = std::clamp(length - tone.beat, 0.0f, tone.duration);
+        first.push_back(kept);
+    }
+    std::vector<Tone> out = first;
+    const bool repeats =
+        std::any_of(first.begin(), first.end(), [&](const Tone& tone) { return tone.beat >= start - margin; });
+    if (repeat > margin && repeats) {
+        for (std::uint64_t k = 0;; ++k) {
+            const float offset = length + static_cast<float>(k) * repeat;
+            if (!(offset < end)) break;
+            for (const Tone& tone : first) {
+                if (!(tone.beat >= start - margin) || !(tone.beat + offset - start < end)) continue;
+                if (out.size() >= max_placed_notes) return std::unexpected(too_many());
+                Tone copy = tone;
+                copy.beat = tone.beat + offset - start;
+                out.push_back(copy);
+            }
+        }
+    }
+    tones = std::move(out);
+    return {};
+}
+
 std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
                                                           std::string_view name) {
     std::vector<Tone> tones;

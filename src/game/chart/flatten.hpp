@@ -52,6 +52,12 @@ std::expected<void, std::string> flatten(const SongProgram& program, const Layer
 std::expected<std::vector<Tone>, std::string> layer_tones(const SongProgram& program, const Layer& layer,
                                                           std::string_view name);
 
+// Repeats the tones of a looping layer over a song of `song_length` beats: the
+// first pass up to the loop length (each tone cut at the loop's end), then the
+// part after the skip again and again, cut at the song's end.
+std::expected<void, std::string> unroll_tones(std::vector<Tone>& tones, float loop_length, float skip,
+                                              float song_length);
+
 // The groove of a layer (amount d, period e in beats) applied to one beat.
 float groove_beat(float beat, float amount, float period);
 

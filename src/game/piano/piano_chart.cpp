@@ -32,7 +32,12 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
 
     auto flattened = layer_tones(program, *lead, chart_layer);
     if (!flattened) return std::unexpected(flattened.error());
-    const std::vector<Tone>& tones = *flattened;
+    std::vector<Tone>& tones = *flattened;
+    // A looping Lead plays its loop over the whole song, as it sounds.
+    if (lead->loop && lead->loop->length > 0) {
+        auto unrolled = unroll_tones(tones, lead->loop->length, lead->loop->skip, timing->length);
+        if (!unrolled) return std::unexpected(unrolled.error());
+    }
 
     std::vector<std::int32_t> pitches;
     pitches.reserve(tones.size());
