@@ -193,6 +193,19 @@ TEST(RenderSong, TempoOverrideAndGameValuesShapeTheRender) {
   EXPECT_FLOAT_EQ(initial_controls(*own->layers[3], own->params).volume, 0.0f);  // unknown parameter reads 0
 }
 
+TEST(RenderSong, AllLayersTogetherStayWithinTheSongLimit) {
+  const SongProgram program = program_of(
+      "# Songs\n\n## main\nlayer a\nlayer b\n\n# Layers\n\n## a\nsine 0 0 2\n\n## b\nsine 0 5 2\n");
+  SongRenderRequest request = request_for("main");
+  request.limits.max_song_frames = 44100 * 3 / 2;  // each layer holds 1 s
+  auto rendered = render_song(program, request);
+  ASSERT_FALSE(rendered.has_value());
+  EXPECT_EQ(rendered.error().display(),
+            "document error: song 'main': the layers would hold 2 s of audio in all, more than the limit of 1 s");
+  request.limits.max_song_frames = 44100 * 2;
+  EXPECT_TRUE(render_song(program, request).has_value());
+}
+
 TEST(RenderSong, SoftClipKeepsTheMixBelowOne) {
   EXPECT_EQ(soft_clip(0.5f), 0.5f);
   EXPECT_EQ(soft_clip(-0.8f), -0.8f);

@@ -149,6 +149,17 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
     }
   }
 
+  if (context.song_frames) {
+    const std::uint64_t before = context.song_frames->fetch_add(frames, std::memory_order_relaxed);
+    const std::uint64_t total = saturating_add(before, frames);
+    if (total > context.limits.max_song_frames) {
+      return std::unexpected(PlayerError::make(
+          PlayerError::Kind::document, {},
+          fmt::format("{}the layers would hold {:.0f} s of audio in all, more than the limit of {} s",
+                      song_prefix(context.song), static_cast<double>(total) / 44100.0,
+                      context.limits.max_song_frames / 44100)));
+    }
+  }
   std::vector<float> buffer(static_cast<std::size_t>(frames) * 2, 0.0f);
   const PanGains gains = pan_gains(std::clamp(layer_pan(layer, context.params), -1.0f, 1.0f));
   VoiceCache cache;

@@ -28,6 +28,9 @@ struct RenderLimits {
   // Voice samples one layer may synthesise or mix in total: 24 hours of
   // single-voice audio.
   std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
+  // Frames all layer buffers of one song may hold together: 4 GiB of
+  // stereo floats, about 203 minutes of layer audio (16 layers of 12.7 min).
+  std::uint64_t max_song_frames = (4ull << 30) / 8;
 };
 
 // Counters the loading screen may read while a song renders.
@@ -51,6 +54,9 @@ struct LayerRenderContext {
   RenderProgress* progress = nullptr;
   RenderLimits limits{};
   std::string_view song;  // named in limit errors
+  // Frames reserved by the song's layers so far, shared by its workers; each
+  // layer reserves its buffer before allocating it. Null: no song-wide limit.
+  std::atomic<std::uint64_t>* song_frames = nullptr;
 };
 
 // What a layer render did, for tests and benchmarks.

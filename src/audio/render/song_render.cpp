@@ -64,11 +64,12 @@ std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
     request.progress->layers_total.store(static_cast<std::uint32_t>(count), std::memory_order_relaxed);
   }
 
+  std::atomic<std::uint64_t> song_frames{0};
   const LayerRenderContext context{bank,          program.base.value_or(std::filesystem::path()),
                                    rendered.tempo, rendered.params,
                                    &samples,      request.cancel,
                                    request.progress, request.limits,
-                                   rendered.song};
+                                   rendered.song, &song_frames};
   const auto work = [&](std::size_t i) {
     results[i] = render_layer_buffer(*rendered.layers[i], context, &rendered.stats[i]);
     if (request.progress) request.progress->layers_done.fetch_add(1, std::memory_order_relaxed);
