@@ -1,5 +1,5 @@
 // MIDI bytes through the file reader and the song conversion; a converted
-// document must read back through the track reader.
+// document must read back through the track reader into the same model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string text = import->document.serialize();
-    if (!velorin::parse_track(text)) std::abort();
+    const auto back = velorin::parse_track(text);
+    if (!back || !(back->sections == import->document.sections)) std::abort();
     return 0;
 }
