@@ -38,7 +38,7 @@ std::expected<cli::Options, cli::DeclarationError> render_options() {
     builder.option(OptionSpec("param", cli::Kind::text())
                        .value_name("NAME=VALUE")
                        .set_repeatable()
-                       .help_text("A game parameter value (repeatable); overrides the song's default"));
+                       .help_text("A game parameter value; overrides the song's default"));
     cli::PositionalSpec file("file");
     file.help = "The track document (or .mid file) to render";
     builder.positional(std::move(file));

@@ -26,7 +26,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 bool cancelled(const LayerRenderContext& context) {
-  return context.cancel && context.cancel->load(std::memory_order_relaxed);
+  return (context.cancel && context.cancel->load(std::memory_order_relaxed)) ||
+         (context.abandon && context.abandon->load(std::memory_order_relaxed));
 }
 
 std::string song_prefix(std::string_view song) {

@@ -57,6 +57,9 @@ struct LayerRenderContext {
   // Frames reserved by the song's layers so far, shared by its workers; each
   // layer reserves its buffer before allocating it. Null: no song-wide limit.
   std::atomic<std::uint64_t>* song_frames = nullptr;
+  // Set by the song render when this layer's result can no longer matter
+  // (an earlier layer failed); abandons the layer like `cancel`.
+  const std::atomic<bool>* abandon = nullptr;
 };
 
 // What a layer render did, for tests and benchmarks.

@@ -69,9 +69,18 @@ std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
                                    rendered.tempo, rendered.params,
                                    &samples,      request.cancel,
                                    request.progress, request.limits,
-                                   rendered.song, &song_frames};
+                                   rendered.song, &song_frames,
+                                   nullptr};
+  // Only the first failing layer in layer order is reported, so a failure
+  // abandons every later layer.
+  std::vector<std::atomic<bool>> abandon(count);
   const auto work = [&](std::size_t i) {
-    results[i] = render_layer_buffer(*rendered.layers[i], context, &rendered.stats[i]);
+    LayerRenderContext own = context;
+    own.abandon = &abandon[i];
+    results[i] = render_layer_buffer(*rendered.layers[i], own, &rendered.stats[i]);
+    if (!*results[i]) {
+      for (std::size_t later = i + 1; later < count; ++later) abandon[later].store(true, std::memory_order_relaxed);
+    }
     if (request.progress) request.progress->layers_done.fetch_add(1, std::memory_order_relaxed);
   };
   {
