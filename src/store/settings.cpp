@@ -23,6 +23,14 @@ std::optional<Number> parse_number(std::string_view text) {
     return value;
 }
 
+// A name that would not read back as itself (a line break inside, or white
+// space at either end) is written as the fallback instead: written as it is,
+// it would corrupt the lines after it.
+std::string_view savable(std::string_view value, std::string_view fallback) {
+    if (value.find('\n') != std::string_view::npos || store_lines::trim(value) != value) return fallback;
+    return value;
+}
+
 }  // namespace
 
 Settings Settings::parse(std::string_view text) {
@@ -58,7 +66,9 @@ Settings Settings::parse(std::string_view text) {
 
 std::string Settings::serialize() const {
     return fmt::format("volume {:.3f}\nfullscreen {}\nnote_offset_ms {}\ncharacter {}\nsound {}\ndifficulty {}\n",
-                       volume, fullscreen ? "true" : "false", note_offset_ms, character, sound,
+                       volume, fullscreen ? "true" : "false", note_offset_ms,
+                       savable(character.empty() ? Settings{}.character : character, Settings{}.character),
+                       savable(sound, ""),
                        difficulty_name(difficulty));
 }
 

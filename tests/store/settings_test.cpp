@@ -1,5 +1,7 @@
 #include "store/settings.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace velorin {
@@ -37,6 +39,36 @@ TEST(Settings, RoundTripsThroughItsText) {
     settings.sound = "Grand Piano";
     settings.difficulty = Difficulty::easy;
     EXPECT_EQ(Settings::parse(settings.serialize()), settings);
+}
+
+TEST(Settings, NamesThatWouldNotReadBackAreWrittenAsTheirDefaults) {
+    // A character folder or instrument name may hold anything; written as it
+    // is, a line break would add a line of its own to the file.
+    struct Case {
+        const char* character;
+        const char* sound;
+        const char* written_character;
+        const char* written_sound;
+    };
+    const Case cases[] = {
+        {"mira\nvolume 0.000", "Soft\nfullscreen true", "nilo", ""},
+        {" mira", "Soft Keys ", "nilo", ""},
+        {"", "Grand", "nilo", "Grand"},
+        {"two words", "", "two words", ""},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.volume = 0.5f;
+        settings.character = c.character;
+        settings.sound = c.sound;
+        std::string text = settings.serialize();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+        Settings back = Settings::parse(text);
+        EXPECT_EQ(back.character, c.written_character) << text;
+        EXPECT_EQ(back.sound, c.written_sound) << text;
+        EXPECT_FLOAT_EQ(back.volume, 0.5f) << text;
+        EXPECT_FALSE(back.fullscreen) << text;
+    }
 }
 
 TEST(Settings, NegativeZeroVolumeIsWrittenAsZero) {
