@@ -111,6 +111,13 @@ printf 'MThd\0\0\0\6\0\1\0\0\1\340' >"$work/empty.mid"
 [ "$(cat "$work/err")" = "$work/empty.mid: could not parse MIDI data: the file declares zero tracks" ] ||
     fail "midi error line: $(cat "$work/err")"
 
+touch "$work/blocker"
+"$tool" midi "$work/one.mid" -o "$work/blocker/one.track" >"$work/out" 2>"$work/err" && fail "midi -o into a file path succeeded"
+case "$(cat "$work/err")" in
+"$work/one.mid: "*blocker*) ;;
+*) fail "midi -o error line: $(cat "$work/err")" ;;
+esac
+
 "$tool" midi "$work/none.mid" >"$work/out" 2>"$work/err" && fail "midi of a missing file succeeded"
 [ "$(cat "$work/err")" = "$work/none.mid: No such file or directory" ] || fail "midi missing file: $(cat "$work/err")"
 

@@ -67,7 +67,8 @@ int run_midi(Args args) {
     const std::string text = import->document.serialize();
     if (const auto out = values->path("output")) {
         if (auto written = files::write(*out, text); !written) {
-            fmt::print(stderr, "{}: {}\n", out->string(), written.error());
+            // The store's message names the file it could not write.
+            fmt::print(stderr, "{}: {}\n", path, written.error());
             return 1;
         }
         return 0;
