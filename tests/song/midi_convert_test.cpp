@@ -119,10 +119,13 @@ TEST(MidiConvert, FailuresHaveTheirOwnMessages) {
     MidiBytes smpte = midi_file({note});
     smpte[12] = 0xE7;  // -25 frames per second
     smpte[13] = 40;
+    TrackBytes flood;
+    for (std::size_t i = 0; i <= kMaxMidiNotes; ++i) flood.raw({0x00, 0x90, 60, 100});
     const struct {
         MidiBytes bytes;
         const char* message;
     } cases[] = {
+        {midi_file({flood}), "the file holds 2000001 notes, more than the 2000000 a song can take"},
         {midi_file({silent}), "no notes found"},
         {smpte, "SMPTE timecode timing is not supported"},
         {midi_header(1, 0, 96), "could not parse MIDI data: the file declares zero tracks"},

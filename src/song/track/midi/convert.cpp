@@ -33,6 +33,8 @@ std::string MidiImportError::display() const {
         return "could not parse MIDI data: " + parser_message;
     case Kind::SmpteTiming:
         return "SMPTE timecode timing is not supported";
+    case Kind::TooManyNotes:
+        return fmt::format("the file holds {} notes, more than the {} a song can take", notes, kMaxMidiNotes);
     case Kind::NoNotes:
         break;
     }
@@ -41,9 +43,16 @@ std::string MidiImportError::display() const {
 
 std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::uint8_t> bytes) {
     auto file = parse_midi(bytes);
-    if (!file) return std::unexpected(MidiImportError{MidiImportError::Kind::Parse, file.error().display()});
-    if (file->timing.smpte) return std::unexpected(MidiImportError{MidiImportError::Kind::SmpteTiming, {}});
+    if (!file) return std::unexpected(MidiImportError{MidiImportError::Kind::Parse, file.error().display(), 0});
+    if (file->timing.smpte) return std::unexpected(MidiImportError{MidiImportError::Kind::SmpteTiming, {}, 0});
     const std::uint16_t tpq = file->timing.ticks_per_quarter;
+    std::size_t struck = 0;
+    for (const MidiTrack& track : file->tracks) {
+        for (const MidiEvent& e : track.events) struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
+    }
+    if (struck > kMaxMidiNotes) {
+        return std::unexpected(MidiImportError{MidiImportError::Kind::TooManyNotes, {}, struck});
+    }
 
     MidiImport import;
     TrackSections& sections = import.document.sections;
@@ -75,7 +84,7 @@ std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::u
         std::string name = layer.name;
         sections.layers.entries.push_back(Named<Layer>{std::move(name), std::move(layer), std::nullopt});
     }
-    if (!any_notes) return std::unexpected(MidiImportError{MidiImportError::Kind::NoNotes, {}});
+    if (!any_notes) return std::unexpected(MidiImportError{MidiImportError::Kind::NoNotes, {}, 0});
 
     song.tempo = midi_song_tempo(std::move(tempo_changes), tpq);
     sections.songs.entries.insert(sections.songs.entries.begin(),

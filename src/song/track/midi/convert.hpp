@@ -1,6 +1,7 @@
 #pragma once
 // Standard MIDI Files as songs: the conversion into a track document built
 // on the built-in sound banks, and loading that document as a song program.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,12 +14,14 @@
 namespace velorin {
 
 struct MidiImportError {
-    enum class Kind { Parse, SmpteTiming, NoNotes };
+    enum class Kind { Parse, SmpteTiming, NoNotes, TooManyNotes };
     Kind kind = Kind::Parse;
     std::string parser_message;  // for Parse
+    std::size_t notes = 0;       // for TooManyNotes
 
     // "could not parse MIDI data: {parser message}",
-    // "SMPTE timecode timing is not supported" or "no notes found".
+    // "SMPTE timecode timing is not supported", "no notes found" or
+    // "the file holds {notes} notes, more than the 2000000 a song can take".
     std::string display() const;
     bool operator==(const MidiImportError&) const = default;
 };
@@ -28,6 +31,10 @@ struct MidiImportError {
 struct MidiImport {
     TrackDocument document;
 };
+
+// A converted note takes a few hundred bytes; far more notes than any song
+// plays would only exhaust memory.
+inline constexpr std::size_t kMaxMidiNotes = 2'000'000;
 
 inline constexpr const char* kMidiSongName = "midi_track";
 inline constexpr const char* kImportedTrackName = "imported.track";
