@@ -79,6 +79,9 @@ std::expected<void, std::string> write_wav(const std::filesystem::path& path, co
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
     if (!file) return std::unexpected(fmt::format("could not write '{}': {}", temporary.string(), sf_strerror(nullptr)));
+    // The peak chunk carries the time of writing; without it the same song
+    // always gives the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const auto frames = static_cast<sf_count_t>(samples.size() / 2);
     const sf_count_t written = sf_writef_float(file, samples.data(), frames);
     const std::string failure = written == frames ? std::string() : sf_strerror(file);
