@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "audio/effects/effect_chain.hpp"
@@ -125,6 +126,21 @@ TEST(EffectChain, TremoloDepthOneSwingsToSilence) {
     float lowest = 1.0f;
     for (const auto& f : out) lowest = std::min(lowest, f.left);
     EXPECT_NEAR(lowest, 0.0f, 1e-4);
+}
+
+TEST(EffectChain, TremoloKeepsItsRateInALongLayer) {
+    // Six minutes of a 5 Hz tremolo: the swing still follows the exact sine.
+    const std::vector<Effect> effects = {TremoloEffect{5.0f, 0.5f}};
+    EffectChain chain(effects, 44100.0f, no_params);
+    const std::size_t frames = 6 * 60 * 44100;
+    float worst = 0.0f;
+    for (std::size_t n = 0; n < frames; ++n) {
+        const float got = chain.process({1.0f, 1.0f}).left;
+        if (n % 997 != 0 && n + 200 < frames) continue;
+        const double exact = 0.5 * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 5.0 * static_cast<double>(n) / 44100.0)) + 0.5;
+        worst = std::max(worst, static_cast<float>(std::fabs(got - exact)));
+    }
+    EXPECT_LT(worst, 1e-4f);
 }
 
 TEST(EffectChain, AbsurdDelayTimesStayWithinTheBuffer) {

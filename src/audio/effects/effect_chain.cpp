@@ -17,6 +17,28 @@ float one_pole_coefficient(float cutoff, float rate) {
 
 float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
+// sin(2*pi*x) for x in [0, 1) from a table with linear interpolation (error
+// below 3e-7), so that no effect evaluates a sine per frame.
+constexpr std::size_t sine_steps = 4096;
+const std::array<float, sine_steps + 1>& sine_table() {
+    static const std::array<float, sine_steps + 1> table = [] {
+        std::array<float, sine_steps + 1> t{};
+        for (std::size_t i = 0; i <= sine_steps; ++i) {
+            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / sine_steps));
+        }
+        return t;
+    }();
+    return table;
+}
+
+float sine_of_cycles(double cycles) {
+    const double scaled = cycles * static_cast<double>(sine_steps);
+    const auto i = std::min(static_cast<std::size_t>(scaled), sine_steps - 1);
+    const auto f = static_cast<float>(scaled - static_cast<double>(i));
+    const auto& table = sine_table();
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
 // A frame count for a length in frames, at least 1 and at most `limit`;
 // NaN and negative lengths count as 1.
 std::size_t frames_of(float frames, std::size_t limit) {
@@ -69,7 +91,10 @@ struct Builder {
         out.push_back(std::move(d));
     }
     void operator()(const TremoloEffect& e) {
-        out.push_back(EffectChain::Tremolo{0.0f, two_pi * e.rate / rate, clamp01(e.depth)});
+        double increment = static_cast<double>(e.rate) / static_cast<double>(rate);
+        if (!std::isfinite(increment)) increment = 0.0;
+        increment -= std::floor(increment);  // whole periods per frame change nothing
+        out.push_back(EffectChain::Tremolo{0.0, increment, clamp01(e.depth)});
     }
     void operator()(const BitcrusherEffect& e) {
         float bits = std::trunc(e.bits);
@@ -124,8 +149,9 @@ struct Runner {
         d.index = (d.index + 1) % d.ring.size();
     }
     void operator()(EffectChain::Tremolo& t) {
-        const float gain = t.depth * (0.5f + 0.5f * std::sin(t.phase)) + (1.0f - t.depth);
-        t.phase += t.increment;
+        const float gain = t.depth * (0.5f + 0.5f * sine_of_cycles(t.cycles)) + (1.0f - t.depth);
+        t.cycles += t.increment;
+        if (t.cycles >= 1.0) t.cycles -= 1.0;
         f = {f.left * gain, f.right * gain};
     }
     void operator()(EffectChain::Bitcrusher& b) {

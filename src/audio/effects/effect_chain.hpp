@@ -64,9 +64,12 @@ public:
         float feedback = 0.0f;
         float mix = 0.0f;
     };
+    // The phase is kept within one period, in periods, so that a long
+    // layer keeps its tremolo rate (a growing float angle would lose the
+    // small step after a few minutes).
     struct Tremolo {
-        float phase = 0.0f;
-        float increment = 0.0f;
+        double cycles = 0.0;
+        double increment = 0.0;  // periods per frame
         float depth = 0.0f;
     };
     struct Bitcrusher {
