@@ -52,6 +52,23 @@ TEST(RenderExpand, SwingMovesOffbeatsAndScalesLength) {
   EXPECT_FLOAT_EQ((*notes)[3].note.start, 1.75f);
 }
 
+TEST(RenderExpand, SubtrackSwingWorksOnSongBeatsLikeTheChart) {
+  // The inner layer is placed half a beat late: its swing sees beats 0.5 and 1.
+  const SongProgram program = program_of(song_with(
+      "## main\nsubtrack inner 0.5\n  trim 0 2\n\n## inner\n@swing 0.5 0.5\nsine 0 0 0.25\nsine 0.5 0 0.25\n"
+      "sine 4 0 0.25\nmotif riff 2 saw\n") +
+      "\n# Motifs\n\n## riff\n0 0 1\n1 0 1\n");
+  auto notes = expand(program, "main");
+  ASSERT_TRUE(notes.has_value());
+  // The trim keeps the first two of the inner layer's own notes; its motif notes stay.
+  ASSERT_EQ(notes->size(), 4u);
+  EXPECT_FLOAT_EQ((*notes)[0].note.start, 0.75f);
+  EXPECT_FLOAT_EQ((*notes)[1].note.start, 1.0f);
+  EXPECT_EQ((*notes)[2].note.sound, "saw");
+  EXPECT_FLOAT_EQ((*notes)[2].note.start, 2.75f);
+  EXPECT_FLOAT_EQ((*notes)[3].note.start, 3.75f);
+}
+
 TEST(RenderExpand, SwingOfNegativeBeatsWrapsIntoTheGrid) {
   const Swing swing{0.5f, 0.5f};
   EXPECT_FLOAT_EQ(swing_beat(-0.5f, swing), -0.25f);

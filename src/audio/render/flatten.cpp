@@ -142,24 +142,21 @@ void apply_humanize(Note& note, const Humanize& humanize, float start_before_swi
   note.volume *= offsets.volume;
 }
 
-std::expected<void, PlayerError> push_placed_notes(std::span<const PlacedNote> notes,
-                                                   const Placement& placement, FlattenState& state,
-                                                   std::vector<PlacedNote>& out) {
+std::expected<void, PlayerError> push_placed_notes(std::span<const Note> notes, const Placement& placement,
+                                                   FlattenState& state, std::vector<PlacedNote>& out) {
   for (std::size_t i = 0; i < notes.size(); ++i) {
     if (!kept_by_trim(placement.trim, i)) continue;
     const NoteOverride* change = override_for(placement.overrides, i);
     if (change && change->skip) continue;
     if (out.size() >= max_placed_notes || ++state.work > max_expansion_work) {
-      return std::unexpected(PlayerError::make(
-          PlayerError::Kind::document, {}, fmt::format("a layer places more than {} notes", max_placed_notes)));
+      return std::unexpected(too_many_notes(state.path.empty() ? std::string_view() : state.path.front()->name));
     }
-    PlacedNote placed = notes[i];
+    PlacedNote placed{notes[i], placement.tuning, placement.base_frequency};
     Note& note = placed.note;
     if (change) note.apply_override(*change);
     note.start += placement.start;
     note.pitch += placement.transpose;
     if (!placement.sound.empty()) note.sound = std::string(placement.sound);
-    if (placement.tuning) placed.tuning = placement.tuning;
     if (placement.snap) snap_note(note, *placement.snap, *placed.tuning);
     out.push_back(std::move(placed));
   }
@@ -167,21 +164,24 @@ std::expected<void, PlayerError> push_placed_notes(std::span<const PlacedNote> n
 }
 
 std::expected<void, PlayerError> flatten_into(const DocumentBank& bank, const Layer& layer,
-                                              FlattenState& state, std::vector<PlacedNote>& out) {
+                                              const Placement& placement, FlattenState& state,
+                                              std::vector<PlacedNote>& out) {
   std::vector<const Layer*>& path = state.path;
-  auto own_tuning = tuning_named(bank, layer.tuning);
-  if (!own_tuning) return std::unexpected(std::move(own_tuning.error()));
-  const Tuning* tuning = *own_tuning ? *own_tuning : &default_tuning();
+  // The placement's tuning wins over the layer's own.
+  const Tuning* tuning = placement.tuning;
+  if (!tuning) {
+    auto own = tuning_named(bank, layer.tuning);
+    if (!own) return std::unexpected(std::move(own.error()));
+    tuning = *own ? *own : &default_tuning();
+  }
 
   const std::size_t level_start = out.size();
-  state.work += layer.notes.size();
-  if (layer.notes.size() > max_placed_notes - std::min(out.size(), max_placed_notes) ||
-      state.work > max_expansion_work) {
-    return std::unexpected(too_many_notes(path.front()->name));
-  }
-  for (const Note& note : layer.notes) out.push_back(PlacedNote{note, tuning, layer.root});
+  Placement own_notes = placement;
+  own_notes.tuning = tuning;
+  own_notes.base_frequency = layer.root;
+  own_notes.sound = {};
+  if (auto pushed = push_placed_notes(layer.notes, own_notes, state, out); !pushed) return pushed;
 
-  std::vector<PlacedNote> material;
   for (const MotifInstance& instance : layer.motifs) {
     const Motif* motif = bank.find_motif(instance.motif);
     if (!motif) return std::unexpected(PlayerError::make(PlayerError::Kind::motif, instance.motif));
@@ -189,23 +189,24 @@ std::expected<void, PlayerError> flatten_into(const DocumentBank& bank, const La
     if (!placed_tuning) return std::unexpected(std::move(placed_tuning.error()));
     auto snap = scale_named(bank, instance.snap);
     if (!snap) return std::unexpected(std::move(snap.error()));
-    material.clear();
-    state.work += motif->notes.size();
-    if (state.work > max_expansion_work) return std::unexpected(too_many_notes(path.front()->name));
-    material.reserve(motif->notes.size());
-    for (const Note& note : motif->notes) material.push_back(PlacedNote{note, tuning, layer.root});
-    const Placement placement{instance.start, instance.transpose, instance.sound, *placed_tuning, *snap,
-                              instance.overrides, instance.trim ? &*instance.trim : nullptr};
-    if (auto pushed = push_placed_notes(material, placement, state, out); !pushed) return pushed;
+    const Placement inner{placement.start + instance.start,
+                          placement.transpose + instance.transpose,
+                          instance.sound,
+                          *placed_tuning ? *placed_tuning : tuning,
+                          layer.root,
+                          *snap ? *snap : placement.snap,
+                          instance.overrides,
+                          instance.trim ? &*instance.trim : nullptr};
+    if (auto pushed = push_placed_notes(motif->notes, inner, state, out); !pushed) return pushed;
   }
   groove_level(layer, std::span(out).subspan(level_start));
 
   for (const SubtrackInstance& instance : layer.subtracks) {
-    const Layer* inner = bank.find_layer(instance.layer);
-    if (inner && std::find(path.begin(), path.end(), inner) != path.end()) {
+    const Layer* inner_layer = bank.find_layer(instance.layer);
+    if (inner_layer && std::find(path.begin(), path.end(), inner_layer) != path.end()) {
       return std::unexpected(PlayerError::make(PlayerError::Kind::cycle, instance.layer));
     }
-    if (!inner) return std::unexpected(PlayerError::make(PlayerError::Kind::layer, instance.layer));
+    if (!inner_layer) return std::unexpected(PlayerError::make(PlayerError::Kind::layer, instance.layer));
     if (path.size() >= max_subtrack_depth) {
       return std::unexpected(PlayerError::make(
           PlayerError::Kind::document, {},
@@ -216,14 +217,20 @@ std::expected<void, PlayerError> flatten_into(const DocumentBank& bank, const La
     if (!placed_tuning) return std::unexpected(std::move(placed_tuning.error()));
     auto snap = scale_named(bank, instance.snap);
     if (!snap) return std::unexpected(std::move(snap.error()));
-    std::vector<PlacedNote> nested;
-    path.push_back(inner);
-    auto expanded = flatten_into(bank, *inner, state, nested);
+    // A tuning named by this placement or one around it reaches the inner
+    // layer's notes; otherwise the inner layer uses its own.
+    const Placement inner{placement.start + instance.start,
+                          placement.transpose + instance.transpose,
+                          {},
+                          *placed_tuning ? *placed_tuning : placement.tuning,
+                          inner_layer->root,
+                          *snap ? *snap : placement.snap,
+                          instance.overrides,
+                          instance.trim ? &*instance.trim : nullptr};
+    path.push_back(inner_layer);
+    auto expanded = flatten_into(bank, *inner_layer, inner, state, out);
     path.pop_back();
     if (!expanded) return expanded;
-    const Placement placement{instance.start, instance.transpose, {}, *placed_tuning, *snap,
-                              instance.overrides, instance.trim ? &*instance.trim : nullptr};
-    if (auto pushed = push_placed_notes(nested, placement, state, out); !pushed) return pushed;
   }
   return {};
 }
@@ -233,13 +240,8 @@ std::expected<std::vector<PlacedNote>, PlayerError> flatten_layer(const Document
   std::vector<PlacedNote> out;
   FlattenState state;
   state.path.push_back(&layer);
-  if (auto expanded = flatten_into(bank, layer, state, out); !expanded) {
-    PlayerError error = std::move(expanded.error());
-    // The note cap is reported for the layer being rendered.
-    if (error.kind == PlayerError::Kind::document && error.detail.starts_with("a layer places")) {
-      error = too_many_notes(layer.name);
-    }
-    return std::unexpected(std::move(error));
+  if (auto expanded = flatten_into(bank, layer, Placement{}, state, out); !expanded) {
+    return std::unexpected(std::move(expanded.error()));
   }
   return expand_chords(std::move(out), layer.name);
 }

@@ -48,8 +48,11 @@ void apply_swing(Note& note, const Swing& swing);
 void apply_humanize(Note& note, const Humanize& humanize, float start_before_swing);
 
 // The whole expansion of a layer, in layer order: own notes, motif notes,
-// subtrack notes; chord notes follow their note. Fails with the first
-// unknown motif, layer, tuning or scale, or with "cyclic subtrack '{}'".
+// subtrack notes; chord notes follow their note. A placement's trim and
+// overrides count the placed layer's (or motif's) own notes, and swing works
+// on song beats, as the chart does, so that what plays lines up with what is
+// charted. Fails with the first unknown motif, layer, tuning or scale, or
+// with "cyclic subtrack '{}'".
 std::expected<std::vector<PlacedNote>, PlayerError> flatten_layer(const DocumentBank& bank,
                                                                   const Layer& layer);
 
@@ -60,26 +63,32 @@ struct FlattenState {
   std::size_t work = 0;
 };
 
-// Appends the notes of `layer` (in its own beats) to `out`; `state.path`
-// ends with `layer`.
-std::expected<void, PlayerError> flatten_into(const DocumentBank& bank, const Layer& layer,
-                                              FlattenState& state, std::vector<PlacedNote>& out);
-
-// What a placement does to the notes it takes.
+// What a placement does to the notes it takes. Positions are absolute: the
+// placement's start already includes the starts of the placements around it,
+// and its transposition theirs.
 struct Placement {
   float start = 0.0f;
   float transpose = 0.0f;
   std::string_view sound;              // replaces the notes' sound when not empty
-  const Tuning* tuning = nullptr;      // replaces the notes' tuning when set
+  const Tuning* tuning = nullptr;      // the notes' tuning; never null
+  float base_frequency = 440.0f;       // Hz of step 0
   const Scale* snap = nullptr;         // snaps pitches when set
   std::span<const NoteOverride> overrides;
   const PlacementTrim* trim = nullptr;
 };
 
-// Takes the placed material's notes (trim, skips and overrides by note
+// Takes the notes a placement keeps (trim, skips and overrides by note
 // index), moves them by the placement and appends them to `out`.
-std::expected<void, PlayerError> push_placed_notes(std::span<const PlacedNote> notes,
-                                                   const Placement& placement, FlattenState& state,
-                                                   std::vector<PlacedNote>& out);
+std::expected<void, PlayerError> push_placed_notes(std::span<const Note> notes, const Placement& placement,
+                                                   FlattenState& state, std::vector<PlacedNote>& out);
+
+// Appends what `layer` plays when placed by `placement` (the top layer has
+// a placement at 0 with no overrides): its own notes, then its motifs (both
+// moved by its swing and humanize), then its subtracks. `state.path` ends
+// with `layer`. A placement's tuning and snap reach every note inside it
+// unless a placement further in names its own.
+std::expected<void, PlayerError> flatten_into(const DocumentBank& bank, const Layer& layer,
+                                              const Placement& placement, FlattenState& state,
+                                              std::vector<PlacedNote>& out);
 
 }  // namespace velorin
