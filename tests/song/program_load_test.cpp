@@ -106,6 +106,25 @@ TEST(ProgramLength, OverridesAndTrimsOfPlacementsCount) {
     EXPECT_EQ(program->song_length("s"), 12.0f);  // c trimmed to its first note; motif note 1 lasts 10
 }
 
+TEST(ProgramLength, TrimsOfHugeMaterialStayExact) {
+    // c20 expands to over two million notes; a trim that keeps its first
+    // notes needs only those, however often the material is placed.
+    std::string text = "# Songs\n\n## s\nlayer top\n\n## late\nlayer late\n\n# Layers\n\n## c0\nsine 0 0 1\nsine 1 0 1\n";
+    for (int i = 1; i <= 20; ++i) {
+        const std::string inner = "c" + std::to_string(i - 1);
+        text += "\n## c" + std::to_string(i) + "\nsubtrack " + inner + " 0\nsubtrack " + inner + " 1\n";
+    }
+    text += "\n## top\n";
+    for (int i = 0; i < 200; ++i) text += "subtrack c20 " + std::to_string(i) + "\n  trim 0 1\n";
+    // Index 4 is the first note of the second placement of c1 inside c2: it
+    // starts at 1 and lasts 1.
+    text += "\n## late\nsubtrack c20 500\n  trim 4 1\n";
+    auto program = load_text(text);
+    ASSERT_TRUE(program) << program.error().display();
+    EXPECT_EQ(program->song_length("s"), 200.0f);
+    EXPECT_EQ(program->song_length("late"), 502.0f);
+}
+
 TEST(ProgramLength, PlacementCyclesLoadAndEnd) {
     auto program = load_text(
         "# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nsine 0 0 1\nsubtrack b 4\n\n## b\nsine 0 0 2\nsubtrack a 8\n");

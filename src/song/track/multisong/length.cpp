@@ -1,5 +1,6 @@
 #include "song/track/multisong/length.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -10,11 +11,28 @@ namespace velorin {
 
 namespace {
 
-// A placement with a trim or overrides is expanded note by note, touching at
-// most this many notes and nesting at most this deep; past that the end of
-// the whole placed material is used, which ignores only trims and overrides.
+// A placement with a trim or overrides is expanded note by note. One walk
+// touches at most this many notes in such expansions and nests at most this
+// deep; past that a placement counts with the end of its whole material,
+// which ignores only its trim and overrides. The budget is shared by the
+// whole walk so that many trimmed placements of large material stay cheap.
 constexpr std::size_t note_budget = 1u << 18;
 constexpr std::size_t depth_budget = 256;
+constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+
+std::size_t saturating_add(std::size_t a, std::size_t b) { return a > unlimited - b ? unlimited : a + b; }
+
+// How many notes of the placed material a placement must see to yield
+// `wanted` kept notes: its trim ends the material it can keep, and every
+// skipped note needs one more.
+template <class Placement>
+std::size_t needed_notes(const Placement& placed, std::size_t wanted) {
+    std::size_t skips = 0;
+    for (const NoteOverride& change : placed.overrides) skips += change.skip ? 1 : 0;
+    std::size_t bound = saturating_add(placed.trim ? placed.trim->from : 0, saturating_add(wanted, skips));
+    if (placed.trim) bound = std::min<std::size_t>(bound, std::size_t{placed.trim->from} + placed.trim->count);
+    return bound;
+}
 
 float later(float a, float b) { return b > a ? b : a; }  // NaN never wins
 
@@ -98,6 +116,10 @@ private:
         stack.push_back(Frame{&layer, 0, end});
     }
 
+    // How an expansion ended: all of it, stopped once it held the notes
+    // asked for, or out of budget (the caller falls back to the plain end).
+    enum class Expand { done, full, exhausted };
+
     // The subtrack placement just visited (frame.next - 1) ends `inner_end`
     // after its start, unless its trim or overrides say otherwise.
     void add_subtrack(Frame& frame, float inner_end) {
@@ -107,57 +129,68 @@ private:
             if (const Layer* inner = find_layer(placed.layer)) {
                 std::vector<Note> flat;
                 std::set<const Layer*> path;
-                work_ = 0;
-                if (flatten(*inner, 0.0f, flat, path)) end = placed_end(flat, placed);
+                const std::size_t limit = needed_notes(placed, placed.trim ? placed.trim->count : unlimited);
+                if (flatten(*inner, 0.0f, flat, path, limit) != Expand::exhausted) end = placed_end(flat, placed);
             }
         }
         frame.end = later(frame.end, placed.start + end);
     }
 
     // The notes a layer plays, in expansion order (its own notes, then its
-    // motifs, then its subtracks); false when a budget runs out.
-    bool flatten(const Layer& layer, float offset, std::vector<Note>& out, std::set<const Layer*>& path) {
-        if (path.contains(&layer)) return true;
-        if (path.size() >= depth_budget) return false;
+    // motifs, then its subtracks), up to the first `limit` of them.
+    Expand flatten(const Layer& layer, float offset, std::vector<Note>& out, std::set<const Layer*>& path,
+                   std::size_t limit) {
+        if (out.size() >= limit) return Expand::full;
+        if (path.contains(&layer)) return Expand::done;
+        if (path.size() >= depth_budget) return Expand::exhausted;
         path.insert(&layer);
+        const Expand result = expand(layer, offset, out, path, limit);
+        path.erase(&layer);
+        return result;
+    }
+
+    Expand expand(const Layer& layer, float offset, std::vector<Note>& out, std::set<const Layer*>& path,
+                  std::size_t limit) {
         const auto push = [&](const Note& note, float start) {
-            if (++work_ > note_budget) return false;
+            if (++work_ > note_budget) return Expand::exhausted;
             out.push_back(note);
             out.back().start += start;
-            return true;
+            return out.size() >= limit ? Expand::full : Expand::done;
         };
         for (const Note& note : layer.notes) {
-            if (!push(note, offset)) return false;
+            if (const Expand r = push(note, offset); r != Expand::done) return r;
         }
         for (const MotifInstance& placed : layer.motifs) {
             const Motif* motif = find_motif(placed.motif);
             if (motif == nullptr) continue;
-            if (!take(motif->notes, placed, offset, push)) return false;
+            if (const Expand r = take(motif->notes, placed, offset, push); r != Expand::done) return r;
         }
         for (const SubtrackInstance& placed : layer.subtracks) {
             const Layer* inner = find_layer(placed.layer);
             if (inner == nullptr) continue;
             std::vector<Note> nested;
-            if (!flatten(*inner, 0.0f, nested, path)) return false;
-            if (!take(nested, placed, offset, push)) return false;
+            if (flatten(*inner, 0.0f, nested, path, needed_notes(placed, limit - out.size())) == Expand::exhausted) {
+                return Expand::exhausted;
+            }
+            if (const Expand r = take(nested, placed, offset, push); r != Expand::done) return r;
         }
-        path.erase(&layer);
-        return true;
+        return Expand::done;
     }
 
     template <class Placement, class Push>
-    bool take(const std::vector<Note>& notes, const Placement& placed, float offset, const Push& push) {
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            if (++work_ > note_budget) return false;
-            if (!kept_by_trim(placed.trim, i)) continue;
+    Expand take(const std::vector<Note>& notes, const Placement& placed, float offset, const Push& push) {
+        const std::size_t first = placed.trim ? placed.trim->from : 0;
+        for (std::size_t i = first; i < notes.size(); ++i) {
+            if (++work_ > note_budget) return Expand::exhausted;
+            if (!kept_by_trim(placed.trim, i)) break;  // past the end of the trim
             Note note = notes[i];
             if (const NoteOverride* change = placed.override_for(static_cast<std::uint32_t>(i))) {
                 if (change->skip) continue;
                 note.apply_override(*change);
             }
-            if (!push(note, offset + placed.start)) return false;
+            if (const Expand r = push(note, offset + placed.start); r != Expand::done) return r;
         }
-        return true;
+        return Expand::done;
     }
 
     const Layer* find_layer(std::string_view name) const {
@@ -178,7 +211,7 @@ private:
     std::unordered_map<std::string, const Motif*, NameHash, std::equal_to<>> motifs_;
     std::unordered_map<const Layer*, float> ends_;
     std::set<const Layer*> open_;
-    std::size_t work_ = 0;  // notes touched by the current expansion
+    std::size_t work_ = 0;  // notes touched by the expansions of this walk
 };
 
 }  // namespace
