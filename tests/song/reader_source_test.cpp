@@ -61,6 +61,12 @@ TEST(ReadSource, FilesAndTheirFailures) {
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().display(), "import '" + binary.string() + "': read error: not valid UTF-8 text");
 
+  // A NUL byte would cut the name short and open song.track instead.
+  const std::string cut = file.string() + std::string(1, '\0') + "x";
+  auto nul = read_source(cut);
+  ASSERT_FALSE(nul.has_value());
+  EXPECT_EQ(nul.error().get_if<ParseError::ImportRead>()->error, "file name contains a NUL byte");
+
   // A FIFO with no writer must not block the reader.
   const auto fifo = dir / "pipe.track";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

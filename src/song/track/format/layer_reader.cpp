@@ -122,21 +122,25 @@ Result<void> read_loop(Layer& layer, std::string_view value) {
   Words words(value);
   if (words.done()) return std::unexpected(Message("loop needs a length"));
   LayerLoop loop;
-  auto length = track::parse_number(words.next(), "loop");
+  const std::string_view length_token = words.next();
+  auto length = track::parse_number(length_token, "loop");
   if (!length) return std::unexpected(length.error());
   // A loop must have room to repeat; the player would spin on an empty one.
   if (!(*length > 0.0f) || std::isinf(*length)) {
-    return std::unexpected(Message("loop length must be a positive number of beats"));
+    return std::unexpected(
+        fmt::format("loop length must be a positive number of beats, got '{}'", length_token));
   }
   loop.length = *length;
   if (!words.done()) {
     const std::string_view word = words.next();
     if (word != "skip") return std::unexpected(fmt::format("unexpected loop token '{}'", word));
     if (words.done()) return std::unexpected(Message("loop skip needs a value"));
-    auto skip = track::parse_number(words.next(), "skip");
+    const std::string_view skip_token = words.next();
+    auto skip = track::parse_number(skip_token, "skip");
     if (!skip) return std::unexpected(skip.error());
     if (!(*skip >= 0.0f) || std::isinf(*skip)) {
-      return std::unexpected(Message("loop skip must be zero or a positive number of beats"));
+      return std::unexpected(fmt::format(
+          "loop skip must be zero or a positive number of beats, got '{}'", skip_token));
     }
     loop.skip = *skip;
     if (!words.done()) return std::unexpected(Message("extra tokens after loop skip"));

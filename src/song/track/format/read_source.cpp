@@ -60,6 +60,10 @@ std::expected<std::string, ParseError> read_source(std::string_view path) {
   if (path.find("://") != std::string_view::npos) {
     return std::unexpected(ParseError::import_download(std::string(path), "the 'online' feature is disabled"));
   }
+  // The operating system would stop the name at a NUL byte and open another file.
+  if (path.find('\0') != std::string_view::npos) {
+    return std::unexpected(ParseError::import_read(std::string(path), "file name contains a NUL byte"));
+  }
   return read_file(std::string(path));
 }
 

@@ -257,7 +257,9 @@ Result<void> read_envelope(Envelope& target, std::string_view key, std::string_v
   auto envelope = track::parse_envelope(value);
   if (!envelope) return std::unexpected(envelope.error());
   if (!(envelope->duration >= 0.0f) || std::isinf(envelope->duration)) {
-    return std::unexpected(fmt::format("{} duration must be zero or a positive number of seconds", key));
+    return std::unexpected(fmt::format(
+        "{} duration must be zero or a positive number of seconds, got '{}'", key,
+        track::Words(value).next()));
   }
   target = *envelope;
   return {};
