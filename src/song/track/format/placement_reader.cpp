@@ -107,10 +107,15 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
   if (index_token.empty()) return std::unexpected(Message("note override needs an index"));
   auto index = parse_index(index_token, "note index");
   if (!index) return std::unexpected(index.error());
-  NoteOverride change;
-  const auto existing = body.positions.find(*index);
-  if (existing != body.positions.end()) change = body.overrides[existing->second];
-  change.index = *index;
+  // Fields go straight into the override of that index, so that many short
+  // lines for one note never copy what earlier lines gave it. A failing line
+  // ends the whole read, so a half-applied line is never seen.
+  const auto [position, added] = body.positions.try_emplace(*index, body.overrides.size());
+  if (added) {
+    body.overrides.emplace_back();
+    body.overrides.back().index = *index;
+  }
+  NoteOverride& change = body.overrides[position->second];
   while (!words.done()) {
     const std::string_view field = words.next();
     std::optional<float>* number = nullptr;
@@ -146,12 +151,6 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
     } else {
       return std::unexpected(fmt::format("unknown override field '{}'", field));
     }
-  }
-  if (existing != body.positions.end()) {
-    body.overrides[existing->second] = std::move(change);
-  } else {
-    body.positions.emplace(*index, body.overrides.size());
-    body.overrides.push_back(std::move(change));
   }
   return {};
 }
