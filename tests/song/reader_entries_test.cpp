@@ -134,11 +134,13 @@ TEST(TrackSectionsSet, TitlesAreExactAndKeptInOrder) {
       "# Sounds\n## a\nsine 1\n"
       "# Layers\n## main\npiano 0 0 1\n"
       "# sounds\n## b\nsine 1\n"
-      "# Sounds\n## c\nsaw 1\n");
+      "# Sounds\n## c\nsaw 1\n"
+      "# Layers\n## fill\npiano 4 0 1\n");
   ASSERT_EQ(document.sections.sounds.entries.size(), 2u);
   EXPECT_EQ(document.sections.sounds.entries[0].name, "a");
   EXPECT_EQ(document.sections.sounds.entries[1].name, "c");
   EXPECT_EQ(document.sections.layers.get("main")->name, "main");
+  EXPECT_EQ(document.sections.layers.get("fill")->name, "fill");  // a second Layers block
   ASSERT_EQ(document.unknown.size(), 1u);
   EXPECT_EQ(document.unknown[0].name, "sounds");
 

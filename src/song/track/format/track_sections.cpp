@@ -3,8 +3,11 @@
 namespace velorin {
 
 std::expected<bool, ParseError> TrackSections::try_parse_into(const Block& block) {
+  // Only the layers this block adds need their name: renaming every layer
+  // after every block would cost quadratic time on a document of many blocks.
+  const std::size_t before = layers.entries.size();
   auto taken = SectionSet<TrackSections>::try_parse_into(block);
-  if (taken && *taken) sync_layer_names();
+  if (taken && *taken) sync_layer_names(before);
   return taken;
 }
 
@@ -13,8 +16,10 @@ void TrackSections::apply_renames(const RenameMap& map) {
   sync_layer_names();
 }
 
-void TrackSections::sync_layer_names() {
-  for (Named<Layer>& entry : layers.entries) entry.value.name = entry.name;
+void TrackSections::sync_layer_names(std::size_t from) {
+  for (std::size_t i = from; i < layers.entries.size(); ++i) {
+    layers.entries[i].value.name = layers.entries[i].name;
+  }
 }
 
 std::expected<TrackDocument, ParseError> parse_track(std::string_view text) {

@@ -49,7 +49,8 @@ struct TrackSections : SectionSet<TrackSections> {
   bool operator==(const TrackSections&) const = default;
 
  private:
-  void sync_layer_names();
+  // Every layer from index `from` on takes its entry's name.
+  void sync_layer_names(std::size_t from = 0);
 };
 
 using TrackDocument = Document<TrackSections>;
