@@ -1,6 +1,8 @@
 // Reading a song block of the `Songs` section.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -112,7 +114,9 @@ Done read_param(Song& song, std::string_view value) {
     return {};
 }
 
-Done read_marker(Song& song, std::string_view value) {
+// `names` holds the marker names read so far, so a long list of markers is
+// checked for repeats without a scan per marker.
+Done read_marker(Song& song, std::string_view value, std::unordered_set<std::string>& names) {
     const auto [beat_text, rest] = split_key_value(value);
     if (beat_text.empty()) return fail("@marker needs a beat");
     auto beat = multisong::finite(beat_text, "marker beat");
@@ -123,7 +127,7 @@ Done read_marker(Song& song, std::string_view value) {
         return fail(fmt::format(
             "marker name '{}' is a number, which a jump target could not tell apart from a beat", name));
     }
-    if (song.marker(name) != nullptr) return fail(fmt::format("marker '{}' is defined twice in this song", name));
+    if (!names.emplace(name).second) return fail(fmt::format("marker '{}' is defined twice in this song", name));
     song.markers.push_back(Marker{std::string(name), *beat});
     return {};
 }
@@ -212,7 +216,7 @@ Done read_jump_at(Song& song, std::string_view value) {
     return {};
 }
 
-Done read_line(Song& song, std::string_view line) {
+Done read_line(Song& song, std::string_view line, std::unordered_set<std::string>& marker_names) {
     if (line.starts_with('@')) line.remove_prefix(1);
     const auto [word, rest] = split_key_value(line);
     const std::string_view value = trim(rest);
@@ -231,7 +235,7 @@ Done read_line(Song& song, std::string_view line) {
         return {};
     }
     if (word == "param") return read_param(song, value);
-    if (word == "marker") return read_marker(song, value);
+    if (word == "marker") return read_marker(song, value, marker_names);
     if (word == "jump") return read_jump(song, value);
     if (word == "jump-at") return read_jump_at(song, value);
     if (word == "layer") {
@@ -246,10 +250,11 @@ Done read_line(Song& song, std::string_view line) {
 
 std::expected<Song, ParseError> Song::parse(const Lines& lines) {
     Song song;
+    std::unordered_set<std::string> marker_names;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
         if (line.empty()) continue;
-        if (auto done = read_line(song, line); !done) {
+        if (auto done = read_line(song, line, marker_names); !done) {
             return std::unexpected(multisong::to_parse_error(LineError{i + 1, std::move(done.error())}));
         }
     }
