@@ -73,6 +73,22 @@ TEST(ChartFromProgram, MergesNotesWithinAThousandthOfABeat) {
     EXPECT_EQ(chart->notes[2].pitch, 51.0f);
 }
 
+TEST(ChartFromProgram, AChordsPitchIsItsLargestOffset) {
+    // A chord sounds one note per offset: with only offsets below the written
+    // pitch, the highest sounded note lies below it too.
+    struct Case {
+        const char* chord;
+        float pitch;
+    };
+    const Case cases[] = {{"", 10}, {" chord 0 4 7", 17}, {" chord -3 -7", 7}, {" chord -12", -2}, {" chord 5 -5", 15}};
+    for (const Case& c : cases) {
+        const auto chart = chart_from_program(program_of(song(std::string("## Lead\nsine 1 10 1") + c.chord + "\n")), "t");
+        ASSERT_TRUE(chart) << chart.error();
+        ASSERT_EQ(chart->notes.size(), 1u);
+        EXPECT_EQ(chart->notes[0].pitch, c.pitch) << c.chord;
+    }
+}
+
 TEST(ChartFromProgram, PlacesMotifsAndSubtracksWithTheirOffsetsAndOverrides) {
     const auto program = program_of(
         "# Songs\n## main\ntempo 60\nlength 16\nlayer Lead\n\n"
@@ -139,6 +155,25 @@ TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
     const auto chart = chart_from_program(program_of(song(layers)), "t");
     ASSERT_FALSE(chart);
     EXPECT_EQ(chart.error(), "the chart places more than 2000000 notes");
+}
+
+TEST(ChartFromProgram, DeeplyNestedSubtracksFail) {
+    // A chain of layers, each placing the next: 256 levels chart, deeper fails
+    // with an error instead of running out of stack.
+    const auto chain = [](int depth) {
+        std::string layers = "## Lead\nsubtrack L1 0\n";
+        for (int i = 1; i < depth; ++i) {
+            layers += "## L" + std::to_string(i) + "\nsubtrack L" + std::to_string(i + 1) + " 0\n";
+        }
+        layers += "## L" + std::to_string(depth) + "\nsine 0 0 1\n";
+        return song(layers);
+    };
+    const auto fits = chart_from_program(program_of(chain(255)), "t");
+    ASSERT_TRUE(fits) << fits.error();
+    EXPECT_EQ(fits->notes.size(), 1u);
+    const auto deep = chart_from_program(program_of(chain(100000)), "t");
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), "subtracks of layer Lead nest deeper than 256 layers");
 }
 
 TEST(ChartFromProgram, GrooveMovesOwnNotesButNotSubtracks) {

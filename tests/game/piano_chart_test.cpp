@@ -96,13 +96,18 @@ TEST(PianoChart, TimesFoldsAndMarksHolds) {
 }
 
 TEST(PianoChart, SortsByStartThenKeyAndDropsRepeatsOfAKey) {
+    // A key struck again within 1 ms is dropped even when a note on another
+    // key lies in between (1.0002 after the note on key 14); 1.5 ms later it is
+    // a note of its own.
     const auto chart = piano_chart(
-        program_of(song("sine 1 5 0.1\nsine 1 2 0.1\nsine 1.0005 5 0.1\nsine 0.5 7 0.1\nsine 0 -9 0.1\nsine 0 20 0.1\n")),
+        program_of(song("sine 1 5 0.1\nsine 1 2 0.1\nsine 1.0005 5 0.1\nsine 1.0002 2 0.1\nsine 1.0015 2 0.1\n"
+                        "sine 0.5 7 0.1\nsine 0 -9 0.1\nsine 0 20 0.1\n")),
         0.45f);
     ASSERT_TRUE(chart) << chart.error();
     std::vector<std::pair<float, std::uint32_t>> got;
     for (const PianoNote& note : chart->notes) got.push_back({note.start, note.key});
-    const std::vector<std::pair<float, std::uint32_t>> expected{{0, 0}, {0, 29}, {0.5f, 16}, {1, 11}, {1, 14}};
+    const std::vector<std::pair<float, std::uint32_t>> expected{{0, 0},  {0, 29},  {0.5f, 16},
+                                                                {1, 11}, {1, 14}, {1.0015f, 11}};
     EXPECT_EQ(got, expected);
 }
 

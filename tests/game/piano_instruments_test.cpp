@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/piano/instruments.hpp"
+#include "song/track/format/track_sections.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -45,6 +46,11 @@ TEST(SoundBank, OneSoundPerInstrument) {
     ASSERT_NE(organ, nullptr);
     EXPECT_EQ(organ->harmonics.size(), 5u);
     EXPECT_FLOAT_EQ(organ->volume, 0.22f);
+
+    const auto document = parse_track(piano_bank_text);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->meta.title, "Piano Mode Instruments");
+    EXPECT_NE(document->meta.description.find("a song's own sound of the same name wins"), std::string::npos);
 }
 
 const std::string song_text =

@@ -32,10 +32,16 @@ bool trimmed_away(const PlacementTrim* trim, std::size_t index) {
     return index < from || index >= from + trim->count;
 }
 
-// The highest chord offset above the note itself.
+// A note with a chord sounds one note per offset (and not the written pitch
+// itself), so the highest of them is its largest offset; 0 without a chord.
 float top_offset(const Note& note) {
+    bool any = false;
     float top = 0;
-    for (const float offset : note.chord) top = std::max(top, offset);
+    for (const float offset : note.chord) {
+        if (std::isnan(offset)) continue;
+        if (!any || offset > top) top = offset;
+        any = true;
+    }
     return top;
 }
 
@@ -150,6 +156,10 @@ std::expected<void, std::string> flatten(const SongProgram& program, const Layer
         }
         const Layer* inner = program.resolve_layer(instance.layer);
         if (!inner) return std::unexpected("unknown layer " + instance.layer);
+        if (state.stack.size() >= max_subtrack_depth) {
+            return std::unexpected("subtracks of layer " + state.stack.front() + " nest deeper than " +
+                                   std::to_string(max_subtrack_depth) + " layers");
+        }
         nested.clear();
         state.stack.push_back(instance.layer);
         auto placed = flatten(program, *inner,

@@ -21,7 +21,7 @@ struct Tone {
     float beat = 0;
     float duration = 0;
     float pitch = 0;            // the note's own pitch (after snapping)
-    float chord_top = 0;        // the highest chord offset above it, at least 0
+    float chord_top = 0;        // the largest chord offset (0 without a chord)
     std::int32_t period = 12;   // steps per period of the note's tuning
 };
 
@@ -36,6 +36,9 @@ struct PlacementContext {
 inline constexpr std::size_t max_placed_notes = 2000000;
 // Bounds the work of moving notes up through nested placements.
 inline constexpr std::size_t max_expansion_work = 4 * max_placed_notes;
+// Subtracks nested deeper than this fail (the song could not be played either),
+// so that a long chain of layers cannot exhaust the stack.
+inline constexpr std::size_t max_subtrack_depth = 256;
 
 struct FlattenState {
     std::vector<std::string> stack;  // the layers being expanded (a layer reaching itself fails)
