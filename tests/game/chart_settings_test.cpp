@@ -42,9 +42,6 @@ TEST(ChartSettingsParse, Numbers) {
         ASSERT_TRUE(settings) << c.value;
         EXPECT_EQ(settings->min_gap, c.gap) << c.value;
     }
-    const auto nan = ChartSettings::parse("# Chart\nmin_gap NaN\n");
-    ASSERT_TRUE(nan);
-    EXPECT_TRUE(std::isnan(*nan->min_gap));
 }
 
 TEST(ChartSettingsParse, Errors) {
@@ -58,6 +55,8 @@ TEST(ChartSettingsParse, Errors) {
         {"# Chart\nmin_gap 0.3s\n", "min_gap is not a number: 0.3s"},
         {"# Chart\nmin_gap +-1\n", "min_gap is not a number: +-1"},
         {"# Chart\nmin_gap 0x10\n", "min_gap is not a number: 0x10"},
+        {"# Chart\nmin_gap NaN\n", "min_gap is not a number: NaN"},
+        {"# Chart\nmin_gap -nan\n", "min_gap is not a number: -nan"},
         {"# Chart\nmode drums\n", "mode is neither lanes nor piano: drums"},
         {"# Chart\nmode Piano\n", "mode is neither lanes nor piano: Piano"},
         {"# Chart\nmode\n", "mode is neither lanes nor piano: "},

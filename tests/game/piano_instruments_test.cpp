@@ -90,5 +90,14 @@ TEST(PianoSounds, ApplyToSongReachesSubtracksOnly) {
     EXPECT_EQ(program.resolve_sound("harp")->harmonics[0].waveform, "saw");
 }
 
+TEST(PianoSounds, ApplyToSongWithoutLeadChangesNothing) {
+    SongProgram program = program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsaw 0 0 1\n");
+    const auto applied = apply_to_song(program, "celesta");
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error(), "no Lead layer");
+    EXPECT_EQ(program.resolve_sound("celesta"), nullptr);
+    EXPECT_EQ(program.document.sections.layers.get("Keys")->notes[0].sound, "saw");
+}
+
 }  // namespace
 }  // namespace velorin

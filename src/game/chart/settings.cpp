@@ -1,5 +1,6 @@
 #include "game/chart/settings.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -48,7 +49,8 @@ std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view 
     if (const auto it = map->find("Chart:min_gap"); it != map->end()) {
         const std::string_view value = trim(it->second);
         const auto gap = parse_float(value);
-        if (!gap) return std::unexpected("min_gap is not a number: " + std::string(value));
+        // "nan" reads as a float, but no gap compares with it: every note after the first would go.
+        if (!gap || std::isnan(*gap)) return std::unexpected("min_gap is not a number: " + std::string(value));
         settings.min_gap = *gap;
     }
     if (const auto it = map->find("Chart:mode"); it != map->end()) {

@@ -111,12 +111,13 @@ std::optional<std::string> song_default(const SongProgram& program) {
 }
 
 std::expected<void, std::string> apply_to_song(SongProgram& program, std::string_view sound) {
+    // Both failures are found before anything changes: the program is left as it was.
+    auto& layers = program.document.sections.layers;
+    if (!layers.get(chart_layer)) return std::unexpected("no " + std::string(chart_layer) + " layer");
     auto merged = merged_sounds(program);
     if (!merged) return std::unexpected(merged.error());
     program.document.sections.sounds = std::move(*merged);
 
-    auto& layers = program.document.sections.layers;
-    if (!layers.get(chart_layer)) return std::unexpected("no " + std::string(chart_layer) + " layer");
     std::vector<std::string> pending{std::string(chart_layer)};
     std::unordered_set<std::string> seen{std::string(chart_layer)};
     while (!pending.empty()) {
