@@ -106,16 +106,49 @@ TEST(ProgramLength, OverridesAndTrimsOfPlacementsCount) {
     EXPECT_EQ(program->song_length("s"), 12.0f);  // c trimmed to its first note; motif note 1 lasts 10
 }
 
+TEST(ProgramLength, MotifTrimsAndOverrides) {
+    // Notes in written order end at 1, 2.5, 5 and 4; the motif is placed at 10.
+    struct Case {
+        const char* under_placement;
+        float length;
+    };
+    const Case cases[] = {
+        {"", 15.0f},
+        {"  trim 0 2\n", 12.5f},
+        {"  trim 3 5\n", 14.0f},
+        {"  trim 9 1\n", 0.0f},
+        {"  trim 0 0\n", 0.0f},
+        {"  note 2 skip\n", 14.0f},
+        {"  note 2 skip\n  note 2 duration 20\n", 14.0f},  // the first override of a note applies
+        {"  note 2 duration 20\n", 31.0f},
+        {"  note 3 start 0\n  trim 2 2\n", 15.0f},
+        {"  note 2 skip\n  note 3 skip\n  trim 2 2\n", 0.0f},
+        {"  note 0 pitch 3\n  note 9 skip\n", 15.0f},
+    };
+    for (const Case& c : cases) {
+        auto program = load_text(std::string("# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nmotif m 10 sine\n") +
+                                 c.under_placement + "\n# Motifs\n\n## m\n0 0 1\n2 0 0.5\n1 0 4\n3 0 1\n");
+        ASSERT_TRUE(program) << c.under_placement << program.error().display();
+        EXPECT_EQ(program->song_length("s"), c.length) << c.under_placement;
+    }
+}
+
 TEST(ProgramLength, TrimsOfHugeMaterialStayExact) {
     // c20 expands to over two million notes; a trim that keeps its first
     // notes needs only those, however often the material is placed.
     std::string text = "# Songs\n\n## s\nlayer top\n\n## late\nlayer late\n\n# Layers\n\n## c0\nsine 0 0 1\nsine 1 0 1\n";
     for (int i = 1; i <= 20; ++i) {
-        const std::string inner = "c" + std::to_string(i - 1);
-        text += "\n## c" + std::to_string(i) + "\nsubtrack " + inner + " 0\nsubtrack " + inner + " 1\n";
+        const std::string inner = std::to_string(i - 1);
+        text += "\n## c";
+        text += std::to_string(i);
+        text += "\nsubtrack c" + inner + " 0\nsubtrack c" + inner + " 1\n";
     }
     text += "\n## top\n";
-    for (int i = 0; i < 200; ++i) text += "subtrack c20 " + std::to_string(i) + "\n  trim 0 1\n";
+    for (int i = 0; i < 200; ++i) {
+        text += "subtrack c20 ";
+        text += std::to_string(i);
+        text += "\n  trim 0 1\n";
+    }
     // Index 4 is the first note of the second placement of c1 inside c2: it
     // starts at 1 and lasts 1.
     text += "\n## late\nsubtrack c20 500\n  trim 4 1\n";

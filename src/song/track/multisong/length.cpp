@@ -61,11 +61,69 @@ float placed_end(const std::vector<Note>& notes, const Placement& placed) {
     return end;
 }
 
+// The latest note end over any range of a motif's notes in logarithmic
+// time, so that many placements of a long motif, trimmed or not, cost little.
+class RangeEnds {
+public:
+    explicit RangeEnds(const std::vector<Note>& notes) {
+        std::vector<float> ends;
+        ends.reserve(notes.size());
+        for (const Note& note : notes) ends.push_back(later(no_notes, note.start + note.duration()));
+        levels_.push_back(std::move(ends));
+        for (std::size_t width = 1; 2 * width <= notes.size(); width *= 2) {
+            const std::vector<float>& below = levels_.back();
+            std::vector<float> level(below.size() - width);
+            for (std::size_t i = 0; i < level.size(); ++i) level[i] = later(below[i], below[i + width]);
+            levels_.push_back(std::move(level));
+        }
+    }
+
+    // The latest end of the notes lo .. hi - 1.
+    float max(std::size_t lo, std::size_t hi) const {
+        if (lo >= hi) return no_notes;
+        std::size_t level = 0;
+        while ((std::size_t{2} << level) <= hi - lo) ++level;
+        const std::size_t width = std::size_t{1} << level;
+        return later(levels_[level][lo], levels_[level][hi - width]);
+    }
+
+private:
+    std::vector<std::vector<float>> levels_;  // level k: ends of runs of 2^k notes
+};
+
+// The latest end of the notes a motif placement plays: the range its trim
+// keeps, where overridden notes count as changed (or not at all when skipped).
+float motif_placed_end(const std::vector<Note>& notes, const RangeEnds& ends, const MotifInstance& placed) {
+    const std::size_t size = notes.size();
+    const std::size_t lo = placed.trim ? std::min<std::size_t>(placed.trim->from, size) : 0;
+    const std::size_t hi =
+        placed.trim ? std::min<std::size_t>(std::size_t{placed.trim->from} + placed.trim->count, size) : size;
+    if (placed.overrides.empty()) return ends.max(lo, hi);
+    // The first override of each index inside the range applies.
+    std::vector<std::pair<std::size_t, const NoteOverride*>> changes;
+    for (const NoteOverride& change : placed.overrides) {
+        if (change.index >= lo && change.index < hi) changes.emplace_back(change.index, &change);
+    }
+    std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    float end = no_notes;
+    std::size_t next = lo;
+    for (const auto& [index, change] : changes) {
+        if (index < next) continue;  // a later override of the same note
+        end = later(end, ends.max(next, index));
+        next = index + 1;
+        if (change->skip) continue;
+        Note copy = notes[index];
+        copy.apply_override(*change);
+        end = later(end, copy.start + copy.duration());
+    }
+    return later(end, ends.max(next, hi));
+}
+
 // Walks layers without recursion, so that a long chain of placements cannot
 // exhaust the stack; each layer's end is computed once.
 class LengthWalk {
 public:
-    explicit LengthWalk(const SongProgram& program) : program_(program) {
+    explicit LengthWalk(const SongProgram& program) {
         // First entry of each name, as the look-ups find it, without a linear
         // scan per placement.
         for (const auto& entry : program.document.sections.layers.entries) layers_.try_emplace(entry.name, &entry.value);
@@ -111,7 +169,9 @@ private:
         float end = no_notes;
         for (const Note& note : layer.notes) end = later(end, note.start + note.duration());
         for (const MotifInstance& placed : layer.motifs) {
-            if (const Motif* motif = find_motif(placed.motif)) end = later(end, placed.start + placed_end(motif->notes, placed));
+            if (const Motif* motif = find_motif(placed.motif)) {
+                end = later(end, placed.start + motif_placed_end(motif->notes, range_ends(*motif), placed));
+            }
         }
         stack.push_back(Frame{&layer, 0, end});
     }
@@ -197,6 +257,11 @@ private:
         const auto found = layers_.find(name);
         return found != layers_.end() ? found->second : nullptr;
     }
+    const RangeEnds& range_ends(const Motif& motif) {
+        auto found = range_ends_.find(&motif);
+        if (found == range_ends_.end()) found = range_ends_.emplace(&motif, RangeEnds(motif.notes)).first;
+        return found->second;
+    }
     const Motif* find_motif(std::string_view name) const {
         const auto found = motifs_.find(name);
         return found != motifs_.end() ? found->second : nullptr;
@@ -206,10 +271,10 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    const SongProgram& program_;
     std::unordered_map<std::string, const Layer*, NameHash, std::equal_to<>> layers_;
     std::unordered_map<std::string, const Motif*, NameHash, std::equal_to<>> motifs_;
     std::unordered_map<const Layer*, float> ends_;
+    std::unordered_map<const Motif*, RangeEnds> range_ends_;
     std::set<const Layer*> open_;
     std::size_t work_ = 0;  // notes touched by the expansions of this walk
 };
