@@ -17,6 +17,8 @@ TEST(TuningRatio, TwelveToneTable) {
       {0.0f, 1.0},  {12.0f, 2.0},   {-12.0f, 0.5},           {24.0f, 4.0},
       {7.0f, std::exp2(7.0 / 12)}, {0.5f, std::exp2(1.0 / 24)}, {-0.5f, std::exp2(-1.0 / 24)},
       {11.5f, std::exp2(11.5 / 12)},
+      // Just below a period boundary the remainder rounds up to a whole period.
+      {-1e-7f, 1.0},  {-1e-8f, 1.0},  {-12.0f - 1e-7f, 0.5},
   };
   for (const Case& c : cases) EXPECT_NEAR(tuning.ratio(c.pitch), c.ratio, 1e-6 * c.ratio) << c.pitch;
   EXPECT_FLOAT_EQ(pitch_to_frequency_in(tuning, 12.0f, 440.0f), 880.0f);
@@ -32,6 +34,7 @@ TEST(TuningRatio, UnevenStepsInterpolateGeometrically) {
   // Between the last step and the next period.
   EXPECT_NEAR(tuning.ratio(2.5f), 1.5 * std::sqrt(2.0 / 1.5), 1e-6);
   EXPECT_NEAR(tuning.ratio(0.5f), std::sqrt(1.25), 1e-6);
+  EXPECT_NEAR(tuning.ratio(-1e-8f), 1.0, 1e-6);
 }
 
 TEST(TuningRatio, EqualAndEmpty) {

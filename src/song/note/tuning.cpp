@@ -32,8 +32,17 @@ Tuning Tuning::equal(std::uint32_t n) {
 float Tuning::ratio(float pitch) const {
   const std::size_t count = std::max<std::size_t>(steps.size(), 1);
   const float n = static_cast<float>(count);
-  const float k = std::floor(pitch / n);
-  const float r = pitch - k * n;
+  float k = std::floor(pitch / n);
+  float r = pitch - k * n;
+  // Rounding can leave r a hair outside [0, n): a pitch just below 0 gives
+  // r == n, which would read as step n (out of range) and drop an octave.
+  if (r >= n) {
+    r -= n;
+    k += 1.0f;
+  } else if (r < 0.0f) {
+    r += n;
+    k -= 1.0f;
+  }
   const float i = std::floor(r);
   const float f = r - i;
   // Out-of-range indices (and NaN) count as a ratio of 1.
