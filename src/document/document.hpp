@@ -69,6 +69,9 @@ struct Document {
         for (const UnknownSection& section : unknown) {
             if (section.name != "Imports") section.serialize(out);
         }
+        // Reading drops one byte order mark at the very start; text that
+        // itself begins with one gets a second, so it reads back unchanged.
+        if (out.starts_with(byte_order_mark)) out.insert(0, byte_order_mark);
         return out;
     }
 

@@ -10,6 +10,9 @@ namespace velorin {
 
 using Lines = std::vector<std::string>;
 
+// UTF-8 byte order mark, which some editors put at the start of a file.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // Splits at every line feed, dropping a carriage return directly before it.
 // A last line without a line feed counts; an empty text has no lines, and a
 // text ending in a line feed has no empty line after it. A byte order mark

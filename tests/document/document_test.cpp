@@ -283,6 +283,10 @@ TEST(Writing, WritingIsStableAfterOnePass) {
         "# Meta\ntitle \u3000wide\u3000\n## Tags\n\u00a0tag\n# Meta\n@author me\n",
         "# Extra\nx\n# Imports\na\n# Notes\nn\n# Notes\nm\n",
         "# Meta\n## Description\n### dropped\nx\n## Tags\n",
+        // Reading drops one leading byte order mark: text that starts with
+        // another one after it, or after trimmed blank lines, keeps it.
+        "\xEF\xBB\xBF\xEF\xBB\xBFjunk\n\n\n  # ii",
+        "\n\xEF\xBB\xBFpre\n# Notes\nn\n",
     };
     for (const std::string_view text : texts) {
         const std::string once = parse_ok(text).serialize();
