@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "game/chart/build.hpp"
 #include "game/chart/float_text.hpp"
@@ -74,26 +75,11 @@ void print_piano(const PianoChart& chart) {
 }  // namespace
 
 int run_chart(Args args) {
-    auto options = chart_options();
-    if (!options) {
-        fmt::print(stderr, "velorin-track chart: {}\n", options.error().display());
-        return 1;
-    }
-    auto values = options->parse(args);
-    if (!values) {
-        fmt::print(stderr, "{}\n", values.error().display());
-        return 1;
-    }
-    if (values->help_requested()) {
-        fmt::print("{}\n", options->help());
-        return 0;
-    }
-    const auto& files = values->positionals();
-    if (files.empty()) {
-        fmt::print(stderr, "velorin-track chart: no song file given (see --help)\n");
-        return 1;
-    }
-    const std::string& file = files.front();
+    auto values = parse_command("chart", chart_options(), args);
+    if (!values) return values.error();
+    const std::string* single = single_file(*values, "chart", "no song file given");
+    if (!single) return 1;
+    const std::string& file = *single;
     const Difficulty difficulty =
         difficulty_from_name(values->text("difficulty").value_or("normal")).value_or(Difficulty::normal);
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
 #include "song/track/multisong/check_report.hpp"
@@ -28,20 +29,8 @@ std::expected<cli::Options, cli::DeclarationError> check_options() {
 }  // namespace
 
 int run_check(Args args) {
-    auto options = check_options();
-    if (!options) {
-        fmt::print(stderr, "velorin-track check: {}\n", options.error().display());
-        return 1;
-    }
-    auto values = options->parse(args);
-    if (!values) {
-        fmt::print(stderr, "{}\n", values.error().display());
-        return 1;
-    }
-    if (values->help_requested()) {
-        fmt::print("{}\n", options->help());
-        return 0;
-    }
+    auto values = parse_command("check", check_options(), args);
+    if (!values) return values.error();
     const auto& files = values->positionals();
     if (files.empty()) {
         fmt::print(stderr, "velorin-track check: no track file given (see --help)\n");

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
 #include "song/track/format/read_source.hpp"
@@ -28,26 +29,11 @@ std::expected<cli::Options, cli::DeclarationError> fmt_options() {
 }  // namespace
 
 int run_fmt(Args args) {
-    auto options = fmt_options();
-    if (!options) {
-        fmt::print(stderr, "velorin-track fmt: {}\n", options.error().display());
-        return 1;
-    }
-    auto values = options->parse(args);
-    if (!values) {
-        fmt::print(stderr, "{}\n", values.error().display());
-        return 1;
-    }
-    if (values->help_requested()) {
-        fmt::print("{}\n", options->help());
-        return 0;
-    }
-    const auto& files = values->positionals();
-    if (files.size() != 1) {
-        fmt::print(stderr, "velorin-track fmt: give exactly one track file (see --help)\n");
-        return 1;
-    }
-    const std::string& path = files.front();
+    auto values = parse_command("fmt", fmt_options(), args);
+    if (!values) return values.error();
+    const std::string* single = single_file(*values, "fmt", "give exactly one track file");
+    if (!single) return 1;
+    const std::string& path = *single;
     auto text = track::read_source(path);
     if (!text) {
         fmt::print(stderr, "{}: {}\n", path, ParseError::section(std::move(text.error())).display());

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
 #include "song/track/midi/convert.hpp"
@@ -34,26 +35,11 @@ std::expected<cli::Options, cli::DeclarationError> midi_options() {
 }  // namespace
 
 int run_midi(Args args) {
-    auto options = midi_options();
-    if (!options) {
-        fmt::print(stderr, "velorin-track midi: {}\n", options.error().display());
-        return 1;
-    }
-    auto values = options->parse(args);
-    if (!values) {
-        fmt::print(stderr, "{}\n", values.error().display());
-        return 1;
-    }
-    if (values->help_requested()) {
-        fmt::print("{}\n", options->help());
-        return 0;
-    }
-    const auto& files = values->positionals();
-    if (files.size() != 1) {
-        fmt::print(stderr, "velorin-track midi: give exactly one MIDI file (see --help)\n");
-        return 1;
-    }
-    const std::string& path = files.front();
+    auto values = parse_command("midi", midi_options(), args);
+    if (!values) return values.error();
+    const std::string* single = single_file(*values, "midi", "give exactly one MIDI file");
+    if (!single) return 1;
+    const std::string& path = *single;
     auto bytes = midi::read_file(path);
     if (!bytes) {
         fmt::print(stderr, "{}: {}\n", path, bytes.error());

@@ -12,6 +12,7 @@
 
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
 #include "song/track/midi/convert.hpp"
@@ -102,25 +103,10 @@ std::expected<void, std::string> write_wav(const std::filesystem::path& path, co
 }  // namespace
 
 int run_render(Args args) {
-    auto options = render_options();
-    if (!options) {
-        fmt::print(stderr, "velorin-track render: {}\n", options.error().display());
-        return 1;
-    }
-    auto values = options->parse(args);
-    if (!values) {
-        fmt::print(stderr, "{}\n", values.error().display());
-        return 1;
-    }
-    if (values->help_requested()) {
-        fmt::print("{}\n", options->help());
-        return 0;
-    }
-    const auto& files = values->positionals();
-    if (files.size() != 1) {
-        fmt::print(stderr, "velorin-track render: give exactly one song file (see --help)\n");
-        return 1;
-    }
+    auto values = parse_command("render", render_options(), args);
+    if (!values) return values.error();
+    const std::string* single = single_file(*values, "render", "give exactly one song file");
+    if (!single) return 1;
     const auto output = values->path("output");
     if (!output) {
         fmt::print(stderr, "velorin-track render: no output file given (-o OUT.wav)\n");
@@ -138,7 +124,7 @@ int run_render(Args args) {
         request.game_values.insert_or_assign(param->first, param->second);
     }
 
-    const std::string& file = files.front();
+    const std::string& file = *single;
     const auto started = std::chrono::steady_clock::now();
     auto program = load(file);
     if (!program) {
