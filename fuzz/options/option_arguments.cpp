@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (message.empty() || message.find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    for (const auto& spec : table().specs()) {
-        (void)values->value(spec.name);
-        (void)values->flag(spec.name);
+    for (const auto& option : table().specs()) {
+        (void)values->value(option.name);
+        (void)values->flag(option.name);
     }
     return 0;
 }

@@ -165,25 +165,25 @@ std::string write(const Options& options) {
         if (p->repeatable) out += "positional-repeatable\n";
         if (p->fetched) out += "positional-fetched\n";
     }
-    for (const auto& spec : options.specs()) {
+    for (const auto& option : options.specs()) {
         out += "\n";
-        line("option", spec.name);
+        line("option", option.name);
         std::string tokens;
-        for (const auto& t : kind_tokens(spec.kind)) {
+        for (const auto& t : kind_tokens(option.kind)) {
             if (!tokens.empty()) tokens += ' ';
             tokens += escape_token(t);
         }
         line("kind", tokens);
-        if (spec.short_letter) line("short", escape_text(utf8::encode(*spec.short_letter)));
-        if (!spec.help.empty()) line("help", escape_text(spec.help));
-        if (spec.value_name()) line("value-name", escape_text(*spec.value_name()));
-        if (spec.default_value()) line("default", escape_text(*spec.default_value()));
-        if (spec.default_unless_given) line("default-unless-given", escape_text(*spec.default_unless_given));
-        line("scope", scope_word(spec.scope));
-        if (spec.repeatable) out += "repeatable\n";
-        if (spec.destructive) out += "destructive\n";
-        if (spec.cheat) out += "cheat\n";
-        if (spec.allow_empty) out += "allow-empty\n";
+        if (option.short_letter) line("short", escape_text(utf8::encode(*option.short_letter)));
+        if (!option.help.empty()) line("help", escape_text(option.help));
+        if (option.value_name()) line("value-name", escape_text(*option.value_name()));
+        if (option.default_value()) line("default", escape_text(*option.default_value()));
+        if (option.default_unless_given) line("default-unless-given", escape_text(*option.default_unless_given));
+        line("scope", scope_word(option.scope));
+        if (option.repeatable) out += "repeatable\n";
+        if (option.destructive) out += "destructive\n";
+        if (option.cheat) out += "cheat\n";
+        if (option.allow_empty) out += "allow-empty\n";
     }
     return out;
 }
@@ -247,7 +247,7 @@ public:
         OptionsBuilder builder(program_);
         builder.about(about_).ignore_unknown_in_links(ignore_unknown_);
         if (positional_) builder.positional(*positional_);
-        for (auto& spec : specs_) builder.option(std::move(spec));
+        for (auto& option : specs_) builder.option(std::move(option));
         return builder.build();
     }
 
@@ -355,18 +355,18 @@ private:
         if (!option_) return {};
         PendingOption& o = *option_;
         if (!o.kind) return fail(o.line, fmt::format("option \"{}\" has no kind", printable(o.name)));
-        OptionSpec spec(o.name, std::move(*o.kind));
-        spec.help = std::move(o.help);
-        if (o.value_name) spec.value_name(std::move(*o.value_name));
-        if (o.default_value) spec.default_value(std::move(*o.default_value));
-        spec.default_unless_given = std::move(o.default_unless_given);
-        spec.short_letter = o.short_letter;
-        spec.scope = o.scope;
-        spec.repeatable = o.repeatable;
-        spec.destructive = o.destructive;
-        spec.cheat = o.cheat;
-        spec.allow_empty = o.allow_empty;
-        specs_.push_back(std::move(spec));
+        OptionSpec option(o.name, std::move(*o.kind));
+        option.help = std::move(o.help);
+        if (o.value_name) option.value_name(std::move(*o.value_name));
+        if (o.default_value) option.default_value(std::move(*o.default_value));
+        option.default_unless_given = std::move(o.default_unless_given);
+        option.short_letter = o.short_letter;
+        option.scope = o.scope;
+        option.repeatable = o.repeatable;
+        option.destructive = o.destructive;
+        option.cheat = o.cheat;
+        option.allow_empty = o.allow_empty;
+        specs_.push_back(std::move(option));
         option_.reset();
         return {};
     }

@@ -26,24 +26,24 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 }  // namespace
 
-std::string help_label(const OptionSpec& spec) {
-    std::string label = spec.short_letter ? fmt::format("-{}, ", utf8::encode(*spec.short_letter)) : "    ";
+std::string help_label(const OptionSpec& option) {
+    std::string label = option.short_letter ? fmt::format("-{}, ", utf8::encode(*option.short_letter)) : "    ";
     label += "--";
-    label += spec.name;
-    std::string value = spec.value_label();
+    label += option.name;
+    std::string value = option.value_label();
     if (!value.empty()) label += " <" + value + ">";
     return label;
 }
 
-std::vector<std::string> help_lines(const OptionSpec& spec) {
-    std::vector<std::string> lines = split_lines(spec.help);
+std::vector<std::string> help_lines(const OptionSpec& option) {
+    std::vector<std::string> lines = split_lines(option.help);
     std::vector<std::string> notes;
-    if (std::string c = spec.kind.constraint(); !c.empty()) notes.push_back(std::move(c));
-    if (spec.default_value()) notes.push_back("default " + *spec.default_value());
-    if (spec.repeatable) notes.push_back("repeatable");
-    if (spec.scope == Scope::native_only) notes.push_back("command line only");
-    if (spec.scope == Scope::link_only) notes.push_back("page address only");
-    if (spec.destructive) notes.push_back("destructive, a link needs confirmation");
+    if (std::string c = option.kind.constraint(); !c.empty()) notes.push_back(std::move(c));
+    if (option.default_value()) notes.push_back("default " + *option.default_value());
+    if (option.repeatable) notes.push_back("repeatable");
+    if (option.scope == Scope::native_only) notes.push_back("command line only");
+    if (option.scope == Scope::link_only) notes.push_back("page address only");
+    if (option.destructive) notes.push_back("destructive, a link needs confirmation");
     if (!notes.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -72,7 +72,7 @@ std::string help_text(const OptionTable& table) {
     }
     HelpSection options{"Options", {}};
     HelpSection cheats{"Cheats (turn off trophies and scores)", {}};
-    for (const auto& spec : table.specs) (spec.cheat ? cheats : options).rows.push_back({help_label(spec), help_lines(spec)});
+    for (const auto& option : table.specs) (option.cheat ? cheats : options).rows.push_back({help_label(option), help_lines(option)});
     options.rows.push_back({"-h, --help", {"Show this help"}});
     sections.push_back(std::move(options));
     sections.push_back(std::move(cheats));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "options/spec.hpp"
+#include "options/option_spec.hpp"
 #include "options/table.hpp"
 
 namespace velorin::cli {
@@ -27,10 +27,10 @@ struct HelpSection {
 std::string layout_sections(const std::vector<HelpSection>& sections);
 
 // "-x, --name <LABEL>" (four spaces without a short letter).
-std::string help_label(const OptionSpec& spec);
+std::string help_label(const OptionSpec& option);
 // The help lines with the notes (constraint, default, repeatable, scope,
 // destructive) appended to the last one.
-std::vector<std::string> help_lines(const OptionSpec& spec);
+std::vector<std::string> help_lines(const OptionSpec& option);
 // The whole help text, without a final line break.
 std::string help_text(const OptionTable& table);
 

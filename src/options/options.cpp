@@ -34,44 +34,44 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
 
     // Sets keep the checks linear in the number of options.
     std::set<std::string_view> all_names;
-    for (const auto& spec : table->specs) all_names.insert(spec.name);
+    for (const auto& option : table->specs) all_names.insert(option.name);
     std::set<std::string_view> names;
     std::set<char32_t> shorts;
 
-    for (const OptionSpec& spec : table->specs) {
+    for (const OptionSpec& option : table->specs) {
 
-        if (!is_valid_name(spec.name)) return std::unexpected(DeclarationError::bad_name(spec.name));
-        if (spec.name == "help") return std::unexpected(DeclarationError::built_in(spec.name));
-        if (spec.short_letter) {
-            char32_t letter = *spec.short_letter;
+        if (!is_valid_name(option.name)) return std::unexpected(DeclarationError::bad_name(option.name));
+        if (option.name == "help") return std::unexpected(DeclarationError::built_in(option.name));
+        if (option.short_letter) {
+            char32_t letter = *option.short_letter;
             std::string shown = utf8::encode(letter);
             if (!is_ascii_letter(letter)) return std::unexpected(DeclarationError::bad_short(shown));
             if (letter == 'h') return std::unexpected(DeclarationError::built_in("h"));
             if (!shorts.insert(letter).second) return std::unexpected(DeclarationError::duplicate_short(shown));
         }
-        if (!names.insert(spec.name).second) return std::unexpected(DeclarationError::duplicate_name(spec.name));
+        if (!names.insert(option.name).second) return std::unexpected(DeclarationError::duplicate_name(option.name));
 
-        if (unwrap_lists(spec.kind).tag() == KindTag::path && spec.scope != Scope::native_only)
-            return std::unexpected(DeclarationError::path_scope(spec.name));
+        if (unwrap_lists(option.kind).tag() == KindTag::path && option.scope != Scope::native_only)
+            return std::unexpected(DeclarationError::path_scope(option.name));
 
-        if (auto valid = spec.kind.validate(spec.name); !valid) return std::unexpected(valid.error());
+        if (auto valid = option.kind.validate(option.name); !valid) return std::unexpected(valid.error());
 
-        if (spec.allow_empty && spec.kind.tag() != KindTag::text)
-            return std::unexpected(DeclarationError::allow_empty_misuse(spec.name));
+        if (option.allow_empty && option.kind.tag() != KindTag::text)
+            return std::unexpected(DeclarationError::allow_empty_misuse(option.name));
 
-        if (spec.default_unless_given) {
-            const std::string& other = *spec.default_unless_given;
-            if (!spec.kind.is_list_of_choices() || other == spec.name || !all_names.contains(other))
-                return std::unexpected(DeclarationError::bad_default_condition(spec.name));
+        if (option.default_unless_given) {
+            const std::string& other = *option.default_unless_given;
+            if (!option.kind.is_list_of_choices() || other == option.name || !all_names.contains(other))
+                return std::unexpected(DeclarationError::bad_default_condition(option.name));
         }
 
-        if (const auto& text = spec.default_value()) {
-            if (text->empty() && spec.allow_empty) {
-                table->defaults.emplace(spec.name, Value(std::string()));
-            } else if (auto value = spec.kind.parse(*text)) {
-                table->defaults.emplace(spec.name, std::move(*value));
+        if (const auto& text = option.default_value()) {
+            if (text->empty() && option.allow_empty) {
+                table->defaults.emplace(option.name, Value(std::string()));
+            } else if (auto value = option.kind.parse(*text)) {
+                table->defaults.emplace(option.name, std::move(*value));
             } else {
-                return std::unexpected(DeclarationError::bad_default(spec.name));
+                return std::unexpected(DeclarationError::bad_default(option.name));
             }
         }
     }
@@ -86,27 +86,27 @@ public:
     const OptionTable& table() const { return *values_.table_; }
 
     // Scope, conversion, then the repeat rule.
-    std::expected<void, ParseError> apply(const OptionSpec& spec, std::optional<std::string_view> text) {
-        bool native = spec.scope == Scope::native_only;
-        bool link = spec.scope == Scope::link_only;
+    std::expected<void, ParseError> apply(const OptionSpec& option, std::optional<std::string_view> text) {
+        bool native = option.scope == Scope::native_only;
+        bool link = option.scope == Scope::link_only;
         if ((native && source_ != Source::command_line) || (link && source_ != Source::page_address))
-            return std::unexpected(ParseError::wrong_scope(source_, spec.name, native, link));
+            return std::unexpected(ParseError::wrong_scope(source_, option.name, native, link));
 
         Value value(true);
         if (text) {
-            if (text->empty() && spec.allow_empty) {
+            if (text->empty() && option.allow_empty) {
                 value = Value(std::string());
-            } else if (auto parsed = spec.kind.parse(*text)) {
+            } else if (auto parsed = option.kind.parse(*text)) {
                 value = std::move(*parsed);
             } else {
-                return std::unexpected(ParseError::bad_value(source_, *text, spec.name, spec.kind.expectation()));
+                return std::unexpected(ParseError::bad_value(source_, *text, option.name, option.kind.expectation()));
             }
         }
 
-        bool seen = values_.given_.contains(spec.name) || values_.pending_.contains(spec.name);
-        if (seen && !spec.repeatable) return std::unexpected(ParseError::given_twice(source_, spec.name));
-        auto& target = (source_ == Source::page_address && spec.destructive) ? values_.pending_ : values_.given_;
-        target[spec.name].push_back(std::move(value));
+        bool seen = values_.given_.contains(option.name) || values_.pending_.contains(option.name);
+        if (seen && !option.repeatable) return std::unexpected(ParseError::given_twice(source_, option.name));
+        auto& target = (source_ == Source::page_address && option.destructive) ? values_.pending_ : values_.given_;
+        target[option.name].push_back(std::move(value));
         return {};
     }
 
@@ -144,50 +144,50 @@ public:
             }
             if (arg.size() <= 1 || arg[0] != '-') return std::unexpected(ParseError::unexpected_argument(source_, arg));
 
-            const OptionSpec* spec = nullptr;
+            const OptionSpec* option = nullptr;
             std::optional<std::string_view> inline_value;
             if (starts_with(arg, "--")) {
                 std::string_view body = arg.substr(2);
                 std::size_t eq = body.find('=');
                 std::string_view name = body.substr(0, eq);
                 if (eq != std::string_view::npos) inline_value = body.substr(eq + 1);
-                spec = table().find(name);
-                if (!spec) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
+                option = table().find(name);
+                if (!option) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
             } else {
                 std::string_view body = arg.substr(1);
                 std::size_t length = utf8::first_length(body);
                 std::string_view letter = body.substr(0, length);
-                spec = table().find_short(utf8::first(body));
-                if (!spec) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
+                option = table().find_short(utf8::first(body));
+                if (!option) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
                 std::string_view rest = body.substr(length);
                 if (!rest.empty()) {
                     if (rest[0] == '=') inline_value = rest.substr(1);
-                    else if (!spec->kind.is_flag()) inline_value = rest;
+                    else if (!option->kind.is_flag()) inline_value = rest;
                     else return std::unexpected(ParseError::unknown_option(source_, arg, arg));
                 }
             }
 
             std::optional<std::string_view> text = inline_value;
-            if (!text && !spec->kind.is_flag()) {
+            if (!text && !option->kind.is_flag()) {
                 if (i + 1 >= args.size() || starts_with(args[i + 1], "--"))
-                    return std::unexpected(ParseError::needs_value(source_, spec->name));
+                    return std::unexpected(ParseError::needs_value(source_, option->name));
                 text = args[++i];
             }
-            if (auto r = apply(*spec, text); !r) return r;
+            if (auto r = apply(*option, text); !r) return r;
         }
         return {};
     }
 
     std::expected<void, ParseError> pairs(std::span<const std::pair<std::string, std::string>> pairs) {
         for (const auto& [name, text] : pairs) {
-            const OptionSpec* spec = table().find(name);
-            if (!spec) {
+            const OptionSpec* option = table().find(name);
+            if (!option) {
                 if (source_ == Source::page_address && table().ignore_unknown_in_links) continue;
                 return std::unexpected(ParseError::unknown_option(source_, "--" + name, name));
             }
             std::optional<std::string_view> value;
-            if (!(spec->kind.is_flag() && text.empty())) value = text;
-            if (auto r = apply(*spec, value); !r) return r;
+            if (!(option->kind.is_flag() && text.empty())) value = text;
+            if (auto r = apply(*option, value); !r) return r;
         }
         return {};
     }

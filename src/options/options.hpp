@@ -31,7 +31,7 @@
 #include "options/errors.hpp"
 #include "options/kind.hpp"
 #include "options/positional.hpp"
-#include "options/spec.hpp"
+#include "options/option_spec.hpp"
 #include "options/table.hpp"
 #include "options/values.hpp"
 
@@ -87,8 +87,8 @@ public:
     explicit OptionsBuilder(std::string program) { table_.program = std::move(program); }
 
     OptionsBuilder& about(std::string text) { table_.about = std::move(text); return *this; }
-    OptionsBuilder& option(OptionSpec spec) { table_.specs.push_back(std::move(spec)); return *this; }
-    OptionsBuilder& positional(PositionalSpec spec) { positionals_.push_back(std::move(spec)); return *this; }
+    OptionsBuilder& option(OptionSpec option) { table_.specs.push_back(std::move(option)); return *this; }
+    OptionsBuilder& positional(PositionalSpec positional) { positionals_.push_back(std::move(positional)); return *this; }
     OptionsBuilder& ignore_unknown_in_links(bool on = true) { table_.ignore_unknown_in_links = on; return *this; }
 
     // Checks the declaration; the first fault found is returned.

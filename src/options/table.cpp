@@ -3,14 +3,14 @@
 namespace velorin::cli {
 
 const OptionSpec* OptionTable::find(std::string_view name) const {
-    for (const auto& spec : specs)
-        if (spec.name == name) return &spec;
+    for (const auto& option : specs)
+        if (option.name == name) return &option;
     return nullptr;
 }
 
 const OptionSpec* OptionTable::find_short(char32_t letter) const {
-    for (const auto& spec : specs)
-        if (spec.short_letter && *spec.short_letter == letter) return &spec;
+    for (const auto& option : specs)
+        if (option.short_letter && *option.short_letter == letter) return &option;
     return nullptr;
 }
 

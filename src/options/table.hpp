@@ -8,7 +8,7 @@
 
 #include "options/kind.hpp"
 #include "options/positional.hpp"
-#include "options/spec.hpp"
+#include "options/option_spec.hpp"
 
 namespace velorin::cli {
 

@@ -4,12 +4,12 @@ namespace velorin::cli {
 
 std::optional<Value> Values::value(std::string_view name) const {
     if (auto it = given_.find(name); it != given_.end() && !it->second.empty()) return it->second.back();
-    if (const OptionSpec* spec = table_->find(name)) {
-        if (spec->default_unless_given && spec->kind.is_list_of_choices()) {
-            const std::string& other = *spec->default_unless_given;
+    if (const OptionSpec* option = table_->find(name)) {
+        if (option->default_unless_given && option->kind.is_list_of_choices()) {
+            const std::string& other = *option->default_unless_given;
             if (given_.contains(other) || pending_.contains(other)) {
                 ValueList all;
-                for (const auto& c : spec->kind.inner()->choices()) all.emplace_back(c);
+                for (const auto& c : option->kind.inner()->choices()) all.emplace_back(c);
                 return Value(std::move(all));
             }
         }

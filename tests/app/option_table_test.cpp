@@ -58,18 +58,18 @@ TEST(OptionTable, DeclaresEveryOptionInOrder) {
     ASSERT_EQ(specs.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        const cli::OptionSpec& spec = specs[i];
+        const cli::OptionSpec& option = specs[i];
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(spec.name, row.name);
-        EXPECT_EQ(spec.kind.tag(), row.kind);
-        EXPECT_EQ(spec.value_label(), row.label);
-        EXPECT_EQ(spec.default_value(), row.default_text);
-        EXPECT_EQ(spec.scope, row.scope);
-        EXPECT_EQ(spec.destructive, row.destructive);
-        EXPECT_FALSE(spec.short_letter.has_value());
-        EXPECT_FALSE(spec.repeatable);
-        EXPECT_FALSE(spec.cheat);
-        EXPECT_FALSE(spec.allow_empty);
+        EXPECT_EQ(option.name, row.name);
+        EXPECT_EQ(option.kind.tag(), row.kind);
+        EXPECT_EQ(option.value_label(), row.label);
+        EXPECT_EQ(option.default_value(), row.default_text);
+        EXPECT_EQ(option.scope, row.scope);
+        EXPECT_EQ(option.destructive, row.destructive);
+        EXPECT_FALSE(option.short_letter.has_value());
+        EXPECT_FALSE(option.repeatable);
+        EXPECT_FALSE(option.cheat);
+        EXPECT_FALSE(option.allow_empty);
     }
     EXPECT_EQ(table().find("mode")->kind.choices(), (std::vector<std::string>{"lanes", "piano"}));
     EXPECT_EQ(table().find("screen")->kind.choices(),

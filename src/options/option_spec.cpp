@@ -1,4 +1,4 @@
-#include "options/spec.hpp"
+#include "options/option_spec.hpp"
 
 namespace velorin::cli {
 
