@@ -14,7 +14,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto bytes = std::as_bytes(std::span(data, size));
-  const auto result = velorin::decode_bytes(bytes);
+  // The real limits allow an hour of sound; a few seconds reach the same code
+  // while keeping every run within the fuzzer's time and memory budget.
+  const auto result = velorin::decode_bytes(bytes, velorin::DecodeLimits{5.0, 5 * 48000});
   if (!result) {
     const std::string text = result.error().display();
     if (text.empty() || text.find('\n') != std::string::npos) std::abort();

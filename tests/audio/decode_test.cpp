@@ -157,6 +157,33 @@ TEST_F(Decode, TruncatedWavKeepsWhatIsThere) {
   EXPECT_EQ(decoded->size(), 500u);
 }
 
+TEST_F(Decode, RecordingsPastTheLimitsAreRefused) {
+  const fs::path path = write("long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, ramp(96000));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const auto span = std::as_bytes(std::span(bytes));
+  struct Case {
+    DecodeLimits limits;
+    const char* error;  // nullptr: decodes
+  };
+  const Case cases[] = {
+      {DecodeLimits{}, nullptr},
+      {DecodeLimits{2.0, 96000}, nullptr},
+      {DecodeLimits{1.5, 1'000'000}, "recording is longer than 1.5 s"},
+      {DecodeLimits{3600.0, 50000}, "recording holds more than 50000 frames"},
+  };
+  for (const Case& c : cases) {
+    const auto decoded = decode_bytes(span, c.limits);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(decoded) << decoded.error().display();
+      EXPECT_EQ(decoded->size(), 88200u);
+    } else {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error().display(), c.error);
+    }
+  }
+}
+
 TEST(ConvertRate, EqualRatesShareNothingAndChangeNothing) {
   const std::vector<float> x = ramp(10);
   EXPECT_EQ(convert_rate(x, 44100, 44100), x);

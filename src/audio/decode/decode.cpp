@@ -71,11 +71,14 @@ std::string one_line(std::string text) {
 }
 
 // Bounds that keep a damaged or hostile file from claiming gigabytes: rates
-// outside what recordings use, and more than an hour of sound.
+// outside what recordings use (the length limits are in DecodeLimits).
 constexpr int min_rate = 1000;
 constexpr int max_rate = 1'000'000;
-constexpr double max_seconds = 3600.0;
 constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
+
+std::string seconds_text(double seconds) {
+  return seconds == 3600.0 ? std::string("one hour") : fmt::format("{} s", seconds);
+}
 
 DecodeError decode_error(std::string message) {
   return DecodeError{DecodeError::Kind::decode, one_line(std::move(message))};
@@ -112,7 +115,8 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
   return out;
 }
 
-std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes) {
+std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
+                                                            const DecodeLimits& limits) {
   MemoryFile file{bytes, 0};
   SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
   SF_INFO info{};
@@ -127,7 +131,8 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
   if (info.samplerate < min_rate || info.samplerate > max_rate) {
     return std::unexpected(decode_error(fmt::format("unsupported sample rate {}", info.samplerate)));
   }
-  const auto max_frames = static_cast<std::size_t>(max_seconds * info.samplerate);
+  const auto hour_frames = static_cast<std::size_t>(limits.max_seconds * info.samplerate);
+  const std::size_t max_frames = std::min(hour_frames, limits.max_frames);
   // Normalised float reads keep integer formats in [-1, 1].
   sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
@@ -137,7 +142,10 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
   std::vector<float> mono;
   // The header's frame count is only a hint: damaged files may claim far more
   // than they hold, so the samples are read in chunks until the decoder stops.
-  if (info.frames > 0 && static_cast<std::size_t>(info.frames) <= max_frames) {
+  // A reservation is made only when the bytes could hold that many frames at
+  // one byte a frame, so a tiny stream cannot claim a huge buffer up front.
+  if (info.frames > 0 && static_cast<std::size_t>(info.frames) <= max_frames &&
+      static_cast<std::size_t>(info.frames) <= bytes.size()) {
     mono.reserve(static_cast<std::size_t>(info.frames));
   }
   const float scale = 1.0f / static_cast<float>(channels);
@@ -145,7 +153,12 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
     const sf_count_t got = sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
     if (got <= 0) break;
     if (mono.size() + static_cast<std::size_t>(got) > max_frames) {
-      return std::unexpected(decode_error("recording is longer than one hour"));
+      if (max_frames == hour_frames) {
+        return std::unexpected(decode_error(
+            fmt::format("recording is longer than {}", seconds_text(limits.max_seconds))));
+      }
+      return std::unexpected(
+          decode_error(fmt::format("recording holds more than {} frames", max_frames)));
     }
     for (sf_count_t f = 0; f < got; ++f) {
       const float* frame = chunk.data() + static_cast<std::size_t>(f) * channels;

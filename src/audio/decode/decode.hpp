@@ -22,11 +22,20 @@ struct DecodeError {
   std::string display() const { return message; }
 };
 
+// The most a recording may hold: one hour, and never more frames than an hour
+// at 48000 Hz, so a few bytes of compressed stream that claim a high rate
+// cannot expand into gigabytes of samples.
+struct DecodeLimits {
+  double max_seconds = 3600.0;
+  std::size_t max_frames = 3600 * 48000;
+};
+
 // Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the
 // other formats the decoder knows) into mono samples at 44100 Hz. Channels are
 // averaged; other rates are converted. Rates below 1000 Hz or above 1 MHz and
-// recordings longer than one hour are refused.
-std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes);
+// recordings past the limits are refused.
+std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
+                                                            const DecodeLimits& limits = {});
 
 // Reads the file into memory and decodes it as above.
 std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path);
