@@ -76,8 +76,8 @@ void Meta::serialize(std::string& out) const {
         std::size_t start = 0;
         while (true) {
             const std::size_t feed = description.find('\n', start);
-            out.append(description, start, feed == std::string::npos ? std::string::npos : feed - start);
-            out += '\n';
+            write_line(out, std::string_view(description).substr(
+                                start, feed == std::string::npos ? std::string::npos : feed - start));
             if (feed == std::string::npos) break;
             start = feed + 1;
         }

@@ -287,6 +287,10 @@ TEST(Writing, WritingIsStableAfterOnePass) {
         // another one after it, or after trimmed blank lines, keeps it.
         "\xEF\xBB\xBF\xEF\xBB\xBFjunk\n\n\n  # ii",
         "\n\xEF\xBB\xBFpre\n# Notes\nn\n",
+        // A line that ends in a carriage return of its own keeps it.
+        "# Notes\n\ntop\n## x\nfail\r\r\n",
+        "# Meta\n## Description\nx\r\r\ny\r",
+        "# Extra\nraw\r\r\n## sub\nlast\r",
     };
     for (const std::string_view text : texts) {
         const std::string once = parse_ok(text).serialize();
