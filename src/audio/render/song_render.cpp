@@ -23,9 +23,7 @@ std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(const SongP
 
 float song_length(const SongProgram& program, const Song& song, std::span<const Layer* const> layers) {
   if (song.length) return *song.length > 0.0f ? *song.length : 0.0f;  // NaN reads as 0 too
-  float end = 0.0f;
-  for (const Layer* layer : layers) end = std::max(end, layer_end(program, *layer));
-  return end;
+  return layers_end(program, layers);
 }
 
 ParamValues effective_params(const Song& song, const ParamValues& game_values) {

@@ -285,16 +285,23 @@ float layer_end(const SongProgram& program, const Layer& layer) {
     return later(0.0f, LengthWalk(program).layer_end(layer));
 }
 
+float layers_end(const SongProgram& program, std::span<const Layer* const> layers) {
+    LengthWalk walk(program);
+    float end = 0.0f;
+    for (const Layer* layer : layers) end = later(end, walk.layer_end(*layer));
+    return end;
+}
+
 std::optional<float> SongProgram::song_length(std::string_view name) const {
     const Song* song = resolve_song(name);
     if (song == nullptr) return std::nullopt;
     if (song->length) return later(0.0f, *song->length);  // a negative length plays nothing
-    LengthWalk walk(*this);
-    float end = 0.0f;
+    std::vector<const Layer*> layers;
+    layers.reserve(song->layers.size());
     for (const std::string& layer_name : song->layers) {
-        if (const Layer* layer = resolve_layer(layer_name)) end = later(end, walk.layer_end(*layer));
+        if (const Layer* layer = resolve_layer(layer_name)) layers.push_back(layer);
     }
-    return end;
+    return layers_end(*this, layers);
 }
 
 }  // namespace velorin
