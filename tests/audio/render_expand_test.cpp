@@ -1,12 +1,13 @@
-// Expansion of layers into placed notes: placements, tunings, snapping,
-// swing, humanize, chords and the errors and limits of the expansion.
+// The notes a layer render plays: placements, tunings, snapping, swing,
+// humanize, chords and the errors and limits of the expansion.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "audio/render/document_bank.hpp"
-#include "audio/render/flatten.hpp"
+#include "audio/render/layer_notes.hpp"
+#include "song/expand/groove.hpp"
 #include "song/note/random.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -22,7 +23,7 @@ SongProgram program_of(const std::string& text) {
 
 std::expected<std::vector<PlacedNote>, PlayerError> expand(const SongProgram& program, const std::string& layer) {
   const DocumentBank bank(program);
-  return flatten_layer(bank, *bank.find_layer(layer));
+  return layer_notes(bank, *bank.find_layer(layer));
 }
 
 std::string song_with(const std::string& layers) {
@@ -52,21 +53,21 @@ TEST(RenderExpand, SwingMovesOffbeatsAndScalesLength) {
   EXPECT_FLOAT_EQ((*notes)[3].note.start, 1.75f);
 }
 
-TEST(RenderExpand, SubtrackSwingWorksOnSongBeatsLikeTheChart) {
+TEST(RenderExpand, SubtrackSwingWorksOnSongBeatsAndTrimsCountTheWholeExpansion) {
   // The inner layer is placed half a beat late: its swing sees beats 0.5 and 1.
+  // Its expansion is own notes (0, 0.5, 4) then motif notes (2, 3): the trim
+  // keeps the second to the fourth of them.
   const SongProgram program = program_of(song_with(
-      "## main\nsubtrack inner 0.5\n  trim 0 2\n\n## inner\n@swing 0.5 0.5\nsine 0 0 0.25\nsine 0.5 0 0.25\n"
+      "## main\nsubtrack inner 0.5\n  trim 1 3\n\n## inner\n@swing 0.5 0.5\nsine 0 0 0.25\nsine 0.5 0 0.25\n"
       "sine 4 0 0.25\nmotif riff 2 saw\n") +
       "\n# Motifs\n\n## riff\n0 0 1\n1 0 1\n");
   auto notes = expand(program, "main");
   ASSERT_TRUE(notes.has_value());
-  // The trim keeps the first two of the inner layer's own notes; its motif notes stay.
-  ASSERT_EQ(notes->size(), 4u);
-  EXPECT_FLOAT_EQ((*notes)[0].note.start, 0.75f);
-  EXPECT_FLOAT_EQ((*notes)[1].note.start, 1.0f);
+  ASSERT_EQ(notes->size(), 3u);
+  EXPECT_FLOAT_EQ((*notes)[0].note.start, 1.0f);
+  EXPECT_FLOAT_EQ((*notes)[1].note.start, 4.75f);
   EXPECT_EQ((*notes)[2].note.sound, "saw");
   EXPECT_FLOAT_EQ((*notes)[2].note.start, 2.75f);
-  EXPECT_FLOAT_EQ((*notes)[3].note.start, 3.75f);
 }
 
 TEST(RenderExpand, SwingOfNegativeBeatsWrapsIntoTheGrid) {

@@ -133,15 +133,15 @@ TEST(ChartFromProgram, PlacementsSnapToTheirScaleAsTheySound) {
     EXPECT_EQ(pitches, (std::vector<float>{0, 4, 10, 0, 4}));
 }
 
-TEST(ChartFromProgram, ASubtracksGrooveFollowsItsOwnBeats) {
-    // The inner layer swings its note at 0.5 to 0.75 of its own beats; placed
-    // at 0.25 it sounds at beat 1.
+TEST(ChartFromProgram, ASubtracksGrooveWorksOnSongBeats) {
+    // The inner layer's notes at 0 and 0.5, placed at 0.5, stand at song beats
+    // 0.5 and 1: its swing moves the first to 0.75 and leaves the second.
     const auto program = program_of(
         "# Songs\n## main\ntempo 60\nlength 8\nlayer Lead\n\n# Layers\n"
-        "## Lead\nsubtrack Inner 0.25\n## Inner\n@swing 0.5 0.5\nsine 0.5 0 0.1\n");
+        "## Lead\nsubtrack Inner 0.5\n## Inner\n@swing 0.5 0.5\nsine 0 0 0.1\nsine 0.5 1 0.1\n");
     const auto chart = chart_from_program(program, "t");
     ASSERT_TRUE(chart) << chart.error();
-    EXPECT_EQ(times(*chart), (std::vector<float>{1.0f}));
+    EXPECT_EQ(times(*chart), (std::vector<float>{0.75f, 1.0f}));
 }
 
 TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
@@ -154,7 +154,7 @@ TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
     layers += "## L24\nsine 0 0 1\n";
     const auto chart = chart_from_program(program_of(song(layers)), "t");
     ASSERT_FALSE(chart);
-    EXPECT_EQ(chart.error(), "the chart places more than 2000000 notes");
+    EXPECT_EQ(chart.error(), "layer 'Lead' places more than 1048576 notes");
 }
 
 TEST(ChartFromProgram, DeeplyNestedSubtracksFail) {
@@ -173,7 +173,7 @@ TEST(ChartFromProgram, DeeplyNestedSubtracksFail) {
     EXPECT_EQ(fits->notes.size(), 1u);
     const auto deep = chart_from_program(program_of(chain(100000)), "t");
     ASSERT_FALSE(deep);
-    EXPECT_EQ(deep.error(), "subtracks of layer Lead nest deeper than 256 layers");
+    EXPECT_EQ(deep.error(), "subtracks of layer 'Lead' nest deeper than 256 layers");
 }
 
 TEST(ChartFromProgram, GrooveMovesOwnNotesButNotSubtracks) {
@@ -200,6 +200,10 @@ TEST(ChartFromProgram, Errors) {
         {song("## Lead\nsubtrack Nowhere 0\n"), "unknown layer Nowhere"},
         {song("## Lead\nsine 0 0 1\nsubtrack Lead 4\n"), "cyclic subtrack Lead"},
         {song("## Lead\nsubtrack A 0\n## A\nsubtrack B 0\n## B\nsine 0 0 1\nsubtrack A 1\n"), "cyclic subtrack A"},
+        // The top layer is not on the stack of subtracks being expanded.
+        {song("## Lead\nsubtrack A 0\n## A\nsubtrack Lead 0\n"), "cyclic subtrack A"},
+        {song("## Lead\nmotif m 0 sine tuning odd\n") + "# Motifs\n## m\n0 0 1\n", "unknown tuning odd"},
+        {song("## Lead\nsubtrack A 0 snap blues\n## A\nsine 0 0 1\n"), "unknown scale blues"},
     };
     for (const Case& c : cases) {
         const auto chart = chart_from_program(program_of(c.text), "t");

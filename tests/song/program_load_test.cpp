@@ -162,20 +162,27 @@ TEST(ProgramLength, PlacementCyclesLoadAndEnd) {
     auto program = load_text(
         "# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nsine 0 0 1\nsubtrack b 4\n\n## b\nsine 0 0 2\nsubtrack a 8\n");
     ASSERT_TRUE(program) << program.error().display();
-    // a, then b at 4 (ending at 6); a placed again inside b would cycle and adds nothing.
-    EXPECT_EQ(program->song_length("s"), 6.0f);
+    // a places b places a: the layer cannot be expanded (the chart and the
+    // render report the cycle), so it plays and adds nothing.
+    EXPECT_EQ(program->song_length("s"), 0.0f);
 }
 
 TEST(ProgramLength, LongPlacementChainsNeedNoDeepRecursion) {
-    constexpr int layers = 100000;
-    std::string text = "# Songs\n\n## s\nlayer l0\n\n# Layers\n\n";
-    for (int i = 0; i + 1 < layers; ++i) {
-        text += "## l" + std::to_string(i) + "\nsubtrack l" + std::to_string(i + 1) + " 1\n";
+    // A chain of layers each placing the next one beat later: 255 layers nest
+    // as deep as an expansion goes; a chain of 100000 fails to expand (and adds
+    // nothing) without exhausting the stack.
+    const auto chain = [](int layers) {
+        std::string text = "# Songs\n\n## s\nlayer l0\n\n# Layers\n\n";
+        for (int i = 0; i + 1 < layers; ++i) {
+            text += "## l" + std::to_string(i) + "\nsubtrack l" + std::to_string(i + 1) + " 1\n";
+        }
+        return text + "## l" + std::to_string(layers - 1) + "\nsine 0 0 1\n";
+    };
+    for (const auto& [layers, length] : {std::pair{255, 255.0f}, std::pair{100000, 0.0f}}) {
+        auto program = load_text(chain(layers));
+        ASSERT_TRUE(program) << program.error().display();
+        EXPECT_EQ(program->song_length("s"), length) << layers;
     }
-    text += "## l" + std::to_string(layers - 1) + "\nsine 0 0 1\n";
-    auto program = load_text(text);
-    ASSERT_TRUE(program) << program.error().display();
-    EXPECT_EQ(program->song_length("s"), static_cast<float>(layers));
 }
 
 TEST(ProgramLookups, FindTheFirstEntryOfEachName) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/synth/sound_bank.hpp"
+#include "song/expand/program_index.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -23,36 +24,24 @@ class DocumentBank : public SoundBank {
   const Sample* find_sample(std::string_view name) const override;
   const std::vector<WavePoint>* find_wave(std::string_view name) const override;
 
-  const Tuning* find_tuning(std::string_view name) const;
-  const Scale* find_scale(std::string_view name) const;
-  const Layer* find_layer(std::string_view name) const;
-  const Motif* find_motif(std::string_view name) const;
+  const Tuning* find_tuning(std::string_view name) const { return names_.find_tuning(name); }
+  const Scale* find_scale(std::string_view name) const { return names_.find_scale(name); }
+  const Layer* find_layer(std::string_view name) const { return names_.find_layer(name); }
+  const Motif* find_motif(std::string_view name) const { return names_.find_motif(name); }
   const ReverbPreset* find_reverb(std::string_view name) const;
 
-  const SongProgram& program() const { return program_; }
+  const SongProgram& program() const { return names_.program(); }
+  // The look-ups of the note expansion.
+  const ProgramIndex& names() const { return names_; }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
   template <class T>
-  using Index = std::unordered_map<std::string, const T*, NameHash, std::equal_to<>>;
+  using Index = ProgramIndex::Index<T>;
 
-  template <class T>
-  static const T* lookup(const Index<T>& index, std::string_view name) {
-    const auto found = index.find(name);
-    return found == index.end() ? nullptr : found->second;
-  }
-
-  const SongProgram& program_;
+  ProgramIndex names_;
   Index<Sound> sounds_;
   Index<Sample> samples_;
   Index<std::vector<WavePoint>> waves_;
-  Index<Tuning> tunings_;
-  Index<Scale> scales_;
-  Index<Layer> layers_;
-  Index<Motif> motifs_;
   Index<ReverbPreset> reverbs_;
 };
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "audio/effects/effect_chain.hpp"
-#include "audio/render/flatten.hpp"
+#include "audio/render/layer_notes.hpp"
 #include "audio/render/note_source.hpp"
 #include "audio/render/sound_set.hpp"
 #include "audio/render/voice_cache.hpp"
@@ -113,7 +113,7 @@ std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& t
 std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
                                                             const LayerRenderContext& context,
                                                             LayerRenderStats* stats) {
-  auto flat = flatten_layer(context.bank, layer);
+  auto flat = layer_notes(context.bank, layer);
   if (!flat) return std::unexpected(std::move(flat.error()));
   const std::vector<PlacedNote>& notes = *flat;
   if (context.progress) context.progress->notes_total.fetch_add(notes.size(), std::memory_order_relaxed);

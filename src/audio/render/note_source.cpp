@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/render/flatten.hpp"
+#include "song/expand/groove.hpp"
 #include "audio/sampler/zone.hpp"
 #include "audio/synth/envelopes.hpp"
 #include "song/note/random.hpp"

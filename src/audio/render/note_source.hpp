@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "audio/error/player_error.hpp"
-#include "audio/render/placed_note.hpp"
+#include "song/expand/placed_note.hpp"
 #include "audio/render/sound_set.hpp"
 #include "audio/render/voice_cache.hpp"
 #include "audio/sampler/sample_cache.hpp"

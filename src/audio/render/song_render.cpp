@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "audio/render/document_bank.hpp"
-#include "song/track/multisong/length.hpp"
+#include "song/expand/expand.hpp"
 
 namespace velorin {
 
@@ -23,7 +23,7 @@ std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(const SongP
 
 float song_length(const SongProgram& program, const Song& song, std::span<const Layer* const> layers) {
   if (song.length) return *song.length > 0.0f ? *song.length : 0.0f;  // NaN reads as 0 too
-  return layers_end(program, layers);
+  return layers_end(ProgramIndex(program), layers);
 }
 
 ParamValues effective_params(const Song& song, const ParamValues& game_values) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "document/text.hpp"
-#include "game/chart/flatten.hpp"
 #include "game/chart/lanes.hpp"
 #include "game/chart/settings.hpp"
+#include "game/chart/tones.hpp"
+#include "song/expand/program_index.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -32,10 +33,10 @@ bool higher_pitch(float candidate, float kept) {
 }
 
 // The chart of one layer as it is written (no loop unrolling).
-std::expected<Chart, std::string> layer_chart(const SongProgram& program, const Layer& layer,
-                                              std::string_view layer_name, const EntryTiming& timing,
-                                              std::string_view name) {
-    auto tones = layer_tones(program, layer, layer_name);
+std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const Layer& layer,
+                                              const EntryTiming& timing, std::string_view name) {
+    const SongProgram& program = index.program();
+    auto tones = layer_tones(index, layer);
     if (!tones) return std::unexpected(tones.error());
     std::stable_sort(tones->begin(), tones->end(), [](const Tone& a, const Tone& b) {
         return total_order_key(a.beat) < total_order_key(b.beat);
@@ -86,10 +87,7 @@ std::expected<void, std::string> unroll(Chart& chart, float loop_length, float s
             for (std::size_t i = 0; i < first.size(); ++i) {
                 const float b = beats[i];
                 if (!(b >= start - loop_margin) || !(b + offset - start < end)) continue;
-                if (notes.size() >= max_placed_notes) {
-                    return std::unexpected("the chart places more than " + std::to_string(max_placed_notes) +
-                                           " notes");
-                }
+                if (notes.size() >= max_unrolled_notes) return std::unexpected(too_many_unrolled());
                 ChartNote copy = first[i];
                 copy.time = static_cast<float>(timing.tempo.seconds_at(b + offset - start));
                 notes.push_back(copy);
@@ -101,14 +99,12 @@ std::expected<void, std::string> unroll(Chart& chart, float loop_length, float s
     return {};
 }
 
-std::expected<Chart, std::string> unrolled_chart(const SongProgram& program, const Layer& layer,
-                                                 std::string_view layer_name, std::string_view name) {
-    auto timing = entry_timing(program);
-    if (!timing) return std::unexpected(timing.error());
-    auto chart = layer_chart(program, layer, layer_name, *timing, name);
+std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index, const Layer& layer,
+                                                 const EntryTiming& timing, std::string_view name) {
+    auto chart = layer_chart(index, layer, timing, name);
     if (!chart) return chart;
     if (layer.loop && layer.loop->length > 0) {
-        if (auto unrolled = unroll(*chart, layer.loop->length, layer.loop->skip, *timing); !unrolled) {
+        if (auto unrolled = unroll(*chart, layer.loop->length, layer.loop->skip, timing); !unrolled) {
             return std::unexpected(unrolled.error());
         }
     }
@@ -130,7 +126,7 @@ std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
     if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
     auto timing = entry_timing(program);
     if (!timing) return std::unexpected(timing.error());
-    return layer_chart(program, *lead, chart_layer, *timing, name);
+    return layer_chart(ProgramIndex(program), *lead, *timing, name);
 }
 
 // Another layer than "Lead" is charted as if it were the program's "Lead", but
@@ -140,19 +136,26 @@ std::expected<Chart, std::string> chart_from_layer(const SongProgram& program, s
                                                    std::string_view name) {
     const Layer* chosen = program.resolve_layer(layer);
     if (!chosen) return std::unexpected("no layer named " + std::string(layer));
-    return unrolled_chart(program, *chosen, layer, name);
+    auto timing = entry_timing(program);
+    if (!timing) return std::unexpected(timing.error());
+    return unrolled_chart(ProgramIndex(program), *chosen, *timing, name);
 }
 
+// The song's timing and look-ups are made once for all its layers, so that a
+// song of thousands of layers (a MIDI file of many tracks) stays linear.
 std::optional<std::string> pick_layer(const SongProgram& program, std::string_view name) {
     const Song* song = program.resolve_song(program.entry);
     if (!song) return std::nullopt;
+    const auto timing = entry_timing(program);
+    if (!timing) return std::nullopt;
+    const ProgramIndex index(program);
     std::optional<std::string> best;
     std::size_t best_count = 0;
     double best_pitch = 0;
     for (const std::string& layer_name : song->layers) {
-        const Layer* layer = program.resolve_layer(layer_name);
+        const Layer* layer = index.find_layer(layer_name);
         if (!layer || layer->mute) continue;
-        auto chart = chart_from_layer(program, layer_name, name);
+        auto chart = unrolled_chart(index, *layer, *timing, name);
         if (!chart) continue;
         const Chart thinned = thin(*chart, pick_gap);
         if (thinned.notes.empty()) continue;

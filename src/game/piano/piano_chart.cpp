@@ -7,7 +7,8 @@
 #include <optional>
 
 #include "game/chart/build.hpp"
-#include "game/chart/flatten.hpp"
+#include "game/chart/tones.hpp"
+#include "song/expand/program_index.hpp"
 #include "game/piano/keyboard.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -30,7 +31,7 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
     auto timing = entry_timing(program);
     if (!timing) return std::unexpected(timing.error());
 
-    auto flattened = layer_tones(program, *lead, chart_layer);
+    auto flattened = layer_tones(ProgramIndex(program), *lead);
     if (!flattened) return std::unexpected(flattened.error());
     std::vector<Tone>& tones = *flattened;
     // A looping Lead plays its loop over the whole song, as it sounds.

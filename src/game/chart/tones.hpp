@@ -1,0 +1,34 @@
+#pragma once
+// The notes of a layer as the chart sees them: the shared expansion, each
+// note at its swung beat with the highest pitch it sounds.
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "song/expand/expand_error.hpp"
+#include "song/expand/program_index.hpp"
+
+namespace velorin {
+
+// One placed note: start and duration in song beats, the highest pitch it sounds.
+struct Tone {
+    float beat = 0;
+    float duration = 0;
+    float pitch = 0;
+};
+
+// A looping layer unrolled over its song may yield at most this many notes.
+inline constexpr std::size_t max_unrolled_notes = max_placed_notes;
+std::string too_many_unrolled();
+
+// The tones of `layer`, in expansion order; errors in the chart's words.
+std::expected<std::vector<Tone>, std::string> layer_tones(const ProgramIndex& index, const Layer& layer);
+
+// Repeats the tones of a looping layer over a song of `song_length` beats: the
+// first pass up to the loop length (each tone cut at the loop's end), then the
+// part after the skip again and again, cut at the song's end.
+std::expected<void, std::string> unroll_tones(std::vector<Tone>& tones, float loop_length, float skip,
+                                              float song_length);
+
+}  // namespace velorin
