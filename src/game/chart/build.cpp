@@ -38,12 +38,12 @@ std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const L
     const SongProgram& program = index.program();
     auto tones = layer_tones(index, layer);
     if (!tones) return std::unexpected(tones.error());
-    std::stable_sort(tones->begin(), tones->end(), [](const Tone& a, const Tone& b) {
+    std::stable_sort(tones->begin(), tones->end(), [](const ChartTone& a, const ChartTone& b) {
         return total_order_key(a.beat) < total_order_key(b.beat);
     });
     std::vector<Placed> kept;
     kept.reserve(tones->size());
-    for (const Tone& tone : *tones) {
+    for (const ChartTone& tone : *tones) {
         if (!kept.empty() && std::fabs(tone.beat - kept.back().beat) < merge_beats) {
             if (higher_pitch(tone.pitch, kept.back().pitch)) kept.back().pitch = tone.pitch;
             continue;

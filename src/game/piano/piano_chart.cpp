@@ -33,7 +33,7 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
 
     auto flattened = layer_tones(ProgramIndex(program), *lead);
     if (!flattened) return std::unexpected(flattened.error());
-    std::vector<Tone>& tones = *flattened;
+    std::vector<ChartTone>& tones = *flattened;
     // A looping Lead plays its loop over the whole song, as it sounds.
     if (lead->loop && lead->loop->length > 0) {
         auto unrolled = unroll_tones(tones, lead->loop->length, lead->loop->skip, timing->length);
@@ -42,7 +42,7 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
 
     std::vector<std::int32_t> pitches;
     pitches.reserve(tones.size());
-    for (const Tone& tone : tones) pitches.push_back(round_pitch(tone.pitch));
+    for (const ChartTone& tone : tones) pitches.push_back(round_pitch(tone.pitch));
 
     PianoChart chart;
     chart.base = choose_base(pitches);
