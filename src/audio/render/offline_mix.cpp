@@ -7,35 +7,10 @@
 #include <fmt/format.h>
 
 #include "audio/render/note_source.hpp"
+#include "audio/mixer/master_mix.hpp"
 #include "audio/synth/pan.hpp"
 
 namespace velorin {
-
-namespace {
-
-constexpr float knee = 0.8f;
-constexpr float headroom = 0.19999999f;
-
-// One layer while it is mixed: where it reads, where it loops, its gains.
-struct MixLayer {
-  const std::vector<float>* samples = nullptr;
-  bool loops = false;
-  std::size_t loop_start = 0;  // sample index, even
-  std::size_t position = 0;    // sample index, even
-  float left = 1.0f, right = 1.0f;
-  bool filtered = false;
-  float coefficient = 0.0f;
-  float y_left = 0.0f, y_right = 0.0f;
-};
-
-}  // namespace
-
-float soft_clip(float x) {
-  const float a = std::fabs(x);
-  if (!(a > knee)) return x;  // NaN stays NaN
-  const float y = knee + headroom * std::tanh((a - knee) / headroom);
-  return x < 0.0f ? -y : y;
-}
 
 LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
   LayerControls controls;
@@ -64,52 +39,36 @@ std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song, s
   return frames;
 }
 
-std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames) {
-  std::vector<MixLayer> layers;
+std::vector<MixerLayer> mixer_layers(const RenderedSong& song, std::vector<LayerControls>* controls) {
+  std::vector<MixerLayer> layers;
   for (std::size_t i = 0; i < song.buffers.size(); ++i) {
     if (!song.buffers[i]) continue;
     const Layer& layer = *song.layers[i];
-    const LayerControls controls = initial_controls(layer, song.params);
-    const PanGains gains = relative_pan_gains(controls.pan);
-    MixLayer mix;
-    mix.samples = song.buffers[i].get();
-    mix.left = gains.left * controls.volume;
-    mix.right = gains.right * controls.volume;
+    MixerLayer mix;
+    mix.buffer = song.buffers[i];
     if (layer.loop) {
       mix.loops = true;
       const std::uint64_t skip = frame_at(song.tempo.seconds_at(layer.loop->skip));
-      mix.loop_start = static_cast<std::size_t>(std::min<std::uint64_t>(skip, mix.samples->size() / 2) * 2);
+      mix.loop_start = static_cast<std::size_t>(std::min<std::uint64_t>(skip, mix.buffer->size() / 2) * 2);
     }
-    if (controls.cutoff > 0.0f) {
-      mix.filtered = true;
-      mix.coefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * controls.cutoff / 44100.0f);
-    }
-    layers.push_back(mix);
+    layers.push_back(std::move(mix));
+    if (controls) controls->push_back(initial_controls(layer, song.params));
   }
+  return layers;
+}
 
+// The live song mix, run here without a device: what playback would produce.
+std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames) {
+  MixSetup setup;
+  setup.layers = mixer_layers(song, &setup.controls);
+  setup.shared = std::make_shared<SharedMix>(setup.controls, 1.0f);
+  SpentQueue spent;
   std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.0f);
-  for (MixLayer& layer : layers) {
-    const std::vector<float>& samples = *layer.samples;
-    const std::size_t size = samples.size() & ~std::size_t{1};
-    for (std::size_t f = 0; f < frames; ++f) {
-      if (layer.position >= size) {
-        if (!layer.loops || layer.loop_start + 1 >= size) break;
-        layer.position = layer.loop_start;
-      }
-      float l = samples[layer.position];
-      float r = samples[layer.position + 1];
-      layer.position += 2;
-      if (layer.filtered) {
-        layer.y_left += layer.coefficient * (l - layer.y_left);
-        layer.y_right += layer.coefficient * (r - layer.y_right);
-        l = layer.y_left;
-        r = layer.y_right;
-      }
-      out[2 * f] += l * layer.left;
-      out[2 * f + 1] += r * layer.right;
-    }
+  {
+    MasterMix mix(make_mix_state(std::move(setup)), &spent);
+    mix.fill(out);
   }
-  for (float& x : out) x = soft_clip(x);
+  free_spent(spent);
   return out;
 }
 

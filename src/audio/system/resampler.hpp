@@ -1,0 +1,71 @@
+#pragma once
+// Converts a source of any rate and of one or two channels into 48000 Hz
+// stereo on the way into the output mixer, with libsoxr in its
+// variable-rate mode so that the song's sink can also change its speed
+// without clicks. Built on the game thread (soxr allocates there), pulled
+// only by the audio thread.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "audio/mixer/source.hpp"
+
+struct soxr;
+
+namespace velorin {
+
+inline constexpr unsigned output_rate = 48000;
+
+class Resampler {
+ public:
+  // Speeds from `min_speed` to `max_speed` are played; others are clamped.
+  static constexpr double min_speed = 1.0 / 64;
+  static constexpr double max_speed = 4.0;
+
+  explicit Resampler(std::unique_ptr<Source> input);
+  ~Resampler();
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  // Whether the converter could be built (soxr refused nothing).
+  bool valid() const { return soxr_ != nullptr; }
+
+  // Audio thread: up to out.size()/2 stereo frames at 48000 Hz; fewer once
+  // the input has ended and the converter is drained.
+  std::size_t fill(std::span<float> out);
+
+  // Audio thread: the playback speed (1 = as recorded).
+  void set_speed(double speed);
+
+  Source* input() const { return input_.get(); }
+
+ private:
+  static constexpr std::size_t block = 512;  // frames pulled from the input at a time
+
+  std::unique_ptr<Source> input_;
+  soxr* soxr_ = nullptr;
+  unsigned channels_ = 2;
+  double speed_ = 1.0;
+  std::array<float, block * 2> in_{};
+  std::size_t in_frames_ = 0;   // frames in `in_`
+  std::size_t in_used_ = 0;     // frames of them consumed
+  bool input_ended_ = false;
+  bool drained_ = false;
+  std::array<float, block * 2> out_{};  // converted frames in the input's channel count
+};
+
+// A source converted to 48000 Hz stereo: what the output mixer sums.
+class ConvertedSource : public Source {
+ public:
+  explicit ConvertedSource(std::unique_ptr<Source> input) : resampler_(std::move(input)) {}
+  bool valid() const { return resampler_.valid(); }
+  std::size_t fill(std::span<float> out) override { return resampler_.fill(out); }
+  unsigned rate() const override { return output_rate; }
+  unsigned channels() const override { return 2; }
+
+ private:
+  Resampler resampler_;
+};
+
+}  // namespace velorin
