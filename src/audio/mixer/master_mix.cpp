@@ -200,6 +200,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
   for (std::size_t f = 0; f < frames; ++f) {
     if (!next_frame(out[2 * f], out[2 * f + 1])) {
       done_ = true;
+      if (state_->shared) state_->shared->set_ended();
       return f;
     }
   }

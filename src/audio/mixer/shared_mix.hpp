@@ -45,6 +45,10 @@ class SharedMix {
   void set_expects_follower(bool on) { follower_.store(on, std::memory_order_relaxed); }
   bool expects_follower() const { return follower_.load(std::memory_order_relaxed); }
 
+  // Set by the mix once it has ended (nothing left to play).
+  void set_ended() { ended_.store(true, std::memory_order_relaxed); }
+  bool ended() const { return ended_.load(std::memory_order_relaxed); }
+
  private:
   struct Cells {
     std::atomic<float> volume{1.0f};
@@ -56,6 +60,7 @@ class SharedMix {
   std::atomic<std::uint64_t> position_{0};
   std::atomic<float> master_{1.0f};
   std::atomic<bool> follower_{false};
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace velorin

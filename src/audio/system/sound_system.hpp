@@ -66,6 +66,8 @@ class SoundSystem {
 
   // Game thread: destroys what the audio thread has let go of.
   void collect() { mixer_.collect(); }
+  // Where sources inside the mixer hand back what they let go of.
+  SpentQueue& spent() { return mixer_.spent(); }
 
   // The first stream error is printed ("audio stream error: {} (further
   // stream errors are only counted, see SoundSystem::stream_errors)"), later
