@@ -107,6 +107,9 @@ std::expected<void, Message> read_note_options(Note& note, std::string_view opti
     } else if (word == "chord") {
       std::vector<float> chord;
       while (!words.done() && is_number(words.peek())) {
+        if (chord.size() == max_chord_offsets) {
+          return std::unexpected(fmt::format("a chord holds at most {} offsets", max_chord_offsets));
+        }
         chord.push_back(*parse_number(words.next(), "chord offset"));
       }
       if (chord.empty()) return std::unexpected(Message("chord needs at least one offset"));

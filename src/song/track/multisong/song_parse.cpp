@@ -71,11 +71,21 @@ Done read_tempo(Song& song, std::string_view value) {
         song.tempo.value = std::move(*points);
     } else {
         if (words.size() > 2) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
-        auto start = multisong::finite(words[0], "tempo");
+        // As in a tempo map, a tempo must be above 0 bpm.
+        const auto bpm = [](std::string_view token, std::string_view label) -> Result<float> {
+            auto value = multisong::finite(token, label);
+            if (!value) return fail(value.error());
+            if (!(*value > 0.0f)) {
+                return fail(fmt::format("{} {} must be a positive number of beats per minute", label,
+                                        track::excerpt(token)));
+            }
+            return *value;
+        };
+        auto start = bpm(words[0], "tempo");
         if (!start) return fail(start.error());
         float end = *start;
         if (words.size() == 2) {
-            auto parsed = multisong::finite(words[1], "end tempo");
+            auto parsed = bpm(words[1], "end tempo");
             if (!parsed) return fail(parsed.error());
             end = *parsed;
         }
