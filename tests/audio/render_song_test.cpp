@@ -213,6 +213,18 @@ TEST(RenderSong, AllLayersTogetherStayWithinTheSongLimit) {
   EXPECT_FALSE(render_song(program, request).has_value());
 }
 
+// The game's render refuses what check and chart refuse, before rendering.
+TEST(RenderSong, ASongLongerThanTheLimitIsRefusedFirst) {
+  for (const char* song : {"length 1e9", "length 3602", "tempo 1\nlength 31"}) {
+    const SongProgram program = program_of(std::string("# Songs\n\n## main\n") + song +
+                                           "\nlayer a\n\n# Layers\n\n## a\nsine 0 0 2\n");
+    auto rendered = render_song(program, request_for("main"));
+    ASSERT_FALSE(rendered.has_value()) << song;
+    EXPECT_EQ(rendered.error().display(), "document error: " + song_too_long("main")) << song;
+    EXPECT_EQ(song_too_long("main"), "song 'main' lasts longer than the limit of 1800 s");
+  }
+}
+
 // Delay lines count too: an echo as long as the layer holds a second copy.
 TEST(RenderSong, EffectDelayLinesCountTowardsTheSongLimit) {
   const SongProgram program = program_of(
