@@ -52,7 +52,7 @@ std::expected<cli::Options, cli::DeclarationError> render_options() {
 
 std::expected<std::pair<std::string, float>, std::string> parse_param(const std::string& text) {
     const auto equals = text.find('=');
-    const auto bad = [&] { return fmt::format("--param takes NAME=VALUE, got '{}'", text); };
+    const auto bad = [&] { return fmt::format("--param takes NAME=VALUE, got '{}'", track::excerpt(text)); };
     if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) return std::unexpected(bad());
     float value = 0.0f;
     const char* first = text.data() + equals + 1;
