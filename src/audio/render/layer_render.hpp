@@ -108,7 +108,8 @@ std::expected<std::vector<float>, PlayerError> render_planned_layer(const Layer&
                                                                     const LayerRenderContext& context,
                                                                     LayerRenderStats* stats = nullptr);
 
-// Everything but the effects. A layer without notes gives an empty buffer.
+// Everything but the effects (which are still resolved, so an unknown
+// reverb fails here too). A layer without notes gives an empty buffer.
 std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
                                                             const LayerRenderContext& context,
                                                             LayerRenderStats* stats = nullptr);
