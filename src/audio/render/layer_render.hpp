@@ -34,8 +34,9 @@ struct RenderLimits {
   // single-voice audio.
   std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
   // Bytes the buffers of one song render may take together (layer buffers,
-  // effect delay lines, voice caches and one mix of the song): a third of a
-  // machine with 24 GB. Checked for the whole song before any layer renders.
+  // effect delay lines, voice caches, decoded recordings and one mix of the
+  // song): a third of a machine with 24 GB. Checked for the whole song
+  // before any layer renders.
   std::uint64_t max_song_bytes = 8'000'000'000;
 };
 

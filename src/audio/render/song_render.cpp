@@ -130,7 +130,8 @@ std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
     bytes += (*plans[i])->bytes;
     longest = std::max(longest, (*plans[i])->frames);
   }
-  bytes += longest * 8;  // the song mixed into one stereo buffer
+  bytes += longest * 8;          // the song mixed into one stereo buffer
+  bytes += samples.bytes();      // the recordings its sampled notes play
   if (bytes > request.limits.max_song_bytes) {
     return give_up(PlayerError::make(
         PlayerError::Kind::document, {},
