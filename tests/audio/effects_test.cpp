@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -151,6 +152,47 @@ TEST(EffectChain, AbsurdDelayTimesStayWithinTheBuffer) {
     // Neither line is ever read back within 1000 frames: only the dry parts remain.
     EXPECT_FLOAT_EQ(buffer[0], 0.25f * 0.5f * 0.5f);
     EXPECT_FLOAT_EQ(buffer.back(), 0.25f * 0.5f * 0.5f);
+}
+
+// Every processor stays finite for any parameter value (bound parameters,
+// presets and effects built in code never pass the reader), here over a loud
+// signal that changes sign.
+TEST(EffectChain, AnyParameterValueKeepsTheOutputFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {nan, inf, -inf, 0.0f, -1.0f, 1e-30f, 1e30f, -1e30f, 0.5f};
+    std::vector<std::vector<Effect>> chains;
+    for (float v : values) {
+        for (float w : values) {
+            chains.push_back({LowpassEffect{v}, HighpassEffect{w}});
+            chains.push_back({BoundLowpassEffect{"p", v, w}, BoundHighpassEffect{"p", w, v}});
+            chains.push_back({EchoEffect{v, w, v}});
+            chains.push_back({TremoloEffect{v, w}});
+            chains.push_back({BitcrusherEffect{v}});
+            chains.push_back({CompressorEffect{v, w, v, w}, CompressorEffect{w, v, 0.0f, 0.0f}});
+            chains.push_back({EqEffect{v, w, v, w}});
+            chains.push_back({ReverbEffect{v, w, v, w}, ReverbEffect{w, v, w, v}});
+        }
+    }
+    const ParamValues huge{{"p", 1e30f}};
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        std::vector<float> buffer(2 * 4096);
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            buffer[i] = 65536.0f * std::sin(static_cast<float>(i) * 0.37f) * (i % 5 == 0 ? 1.0f : 1e-3f);
+        }
+        apply_effects(buffer, chains[c], 44100.0f, c % 2 == 0 ? no_params : huge);
+        for (float x : buffer) ASSERT_TRUE(std::isfinite(x)) << "chain " << c;
+    }
+}
+
+// The delay lines a chain would hold are known without building it.
+TEST(EffectChain, LineFramesMeasureTheDelayLines) {
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{LowpassEffect{100}, EqEffect{3, 3}}, 44100.0f, 1000), 0u);
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{EchoEffect{0.01f, 0.5f, 0.5f}}, 44100.0f, 1000), 441u);
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{EchoEffect{1e9f, 0.5f, 0.5f}}, 44100.0f, 1000), 1000u);
+    // Room size 0: lines of 155, 157, 159 and 161 frames; a predelay of 0.01 s is 441 / 2.
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{ReverbEffect{0, 0.5f, 0.5f, 0.01f}}, 44100.0f, 1000),
+              155u + 157u + 159u + 161u + 220u);
 }
 
 TEST(ResolveLayerEffects, SyncedDelayBecomesSecondsOfTheTempo) {

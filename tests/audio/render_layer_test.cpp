@@ -33,7 +33,7 @@ Rendered render(const std::string& text, const ParamValues& params = {}, RenderL
   const SongProgram program = program_of(text);
   const DocumentBank bank(program);
   const Tempo tempo = Tempo::constant(120.0);
-  const LayerRenderContext context{bank, {}, tempo, params, nullptr, nullptr, nullptr, limits, "main", nullptr, nullptr};
+  const LayerRenderContext context{bank, {}, tempo, params, nullptr, nullptr, nullptr, limits, "main", nullptr};
   Rendered out{std::vector<float>{}, {}};
   out.buffer = render_layer_buffer(*bank.find_layer("main"), context, &out.stats);
   return out;
@@ -207,7 +207,7 @@ TEST(RenderLayer, SampledNoteClipSkipsTheStartOfTheRecording) {
   const DocumentBank bank(program);
   const Tempo tempo = Tempo::constant(120.0);
   const ParamValues params;
-  const LayerRenderContext context{bank, {}, tempo, params, nullptr, nullptr, nullptr, {}, {}, nullptr, nullptr};
+  const LayerRenderContext context{bank, {}, tempo, params, nullptr, nullptr, nullptr, {}, {}, nullptr};
   auto buffer = render_layer(*bank.find_layer("main"), context);
   ASSERT_TRUE(buffer.has_value()) << buffer.error().display();
   // Without a loop the window plays through: 44100 - 4410 samples at the file's speed.

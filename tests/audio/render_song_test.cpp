@@ -197,13 +197,49 @@ TEST(RenderSong, AllLayersTogetherStayWithinTheSongLimit) {
   const SongProgram program = program_of(
       "# Songs\n\n## main\nlayer a\nlayer b\n\n# Layers\n\n## a\nsine 0 0 2\n\n## b\nsine 0 5 2\n");
   SongRenderRequest request = request_for("main");
-  request.limits.max_song_frames = 44100 * 3 / 2;  // each layer holds 1 s
-  auto rendered = render_song(program, request);
-  ASSERT_FALSE(rendered.has_value());
-  EXPECT_EQ(rendered.error().display(),
-            "document error: song 'main': the layers would hold 2 s of audio in all, more than the limit of 1 s");
-  request.limits.max_song_frames = 44100 * 2;
+  // Each layer: 1 s of stereo floats (352,800 bytes) and its voice in the
+  // cache (176,400); the mix of the song another 352,800.
+  request.limits.max_song_bytes = 1'000'000;
+  const std::string refused =
+      "document error: song 'main': its audio buffers would take 2 MB, more than the limit of 1 MB";
+  for (int run = 0; run < 3; ++run) {  // the figure is measured before rendering: the same every time
+    auto rendered = render_song(program, request);
+    ASSERT_FALSE(rendered.has_value());
+    EXPECT_EQ(rendered.error().display(), refused);
+  }
+  request.limits.max_song_bytes = 1'411'200;
   EXPECT_TRUE(render_song(program, request).has_value());
+  request.limits.max_song_bytes = 1'411'199;
+  EXPECT_FALSE(render_song(program, request).has_value());
+}
+
+// The game's render refuses what check and chart refuse, before rendering.
+TEST(RenderSong, ASongLongerThanTheLimitIsRefusedFirst) {
+  for (const char* song : {"length 1e9", "length 3602", "tempo 1\nlength 31"}) {
+    const SongProgram program = program_of(std::string("# Songs\n\n## main\n") + song +
+                                           "\nlayer a\n\n# Layers\n\n## a\nsine 0 0 2\n");
+    auto rendered = render_song(program, request_for("main"));
+    ASSERT_FALSE(rendered.has_value()) << song;
+    EXPECT_EQ(rendered.error().display(), "document error: " + song_too_long("main")) << song;
+    EXPECT_EQ(song_too_long("main"), "song 'main' lasts longer than the limit of 1800 s");
+  }
+}
+
+// Delay lines count too: an echo as long as the layer holds a second copy.
+TEST(RenderSong, EffectDelayLinesCountTowardsTheSongLimit) {
+  const SongProgram program = program_of(
+      "# Songs\n\n## main\nlayer a\n\n# Layers\n\n## a\n@effect echo 100 0.5 0.5\nsine 0 0 2\n");
+  SongRenderRequest request = request_for("main");
+  request.limits.max_song_bytes = 2 * 352'800 + 176'400;  // buffer, cache and mix, but no echo
+  EXPECT_FALSE(render_song(program, request).has_value());
+  request.limits.max_song_bytes += 44'101 * 8;  // the echo's line is cut at the buffer length plus one
+  EXPECT_TRUE(render_song(program, request).has_value());
+}
+
+// The limit a song is refused by holds far less than a third of 24 GB.
+TEST(RenderSong, TheDefaultSongLimitIsAThirdOfTheMachine) {
+  EXPECT_LE(RenderLimits{}.max_song_bytes, 24'000'000'000ull / 3);
+  EXPECT_EQ(RenderLimits{}.max_layer_frames, static_cast<std::uint64_t>(max_song_seconds * 44100));
 }
 
 TEST(RenderSong, SoftClipKeepsTheMixBelowOne) {
@@ -250,7 +286,7 @@ sine 0 0 1.5
   too_long.length = 1e9f;
   auto refused = mix_frames(too_long, 44100 * 1800);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), "song 'main' lasts 500000000 s, more than the limit of 1800 s");
+  EXPECT_EQ(refused.error(), "song 'main' lasts longer than the limit of 1800 s");
 }
 
 }  // namespace

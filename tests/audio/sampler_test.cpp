@@ -199,6 +199,21 @@ TEST_F(SampleCacheTest, UnchangedSamplesAreSharedAndDecodedOnce) {
   EXPECT_FALSE(first->loop);
 }
 
+// What a song render counts towards its memory limit.
+TEST_F(SampleCacheTest, BytesCountEachSharedBufferOnce) {
+  write_wav("a.wav", std::vector<float>(1000, 0.5f));
+  SampleCache cache;
+  EXPECT_EQ(cache.bytes(), 0u);
+  Sample plain;
+  plain.file = "a.wav";
+  ASSERT_TRUE(cache.load(plain, dir_));
+  EXPECT_EQ(cache.bytes(), 4000u);  // decoded and prepared are the same buffer
+  Sample reversed = plain;
+  reversed.reverse = true;
+  ASSERT_TRUE(cache.load(reversed, dir_));
+  EXPECT_EQ(cache.bytes(), 8000u);
+}
+
 TEST_F(SampleCacheTest, StepsApplyInOrder) {
   write_wav("ramp.wav", counting(44100));
   SampleCache cache;

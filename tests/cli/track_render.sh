@@ -64,7 +64,32 @@ expect_error "$work/song.track: unknown song 'nope'" "$work/song.track" --song n
 expect_error "velorin-track render: --param takes NAME=VALUE, got 'side'" "$work/song.track" --param side -o "$work/x.wav"
 expect_error "velorin-track render: no output file given (-o OUT.wav)" "$work/song.track"
 printf '# Songs\n\n## s\nlayer l\n\n# Layers\n\n## l\nsine 0 0 1000000000\n' >"$work/huge.track"
-expect_error "$work/huge.track: document error: song 's': layer 'l' would hold 500000000 s of audio, more than the limit of 1800 s" "$work/huge.track" -o "$work/x.wav"
+expect_error "$work/huge.track: song 's' lasts longer than the limit of 1800 s" "$work/huge.track" -o "$work/x.wav"
+# A parameter the song never reads is named, with those it does.
+expect_error "velorin-track render: unknown parameter 'nosuch' (song 'intro' reads: side)" "$work/song.track" --param nosuch=1 -o "$work/x.wav"
+expect_error "velorin-track render: unknown parameter 'nosuch' (song 's' reads no parameters)" "$work/huge.track" --param nosuch=1 -o "$work/x.wav"
+
+# Values that would put NaN or infinity into the audio are refused when read.
+bad_value() {
+    printf '# Songs\n\n## s\nlayer l\n\n# Layers\n\n## l\n%s\nsine 0 0 1\n' "$1" >"$work/bad.track"
+    expect_error "$work/bad.track: line 9: line 1: $2" "$work/bad.track" -o "$work/x.wav"
+}
+bad_value "@effect compressor 0.1 0" "compressor ratio 0 must be 1 or more"
+bad_value "@effect reverb 0.5 1e9 0.2" "reverb decay 1e9 must be within 0..1"
+bad_value "@volume 1e39" "volume 1e39 must be within 0..1000"
+bad_value "@effect eq 1e9 0" "eq low_db 1e9 must lie within -60 to 60 dB"
+[ ! -e "$work/x.wav" ] || fail "a refused render wrote a file"
+
+# What the reader accepts renders to finite samples, at the ends of each range.
+printf '# Songs\n\n## s\nlayer l\n\n# Layers\n\n## l\n@volume 1000\n@effect compressor 0 1 0 0\n@effect reverb 1 1 1 1e9\n@effect eq 60 -60 1 1e30\n@effect echo 1e30 1e30 -1e30\n@effect lowpass 0\n@effect highpass inf\n@effect tremolo -1e30 1e30\n@effect bitcrusher -inf\nsine 0 0 1 volume 1e38\n' >"$work/edge.track"
+"$tool" render "$work/edge.track" -o "$work/edge.wav" 2>"$work/err" || fail "edge values: $(cat "$work/err")"
+python3 - "$work/edge.wav" <<'PY' || fail "the edge values gave NaN or infinity"
+import math, struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.index(b"data") + 8
+samples = struct.unpack("<%df" % ((len(data) - at) // 4), data[at:at + (len(data) - at) // 4 * 4])
+sys.exit(0 if samples and all(math.isfinite(x) for x in samples) else 1)
+PY
 [ ! -e "$work/x.wav" ] || fail "a failed render wrote a file"
 
 "$tool" render --help >"$work/out" || fail "--help status"

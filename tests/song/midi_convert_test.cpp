@@ -1,10 +1,12 @@
 // MIDI files converted into track documents and loaded as song programs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "midi_bytes.hpp"
+#include "song/track/midi/build_note.hpp"
 #include "song/track/midi/convert.hpp"
 #include "song/track/midi/smf.hpp"
 
@@ -156,6 +158,36 @@ TEST(MidiConvert, ProgramLoadsWithTheBuiltInSounds) {
     const auto curve = layer->notes[0].pitch_curve();
     ASSERT_FALSE(curve.empty());
     EXPECT_EQ(curve.back().y, 1.0f);
+}
+
+// Through the written document: a bend sounds from its own tick, and one
+// sent before a note bends it from its start.
+TEST(MidiConvert, BendsSoundWhereTheyWereSent) {
+    const auto sounding = [](const Note& note, float x) {
+        float y = 0.0f;
+        for (const WavePoint& p : note.pitch_curve()) {
+            if (p.x <= x) y = p.y;
+        }
+        return y;
+    };
+    const float up = bend_semitones(16383);
+    TrackBytes late;  // a 3-beat note bent up one beat in
+    late.on(0, 0, 69).bend(480, 0, 16383).off(960, 0, 69).end();
+    const auto one = program_from_bytes(midi_file({late}));
+    ASSERT_TRUE(one) << one.error();
+    const Note& bent = one->resolve_layer("Track 1")->notes.at(0);
+    EXPECT_EQ(sounding(bent, 0.0f), 0.0f);
+    EXPECT_EQ(sounding(bent, 0.33f), 0.0f);
+    EXPECT_NEAR(sounding(bent, 0.34f), up, 1e-4f);
+    EXPECT_NEAR(sounding(bent, 1.0f), up, 1e-4f);
+
+    TrackBytes early;  // the bend comes a beat before the note: 494 Hz, not 440
+    early.bend(0, 0, 16383).on(480, 0, 69).off(480, 0, 69).end();
+    const auto two = program_from_bytes(midi_file({early}));
+    ASSERT_TRUE(two) << two.error();
+    const Note& held = two->resolve_layer("Track 1")->notes.at(0);
+    EXPECT_NEAR(sounding(held, 0.0f), up, 1e-4f);
+    EXPECT_NEAR(440.0 * std::exp2(sounding(held, 0.5f) / 12.0), 493.9, 0.1);
 }
 
 TEST(MidiConvert, ProgramReadsFiles) {

@@ -72,35 +72,74 @@ TEST(MidiNotes, ProgramTableAndTrackNames) {
     EXPECT_EQ(build_note(span(0, 72, 80, 0, 480, 33), "flute", {}, 480).sound, "flute");
 }
 
-TEST(MidiNotes, BendsInsideTheNoteBecomeALinearPitchCurve) {
-    const std::vector<MidiBend> bends = {
-        {0, bend_semitones(8192)},   // before the note
-        {100, bend_semitones(16383)},  // at its start
-        {150, bend_semitones(0)},    // halfway
-        {200, bend_semitones(12288)},  // at its end: outside
+// The offset the curve plays at x: every span of a bend curve holds, so it
+// is the value of the last point at or before x.
+float sounding(const std::vector<WavePoint>& points, float x) {
+    float y = 0.0f;
+    for (const WavePoint& p : points) {
+        if (p.x <= x) y = p.y;
+    }
+    return y;
+}
+
+// A bend holds from its own tick until the channel's next bend.
+TEST(MidiNotes, BendsSoundFromTheirOwnTickUntilTheNext) {
+    struct Probe {
+        float x;
+        float semitones;
     };
-    EXPECT_EQ(bends[0].semitones, 0.0f);
-    EXPECT_EQ(bends[3].semitones, 1.0f);
-    const Note note = build_note(span(0, 69, 100, 100, 200), "", bends, 100);
-    const auto points = note.pitch_curve();
-    // Starts at the first bend, falls linearly to the second halfway, then holds.
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].x, 0.0f);
-    EXPECT_FLOAT_EQ(points[0].y, bend_semitones(16383));
-    EXPECT_EQ(points[0].curve, kLinear);
-    EXPECT_EQ(points[1].x, 0.5f);
-    EXPECT_EQ(points[1].y, -2.0f);
-    EXPECT_EQ(points[2].x, 1.0f);
-    EXPECT_EQ(points[2].y, -2.0f);
-    EXPECT_FLOAT_EQ(note.duration(), 1.0f);
+    struct Case {
+        const char* what;
+        std::vector<MidiBend> bends;
+        std::uint64_t start, end;
+        std::vector<Probe> probes;
+    };
+    const float up = bend_semitones(16383);  // the highest bend, just under 2
+    const Case cases[] = {
+        {"a bend a third into the note sounds from there on",
+         {{1000, 2.0f}}, 0, 3000, {{0.0f, 0.0f}, {0.3f, 0.0f}, {1.0f / 3.0f, 2.0f}, {0.9f, 2.0f}}},
+        {"a bend sent before the note plays from its start",
+         {{0, up}}, 100, 200, {{0.0f, up}, {0.5f, up}, {1.0f, up}}},
+        {"two bends are two steps, not a glide",
+         {{125, 1.0f}, {175, -1.0f}}, 100, 200,
+         {{0.0f, 0.0f}, {0.24f, 0.0f}, {0.25f, 1.0f}, {0.5f, 1.0f}, {0.74f, 1.0f}, {0.75f, -1.0f}, {1.0f, -1.0f}}},
+        {"the last of several bends before the note is the one in effect",
+         {{10, 1.0f}, {50, -0.5f}, {150, 0.5f}}, 100, 200, {{0.0f, -0.5f}, {0.49f, -0.5f}, {0.5f, 0.5f}}},
+        {"a bend at the note's start is in effect from its start",
+         {{0, 1.0f}, {100, -2.0f}}, 100, 200, {{0.0f, -2.0f}, {1.0f, -2.0f}}},
+        {"a bend at the note's end belongs to the next note",
+         {{200, 1.0f}}, 100, 200, {}},
+        {"a bend back to 0 before the note leaves it unbent",
+         {{0, 1.0f}, {50, 0.0f}}, 100, 200, {}},
+    };
+    for (const Case& c : cases) {
+        const Note note = build_note(span(0, 69, 100, c.start, c.end), "", c.bends, 100);
+        const auto points = note.pitch_curve();
+        if (c.probes.empty()) {
+            EXPECT_TRUE(points.empty()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(points.empty()) << c.what;
+        for (const Probe& probe : c.probes) {
+            EXPECT_FLOAT_EQ(sounding(points, probe.x), probe.semitones) << c.what << " at " << probe.x;
+        }
+        EXPECT_FLOAT_EQ(note.duration(), static_cast<float>(c.end - c.start) / 100.0f) << c.what;
+    }
 }
 
 TEST(MidiNotes, AFloodOfBendsIsThinnedWithinOneNote) {
     std::vector<MidiBend> bends;
-    for (std::uint64_t t = 0; t < 100000; ++t) bends.push_back({t, (t % 2) ? 1.0f : -1.0f});
+    for (std::uint64_t t = 0; t < 100000; ++t) bends.push_back({t, static_cast<float>(t) / 100000.0f});
     const Note note = build_note(span(0, 60, 100, 0, 100000), "", bends, 480);
-    EXPECT_LE(note.segments.size(), kMaxBendPointsPerNote + 2);
+    EXPECT_LE(note.pitch_curve().size(), kMaxBendPointsPerNote + 1);  // with the end point
     EXPECT_GT(note.segments.size(), kMaxBendPointsPerNote / 2);
+    // Thinned, the curve still steps between the values the bends send.
+    const auto points = note.pitch_curve();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_GE(points[i].x, points[i - 1].x);
+        EXPECT_GE(points[i].y, points[i - 1].y);
+        EXPECT_LT(points[i].y, 1.0f);
+    }
 }
 
 TEST(MidiNotes, TempoEventsMakeASteppedMap) {

@@ -114,6 +114,10 @@ TEST(SongBlock, Errors) {
         {"tempo fast", 1, "invalid number for tempo: 'fast'"},
         {"tempo 90 x", 1, "invalid number for end tempo: 'x'"},
         {"tempo param s x", 1, "invalid number for tempo scale: 'x'"},
+        // A tempo of 0 or below is refused as in a tempo map.
+        {"tempo 0", 1, "tempo 0 must be a positive number of beats per minute"},
+        {"tempo -120", 1, "tempo -120 must be a positive number of beats per minute"},
+        {"tempo 90 -0", 1, "end tempo -0 must be a positive number of beats per minute"},
         {"tempo 0 90, -1 100", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
         {"tempo 0 90, 4 0", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},
         {"tempo 0 90, 4", 1, "tempo map points need a beat ≥ 0 and a bpm > 0"},

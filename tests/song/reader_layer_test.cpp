@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "reader_support.hpp"
+#include "song/track/format/note_reader.hpp"
+#include "song/track/format/values.hpp"
 
 namespace velorin {
 namespace {
@@ -95,6 +97,12 @@ TEST(ReaderLayer, EffectTable) {
       {"reverb 1.5 0.6 2 0.05", ReverbEffect{1.0f, 0.6f, 1.0f, 0.05f}},
       {"reverb cathedral", ReverbPresetEffect{"cathedral"}},
       {"reverb 0.5 0.5 0.5 -1", ReverbEffect{0.5f, 0.5f, 0.5f, 0.0f}},
+      // The ends of what the processors accept.
+      {"compressor 0 1 0 0", CompressorEffect{0, 1, 0, 0}},
+      {"reverb 0 1 0", ReverbEffect{0, 1, 0, 0.01f}},
+      {"eq 60 -60", EqEffect{60, -60, 300, 3000}},
+      {"lowpass 0", LowpassEffect{0}},
+      {"echo 0 2 -1", EchoEffect{0, 2, -1}},
   };
   for (const Case& c : cases) {
     const Layer layer = layer_of(std::string("@effect ") + c.value);
@@ -245,6 +253,31 @@ TEST(ReaderLayer, ErrorsCarryFileLineThenEntryLine) {
       {"@effect reverb", "effect 'reverb' missing room_size"},
       {"@effect reverb 0.5", "effect 'reverb' missing decay"},
       {"@effect reverb 0.5 0.5 0.5 x", "invalid number for reverb predelay: 'x'"},
+      // Effect values no processor can use.
+      {"@effect compressor 0.1 0", "compressor ratio 0 must be 1 or more"},
+      {"@effect compressor 0.5 0.99", "compressor ratio 0.99 must be 1 or more"},
+      {"@effect compressor -0.1 2", "compressor threshold -0.1 must be zero or more"},
+      {"@effect compressor nan 2", "compressor threshold nan must be zero or more"},
+      {"@effect compressor 0.5 2 -1", "compressor attack -1 must be zero or a positive number of seconds"},
+      {"@effect compressor 0.5 2 0.1 nan", "compressor release nan must be zero or a positive number of seconds"},
+      {"@effect reverb 0.5 1e9 0.2", "reverb decay 1e9 must be within 0..1"},
+      {"@effect reverb 0.5 -0.1 0.2", "reverb decay -0.1 must be within 0..1"},
+      {"@effect reverb -1 0.5 0.2", "reverb room_size -1 must be zero or more"},
+      {"@effect reverb 0.5 0.5 NaN", "reverb mix NaN must be zero or more"},
+      {"@effect eq 1e9 0", "eq low_db 1e9 must lie within -60 to 60 dB"},
+      {"@effect eq 0 -61", "eq high_db -61 must lie within -60 to 60 dB"},
+      {"@effect lowpass -5", "lowpass cutoff -5 must be zero or a positive frequency in Hz"},
+      {"@effect highpass nan", "highpass cutoff nan must be zero or a positive frequency in Hz"},
+      {"@effect lowpass param p -1 5", "lowpass param max cutoff -1 must be zero or a positive frequency in Hz"},
+      {"@effect echo -0.1 0.5 0.5", "echo delay -0.1 must be zero or a positive number of seconds"},
+      {"@effect echo 0.1 nan 0.5", "echo feedback nan must be a number"},
+      {"@effect tremolo nan 0.5", "tremolo rate nan must be a number"},
+      {"@effect bitcrusher nan", "bitcrusher bits nan must be a number"},
+      {"@effect delay_sync 1 0.5 nan", "delay_sync mix nan must be a number"},
+      {"@volume 1e39", "volume 1e39 must be within 0..1000"},
+      {"@volume -0.5", "volume -0.5 must be within 0..1000"},
+      {"@volume nan", "volume nan must be within 0..1000"},
+      {"@volume param p inf", "invalid number for volume scale: 'inf'"},
       {"@swing 1", "swing amount 1 must lie strictly between -1 and 1"},
       {"@swing 0.2 0", "swing grid 0 must be a positive number of beats"},
       {"@swing 0.2 0.5 1", "extra tokens after swing"},
@@ -300,6 +333,39 @@ TEST(ReaderLayer, ErrorsCarryFileLineThenEntryLine) {
     EXPECT_EQ(parse_error_of(entry_document("Layers", c.line)), std::string("line 3: line 1: ") + c.message)
         << c.line;
   }
+}
+
+TEST(ReaderLayer, ChordsHoldAtMostTheirLimitOfOffsets) {
+  std::string chord = "piano 0 0 1 chord";
+  for (std::size_t i = 0; i < track::max_chord_offsets; ++i) chord += " " + std::to_string(i % 24);
+  EXPECT_EQ(layer_of(chord).notes.at(0).chord.size(), track::max_chord_offsets);
+  EXPECT_EQ(parse_error_of(entry_document("Layers", chord + " 3")),
+            "line 3: line 1: a chord holds at most 128 offsets");
+}
+
+// A huge bad token is quoted shortened, whichever message quotes it.
+TEST(ReaderLayer, LongTokensAreQuotedShortened) {
+  const std::string huge(5'000'000, 'x');
+  const std::string shown = std::string(track::excerpt_chars, 'x') + "…";
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"piano 0 0 1 " + huge, "unexpected note token '" + shown + "'"},
+      {"piano " + huge + " 0 1", "invalid number for start: '" + shown + "'"},
+      {"@effect " + huge, "unknown effect '" + shown + "'"},
+      {"@" + huge + " 1", "unknown layer directive '" + shown + "'"},
+      {"@swing 1" + std::string(5'000'000, '0'), "swing amount 1" + std::string(track::excerpt_chars - 1, '0') +
+                                                     "… must lie strictly between -1 and 1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_error_of(entry_document("Layers", c.line)), "line 3: line 1: " + c.message)
+        << c.message.substr(0, 60);
+  }
+  // A cut never splits a character: "é" is two bytes.
+  EXPECT_EQ(track::excerpt(std::string(39, 'a') + "é" + "tail"), std::string(39, 'a') + "…");
+  EXPECT_EQ(track::excerpt("short"), "short");
 }
 
 TEST(ReaderLayer, IndentedLineErrors) {

@@ -342,9 +342,9 @@ TEST(WriterRoundTrip, RandomNumbersStayExact) {
         TrackSections sections;
         Layer layer;
         layer.name = "l";
-        layer.volume = any_float();
+        layer.volume = std::fmod(std::fabs(any_float()), max_layer_volume);
         layer.root = any_float();
-        layer.effects.push_back(EchoEffect{any_float(), any_float(), any_float()});
+        layer.effects.push_back(EchoEffect{std::fabs(any_float()), any_float(), any_float()});
         for (int i = 0; i < 8; ++i) {
             Note note;
             note.sound = "sine";

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <set>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 #include <sndfile.h>
@@ -15,7 +17,9 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
+#include "song/track/format/values.hpp"
 #include "song/track/midi/convert.hpp"
+#include "song/track/multisong/length_limit.hpp"
 
 namespace velorin::track_tool {
 
@@ -48,7 +52,7 @@ std::expected<cli::Options, cli::DeclarationError> render_options() {
 
 std::expected<std::pair<std::string, float>, std::string> parse_param(const std::string& text) {
     const auto equals = text.find('=');
-    const auto bad = [&] { return fmt::format("--param takes NAME=VALUE, got '{}'", text); };
+    const auto bad = [&] { return fmt::format("--param takes NAME=VALUE, got '{}'", track::excerpt(text)); };
     if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) return std::unexpected(bad());
     float value = 0.0f;
     const char* first = text.data() + equals + 1;
@@ -56,6 +60,45 @@ std::expected<std::pair<std::string, float>, std::string> parse_param(const std:
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last || !std::isfinite(value)) return std::unexpected(bad());
     return std::pair{text.substr(0, equals), value};
+}
+
+// The parameters a song reads: its own defaults, its tempo binding and the
+// bindings of its layers (volume, pan, cutoff and bound filters).
+std::set<std::string, std::less<>> song_params(const SongProgram& program, const Song& song) {
+    std::set<std::string, std::less<>> names;
+    for (const auto& [name, value] : song.params) names.insert(name);
+    if (song.tempo_binding) names.insert(song.tempo_binding->param);
+    for (const std::string& layer_name : song.layers) {
+        const Layer* layer = program.resolve_layer(layer_name);
+        if (!layer) continue;
+        if (const auto* volume = std::get_if<VolumeBinding>(&layer->volume)) names.insert(volume->param);
+        if (const auto* pan = std::get_if<PanBinding>(&layer->pan)) names.insert(pan->param);
+        if (layer->cutoff) names.insert(layer->cutoff->param);
+        for (const Effect& effect : layer->effects) {
+            if (const auto* low = std::get_if<BoundLowpassEffect>(&effect)) names.insert(low->param);
+            if (const auto* high = std::get_if<BoundHighpassEffect>(&effect)) names.insert(high->param);
+        }
+    }
+    return names;
+}
+
+// A --param the song never reads is a mistake: "unknown parameter 'x' (song
+// 's' reads: a, b)" or "(song 's' reads no parameters)".
+std::expected<void, std::string> check_params(const SongProgram& program, std::string_view name_of_song,
+                                              const Song& song, const ParamValues& given) {
+    const auto known = song_params(program, song);
+    for (const auto& [name, value] : given) {
+        if (known.contains(name)) continue;
+        std::string list;
+        for (const std::string& k : known) list += (list.empty() ? "" : ", ") + track::excerpt(k);
+        const std::string song_name = track::excerpt(name_of_song);
+        return std::unexpected(
+            known.empty() ? fmt::format("unknown parameter '{}' (song '{}' reads no parameters)",
+                                        track::excerpt(name), song_name)
+                          : fmt::format("unknown parameter '{}' (song '{}' reads: {})", track::excerpt(name),
+                                        song_name, list));
+    }
+    return {};
 }
 
 bool is_midi(const std::filesystem::path& path) {
@@ -132,6 +175,16 @@ int run_render(Args args) {
         return 1;
     }
     request.song = values->text("song").value_or(program->entry);
+    if (const Song* song = program->resolve_song(request.song)) {
+        if (auto known = check_params(*program, request.song, *song, request.game_values); !known) {
+            fmt::print(stderr, "velorin-track render: {}\n", known.error());
+            return 1;
+        }
+        if (auto seconds = checked_song_seconds(*program, request.song); !seconds) {
+            fmt::print(stderr, "{}: {}\n", file, seconds.error());
+            return 1;
+        }
+    }
     auto rendered = render_song(*program, request);
     if (!rendered) {
         fmt::print(stderr, "{}: {}\n", file, rendered.error().display());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace velorin {
@@ -11,11 +12,22 @@ namespace {
 constexpr float epsilon = 1.1920929e-7f;
 constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
 
-float one_pole_coefficient(float cutoff, float rate) {
-    return 1.0f - std::exp(-two_pi * std::max(cutoff, 0.0f) / rate);
+// Every builder below takes any float, NaN and infinities included (bound
+// parameters, presets and effects built in code never pass the reader), and
+// makes coefficients with which a finite input gives a finite output.
+
+// v within [lo, hi]; NaN reads as `lo`.
+float clamp_to(float v, float lo, float hi) {
+    if (!(v > lo)) return lo;
+    return v < hi ? v : hi;
 }
 
-float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+float clamp01(float v) { return clamp_to(v, 0.0f, 1.0f); }
+
+// NaN and negative cutoffs count as 0 Hz, an infinite one passes everything.
+float one_pole_coefficient(float cutoff, float rate) {
+    return 1.0f - std::exp(-two_pi * clamp_to(cutoff, 0.0f, std::numeric_limits<float>::infinity()) / rate);
+}
 
 // sin(2*pi*x) for x in [0, 1) from a table with linear interpolation (error
 // below 3e-7), so that no effect evaluates a sine per frame.
@@ -47,20 +59,34 @@ std::size_t frames_of(float frames, std::size_t limit) {
     return static_cast<std::size_t>(frames);
 }
 
+// The lengths of a reverb's four lines and of its predelay ring (0: none).
+struct ReverbSizes {
+    std::array<std::size_t, 4> lines{};
+    std::size_t predelay = 0;
+};
+
+ReverbSizes reverb_sizes(const ReverbEffect& r, float rate, std::size_t limit) {
+    ReverbSizes sizes;
+    const float s = 0.1f + 0.9f * clamp01(r.room_size);
+    constexpr std::array<float, 4> base = {1553.0f, 1579.0f, 1597.0f, 1613.0f};
+    for (std::size_t i = 0; i < 4; ++i) sizes.lines[i] = frames_of(std::floor(base[i] * s), limit);
+    const float pre = std::floor(rate * r.predelay);
+    if (pre >= 2.0f) sizes.predelay = std::min(static_cast<std::size_t>(std::min(pre, 4.0e9f)), limit * 2) / 2;
+    return sizes;
+}
+
+std::size_t echo_frames(const EchoEffect& e, float rate, std::size_t limit) {
+    return frames_of(std::floor(rate * e.delay), limit);
+}
+
 EffectChain::Reverb make_reverb(const ReverbEffect& r, float rate, std::size_t limit) {
     EffectChain::Reverb reverb;
-    const float s = 0.1f + 0.9f * r.room_size;
-    constexpr std::array<float, 4> base = {1553.0f, 1579.0f, 1597.0f, 1613.0f};
-    for (std::size_t i = 0; i < 4; ++i) {
-        reverb.lines[i].assign(frames_of(std::floor(base[i] * s), limit), StereoFrame{});
-    }
-    reverb.feedback = 0.5f * r.decay;
-    reverb.mix = r.mix;
-    const float pre = std::floor(rate * r.predelay);
-    if (pre >= 2.0f) {
-        std::size_t frames = std::min(static_cast<std::size_t>(std::min(pre, 4.0e9f)), limit * 2);
-        reverb.predelay.assign(frames / 2, StereoFrame{});
-    }
+    const ReverbSizes sizes = reverb_sizes(r, rate, limit);
+    for (std::size_t i = 0; i < 4; ++i) reverb.lines[i].assign(sizes.lines[i], StereoFrame{});
+    // The mixing matrix doubles the norm, so a decay above 1 would grow forever.
+    reverb.feedback = 0.5f * clamp01(r.decay);
+    reverb.mix = clamp01(r.mix);
+    reverb.predelay.assign(sizes.predelay, StereoFrame{});
     return reverb;
 }
 
@@ -85,8 +111,8 @@ struct Builder {
     void operator()(const BoundHighpassEffect& e) { add_highpass(bound(e.param, e.at0, e.at1)); }
     void operator()(const EchoEffect& e) {
         EffectChain::Delay d;
-        d.ring.assign(frames_of(std::floor(rate * e.delay), limit), StereoFrame{});
-        d.feedback = std::min(std::max(e.feedback, 0.0f), 0.95f);
+        d.ring.assign(echo_frames(e, rate, limit), StereoFrame{});
+        d.feedback = clamp_to(e.feedback, 0.0f, 0.95f);
         d.mix = clamp01(e.mix);
         out.push_back(std::move(d));
     }
@@ -103,17 +129,24 @@ struct Builder {
         out.push_back(EffectChain::Bitcrusher{std::exp2(bits)});
     }
     void operator()(const CompressorEffect& e) {
-        const float attack = std::max(e.attack, 0.0001f);
-        const float release = std::max(e.release, 0.0001f);
-        out.push_back(EffectChain::Compressor{e.threshold, e.ratio,
+        const float attack = clamp_to(e.attack, 0.0001f, std::numeric_limits<float>::infinity());
+        const float release = clamp_to(e.release, 0.0001f, std::numeric_limits<float>::infinity());
+        // A ratio below 1 would raise loud parts (0 divides by zero); a
+        // threshold outside 0..1 means no more than the nearest end.
+        out.push_back(EffectChain::Compressor{clamp01(e.threshold),
+                                              clamp_to(e.ratio, 1.0f, std::numeric_limits<float>::infinity()),
                                               1.0f - std::exp(-1.0f / (rate * attack)),
                                               1.0f - std::exp(-1.0f / (rate * release)), 1.0f});
     }
     void operator()(const EqEffect& e) {
-        const float low = std::pow(10.0f, e.low_db / 20.0f);
-        const float high = std::pow(10.0f, e.high_db / 20.0f);
+        const auto gain = [](float db) {
+            return std::pow(10.0f, std::isnan(db) ? 0.0f : clamp_to(db, -max_eq_db, max_eq_db) / 20.0f);
+        };
+        const float low = gain(e.low_db);
+        const float high = gain(e.high_db);
         if (std::abs(low - 1.0f) <= epsilon && std::abs(high - 1.0f) <= epsilon) return;
-        const float crossover = (e.low_freq + e.high_freq) / 2.0f;
+        const float crossover = clamp_to(e.low_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f +
+                                clamp_to(e.high_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f;
         out.push_back(EffectChain::Equaliser{low, high, one_pole_coefficient(crossover, rate), {}});
     }
     void operator()(const ReverbEffect& e) { out.push_back(make_reverb(e, rate, limit)); }
@@ -215,6 +248,22 @@ std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
         }
     }
     return out;
+}
+
+std::uint64_t EffectChain::line_frames(std::span<const Effect> effects, float sample_rate,
+                                       std::size_t frame_limit) {
+    const std::size_t limit = std::max<std::size_t>(frame_limit, 1);
+    std::uint64_t frames = 0;
+    for (const Effect& effect : effects) {
+        if (const auto* echo = std::get_if<EchoEffect>(&effect)) {
+            frames += echo_frames(*echo, sample_rate, limit);
+        } else if (const auto* reverb = std::get_if<ReverbEffect>(&effect)) {
+            const ReverbSizes sizes = reverb_sizes(*reverb, sample_rate, limit);
+            for (std::size_t line : sizes.lines) frames += line;
+            frames += sizes.predelay;
+        }
+    }
+    return frames;
 }
 
 EffectChain::EffectChain(std::span<const Effect> effects, float sample_rate,

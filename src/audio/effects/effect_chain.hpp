@@ -4,6 +4,7 @@
 // during playback.
 
 #include <array>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <span>
@@ -45,6 +46,11 @@ public:
                 std::size_t frame_limit = default_frame_limit);
 
     static constexpr std::size_t default_frame_limit = 44100 * 600;
+
+    // The stereo frames the delay lines of a chain of these (resolved)
+    // effects hold, without building it.
+    static std::uint64_t line_frames(std::span<const Effect> effects, float sample_rate,
+                                     std::size_t frame_limit);
 
     StereoFrame process(StereoFrame frame);
     bool empty() const { return processors_.empty(); }

@@ -276,7 +276,7 @@ void SongPlayer::fire_transition(const std::optional<JumpTransition>& transition
   const DocumentBank bank(program);
   const ParamValues params;
   LayerRenderContext context{bank, program.base.value_or(std::filesystem::path()), leaving, params, nullptr, nullptr,
-                             nullptr, RenderLimits{}, "transition", nullptr, nullptr};
+                             nullptr, RenderLimits{}, "transition", nullptr};
   auto buffer = render_layer(layer, context);
   if (!buffer || buffer->empty()) return;
   auto stinger = std::make_unique<Stinger>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
@@ -94,6 +95,13 @@ float RenderProgress::fraction() const {
   return static_cast<float>(std::min(done / static_cast<double>(total), 0.99));
 }
 
+void keep_finite(std::span<float> samples) {
+  for (float& x : samples) {
+    if (std::isnan(x)) x = 0.0f;
+    else x = std::clamp(x, -max_rendered_sample, max_rendered_sample);
+  }
+}
+
 PlayerError render_cancelled() {
   return PlayerError::make(PlayerError::Kind::document, {}, "the render was cancelled");
 }
@@ -110,12 +118,19 @@ std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& t
   return frame_at(tempo.seconds_at(layer.loop->length));
 }
 
-std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
-                                                            const LayerRenderContext& context,
-                                                            LayerRenderStats* stats) {
+std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer, const LayerRenderContext& context,
+                                                 LayerRenderStats* stats) {
+  const DocumentBank& bank = context.bank;
+  auto effects = resolve_layer_effects(
+      layer.effects, [&bank](std::string_view name) { return bank.find_reverb(name); }, context.tempo);
+  if (!effects) return std::unexpected(std::move(effects.error()));
+  LayerPlan plan;
+  plan.effects = *std::move(effects);
+
   auto flat = layer_notes(context.bank, layer);
   if (!flat) return std::unexpected(std::move(flat.error()));
-  const std::vector<PlacedNote>& notes = *flat;
+  plan.notes = *std::move(flat);
+  const std::vector<PlacedNote>& notes = plan.notes;
   if (context.progress) context.progress->notes_total.fetch_add(notes.size(), std::memory_order_relaxed);
   if (stats) stats->notes = notes.size();
 
@@ -127,8 +142,8 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
   const PrepareContext prepare{sounds, samples, context.folder, context.tempo};
   const std::uint64_t limit = loop_limit_frame(layer, context.tempo).value_or(no_limit);
 
-  // First pass: how long the buffer gets and how much there is to render,
-  // checked against the limits before anything is allocated.
+  // How long the buffer gets and how much there is to render, checked
+  // against the limits before anything is allocated.
   std::uint64_t frames = 0;
   std::uint64_t work = 0;
   for (const PlacedNote& placed : notes) {
@@ -149,22 +164,32 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
                                          context.limits.max_voice_samples));
     }
   }
+  plan.frames = frames;
+  // Stereo float frames of the buffer and of the delay lines, and mono
+  // float voices of the cache (at most its cap, at most all the work).
+  const std::uint64_t line_frames =
+      EffectChain::line_frames(plan.effects, 44100.0f, static_cast<std::size_t>(frames) + 1);
+  const std::uint64_t cached = std::min<std::uint64_t>(work, VoiceCache::max_samples);
+  plan.bytes = saturating_add(saturating_add(frames, line_frames) * 8, cached * 4);
+  return plan;
+}
 
-  if (context.song_frames) {
-    const std::uint64_t before = context.song_frames->fetch_add(frames, std::memory_order_relaxed);
-    const std::uint64_t total = saturating_add(before, frames);
-    if (total > context.limits.max_song_frames) {
-      return std::unexpected(PlayerError::make(
-          PlayerError::Kind::document, {},
-          fmt::format("{}the layers would hold {:.0f} s of audio in all, more than the limit of {} s",
-                      song_prefix(context.song), static_cast<double>(total) / 44100.0,
-                      context.limits.max_song_frames / 44100)));
-    }
-  }
-  std::vector<float> buffer(static_cast<std::size_t>(frames) * 2, 0.0f);
+namespace {
+
+// The second pass: every note mixed into a buffer of the planned length.
+std::expected<std::vector<float>, PlayerError> render_notes(const Layer& layer, const LayerPlan& plan,
+                                                            const LayerRenderContext& context,
+                                                            LayerRenderStats* stats) {
+  SoundSet sounds(context.bank);
+  SampleCache own_samples;
+  SampleCache& samples = context.samples ? *context.samples : own_samples;
+  const PrepareContext prepare{sounds, samples, context.folder, context.tempo};
+  const std::uint64_t limit = loop_limit_frame(layer, context.tempo).value_or(no_limit);
+
+  std::vector<float> buffer(static_cast<std::size_t>(plan.frames) * 2, 0.0f);
   const PanGains gains = pan_gains(std::clamp(layer_pan(layer, context.params), -1.0f, 1.0f));
   VoiceCache cache;
-  for (const PlacedNote& placed : notes) {
+  for (const PlacedNote& placed : plan.notes) {
     if (cancelled(context)) return std::unexpected(render_cancelled());
     auto prepared = prepare_note(prepare, placed);
     if (!prepared) return std::unexpected(std::move(prepared.error()));
@@ -175,18 +200,21 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
     if (audible == 0) continue;
 
     if (Voice* voice = std::get_if<Voice>(&source.producer)) {
-      // Only whole voices are shared; one cut short by the loop end is not.
-      if (source.key && audible == source.length()) {
-        CachedVoice cached = cache.find(*source.key);
-        if (cached) {
-          if (stats) ++stats->cache_hits;
-        } else {
-          auto rendered = std::make_shared<std::vector<float>>(static_cast<std::size_t>(audible));
-          rendered->resize(voice->fill(*rendered));
-          cached = std::move(rendered);
-          cache.insert(*source.key, cached);
-          if (stats) ++stats->synthesised;
-        }
+      // Only whole voices are shared; one cut short by the loop end is not,
+      // and one the cache has no room for is mixed in blocks instead of
+      // being rendered whole.
+      CachedVoice cached;
+      if (source.key && audible == source.length()) cached = cache.find(*source.key);
+      if (cached) {
+        if (stats) ++stats->cache_hits;
+        mix_mono_into_stereo(buffer, *cached, source.start_frame, gains.left, gains.right);
+      } else if (source.key && audible == source.length() &&
+                 cache.samples() + audible <= VoiceCache::max_samples) {
+        auto rendered = std::make_shared<std::vector<float>>(static_cast<std::size_t>(audible));
+        rendered->resize(voice->fill(*rendered));
+        cached = std::move(rendered);
+        cache.insert(*source.key, cached);
+        if (stats) ++stats->synthesised;
         mix_mono_into_stereo(buffer, *cached, source.start_frame, gains.left, gains.right);
       } else {
         mix_in_blocks(*voice, audible, source.start_frame, gains, buffer);
@@ -200,17 +228,35 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
   return buffer;
 }
 
+}  // namespace
+
+std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
+                                                            const LayerRenderContext& context,
+                                                            LayerRenderStats* stats) {
+  auto plan = plan_layer(layer, context, stats);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  return render_notes(layer, *plan, context, stats);
+}
+
+std::expected<std::vector<float>, PlayerError> render_planned_layer(const Layer& layer, const LayerPlan& plan,
+                                                                    const LayerRenderContext& context,
+                                                                    LayerRenderStats* stats) {
+  auto buffer = render_notes(layer, plan, context, stats);
+  if (!buffer) return buffer;
+  // Notes of absurd volume must not reach the effects as infinities, and a
+  // long enough chain of boosts must not leave them in the buffer.
+  keep_finite(*buffer);
+  apply_effects(*buffer, plan.effects, 44100.0f, context.params);
+  keep_finite(*buffer);
+  return buffer;
+}
+
 std::expected<std::vector<float>, PlayerError> render_layer_buffer(const Layer& layer,
                                                                    const LayerRenderContext& context,
                                                                    LayerRenderStats* stats) {
-  const DocumentBank& bank = context.bank;
-  auto effects = resolve_layer_effects(
-      layer.effects, [&bank](std::string_view name) { return bank.find_reverb(name); }, context.tempo);
-  if (!effects) return std::unexpected(std::move(effects.error()));
-  auto buffer = render_layer(layer, context, stats);
-  if (!buffer) return buffer;
-  apply_effects(*buffer, *effects, 44100.0f, context.params);
-  return buffer;
+  auto plan = plan_layer(layer, context, stats);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  return render_planned_layer(layer, *plan, context, stats);
 }
 
 }  // namespace velorin

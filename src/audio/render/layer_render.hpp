@@ -7,31 +7,46 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "audio/effects/params.hpp"
 #include "audio/error/player_error.hpp"
 #include "audio/render/document_bank.hpp"
+#include "song/expand/placed_note.hpp"
 #include "audio/sampler/sample_cache.hpp"
+#include "song/note/effect.hpp"
 #include "song/note/layer.hpp"
 #include "song/note/tempo.hpp"
+#include "song/track/multisong/length_limit.hpp"
 
 namespace velorin {
 
 // Bounds that stop a document from asking for absurd amounts of memory or
-// work (hours of audio, a note a billion beats long). Both are checked
-// before the layer buffer is allocated.
+// work (hours of audio, a note a billion beats long). All are checked
+// before any buffer is allocated.
 struct RenderLimits {
-  // Frames one layer buffer may hold: 30 minutes (about 635 MB of stereo floats).
-  std::uint64_t max_layer_frames = 30ull * 60 * 44100;
+  // Frames one layer buffer may hold: as long as a song may last (30 minutes,
+  // about 635 MB of stereo floats).
+  std::uint64_t max_layer_frames = static_cast<std::uint64_t>(max_song_seconds) * 44100;
   // Voice samples one layer may synthesise or mix in total: 24 hours of
   // single-voice audio.
   std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
-  // Frames all layer buffers of one song may hold together: 4 GiB of
-  // stereo floats, about 203 minutes of layer audio (16 layers of 12.7 min).
-  std::uint64_t max_song_frames = (4ull << 30) / 8;
+  // Bytes the buffers of one song render may take together (layer buffers,
+  // effect delay lines, voice caches, decoded recordings and one mix of the
+  // song): a third of a machine with 24 GB. Checked for the whole song
+  // before any layer renders.
+  std::uint64_t max_song_bytes = 8'000'000'000;
 };
+
+// A rendered sample never leaves ±max_rendered_sample (about +96 dB over full
+// scale, far beyond anything audible), and NaN becomes silence, so that a
+// mix of many layers at their loudest stays finite.
+inline constexpr float max_rendered_sample = 65536.0f;
+
+// Holds every sample within ±max_rendered_sample, NaN counted as 0.
+void keep_finite(std::span<float> samples);
 
 // Counters the loading screen may read while a song renders.
 struct RenderProgress {
@@ -54,9 +69,6 @@ struct LayerRenderContext {
   RenderProgress* progress = nullptr;
   RenderLimits limits{};
   std::string_view song;  // named in limit errors
-  // Frames reserved by the song's layers so far, shared by its workers; each
-  // layer reserves its buffer before allocating it. Null: no song-wide limit.
-  std::atomic<std::uint64_t>* song_frames = nullptr;
   // Set by the song render when this layer's result can no longer matter
   // (an earlier layer failed); abandons the layer like `cancel`.
   const std::atomic<bool>* abandon = nullptr;
@@ -77,7 +89,28 @@ float layer_pan(const Layer& layer, const ParamValues& params);
 // The frame at which a looping layer's buffer ends (one loop length).
 std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& tempo);
 
-// Everything but the effects. A layer without notes gives an empty buffer.
+// A layer measured before it renders: its expanded notes and resolved
+// effects, how long its buffer gets and how much memory its render holds.
+struct LayerPlan {
+  std::vector<PlacedNote> notes;
+  std::vector<Effect> effects;
+  std::uint64_t frames = 0;  // frames of the layer buffer
+  std::uint64_t bytes = 0;   // buffer, effect delay lines and voice cache
+};
+
+// Resolves the effects ("unknown reverb '{}'"), expands the notes, checks
+// every sound and measures the buffer against the layer limits, allocating
+// nothing of the buffer.
+std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer, const LayerRenderContext& context,
+                                                 LayerRenderStats* stats = nullptr);
+
+// Renders a planned layer and runs it through its effects.
+std::expected<std::vector<float>, PlayerError> render_planned_layer(const Layer& layer, const LayerPlan& plan,
+                                                                    const LayerRenderContext& context,
+                                                                    LayerRenderStats* stats = nullptr);
+
+// Everything but the effects (which are still resolved, so an unknown
+// reverb fails here too). A layer without notes gives an empty buffer.
 std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
                                                             const LayerRenderContext& context,
                                                             LayerRenderStats* stats = nullptr);

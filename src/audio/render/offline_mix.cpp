@@ -9,16 +9,20 @@
 #include "audio/render/note_source.hpp"
 #include "audio/mixer/master_mix.hpp"
 #include "audio/synth/pan.hpp"
+#include "song/track/format/values.hpp"
+#include "song/track/multisong/length_limit.hpp"
 
 namespace velorin {
 
 LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
   LayerControls controls;
   if (const VolumeBinding* binding = std::get_if<VolumeBinding>(&layer.volume)) {
-    controls.volume = std::max(param_or_zero(params, binding->param) * binding->scale, 0.0f);
+    controls.volume = param_or_zero(params, binding->param) * binding->scale;
   } else {
     controls.volume = std::get<float>(layer.volume);
   }
+  // A huge parameter value must not turn the mix infinite; NaN is silence.
+  controls.volume = controls.volume > 0.0f ? std::min(controls.volume, max_layer_volume) : 0.0f;
   controls.pan = std::clamp(layer_pan(layer, params), -1.0f, 1.0f);
   if (layer.cutoff) controls.cutoff = layer.cutoff->cutoff_at(param_or_zero(params, layer.cutoff->param));
   return controls;
@@ -32,9 +36,12 @@ std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song, s
       if (buffer) frames = std::max<std::uint64_t>(frames, buffer->size() / 2);
     }
   }
+  if (auto ok = check_song_seconds(song.song, static_cast<double>(frames) / 44100.0); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
   if (frames > max_frames) {
-    return std::unexpected(fmt::format("song '{}' lasts {:.0f} s, more than the limit of {} s", song.song,
-                                       static_cast<double>(frames) / 44100.0, max_frames / 44100));
+    return std::unexpected(fmt::format("song '{}' lasts longer than the limit of {} s", track::excerpt(song.song),
+                                       max_frames / 44100));
   }
   return frames;
 }

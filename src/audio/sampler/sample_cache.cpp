@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -142,6 +144,21 @@ std::expected<PreparedSample, PlayerError> SampleCache::load(const Sample& sampl
   // Two workers may have prepared the same entry at once; both results are
   // equal, the first one stored is kept.
   return prepared_.emplace(key, std::move(prepared)).first->second;
+}
+
+std::uint64_t SampleCache::bytes() {
+  std::lock_guard lock(mutex_);
+  std::set<const std::vector<float>*> seen;
+  std::uint64_t total = 0;
+  const auto count = [&](const SharedSamples& samples) {
+    if (samples && seen.insert(samples.get()).second) total += samples->size() * sizeof(float);
+  };
+  for (const auto& [path, file] : files_) {
+    if (file.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+    if (const Decoded& decoded = file.get(); decoded) count(*decoded);
+  }
+  for (const auto& [key, prepared] : prepared_) count(prepared.samples);
+  return total;
 }
 
 std::expected<PreparedSample, PlayerError> SampleCache::load_zone(const SampleZone& zone,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <future>
@@ -50,6 +51,10 @@ class SampleCache {
 
   // The whole decoded file at a resolved path.
   std::expected<SharedSamples, PlayerError> decoded(const std::filesystem::path& path);
+
+  // Bytes of samples the cache holds, decoded and prepared, each shared
+  // buffer counted once; files still being decoded are not counted.
+  std::uint64_t bytes();
 
  private:
   using Decoded = std::expected<SharedSamples, DecodeError>;

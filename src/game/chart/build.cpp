@@ -11,6 +11,7 @@
 #include "game/chart/settings.hpp"
 #include "game/chart/tones.hpp"
 #include "song/expand/program_index.hpp"
+#include "song/track/multisong/length_limit.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -118,6 +119,7 @@ std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program)
     if (!song) return std::unexpected(std::string("entry song missing"));
     const auto length = program.song_length(program.entry);
     if (!length) return std::unexpected(std::string("song length unknown"));
+    if (auto seconds = checked_song_seconds(program, program.entry); !seconds) return std::unexpected(seconds.error());
     return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
 }
 

@@ -50,6 +50,10 @@ struct CompressorEffect {
   float release = 0.1f;    // seconds
   bool operator==(const CompressorEffect&) const = default;
 };
+// The equaliser's band gains lie within ±max_eq_db (a factor of 1000 up or
+// down); beyond it a gain is no longer a tone change.
+inline constexpr float max_eq_db = 60.0f;
+
 struct EqEffect {
   float low_db = 0.0f;
   float high_db = 0.0f;

@@ -18,6 +18,11 @@
 
 namespace velorin {
 
+// A fixed layer volume lies within 0..max_layer_volume: 60 dB of boost is
+// far beyond any mix, and the product of a rendered sample and the volume
+// stays finite.
+inline constexpr float max_layer_volume = 1000.0f;
+
 // Layer volume tied to a song parameter: the parameter's value times `scale`.
 struct VolumeBinding {
   std::string param;

@@ -52,7 +52,7 @@ Result<void> read_volume(Layer& layer, std::string_view value) {
     if (name.empty()) return std::unexpected(Message("@volume param needs a parameter name"));
     VolumeBinding binding{std::string(name), 1.0f};
     if (!words.done()) {
-      auto scale = track::parse_number(words.next(), "volume scale");
+      auto scale = track::parse_finite(words.next(), "volume scale");
       if (!scale) return std::unexpected(scale.error());
       binding.scale = *scale;
     }
@@ -62,6 +62,10 @@ Result<void> read_volume(Layer& layer, std::string_view value) {
   }
   auto factor = track::parse_number(value, "volume");
   if (!factor) return std::unexpected(factor.error());
+  if (!(*factor >= 0.0f && *factor <= max_layer_volume)) {
+    return std::unexpected(fmt::format("volume {} must be within 0..{:g}", track::excerpt(value),
+                                       max_layer_volume));
+  }
   layer.volume = *factor;
   return {};
 }
@@ -101,7 +105,7 @@ Result<void> read_cutoff(Layer& layer, std::string_view value) {
     return std::unexpected(fmt::format(
         "@cutoff only takes the binding form 'param <name> <hz-at-0> <hz-at-1>'; for a fixed "
         "cutoff write '@effect lowpass {}'",
-        value));
+        track::excerpt(value)));
   }
   words.next();
   const std::string_view name = words.next();
@@ -128,19 +132,19 @@ Result<void> read_loop(Layer& layer, std::string_view value) {
   // A loop must have room to repeat; the player would spin on an empty one.
   if (!(*length > 0.0f) || std::isinf(*length)) {
     return std::unexpected(
-        fmt::format("loop length must be a positive number of beats, got '{}'", length_token));
+        fmt::format("loop length must be a positive number of beats, got '{}'", track::excerpt(length_token)));
   }
   loop.length = *length;
   if (!words.done()) {
     const std::string_view word = words.next();
-    if (word != "skip") return std::unexpected(fmt::format("unexpected loop token '{}'", word));
+    if (word != "skip") return std::unexpected(fmt::format("unexpected loop token '{}'", track::excerpt(word)));
     if (words.done()) return std::unexpected(Message("loop skip needs a value"));
     const std::string_view skip_token = words.next();
     auto skip = track::parse_number(skip_token, "skip");
     if (!skip) return std::unexpected(skip.error());
     if (!(*skip >= 0.0f) || std::isinf(*skip)) {
       return std::unexpected(fmt::format(
-          "loop skip must be zero or a positive number of beats, got '{}'", skip_token));
+          "loop skip must be zero or a positive number of beats, got '{}'", track::excerpt(skip_token)));
     }
     loop.skip = *skip;
     if (!words.done()) return std::unexpected(Message("extra tokens after loop skip"));
@@ -157,7 +161,7 @@ Result<void> read_swing(Layer& layer, std::string_view value) {
   if (!amount) return std::unexpected(amount.error());
   if (!(*amount > -1.0f && *amount < 1.0f)) {
     return std::unexpected(
-        fmt::format("swing amount {} must lie strictly between -1 and 1", amount_token));
+        fmt::format("swing amount {} must lie strictly between -1 and 1", track::excerpt(amount_token)));
   }
   swing.amount = *amount;
   if (!words.done()) {
@@ -166,7 +170,7 @@ Result<void> read_swing(Layer& layer, std::string_view value) {
     if (!grid) return std::unexpected(grid.error());
     if (!(*grid > 0.0f) || std::isinf(*grid)) {
       return std::unexpected(
-          fmt::format("swing grid {} must be a positive number of beats", grid_token));
+          fmt::format("swing grid {} must be a positive number of beats", track::excerpt(grid_token)));
     }
     swing.grid = *grid;
   }
@@ -183,28 +187,28 @@ Result<void> read_humanize(Layer& layer, std::string_view value) {
   if (!time) return std::unexpected(time.error());
   if (!(*time >= 0.0f) || std::isinf(*time)) {
     return std::unexpected(fmt::format(
-        "humanize time {} must be zero or a positive number of beats", time_token));
+        "humanize time {} must be zero or a positive number of beats", track::excerpt(time_token)));
   }
   humanize.time = *time;
   if (!words.done() && words.peek() != "seed") {
     const std::string_view volume_token = words.next();
     auto volume = track::parse_number(volume_token, "humanize volume");
-    if (!volume) return std::unexpected(fmt::format("unexpected humanize token '{}'", volume_token));
+    if (!volume) return std::unexpected(fmt::format("unexpected humanize token '{}'", track::excerpt(volume_token)));
     if (!(*volume >= 0.0f && *volume < 1.0f)) {
       return std::unexpected(fmt::format(
-          "humanize volume {} must lie in 0 up to (not including) 1", volume_token));
+          "humanize volume {} must lie in 0 up to (not including) 1", track::excerpt(volume_token)));
     }
     humanize.volume = *volume;
   }
   if (!words.done()) {
     const std::string_view word = words.next();
-    if (word != "seed") return std::unexpected(fmt::format("unexpected humanize token '{}'", word));
+    if (word != "seed") return std::unexpected(fmt::format("unexpected humanize token '{}'", track::excerpt(word)));
     if (words.done()) return std::unexpected(Message("humanize seed needs a number"));
     const std::string_view seed_token = words.next();
     const auto seed = track::parse_whole(seed_token, UINT32_MAX);
     if (!seed) {
       return std::unexpected(
-          fmt::format("invalid humanize seed '{}': expected a whole number", seed_token));
+          fmt::format("invalid humanize seed '{}': expected a whole number", track::excerpt(seed_token)));
     }
     humanize.seed = static_cast<std::uint32_t>(*seed);
     if (!words.done()) return std::unexpected(Message("extra tokens after humanize seed"));
@@ -246,7 +250,7 @@ Result<void> read_directive(Layer& layer, std::string_view key, std::string_view
   }
   if (key == "swing") return read_swing(layer, value);
   if (key == "humanize") return read_humanize(layer, value);
-  return std::unexpected(fmt::format("unknown layer directive '{}'", key));
+  return std::unexpected(fmt::format("unknown layer directive '{}'", track::excerpt(key)));
 }
 
 // Every "@key value" piece of the line from `from` on.

@@ -41,7 +41,7 @@ std::expected<Note, Message> read_note_body(std::string_view text, std::string_v
   auto duration_value = parse_finite(duration, "duration");
   if (!duration_value) return std::unexpected(duration_value.error());
   if (*duration_value < 0.0f) {
-    return std::unexpected(fmt::format("{} duration must not be negative, got '{}'", what, duration));
+    return std::unexpected(fmt::format("{} duration must not be negative, got '{}'", what, excerpt(duration)));
   }
   note.start = *start_value;
   note.pitch = *pitch_value;
@@ -107,6 +107,9 @@ std::expected<void, Message> read_note_options(Note& note, std::string_view opti
     } else if (word == "chord") {
       std::vector<float> chord;
       while (!words.done() && is_number(words.peek())) {
+        if (chord.size() == max_chord_offsets) {
+          return std::unexpected(fmt::format("a chord holds at most {} offsets", max_chord_offsets));
+        }
         chord.push_back(*parse_number(words.next(), "chord offset"));
       }
       if (chord.empty()) return std::unexpected(Message("chord needs at least one offset"));
@@ -115,10 +118,10 @@ std::expected<void, Message> read_note_options(Note& note, std::string_view opti
       if (words.done()) return std::unexpected(Message("repeat needs a count"));
       const std::string_view count = words.next();
       const auto n = parse_whole(count, kMaxRepeat);
-      if (!n || *n == 0) return std::unexpected(fmt::format("invalid repeat count '{}'", count));
+      if (!n || *n == 0) return std::unexpected(fmt::format("invalid repeat count '{}'", excerpt(count)));
       note.repeat = static_cast<std::uint32_t>(*n);
     } else {
-      return std::unexpected(fmt::format("unexpected note token '{}'", word));
+      return std::unexpected(fmt::format("unexpected note token '{}'", excerpt(word)));
     }
   }
   return {};

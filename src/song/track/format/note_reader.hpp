@@ -1,6 +1,7 @@
 #pragma once
 // The note syntax shared by layers and motifs: "<start> <pitch> <duration>"
 // with its options, and the indented "pitch"/"volume" curves.
+#include <cstddef>
 #include <expected>
 #include <string_view>
 
@@ -8,6 +9,10 @@
 #include "song/track/format/values.hpp"
 
 namespace velorin::track {
+
+// Offsets one chord may hold: every offset is a voice of its own, and a
+// piano has 88 keys. More fail with "a chord holds at most 128 offsets".
+inline constexpr std::size_t max_chord_offsets = 128;
 
 // Reads "<start> <pitch> <duration> [options]" into a note without a sound.
 // `what` names the line in the messages ("note" gives "note needs start").

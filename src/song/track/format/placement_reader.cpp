@@ -34,7 +34,7 @@ Result<PlacementOptions> read_options(Words& words, std::string_view kind) {
       if (words.done()) return std::unexpected(Message("snap needs a scale name"));
       options.snap = std::string(words.next());
     } else {
-      return std::unexpected(fmt::format("unexpected {} token '{}'", kind, word));
+      return std::unexpected(fmt::format("unexpected {} token '{}'", kind, excerpt(word)));
     }
   }
   return options;
@@ -101,7 +101,7 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
   }
   if (first != "note") {
     return std::unexpected(
-        fmt::format("placement override must be 'note' or 'trim', got '{}'", first));
+        fmt::format("placement override must be 'note' or 'trim', got '{}'", excerpt(first)));
   }
   const std::string_view index_token = words.next();
   if (index_token.empty()) return std::unexpected(Message("note override needs an index"));
@@ -125,31 +125,31 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
     if (field == "glide") number = &change.glide;
     if (field == "volume") number = &change.volume;
     if (number != nullptr) {
-      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", field));
+      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", excerpt(field)));
       const std::string_view token = words.next();
       auto value = field == "volume" ? parse_number(token, field) : parse_finite(token, field);
       if (!value) return std::unexpected(value.error());
       if (field == "duration" && *value < 0.0f) {
         return std::unexpected(
-            fmt::format("override duration must not be negative, got '{}'", token));
+            fmt::format("override duration must not be negative, got '{}'", excerpt(token)));
       }
       *number = *value;
     } else if (field == "skip") {
       change.skip = true;
     } else if (field == "text") {
-      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", field));
+      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", excerpt(field)));
       const auto quoted = parse_quoted(words.rest());
       if (!quoted) return std::unexpected(Message("override text must be quoted"));
       change.text = std::string(quoted->text);
       words.set_rest(quoted->rest);
     } else if (field == "pitch-curve") {
-      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", field));
+      if (words.done()) return std::unexpected(fmt::format("override '{}' needs a value", excerpt(field)));
       auto points = parse_point_list(words.rest());
       if (!points) return std::unexpected(points.error());
       change.pitch_curve = std::move(*points);
       words.set_rest({});
     } else {
-      return std::unexpected(fmt::format("unknown override field '{}'", field));
+      return std::unexpected(fmt::format("unknown override field '{}'", excerpt(field)));
     }
   }
   return {};

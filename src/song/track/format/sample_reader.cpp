@@ -21,7 +21,7 @@ using Result = std::expected<T, Message>;
 Result<void> nothing_after(std::string_view rest, std::string_view key) {
   Words words(rest);
   if (words.done()) return {};
-  return std::unexpected(fmt::format("unexpected token '{}' after {}", words.next(), key));
+  return std::unexpected(fmt::format("unexpected token '{}' after {}", track::excerpt(words.next()), key));
 }
 
 struct Span {
@@ -121,7 +121,7 @@ Result<void> read_line(Sample& sample, bool& has_file, std::string_view line) {
     sample.fade_out = *out;
     return {};
   }
-  return std::unexpected(fmt::format("unknown sample parameter '{}'", key));
+  return std::unexpected(fmt::format("unknown sample parameter '{}'", track::excerpt(key)));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::size_t indentation(std::string_view line) {
 
 Result<void> expect_end(Words& words, std::string_view what) {
   if (words.done()) return {};
-  return std::unexpected(fmt::format("unexpected {} token '{}'", what, words.next()));
+  return std::unexpected(fmt::format("unexpected {} token '{}'", what, track::excerpt(words.next())));
 }
 
 // Reads one number into `target`.
@@ -98,7 +98,7 @@ Result<void> read_harmonic(Sound& sound, std::string_view line) {
     }
     amplitude_token = words.next();
     if (amplitude_token.empty()) {
-      return std::unexpected(fmt::format("missing weight for '{}'", head));
+      return std::unexpected(fmt::format("missing weight for '{}'", track::excerpt(head)));
     }
     auto weight = track::parse_number(amplitude_token, "weight");
     if (!weight) return std::unexpected(weight.error());
@@ -108,7 +108,7 @@ Result<void> read_harmonic(Sound& sound, std::string_view line) {
     const std::string_view word = words.next();
     if (word != "duty") {
       return std::unexpected(
-          fmt::format("unexpected harmonic token '{}' (only 'duty <width>')", word));
+          fmt::format("unexpected harmonic token '{}' (only 'duty <width>')", track::excerpt(word)));
     }
     auto duty = track::parse_number(words.next(), "duty");
     if (!duty || !(*duty >= 0.0f && *duty <= 1.0f)) {
@@ -147,10 +147,10 @@ Result<void> read_voice(Sound& sound, std::string_view value) {
       const std::string_view count = words.next();
       if (count.empty()) return std::unexpected(Message("voice 'ensemble' needs a singer count"));
       const auto n = track::parse_whole(count, UINT32_MAX);
-      if (!n) return std::unexpected(fmt::format("invalid ensemble count '{}'", count));
+      if (!n) return std::unexpected(fmt::format("invalid ensemble count '{}'", track::excerpt(count)));
       voice.ensemble = static_cast<std::uint32_t>(*n);
     } else {
-      return std::unexpected(fmt::format("unknown voice parameter '{}'", word));
+      return std::unexpected(fmt::format("unknown voice parameter '{}'", track::excerpt(word)));
     }
   }
   sound.voice = std::move(voice);
@@ -198,7 +198,7 @@ Result<void> read_sample_zone(Sound& sound, std::string_view value) {
   if (!words.done()) {
     const std::string_view word = words.next();
     if (word == "loop") return std::unexpected(loop_moved);
-    return std::unexpected(fmt::format("unexpected sample token '{}'", word));
+    return std::unexpected(fmt::format("unexpected sample token '{}'", track::excerpt(word)));
   }
   sound.zones.push_back(std::move(zone));
   return {};
@@ -208,7 +208,7 @@ Result<std::uint32_t> read_order(std::string_view token, std::string_view key) {
   if (token.empty()) return std::unexpected(fmt::format("{} needs an order of 1 to 4", key));
   const auto order = track::parse_whole(token, 4);
   if (!order || *order < 1) {
-    return std::unexpected(fmt::format("invalid {} order '{}' (expected 1 to 4)", key, token));
+    return std::unexpected(fmt::format("invalid {} order '{}' (expected 1 to 4)", key, track::excerpt(token)));
   }
   return static_cast<std::uint32_t>(*order);
 }
@@ -259,7 +259,7 @@ Result<void> read_envelope(Envelope& target, std::string_view key, std::string_v
   if (!(envelope->duration >= 0.0f) || std::isinf(envelope->duration)) {
     return std::unexpected(fmt::format(
         "{} duration must be zero or a positive number of seconds, got '{}'", key,
-        track::Words(value).next()));
+        track::excerpt(track::Words(value).next())));
   }
   target = *envelope;
   return {};
@@ -270,7 +270,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
   if (key == "steps") {
     if (value.empty()) return std::unexpected(Message("steps needs a value"));
     const auto steps = track::parse_whole(value, UINT32_MAX);
-    if (!steps) return std::unexpected(fmt::format("invalid steps count '{}'", value));
+    if (!steps) return std::unexpected(fmt::format("invalid steps count '{}'", track::excerpt(value)));
     sound.steps = static_cast<std::uint32_t>(*steps);
     return {};
   }
@@ -318,7 +318,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
   if (key == "noise-seed") {
     if (value.empty()) return std::unexpected(Message("noise-seed needs a number"));
     const auto seed = track::parse_whole(value, UINT32_MAX);
-    if (!seed) return std::unexpected(fmt::format("invalid noise seed '{}'", value));
+    if (!seed) return std::unexpected(fmt::format("invalid noise seed '{}'", track::excerpt(value)));
     sound.noise_seed = static_cast<std::uint32_t>(*seed);
     return {};
   }
@@ -343,7 +343,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
     return {};
   }
   if (key == "noise-highpass") return number_into(sound.noise_highpass, value, key);
-  return std::unexpected(fmt::format("unknown sound directive '{}'", key));
+  return std::unexpected(fmt::format("unknown sound directive '{}'", track::excerpt(key)));
 }
 
 }  // namespace

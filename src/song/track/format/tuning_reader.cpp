@@ -16,6 +16,7 @@ namespace {
 
 using track::Message;
 using track::Words;
+using track::excerpt;
 
 // More steps than this per period is no tuning anyone plays; the cap keeps a
 // typo from allocating gigabytes.
@@ -25,7 +26,7 @@ std::expected<float, Message> positive_ratio(std::string_view token, std::string
   auto ratio = track::parse_ratio(token);
   if (!ratio) return ratio;
   if (!(*ratio > 0.0f) || std::isinf(*ratio)) {
-    return std::unexpected(fmt::format("{} must be a positive ratio, got '{}'", what, token));
+    return std::unexpected(fmt::format("{} must be a positive ratio, got '{}'", what, excerpt(token)));
   }
   return ratio;
 }
@@ -47,7 +48,7 @@ std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_v
     if (words.done()) return std::unexpected(Message("period needs a ratio"));
     auto period = positive_ratio(words.next(), "period");
     if (!period) return std::unexpected(period.error());
-    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", words.next()));
+    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", excerpt(words.next())));
     tuning.period = *period;
     return {};
   }
@@ -56,8 +57,8 @@ std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_v
     if (words.done()) return std::unexpected(Message("equal needs a step count"));
     const std::string_view count = words.next();
     const auto n = track::parse_whole(count, kMaxSteps);
-    if (!n) return std::unexpected(fmt::format("invalid step count '{}'", count));
-    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", words.next()));
+    if (!n) return std::unexpected(fmt::format("invalid step count '{}'", excerpt(count)));
+    if (!words.done()) return std::unexpected(fmt::format("unexpected tuning token '{}'", excerpt(words.next())));
     tuning.equal = static_cast<std::uint32_t>(*n);
     tuning.appended.clear();
     return {};
@@ -109,7 +110,7 @@ std::expected<Scale, ParseError> Scale::parse(const Lines& lines) {
         return std::unexpected(track::at_line(
             i + 1, fmt::format("'{}' is not a slot index: a scale selects whole slots of its "
                                "tuning's grid, written as counting numbers",
-                               token)));
+                               excerpt(token))));
       }
       scale.slots.push_back(static_cast<std::uint32_t>(*slot));
     }

@@ -26,10 +26,17 @@ bool plausible_number(std::string_view token) {
 }
 
 std::string invalid_number(std::string_view token, std::string_view label) {
-  return fmt::format("invalid number for {}: '{}'", label, token);
+  return fmt::format("invalid number for {}: '{}'", label, excerpt(token));
 }
 
 }  // namespace
+
+std::string excerpt(std::string_view token) {
+  if (token.size() <= excerpt_chars) return std::string(token);
+  std::size_t cut = excerpt_chars;
+  while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(token.substr(0, cut)) + "…";
+}
 
 std::expected<float, Message> parse_number(std::string_view token, std::string_view label) {
   if (!plausible_number(token)) return std::unexpected(invalid_number(token, label));
@@ -91,14 +98,14 @@ std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view to
                                                              std::string_view label) {
   const auto value = parse_whole(token, UINT32_MAX);
   if (!value || *value == 0) {
-    return std::unexpected(fmt::format("invalid positive integer for {}: '{}'", label, token));
+    return std::unexpected(fmt::format("invalid positive integer for {}: '{}'", label, excerpt(token)));
   }
   return static_cast<std::uint32_t>(*value);
 }
 
 std::expected<std::uint32_t, Message> parse_index(std::string_view token, std::string_view label) {
   const auto value = parse_whole(token, UINT32_MAX);
-  if (!value) return std::unexpected(fmt::format("invalid index for {}: '{}'", label, token));
+  if (!value) return std::unexpected(fmt::format("invalid index for {}: '{}'", label, excerpt(token)));
   return static_cast<std::uint32_t>(*value);
 }
 
@@ -107,7 +114,7 @@ std::expected<bool, Message> parse_bool(std::string_view value, std::string_view
     return false;
   }
   if (value == "1" || value == "on" || value == "yes" || value == "true") return true;
-  return std::unexpected(fmt::format("invalid bool for {}: '{}'", key, value));
+  return std::unexpected(fmt::format("invalid bool for {}: '{}'", key, excerpt(value)));
 }
 
 std::expected<float, Message> parse_ratio(std::string_view token) {
@@ -124,7 +131,7 @@ std::expected<float, Message> parse_ratio(std::string_view token) {
 std::expected<Curve, Message> parse_curve(std::string_view token) {
   if (const auto curve = curve_from_name(token)) return *curve;
   return std::unexpected(fmt::format(
-      "unknown curve '{}' (expected linear, ease-in, ease-out or ease)", token));
+      "unknown curve '{}' (expected linear, ease-in, ease-out or ease)", excerpt(token)));
 }
 
 std::expected<Envelope, Message> parse_envelope(std::string_view value) {
@@ -139,7 +146,7 @@ std::expected<Envelope, Message> parse_envelope(std::string_view value) {
     envelope.curve = *curve;
   }
   if (!words.done()) {
-    return std::unexpected(fmt::format("unexpected envelope token '{}'", words.next()));
+    return std::unexpected(fmt::format("unexpected envelope token '{}'", excerpt(words.next())));
   }
   return envelope;
 }

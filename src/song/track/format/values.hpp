@@ -17,6 +17,13 @@ namespace velorin::track {
 
 using Message = std::string;
 
+// Messages quote a bad token with at most this many characters of it.
+inline constexpr std::size_t excerpt_chars = 40;
+
+// The token as a message quotes it: whole when short, else its first
+// `excerpt_chars` characters (never half a UTF-8 character) and "…".
+std::string excerpt(std::string_view token);
+
 // Decimal float (sign, digits, fraction, exponent, inf, NaN); values beyond
 // the float range read as infinities. "invalid number for {label}: '{token}'".
 std::expected<float, Message> parse_number(std::string_view token, std::string_view label);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "song/track/midi/sounds.hpp"
@@ -32,25 +33,35 @@ Note build_note(const MidiNoteSpan& span, std::string_view track_sound, std::spa
     note.volume = static_cast<float>(std::round(span.velocity / 127.0 * 100.0) / 100.0);
     if (drum) return note;
 
-    // The bends inside [start, end): the list is in tick order, so a binary
-    // search finds the first one.
+    // A bend holds from its own tick until the channel's next bend, so the
+    // note starts at the bend in effect at its start (the last one at or
+    // before it, else none) and every later bend inside it is a step at its
+    // own position. The list is in tick order: binary searches find both.
     const auto before = [](const MidiBend& b, std::uint64_t t) { return b.tick < t; };
-    const auto first = std::lower_bound(bends.begin(), bends.end(), span.start_tick, before);
-    const auto last = std::lower_bound(first, bends.end(), span.end_tick, before);
-    const auto count = static_cast<std::size_t>(last - first);
-    if (count == 0) return note;
+    const auto after = [](std::uint64_t t, const MidiBend& b) { return t < b.tick; };
+    const auto later = std::upper_bound(bends.begin(), bends.end(), span.start_tick, after);
+    const auto last = std::lower_bound(later, bends.end(), span.end_tick, before);
+    const float at_start = later == bends.begin() ? 0.0f : std::prev(later)->semitones;
+    const auto count = static_cast<std::size_t>(last - later);
+    if (count == 0 && at_start == 0.0f) return note;
 
+    // Each step takes two points (the held value, then the new one) after
+    // the first; beyond the cap the steps are thinned evenly.
     const double width = static_cast<double>(std::max<std::uint64_t>(ticks, 1));
-    const std::size_t kept = std::min(count, kMaxBendPointsPerNote);
+    const std::size_t kept = std::min(count, (kMaxBendPointsPerNote - 1) / 2);
     std::vector<WavePoint> points;
-    points.reserve(kept);
+    points.reserve(1 + 2 * kept);
+    points.push_back(WavePoint{0.0f, at_start, kLinear});
     for (std::size_t k = 0; k < kept; ++k) {
-        // Evenly spaced picks when thinning; every bend otherwise.
-        const std::size_t index = kept == count ? k : k * (count - 1) / (kept - 1);
-        const MidiBend& bend = first[static_cast<std::ptrdiff_t>(index)];
-        const double x = std::clamp(static_cast<double>(bend.tick - span.start_tick) / width, 0.0, 1.0);
-        points.push_back(WavePoint{static_cast<float>(x), bend.semitones, kLinear});
+        const std::size_t index = kept == count ? k : (kept == 1 ? 0 : k * (count - 1) / (kept - 1));
+        const MidiBend& bend = later[static_cast<std::ptrdiff_t>(index)];
+        const float held = points.back().y;
+        if (bend.semitones == held) continue;
+        const auto x = static_cast<float>(std::clamp(static_cast<double>(bend.tick - span.start_tick) / width, 0.0, 1.0));
+        points.push_back(WavePoint{x, held, kLinear});
+        points.push_back(WavePoint{x, bend.semitones, kLinear});
     }
+    if (points.size() == 1 && at_start == 0.0f) return note;
     note.set_pitch_curve(points);
     return note;
 }

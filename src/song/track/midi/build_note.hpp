@@ -27,8 +27,9 @@ struct MidiBend {
 // (value - 8192) / 8192 * 2 semitones.
 float bend_semitones(std::uint32_t value);
 
-// Bend points beyond this many within one note are thinned out evenly, so a
-// note held under a flood of bend events stays a bounded amount of work.
+// A note's pitch curve holds at most this many bend points; the steps of a
+// note held under a flood of bend events are thinned out evenly, so that it
+// stays a bounded amount of work.
 inline constexpr std::size_t kMaxBendPointsPerNote = 1024;
 
 // Builds the note. `track_sound` is the built-in sound the track's name

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "song/track/format/track_error.hpp"
+#include "song/track/format/values.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -28,7 +29,7 @@ std::expected<void, ParseError> check_preamble(const Lines& preamble) {
             return fail(fmt::format(
                 "'@{}' outside a song block does nothing: only '@import' is a document-level directive, "
                 "a song header belongs in a '## <name>' block under '# Songs'",
-                word));
+                track::excerpt(word)));
         }
         const std::string_view word = split_key_value(line).first;
         if (word == "import") {
@@ -41,7 +42,7 @@ std::expected<void, ParseError> check_preamble(const Lines& preamble) {
                 return fail(fmt::format(
                     "'{}' outside a song block does nothing: a song header belongs in a '## <name>' block "
                     "under '# Songs'",
-                    word));
+                    track::excerpt(word)));
             }
         }
     }
@@ -67,13 +68,13 @@ std::optional<std::string> stray_line(const List& list) {
                 return fmt::format(
                     "the pre-0.20 one-line sound syntax was replaced by a '## {}' block, one harmonic per line "
                     "and every setting as its own line",
-                    *name);
+                    track::excerpt(*name));
             }
         }
         return fmt::format(
             "'{}' sits before the first block of '# {}', where nothing reads it: move it into a '## <name>' "
             "block under '# {}'",
-            line, list.title, list.title);
+            track::excerpt(line), list.title, list.title);
     }
     return std::nullopt;
 }

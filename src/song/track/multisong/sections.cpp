@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
 #include "song/track/multisong/points.hpp"
 #include "song/track/multisong/values.hpp"
@@ -34,7 +35,7 @@ std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
         const std::string_view value = trim(rest);
         if (value.empty()) return at(i, "snapshot entry needs '<param> <value>'");
         const auto number = multisong::finite(value, "snapshot value");
-        if (!number) return at(i, fmt::format("invalid snapshot value '{}'", value));
+        if (!number) return at(i, fmt::format("invalid snapshot value '{}'", track::excerpt(value)));
         snapshot.values.insert_or_assign(std::string(name), *number);
     }
     return snapshot;
@@ -99,9 +100,9 @@ std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) 
                        : key == "mix"     ? &preset.mix
                        : key == "predelay" ? &preset.predelay
                                            : nullptr;
-        if (field == nullptr) return at(i, fmt::format("unknown reverb key '{}'", key));
+        if (field == nullptr) return at(i, fmt::format("unknown reverb key '{}'", track::excerpt(key)));
         const auto number = multisong::finite(value, "reverb value");
-        if (!number) return at(i, fmt::format("invalid reverb value '{}'", value));
+        if (!number) return at(i, fmt::format("invalid reverb value '{}'", track::excerpt(value)));
         *field = *number;
     }
     preset.room_size = clamp_unit(preset.room_size);

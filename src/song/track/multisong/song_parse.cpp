@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
 #include "song/track/multisong/song.hpp"
 #include "song/track/multisong/values.hpp"
@@ -70,11 +71,21 @@ Done read_tempo(Song& song, std::string_view value) {
         song.tempo.value = std::move(*points);
     } else {
         if (words.size() > 2) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
-        auto start = multisong::finite(words[0], "tempo");
+        // As in a tempo map, a tempo must be above 0 bpm.
+        const auto bpm = [](std::string_view token, std::string_view label) -> Result<float> {
+            auto value = multisong::finite(token, label);
+            if (!value) return fail(value.error());
+            if (!(*value > 0.0f)) {
+                return fail(fmt::format("{} {} must be a positive number of beats per minute", label,
+                                        track::excerpt(token)));
+            }
+            return *value;
+        };
+        auto start = bpm(words[0], "tempo");
         if (!start) return fail(start.error());
         float end = *start;
         if (words.size() == 2) {
-            auto parsed = multisong::finite(words[1], "end tempo");
+            auto parsed = bpm(words[1], "end tempo");
             if (!parsed) return fail(parsed.error());
             end = *parsed;
         }
@@ -125,7 +136,7 @@ Done read_marker(Song& song, std::string_view value, std::unordered_set<std::str
     if (name.empty()) return fail("@marker needs a name");
     if (multisong::is_number(name)) {
         return fail(fmt::format(
-            "marker name '{}' is a number, which a jump target could not tell apart from a beat", name));
+            "marker name '{}' is a number, which a jump target could not tell apart from a beat", track::excerpt(name)));
     }
     if (!names.emplace(name).second) return fail(fmt::format("marker '{}' is defined twice in this song", name));
     song.markers.push_back(Marker{std::string(name), *beat});
@@ -137,12 +148,12 @@ Result<JumpCondition> read_condition(const Words& words, std::size_t i) {
     JumpCondition condition{std::string(words[i]), Comparison::Equal, 0.0f};
     if (++i >= words.size()) return fail("condition needs a comparison");
     const auto comparison = comparison_from_text(words[i]);
-    if (!comparison) return fail(fmt::format("unknown comparison '{}'", words[i]));
+    if (!comparison) return fail(fmt::format("unknown comparison '{}'", track::excerpt(words[i])));
     condition.comparison = *comparison;
     if (++i >= words.size()) return fail("condition needs a value");
     if (condition.source == "plays") {
         const auto plays = multisong::whole_number(words[i]);
-        if (!plays) return fail(fmt::format("plays condition needs a whole number, got '{}'", words[i]));
+        if (!plays) return fail(fmt::format("plays condition needs a whole number, got '{}'", track::excerpt(words[i])));
         condition.value = static_cast<float>(*plays);
     } else {
         auto value = multisong::number(words[i], "condition value");
@@ -183,13 +194,13 @@ Done read_clauses(Jump& jump, const Words& words, std::size_t i, std::string_vie
         if (++i >= words.size()) return fail(fmt::format("{} 'via' needs a motif name", key));
         JumpTransition transition{std::string(words[i++]), {}};
         if (i >= words.size()) return fail(fmt::format("{} 'via' needs 'sound <name>'", key));
-        if (words[i] != "sound") return fail(fmt::format("expected 'sound', got '{}'", words[i]));
+        if (words[i] != "sound") return fail(fmt::format("expected 'sound', got '{}'", track::excerpt(words[i])));
         if (++i >= words.size()) return fail(fmt::format("{} 'via sound' needs a sound name", key));
         transition.sound = std::string(words[i++]);
         jump.transition = std::move(transition);
     }
     if (i < words.size()) {
-        if (words[i] != "if") return fail(fmt::format("expected 'if', got '{}'", words[i]));
+        if (words[i] != "if") return fail(fmt::format("expected 'if', got '{}'", track::excerpt(words[i])));
         auto condition = read_condition(words, i + 1);
         if (!condition) return fail(condition.error());
         jump.condition = std::move(*condition);
@@ -230,7 +241,7 @@ Done read_line(Song& song, std::string_view line, std::unordered_set<std::string
     }
     if (word == "seed") {
         const auto seed = multisong::whole_number(value);
-        if (!seed) return fail(fmt::format("invalid seed '{}'", value));
+        if (!seed) return fail(fmt::format("invalid seed '{}'", track::excerpt(value)));
         song.seed = *seed;
         return {};
     }
@@ -243,7 +254,7 @@ Done read_line(Song& song, std::string_view line, std::unordered_set<std::string
         return {};
     }
     if (word == "import") return fail("'import' (or '@import') belongs in the document header, not inside a song");
-    return fail(fmt::format("unknown global directive '{}'", word));
+    return fail(fmt::format("unknown global directive '{}'", track::excerpt(word)));
 }
 
 }  // namespace
