@@ -23,6 +23,7 @@ const Command commands[] = {
     {"midi", "Convert a MIDI file into a track document", run_midi},
     {"chart", "Print the chart the game would play for a song file", run_chart},
     {"render", "Render a song into a WAV file", run_render},
+    {"play", "Play a song on the audio output, as the game plays it", run_play},
 };
 
 // The same layout as the options help of every command: about text, usage,

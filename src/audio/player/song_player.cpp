@@ -180,13 +180,16 @@ std::expected<void, PlayerError> SongPlayer::run_jumps() {
   }
   if (!song_.end_seconds) return {};
   const double end = *song_.end_seconds;
-  if (std::holds_alternative<std::monostate>(next_) && clock + look_ahead_seconds >= end) {
+  // The clock trails the mix by the output latency; a mix that has ended
+  // has reached its end too.
+  const bool over = clock >= end || (shared_ && shared_->ended());
+  if (std::holds_alternative<std::monostate>(next_) && (over || clock + look_ahead_seconds >= end)) {
     if (auto prepared = prepare_next_song(); !prepared) return prepared;
   }
   if (std::holds_alternative<Rendering>(next_)) {
-    if (auto received = receive_next_song(clock >= end); !received) return received;
+    if (auto received = receive_next_song(over); !received) return received;
   }
-  if (clock >= end) return finish_jump();
+  if (over) return finish_jump();
   return {};
 }
 

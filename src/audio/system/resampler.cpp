@@ -24,12 +24,15 @@ Resampler::Resampler(std::unique_ptr<Source> input) : input_(std::move(input)) {
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
   soxr_ = soxr_create(max_ratio, 1.0, channels_, &error, &io, &quality, &runtime);
+  if (error == nullptr) error = soxr_set_input_fn(soxr_, supply_input, this, block);
   if (error != nullptr) {
     soxr_delete(soxr_);
     soxr_ = nullptr;
     return;
   }
-  set_speed(1.0);
+  // The first ratio is set at once; later changes glide (a glide from the
+  // ratio the converter was built with would take far too long).
+  soxr_set_io_ratio(soxr_, static_cast<double>(input_->rate()) / output_rate, 0);
 }
 
 Resampler::~Resampler() { soxr_delete(soxr_); }
@@ -44,23 +47,23 @@ void Resampler::set_speed(double speed) {
   soxr_set_io_ratio(soxr_, std::min(ratio, max_ratio), 240);
 }
 
+std::size_t Resampler::supply_input(void* state, const void** data, std::size_t requested) {
+  auto* self = static_cast<Resampler*>(state);
+  *data = self->in_.data();
+  if (self->input_ended_) return 0;
+  const std::size_t want = std::min(requested, block);
+  const std::size_t got = self->input_->fill(std::span(self->in_.data(), want * self->channels_));
+  if (got < want) self->input_ended_ = true;
+  return got;  // 0 with data set: the end of the input
+}
+
 std::size_t Resampler::fill(std::span<float> out) {
   const std::size_t wanted = out.size() / 2;
   if (!soxr_ || drained_) return 0;
   std::size_t done = 0;
   while (done < wanted) {
-    if (in_used_ == in_frames_ && !input_ended_) {
-      in_frames_ = input_->fill(std::span(in_.data(), block * channels_));
-      in_used_ = 0;
-      if (in_frames_ < block) input_ended_ = true;
-    }
-    const std::size_t room = std::min(wanted - done, block);
-    std::size_t used = 0;
-    std::size_t made = 0;
-    const bool flushing = input_ended_ && in_used_ == in_frames_;
-    soxr_process(soxr_, flushing ? nullptr : in_.data() + in_used_ * channels_, in_frames_ - in_used_, &used,
-                 out_.data(), room, &made);
-    in_used_ += used;
+    // soxr pulls from the input only what these frames need.
+    const std::size_t made = soxr_output(soxr_, out_.data(), std::min(wanted - done, block));
     float* target = out.data() + done * 2;
     if (channels_ == 1) {
       for (std::size_t i = 0; i < made; ++i) target[2 * i] = target[2 * i + 1] = out_[i];
@@ -68,7 +71,7 @@ std::size_t Resampler::fill(std::span<float> out) {
       std::copy(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(made * 2), target);
     }
     done += made;
-    if (flushing && made == 0) {
+    if (made == 0) {
       drained_ = true;
       break;
     }

@@ -43,13 +43,14 @@ class Resampler {
  private:
   static constexpr std::size_t block = 512;  // frames pulled from the input at a time
 
+  // soxr's input function: the next frames of the input.
+  static std::size_t supply_input(void* state, const void** data, std::size_t requested);
+
   std::unique_ptr<Source> input_;
   soxr* soxr_ = nullptr;
   unsigned channels_ = 2;
   double speed_ = 1.0;
   std::array<float, block * 2> in_{};
-  std::size_t in_frames_ = 0;   // frames in `in_`
-  std::size_t in_used_ = 0;     // frames of them consumed
   bool input_ended_ = false;
   bool drained_ = false;
   std::array<float, block * 2> out_{};  // converted frames in the input's channel count

@@ -62,6 +62,14 @@ std::unique_ptr<SoundSystem> SoundSystem::with_buffer(std::uint32_t frames) {
 
 std::unique_ptr<SoundSystem> SoundSystem::absent() { return std::unique_ptr<SoundSystem>(new SoundSystem()); }
 
+std::unique_ptr<SoundSystem> SoundSystem::offline(std::uint32_t buffer_frames) {
+  std::unique_ptr<SoundSystem> system(new SoundSystem());
+  system->offline_ = true;
+  system->buffer_frames_ = clamp_buffer(buffer_frames);
+  system->latency_ = std::chrono::nanoseconds(static_cast<std::int64_t>(system->buffer_frames_) * 1'000'000'000 / output_rate);
+  return system;
+}
+
 SoundSystem::~SoundSystem() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);  // no callback runs after this

@@ -41,14 +41,18 @@ class SoundSystem {
   // The same, but an absent system instead of the error.
   static std::unique_ptr<SoundSystem> with_buffer(std::uint32_t frames);
   static std::unique_ptr<SoundSystem> make() { return with_buffer(default_buffer); }
-  // A system without a device: nothing plays, nothing fails (tests, headless runs).
+  // A system without a device: nothing plays, nothing fails (headless runs).
   static std::unique_ptr<SoundSystem> absent();
+  // A system whose output nobody pulls but the caller, through `render`
+  // (tests and benchmarks of the audio path); it reports `buffer_frames` of
+  // latency as a device would.
+  static std::unique_ptr<SoundSystem> offline(std::uint32_t buffer_frames);
 
   ~SoundSystem();
   SoundSystem(const SoundSystem&) = delete;
   SoundSystem& operator=(const SoundSystem&) = delete;
 
-  bool present() const { return device_ != 0; }
+  bool present() const { return device_ != 0 || offline_; }
 
   // Converts the source to 48000 Hz stereo and adds it to the mixer, where it
   // plays to its end. Dropped by an absent system.
@@ -83,6 +87,7 @@ class SoundSystem {
   OutputMixer mixer_;
   Tee tee_;
   std::uint32_t device_ = 0;  // the SDL device id; 0 when absent
+  bool offline_ = false;
   std::uint32_t buffer_frames_ = 0;
   std::chrono::nanoseconds latency_{0};
   std::atomic<std::uint64_t> stream_errors_{0};

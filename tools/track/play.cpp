@@ -1,0 +1,199 @@
+// velorin-track play FILE: plays a song through the game's audio facade on
+// the default output device, following its jumps, with an updating status
+// line; --capture writes what reached the output mix into a WAV file.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <sndfile.h>
+
+#include "command_line.hpp"
+#include "commands.hpp"
+#include "game/audio/audio.hpp"
+#include "options/options.hpp"
+#include "song/track/midi/convert.hpp"
+#include "song_params.hpp"
+
+namespace velorin::track_tool {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void on_interrupt(int) { interrupted.store(true); }
+
+std::expected<cli::Options, cli::DeclarationError> play_options() {
+    cli::OptionsBuilder builder("velorin-track play");
+    builder.about(
+        "Play a song (a track document or a MIDI file) through the game's audio on the default output "
+        "device, following its jumps. Prints \"rendering N%\" while the song renders, then one updating "
+        "status line \"{song} {clock} s\" on standard error. Stops at the end of the music, after "
+        "--seconds, or on Ctrl+C.");
+    builder.option(OptionSpec("song", cli::Kind::text())
+                       .value_name("NAME")
+                       .help_text("The song to start with (default: the entry song)"));
+    builder.option(OptionSpec("from", cli::Kind::number(0, 86400))
+                       .value_name("SECONDS")
+                       .help_text("Start this many seconds into the song"));
+    builder.option(OptionSpec("seconds", cli::Kind::number(0, 86400))
+                       .value_name("N")
+                       .help_text("Stop after this many seconds of playback"));
+    builder.option(OptionSpec("param", cli::Kind::text())
+                       .value_name("NAME=VALUE")
+                       .set_repeatable()
+                       .help_text("A game parameter value; overrides the song's default"));
+    builder.option(OptionSpec("capture", cli::Kind::path())
+                       .in_scope(cli::Scope::native_only)
+                       .value_name("OUT.wav")
+                       .help_text("Write the output mix (48000 Hz stereo float, after the master gain) to this file"));
+    cli::PositionalSpec file("file");
+    file.help = "The track document (or .mid file) to play";
+    builder.positional(std::move(file));
+    return builder.build();
+}
+
+bool is_midi(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".mid" || ext == ".midi";
+}
+
+std::expected<SongProgram, std::string> load(const std::string& file) {
+    if (is_midi(file)) return midi::program(file);
+    auto program = SongProgram::load(file);
+    if (!program) return std::unexpected(program.error().display());
+    return *std::move(program);
+}
+
+// Writes "{path}.tmp" and renames it over the target.
+std::expected<void, std::string> write_capture(const std::filesystem::path& path, const std::vector<float>& samples) {
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* out = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (!out) return std::unexpected(fmt::format("could not write '{}': {}", temporary.string(), sf_strerror(nullptr)));
+    sf_command(out, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
+    const bool written = sf_writef_float(out, samples.data(), frames) == frames;
+    sf_close(out);
+    if (!written) {
+        std::filesystem::remove(temporary, ec);
+        return std::unexpected(fmt::format("could not write '{}'", temporary.string()));
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) return std::unexpected(fmt::format("could not write '{}': {}", path.string(), ec.message()));
+    return {};
+}
+
+}  // namespace
+
+int run_play(Args args) {
+    auto values = parse_command("play", play_options(), args);
+    if (!values) return values.error();
+    const std::string* single = single_file(*values, "play", "give exactly one song file");
+    if (!single) return 1;
+    ParamValues game_values;
+    for (const cli::Value& given : values->given("param")) {
+        const std::string* text = given.get_if<std::string>();
+        if (!text) continue;
+        auto param = parse_param(*text);
+        if (!param) {
+            fmt::print(stderr, "velorin-track play: {}\n", param.error());
+            return 1;
+        }
+        game_values.insert_or_assign(param->first, param->second);
+    }
+    const std::string& file = *single;
+    auto loaded = load(file);
+    if (!loaded) {
+        fmt::print(stderr, "{}: {}\n", file, loaded.error());
+        return 1;
+    }
+    if (const auto song = values->text("song")) {
+        if (!loaded->resolve_song(*song)) {
+            fmt::print(stderr, "{}: unknown song '{}'\n", file, *song);
+            return 1;
+        }
+        loaded->entry = *song;
+    }
+    const Song& entry = loaded->entry_song();
+    if (auto known = check_params(*loaded, loaded->entry, entry, game_values); !known) {
+        fmt::print(stderr, "velorin-track play: {}\n", known.error());
+        return 1;
+    }
+    float start_beat = 0.0f;
+    if (const auto from = values->number64("from")) {
+        const float length = loaded->song_length(loaded->entry).value_or(0.0f);
+        start_beat = static_cast<float>(entry.tempo.resolve(std::nullopt, length).beat_at(*from));
+    }
+
+    auto system = SoundSystem::try_new();
+    if (!system) {
+        fmt::print(stderr, "no audio device: {}\n", system.error().detail);
+        return 1;
+    }
+    Audio audio(std::move(*system), 1.0f);
+    audio.player().set_game_values(game_values);
+    const auto program = std::make_shared<const SongProgram>(std::move(*loaded));
+    audio.prepare(file, program, start_beat);
+
+    std::signal(SIGINT, on_interrupt);
+    int shown = -1;
+    while (!audio.ready() && !interrupted.load()) {
+        const int percent = static_cast<int>(audio.prepared()->fraction() * 100.0f);
+        if (percent != shown) fmt::print(stderr, "rendering {}%\n", percent);
+        shown = percent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (interrupted.load()) return 130;
+    if (const auto& result = audio.prepared()->result(); !result) {
+        fmt::print(stderr, "{}: {}\n", file, result.error().display());
+        return 1;
+    }
+    fmt::print(stderr, "rendering 100%\n");
+
+    const auto capture_path = values->path("capture");
+    std::vector<float> captured;
+    audio.feed_capture(capture_path.has_value(), captured);  // capture from the first sample on
+    audio.start();
+    if (!audio.playing()) return 1;
+    const auto limit = values->number64("seconds");
+    const auto started = std::chrono::steady_clock::now();
+    std::string status;
+    while (!interrupted.load()) {
+        audio.update();
+        audio.feed_capture(capture_path.has_value(), captured);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const std::string line = fmt::format("{} {:.1f} s", audio.player().current_song().value_or(""),
+                                             audio.position(0.0f));
+        if (line != status) {
+            fmt::print(stderr, "\r{}\x1b[K", line);
+            status = line;
+        }
+        if (audio.player().finished() || (limit && elapsed >= *limit)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fmt::print(stderr, "\n");
+    audio.feed_capture(capture_path.has_value(), captured);
+    audio.stop();
+    if (capture_path) {
+        if (auto written = write_capture(*capture_path, captured); !written) {
+            fmt::print(stderr, "velorin-track play: {}\n", written.error());
+            return 1;
+        }
+    }
+    return interrupted.load() ? 130 : 0;
+}
+
+}  // namespace velorin::track_tool
