@@ -23,6 +23,7 @@ const Command commands[] = {
     {"midi", "Convert a MIDI file into a track document", run_midi},
     {"chart", "Print the chart the game would play for a song file", run_chart},
     {"render", "Render a song into a WAV file", run_render},
+    {"onsets", "Print the onsets found in an audio recording", run_onsets},
 };
 
 // The same layout as the options help of every command: about text, usage,
