@@ -40,9 +40,10 @@ std::span<const float> FrameSpectrum::magnitudes(std::span<const float> samples,
     const float* start = samples.data() + frame * frame_hop;
     for (std::size_t i = 0; i < frame_size; ++i) input_[i] = start[i] * window_[i];
     kiss_fftr(plan_->config, input_.data(), plan_->output.data());
+    const kiss_fft_cpx* bins = plan_->output.data();
+    float* magnitudes = magnitudes_.data();
     for (std::size_t k = 0; k < spectrum_bins; ++k) {
-        const kiss_fft_cpx bin = plan_->output[k];
-        magnitudes_[k] = std::sqrt(bin.r * bin.r + bin.i * bin.i);
+        magnitudes[k] = std::sqrt(bins[k].r * bins[k].r + bins[k].i * bins[k].i);
     }
     return magnitudes_;
 }

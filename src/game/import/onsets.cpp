@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/import/frame_spectrum.hpp"
+#include "game/import/spectrum_log.hpp"
 
 namespace velorin::recording {
 
@@ -29,6 +30,25 @@ constexpr std::size_t pitch_delay_frames = 2;
 // 512·j + 768.
 constexpr std::size_t onset_offset = frame_hop + frame_hop / 2;
 
+// The sum over bins of the rises from `previous` to `current`, falls counting
+// 0 (and so does a rise that is not a number). Summed in eight running lanes
+// so the loop vectorises; each lane adds 128 terms, a float's precision
+// keeps the total to within about 1e-5 of itself.
+float summed_rise(std::span<const float> current, std::span<const float> previous) {
+    constexpr std::size_t lanes = 8;
+    static_assert(spectrum_bins % lanes == 0);
+    std::array<float, lanes> sums{};
+    for (std::size_t k = 0; k < spectrum_bins; k += lanes) {
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const float rise = current[k + l] - previous[k + l];
+            sums[l] += rise > 0.0f ? rise : 0.0f;
+        }
+    }
+    double total = 0.0;
+    for (const float sum : sums) total += sum;
+    return static_cast<float>(total);
+}
+
 }  // namespace
 
 std::vector<float> spectral_flux(std::span<const float> samples) {
@@ -40,16 +60,8 @@ std::vector<float> spectral_flux(std::span<const float> samples) {
     std::vector<float> current(spectrum_bins);
     for (std::size_t t = 0; t < frames; ++t) {
         const std::span<const float> magnitudes = spectrum.magnitudes(samples, t);
-        for (std::size_t k = 0; k < spectrum_bins; ++k) current[k] = std::log1p(magnitudes[k]);
-        if (t > 0) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < spectrum_bins; ++k) {
-                const float rise = current[k] - previous[k];
-                // Written so that a rise that is not a number adds nothing.
-                if (rise > 0.0f) sum += rise;
-            }
-            flux[t] = static_cast<float>(sum);
-        }
+        for (std::size_t k = 0; k < spectrum_bins; ++k) current[k] = log1p_magnitude(magnitudes[k]);
+        if (t > 0) flux[t] = summed_rise(current, previous);
         std::swap(previous, current);
     }
     return flux;
