@@ -17,6 +17,7 @@
 
 #include "game/import/analysis.hpp"
 #include "game/import/onset_cache.hpp"
+#include "game/import/recording_song.hpp"
 
 namespace velorin::recording {
 namespace {
@@ -226,6 +227,24 @@ TEST_F(Analyze, EditingTheRecordingGivesItANewCacheFile) {
     ASSERT_TRUE(analysis);
     EXPECT_EQ(analysis->length, 1.5f);
     EXPECT_NE(cache_file_name(recording), before);
+}
+
+TEST_F(Analyze, RecordingsBecomeSongsOfTheirLength) {
+    struct Case {
+        double seconds;
+        float song;
+    };
+    for (const Case c : {Case{1.5, 1.5f}, Case{0.4, 1.0f}}) {
+        const fs::path take = wav(fmt::format("take-{}.wav", c.seconds), plucks(c.seconds));
+        const auto analysis = analyze(take, cache());
+        ASSERT_TRUE(analysis) << analysis.error();
+        const auto song = program(take, analysis->length);
+        ASSERT_TRUE(song) << song.error();
+        EXPECT_EQ(song->song_length("recording"), c.song) << c.seconds;
+        const Chart made = chart(analysis->onsets, "take", analysis->length);
+        ASSERT_EQ(made.notes.size(), analysis->onsets.size());
+        for (std::size_t i = 0; i < made.notes.size(); ++i) EXPECT_EQ(made.notes[i].time, analysis->onsets[i].time);
+    }
 }
 
 TEST_F(Analyze, BadRecordingsGiveAnErrorOrNoOnsets) {

@@ -9,6 +9,7 @@
 
 #include "game/import/frame_spectrum.hpp"
 #include "game/import/onsets.hpp"
+#include "game/import/spectrum_log.hpp"
 
 namespace velorin::recording {
 namespace {
@@ -154,6 +155,23 @@ TEST(SpectralFlux, MatchesADirectTransform) {
     }
     // The tone entering makes frames 2 to 4 rise far above the steady frames.
     EXPECT_GT(slow[3], 10.0 * slow[1]);
+}
+
+TEST(Log1pMagnitude, AgreesWithTheLibraryToOneUnitInTheLastPlace) {
+    // Every binade a magnitude can reach, eight mantissas in each.
+    for (int exponent = -149; exponent < 128; ++exponent) {
+        for (const float mantissa : {1.0f, 1.0625f, 1.2f, 1.41421354f, 1.5f, 1.7320508f, 1.9f, 1.99999988f}) {
+            const float m = std::ldexp(mantissa, exponent);
+            if (!std::isfinite(m)) continue;
+            const float expected = std::log1p(m);
+            const float got = log1p_magnitude(m);
+            const float ulp = std::nextafter(expected, std::numeric_limits<float>::infinity()) - expected;
+            EXPECT_LE(std::fabs(got - expected), ulp) << m;
+        }
+    }
+    EXPECT_EQ(log1p_magnitude(0.0f), 0.0f);
+    EXPECT_EQ(log1p_magnitude(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(log1p_magnitude(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(PeakFrames, FollowTheLocalMaximumAndTheMedianThreshold) {

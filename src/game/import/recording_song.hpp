@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "game/chart/chart.hpp"
 #include "game/import/onsets.hpp"
