@@ -26,8 +26,10 @@ constexpr std::array<double, 4> harmonic_weights{1.0, 0.5, 1.0 / 3.0, 0.25};
 // The pitch is read two frames after the onset, once the attack has passed.
 constexpr std::size_t pitch_delay_frames = 2;
 
-// An onset's time is the middle of the hop-and-a-half into its frame: sample
-// 512·j + 768.
+// An onset is placed a hop and a half into its frame, at sample 512·j + 768.
+// The peak frame is usually the one whose later half a note has just
+// entered, so the time lands between half a hop and two hops before the
+// note's first sample.
 constexpr std::size_t onset_offset = frame_hop + frame_hop / 2;
 
 // The sum over bins of the rises from `previous` to `current`, falls counting
