@@ -14,5 +14,6 @@ int run_midi(Args args);
 int run_chart(Args args);
 int run_render(Args args);
 int run_play(Args args);
+int run_onsets(Args args);
 
 }  // namespace velorin::track_tool

@@ -1,0 +1,44 @@
+#pragma once
+// Note onsets of a recording: where the spectrum suddenly gains energy, with
+// the pitch that sounds just after.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace velorin::recording {
+
+struct Onset {
+    float time = 0;      // seconds from the start of the recording
+    float pitch = 0;     // semitones from 440 Hz, 12 to the octave
+    float strength = 0;  // the spectral flux of the onset's frame
+
+    bool operator==(const Onset&) const = default;
+};
+
+// The gap the game analyses recordings with: onsets closer than this merge.
+inline constexpr float game_min_gap = 0.12f;
+
+// The spectral flux of every frame: the summed rise of log1p of each bin's
+// magnitude over the previous frame (0 for the first frame). Empty when the
+// recording is shorter than one frame.
+std::vector<float> spectral_flux(std::span<const float> samples);
+
+// The frames, in order, whose flux is the largest within three frames on
+// either side and exceeds 1.4 times the median of the 21 frames around it
+// plus half the mean flux.
+std::vector<std::size_t> peak_frames(std::span<const float> flux);
+
+// The pitch whose harmonics (the bin and its 2nd, 3rd and 4th multiples) score
+// highest in a magnitude spectrum, searched from 80 Hz up to 2000 Hz.
+float spectrum_pitch(std::span<const float> magnitudes, unsigned rate);
+
+// Walks the onsets in order; one that follows the last kept onset by less
+// than `min_gap` seconds merges with it, the strictly stronger of the two
+// surviving whole.
+std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap);
+
+// The onsets of mono samples at `rate` Hz, in time order. A recording shorter
+// than one frame, silence, or a rate of 0 has none.
+std::vector<Onset> detect(std::span<const float> samples, unsigned rate, float min_gap);
+
+}  // namespace velorin::recording

@@ -1,0 +1,65 @@
+#include "game/import/recording_song.hpp"
+
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "game/chart/float_text.hpp"
+#include "game/chart/lanes.hpp"
+
+namespace velorin::recording {
+
+namespace {
+
+// The song lasts at least this long, so a click of a recording still plays.
+constexpr float min_length = 1.0f;
+
+bool is_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> program_text(const std::filesystem::path& path, float length) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    const std::string text = absolute.string();
+    if (text.find('"') != std::string::npos) return std::unexpected(std::string("the file path contains a quote"));
+    for (const char c : text) {
+        if (is_control(c)) return std::unexpected(std::string("the file path contains a control character"));
+    }
+    const std::string seconds = shortest_float(std::isfinite(length) && length > min_length ? length : min_length);
+    return fmt::format(
+        "# Songs\n\n## recording\ntempo 60\nlength {0}\nlayer Recording\n\n"
+        "# Sounds\n\n## recording\nsample \"{1}\"\n\n"
+        "# Layers\n\n## Recording\nrecording 0 0 {0}\n",
+        seconds, text);
+}
+
+std::expected<SongProgram, std::string> program(const std::filesystem::path& path, float length) {
+    auto text = program_text(path, length);
+    if (!text) return std::unexpected(std::move(text.error()));
+    const NamedSource sources[] = {{std::string(program_name), std::move(*text)}};
+    auto loaded = SongProgram::from_sources(program_name, sources);
+    if (!loaded) return std::unexpected(loaded.error().display());
+    return std::move(*loaded);
+}
+
+Chart chart(std::span<const Onset> onsets, std::string title, float length) {
+    std::vector<float> pitches;
+    pitches.reserve(onsets.size());
+    for (const Onset& onset : onsets) pitches.push_back(onset.pitch);
+    const std::vector<std::uint32_t> lanes = assign_lanes(pitches);
+    Chart made{std::move(title), {}, length};
+    made.notes.reserve(onsets.size());
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        made.notes.push_back(ChartNote{lanes[i], onsets[i].time, onsets[i].pitch});
+    }
+    return made;
+}
+
+}  // namespace velorin::recording
