@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -66,20 +68,25 @@ TEST_F(ReadFile, EverythingButARegularFileIsRefusedAtOnce) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     fs::create_symlink(dir_ / "fifo", dir_ / "link-to-fifo");
 
-    const struct {
+    struct Case {
         fs::path path;
         ReadError::Kind kind;
         int code;
         std::string reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {dir_ / "fifo", ReadError::Kind::not_regular, 0, "not a regular file"},
         {dir_ / "link-to-fifo", ReadError::Kind::not_regular, 0, "not a regular file"},
-        {"/dev/null", ReadError::Kind::not_regular, 0, "not a regular file"},
         {"/dev/zero", ReadError::Kind::not_regular, 0, "not a regular file"},  // would never end
         {dir_ / "socket", ReadError::Kind::system, ENXIO, "No such device or address"},
         {dir_ / "folder", ReadError::Kind::system, EISDIR, "Is a directory"},
         {dir_ / "missing", ReadError::Kind::system, ENOENT, "No such file or directory"},
     };
+    // A null device of our own where root may make one (the system's own
+    // could have been replaced by a careless write).
+    if (::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({dir_ / "null", ReadError::Kind::not_regular, 0, "not a regular file"});
+    }
     for (const auto& c : cases) {
         auto read = read_file<std::string>(c.path, 1 << 20);
         ASSERT_FALSE(read) << c.path;
