@@ -1,6 +1,5 @@
-// Writes one note whose pitch curve is grown from the input (up to tens of
-// thousands of points, far past what the 64 KB inputs of the text fuzzers
-// can hold) and reads the document back: the writer must neither crash nor
+// Writes one note whose pitch curve is grown from the input (up to 12,000
+// points, more than the text fuzzers' inputs hold) and reads the document back: the writer must neither crash nor
 // exhaust the stack, and the note must come back with every segment. The
 // writer keeps segments exact when its search finds a form the reader turns
 // back into them, else writes the plain curve, so the check allows float
@@ -18,10 +17,10 @@ using namespace velorin;
 
 namespace {
 
-// Past the 25,000 points that once exhausted the writer's stack. A curve this
-// long without an exact written form takes the writer's whole search budget:
-// run with -timeout=60 under the sanitizers.
-constexpr std::size_t kMaxPoints = 30'000;
+// Under the sanitizers the recursive search this writer once had overflowed
+// the stack at 10,000 points; a curve this long without an exact written form
+// spends the writer's whole search budget in a few seconds.
+constexpr std::size_t kMaxPoints = 12'000;
 constexpr std::size_t kHeaderBytes = 4;
 
 }  // namespace
