@@ -106,13 +106,22 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     const SaveDir save_dir(request.save_dir);
 
     // 6. A reset wins over everything below and loads nothing.
+    // A file that is there but cannot be removed fails the run with one line.
     if (request.wants_reset()) {
+        std::expected<void, std::string> reset;
         if (request.reset_all) {
-            save_dir.reset(true, true);
+            reset = save_dir.reset(true, true);
         } else {
             // Each file on its own: only reset-all also clears the onset cache.
-            if (request.reset_settings) save_dir.reset(true, false);
-            if (request.reset_progress) save_dir.reset(false, true);
+            if (request.reset_settings) reset = save_dir.reset(true, false);
+            if (request.reset_progress) {
+                auto progress = save_dir.reset(false, true);
+                if (reset) reset = std::move(progress);
+            }
+        }
+        if (!reset) {
+            print_line(err, reset.error());
+            return 1;
         }
         return 0;
     }

@@ -1,9 +1,10 @@
 #include "game/config.hpp"
 
-#include <cstdio>
+#include <utility>
 
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/read_file.hpp"
 
 namespace velorin {
 
@@ -104,19 +105,15 @@ std::expected<Config, std::string> Config::parse(std::string_view text) {
 
 namespace {
 
-// The whole file, or nothing when it cannot be opened or read (a directory
-// of that name cannot be read either).
+// A configuration of timings and scores is a few hundred bytes.
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
+
+// The whole file, or nothing when it cannot be read: a folder, FIFO or device
+// of that name, or a file far larger than a configuration.
 std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    auto bytes = io::read_file<std::string>(path, kMaxConfigBytes);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 }  // namespace

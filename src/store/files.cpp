@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
+
+#include "io/read_file.hpp"
 
 namespace velorin::files {
 namespace {
@@ -86,8 +90,27 @@ std::expected<void, std::string> sync_dir(const fs::path& dir) {
     return {};
 }
 
+// Only a regular file or a new name is written: a folder, FIFO, device or
+// socket of that name is left as it is (a rename would put a file in place
+// of a device node). A link is followed for the check; the rename replaces
+// the link itself, never its target.
+std::expected<void, std::string> check_target(const fs::path& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0) {
+        // A new name, or a dangling link; anything else shows up when the
+        // temporary file is made.
+        return {};
+    }
+    if (S_ISDIR(existing.st_mode)) return std::unexpected(failure("cannot write", path, EISDIR));
+    if (!S_ISREG(existing.st_mode)) {
+        return std::unexpected(fmt::format("cannot write {}: not a regular file", path.string()));
+    }
+    return {};
+}
+
 std::expected<void, std::string> write_bytes(const fs::path& path, const std::uint8_t* data,
                                              std::size_t size) {
+    if (auto target = check_target(path); !target) return target;
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
 
@@ -131,27 +154,10 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
 }  // namespace
 
 std::expected<Bytes, std::string> read(const fs::path& path) {
-    // Opened without blocking and refused unless it is a plain file: a FIFO or
-    // a device in place of a saved file must not hang or flood the game.
-    Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return std::unexpected(failure("cannot read", path, errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(failure("cannot read", path, errno));
-    if (S_ISDIR(info.st_mode)) return std::unexpected(failure("cannot read", path, EISDIR));
-    if (!S_ISREG(info.st_mode)) return std::unexpected(fmt::format("cannot read {}: not a regular file", path.string()));
-    Bytes bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t block[65536];
-    for (;;) {
-        ssize_t got = ::read(fd.get(), block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(failure("cannot read", path, errno));
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    return bytes;
+    // A FIFO or a device in place of a saved file must not hang or flood the game.
+    auto bytes = io::read_file<Bytes>(path, std::numeric_limits<std::size_t>::max());
+    if (!bytes) return std::unexpected(fmt::format("cannot read {}: {}", path.string(), bytes.error().reason()));
+    return std::move(*bytes);
 }
 
 std::expected<std::string, std::string> read_to_string(const fs::path& path) {

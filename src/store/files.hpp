@@ -20,9 +20,12 @@ std::expected<Bytes, std::string> read(const std::filesystem::path& path);
 // The file's text; fails when the bytes are not valid UTF-8.
 std::expected<std::string, std::string> read_to_string(const std::filesystem::path& path);
 
-// Atomic replace: creates missing parent folders, writes "{path}.tmp", flushes
-// it to disk, renames it over the path and flushes the folder entry. A crash
-// at any point leaves either the old file or the new one, never a torn file.
+// Atomic replace, the one way the program writes a file: creates missing
+// parent folders, writes "{path}.tmp" (a stray one is removed first, never
+// written through), flushes it to disk, renames it over the path and flushes
+// the folder entry. A crash at any point leaves either the old file or the
+// new one, never a torn file. A path naming a folder, FIFO, device or socket
+// is refused and left untouched.
 std::expected<void, std::string> write(const std::filesystem::path& path, std::string_view bytes);
 std::expected<void, std::string> write(const std::filesystem::path& path, const Bytes& bytes);
 

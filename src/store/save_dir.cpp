@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -71,11 +74,23 @@ bool SaveDir::save_scores(const Scores& scores) const {
     return saved.has_value();
 }
 
-void SaveDir::reset(bool settings, bool progress) const {
-    // Failures (a file that is not there) are ignored: the reset goes on.
-    if (settings) (void)files::remove_file(join(settings_file));
-    if (progress) (void)files::remove_file(join(scores_file));
-    if (settings && progress) (void)files::remove_dir_all(onset_cache_dir());
+std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) const {
+    std::expected<void, std::string> first;
+    const auto keep_first = [&](std::expected<void, std::string> done) {
+        if (!done && first) first = std::move(done);
+    };
+    // A file that is not there is already reset.
+    const auto remove = [&](const std::filesystem::path& path) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (error && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) return;
+        if (!error && status.type() == std::filesystem::file_type::not_found) return;
+        keep_first(files::remove_file(path));
+    };
+    if (settings) remove(join(settings_file));
+    if (progress) remove(join(scores_file));
+    if (settings && progress) keep_first(files::remove_dir_all(onset_cache_dir()));
+    return first;
 }
 
 }  // namespace velorin

@@ -53,7 +53,10 @@ public:
 
     // Removes settings.cfg (settings), scores.cfg (progress), and with both
     // also the onset cache. Missing files are no failure; imported songs stay.
-    void reset(bool settings, bool progress) const;
+    // A file that is there but cannot be removed (a folder of that name, a
+    // read-only save folder) does not stop the rest; the first such failure
+    // is returned, naming the file.
+    std::expected<void, std::string> reset(bool settings, bool progress) const;
 
 private:
     std::filesystem::path path_;

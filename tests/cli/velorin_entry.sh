@@ -155,6 +155,26 @@ expect_status 0 "reset of a missing save directory"
 expect_empty err "reset of a missing save directory"
 [ ! -e "$work/never-made" ] || fail "a reset created the save directory"
 
+# A file that is there but cannot be removed (a folder named settings.cfg; the
+# tests run as root, so permissions cannot make one) fails the reset with one
+# line naming it; the other files are still removed.
+for flag in --reset-all --reset-settings; do
+    save="$work/stuck$flag"
+    fill "$save"
+    rm "$save/settings.cfg"
+    mkdir -p "$save/settings.cfg/inner"
+    run --save-dir "$save" "$flag"
+    expect_status 1 "$flag with a folder named settings.cfg"
+    expect_empty out "$flag with a folder named settings.cfg"
+    [ "$(cat "$work/err")" = "cannot remove $save/settings.cfg: Is a directory" ] ||
+        fail "$flag with a folder named settings.cfg: '$(cat "$work/err")'"
+    [ -d "$save/settings.cfg/inner" ] || fail "$flag: the folder named settings.cfg was touched"
+    if [ "$flag" = --reset-all ]; then
+        [ ! -e "$save/scores.cfg" ] || fail "$flag: scores.cfg was left"
+        [ ! -e "$save/onset-cache" ] || fail "$flag: the onset cache was left"
+    fi
+done
+
 # Without --save-dir the default save directory is used.
 fill "$work/xdg/velorin"
 XDG_DATA_HOME="$work/xdg" "$bin" --reset-settings >/dev/null 2>&1 || fail "reset in the default save directory failed"

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "game/chart/settings.hpp"
 
 namespace velorin {
@@ -95,6 +97,9 @@ TEST_F(ChartSettingsFile, MissingOrUnreadableFileGivesNoSettings) {
     EXPECT_EQ(ChartSettings::for_song(dir / "latin.track"), ChartSettings{});
     fs::create_directories(dir / "folder.chart.cfg");
     EXPECT_EQ(ChartSettings::for_song(dir / "folder.track"), ChartSettings{});
+    // A FIFO would block an ordinary open until someone writes to it.
+    ASSERT_EQ(::mkfifo((dir / "pipe.chart.cfg").c_str(), 0600), 0);
+    EXPECT_EQ(ChartSettings::for_song(dir / "pipe.track"), ChartSettings{});
 }
 
 TEST_F(ChartSettingsFile, ErrorsNameTheSettingsFile) {

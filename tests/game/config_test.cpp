@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace velorin {
 namespace {
 
@@ -109,6 +111,14 @@ TEST_F(AssetsDir, FileThatIsNotUtf8OrNotAFileFallsBack) {
     EXPECT_EQ(Config::load(dir_).value(), Config{});
     std::filesystem::remove(dir_ / "game.cfg");
     std::filesystem::create_directory(dir_ / "game.cfg");
+    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    // Neither a FIFO (an ordinary open waits for a writer) nor a file far
+    // larger than a configuration is read.
+    std::filesystem::remove(dir_ / "game.cfg");
+    ASSERT_EQ(::mkfifo((dir_ / "game.cfg").c_str(), 0600), 0);
+    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    std::filesystem::remove(dir_ / "game.cfg");
+    write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4") + std::string(2 << 20, '\n'));
     EXPECT_EQ(Config::load(dir_).value(), Config{});
 }
 

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "document/import_resolve.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -134,6 +138,66 @@ TEST(ImportMerge, StrayLinesOfImportsFailTheLoad) {
               "every setting as its own line");
 }
 
+// A chain of in-memory sources c0 -> c1 -> ... -> c{length - 1}, each with one
+// sound of its own name; the entry imports c0.
+std::vector<NamedSource> import_chain(std::size_t length, const std::string& last = "") {
+    std::vector<NamedSource> sources{{"song.track", "@import c0.track\n" + song_block}};
+    for (std::size_t i = 0; i < length; ++i) {
+        std::string text = i + 1 < length ? fmt::format("@import c{}.track\n", i + 1) : last;
+        text += fmt::format("# Sounds\n\n## c{}\nsine 1\n", i);
+        sources.emplace_back(fmt::format("c{}.track", i), std::move(text));
+    }
+    return sources;
+}
+
+TEST(ImportChains, LoadDepthFirstInTheOrderWritten) {
+    // An import's own imports come right after it, before the importer's next one.
+    auto program = from({{"a.track", "@import b.track\n@import c.track\n" + song_block},
+                         {"b.track", "@import d.track\n# Sounds\n\n## b\nsine 1\n"},
+                         {"c.track", "# Sounds\n\n## c\nsine 1\n"},
+                         {"d.track", "@import c.track\n# Sounds\n\n## d\nsine 1\n"}});
+    ASSERT_TRUE(program) << program.error().display();
+    EXPECT_EQ(sound_names(*program), (std::vector<std::string>{"b", "d", "c"}));
+}
+
+TEST(ImportChains, ChainsUpToTheDepthLimitLoadWhole) {
+    auto program = from(import_chain(kMaxImportDepth));
+    ASSERT_TRUE(program) << program.error().display();
+    const auto names = sound_names(*program);
+    ASSERT_EQ(names.size(), kMaxImportDepth);
+    EXPECT_EQ(names.front(), "c0");
+    EXPECT_EQ(names.back(), fmt::format("c{}", kMaxImportDepth - 1));
+
+    // Breadth is not depth: a thousand imports side by side all load.
+    std::vector<NamedSource> wide{{"song.track", song_block}};
+    for (int i = 0; i < 1000; ++i) {
+        wide.front().second.insert(0, fmt::format("@import w{}.track\n", i));
+        wide.emplace_back(fmt::format("w{}.track", i), fmt::format("# Sounds\n\n## w{}\nsine 1\n", i));
+    }
+    auto broad = from(wide);
+    ASSERT_TRUE(broad) << broad.error().display();
+    EXPECT_EQ(sound_names(*broad).size(), 1000u);
+}
+
+TEST(ImportChains, DeeperChainsFailWithTheirOwnMessage) {
+    for (const std::size_t length : {kMaxImportDepth + 1, std::size_t{5000}}) {
+        auto program = from(import_chain(length));
+        ASSERT_FALSE(program) << length;
+        EXPECT_EQ(program.error().display(),
+                  fmt::format("imports nest more than {} deep at 'c{}.track'", kMaxImportDepth, kMaxImportDepth))
+            << length;
+    }
+}
+
+TEST(ImportChains, AnErrorDeepInAChainNamesEveryImportOnTheWay) {
+    auto program = from(import_chain(200, "# Sounds\n\n## bad\nsine\n"));
+    ASSERT_FALSE(program);
+    std::string expected;
+    for (int i = 0; i < 200; ++i) expected += fmt::format("in import c{}.track: ", i);
+    expected += "line 4: line 1: missing weight for 'sine'";
+    EXPECT_EQ(program.error().display(), expected);
+}
+
 class ImportFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -195,6 +259,28 @@ TEST_F(ImportFiles, FilesImportingEachOtherLoad) {
     auto program = SongProgram::load(a);
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(sound_names(*program), std::vector<std::string>{"b"});
+}
+
+TEST_F(ImportFiles, AChainOfFiles) {
+    // 5000 files, each importing the next, as a hostile download might hold.
+    for (int i = 0; i < 5000; ++i) {
+        write(fmt::format("f{}.track", i), fmt::format("@import f{}.track\n# Sounds\n\n## f{}\nsine 1\n", i + 1, i));
+    }
+    auto deep = SongProgram::load(write("song.track", "@import f0.track\n" + song_block));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().display(), fmt::format("imports nest more than {} deep at '{}'", kMaxImportDepth,
+                                                  (dir_ / fmt::format("f{}.track", kMaxImportDepth)).string()));
+
+    auto shallow = SongProgram::load(write("near.track", fmt::format("@import f{}.track\n", 5000 - 100) + song_block));
+    ASSERT_TRUE(shallow) << shallow.error().display();
+    EXPECT_EQ(sound_names(*shallow).size(), 100u);
+}
+
+TEST_F(ImportFiles, AnImportThatIsNotARegularFileIsSkippedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.track").c_str(), 0600), 0);
+    auto program = SongProgram::load(write("song.track", "@import pipe.track\n@import std:drums\n" + song_block));
+    ASSERT_TRUE(program) << program.error().display();
+    EXPECT_EQ(sound_names(*program).size(), 7u);
 }
 
 TEST_F(ImportFiles, UnreadableEntryFile) {

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "song/banks/banks.hpp"
 #include "song/track/format/track_sections.hpp"
 
@@ -391,6 +393,21 @@ TEST(WriterRoundTrip, RandomPitchCurvesStayExact) {
         }
         text += "\n";
         expect_round_trip(text, text);
+    }
+}
+
+// Curves of tens of thousands of points, as a generated or hostile file may
+// hold: the writer's search keeps every segment exact without deep recursion.
+TEST(WriterRoundTrip, LongPitchCurvesStayExact) {
+    for (const int points : {20'000, 25'000, 60'000}) {
+        std::string text = "# Layers\n\n## a\nsine 0 0 4\n  pitch ";
+        for (int i = 0; i < points; ++i) {
+            if (i) text += ", ";
+            text += fmt::format("{:.6f} {}", static_cast<double>(i) / points, i % 7 - 3);
+            if (i % 5 == 0) text += " linear";
+        }
+        text += "\n";
+        expect_round_trip(text, fmt::format("{} points", points));
     }
 }
 

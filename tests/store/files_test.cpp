@@ -1,6 +1,9 @@
 #include "store/files.hpp"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,42 @@ TEST(Files, FailedWriteKeepsTheOldFileAndCleansUp) {
     put(dir / "plain", "keep");
     EXPECT_FALSE(files::write(dir / "plain/child.cfg", std::string_view("x")));
     EXPECT_EQ(get(dir / "plain"), "keep");
+}
+
+TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.wav");
+    std::filesystem::create_symlink(dir / "pipe.wav", dir / "link.wav");
+    // A character device of its own (root only): the node a write to
+    // /dev/null would replace.
+    const bool device = ::mknod((dir / "null.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        std::string error;
+        std::filesystem::file_type type;  // what must still be there
+    };
+    std::vector<Case> cases = {
+        {"pipe.wav", "not a regular file", std::filesystem::file_type::fifo},
+        {"link.wav", "not a regular file", std::filesystem::file_type::symlink},
+        {"folder.wav", "Is a directory", std::filesystem::file_type::directory},
+    };
+    if (device) cases.push_back({"null.wav", "not a regular file", std::filesystem::file_type::character});
+    for (const Case& c : cases) {
+        const auto path = dir / c.name;
+        auto written = files::write(path, std::string_view("RIFF"));
+        ASSERT_FALSE(written) << c.name;
+        EXPECT_EQ(written.error(), "cannot write " + path.string() + ": " + c.error);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / (c.name + ".tmp"))) << c.name;
+    }
+    // A link to a regular file is replaced by the new file; its target stays.
+    put(dir / "target.wav", "old");
+    std::filesystem::create_symlink(dir / "target.wav", dir / "to-file.wav");
+    ASSERT_TRUE(files::write(dir / "to-file.wav", std::string_view("new")));
+    EXPECT_EQ(get(dir / "target.wav"), "old");
+    EXPECT_EQ(get(dir / "to-file.wav"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "to-file.wav"));
 }
 
 TEST(Files, WriteKeepsThePermissionsOfTheReplacedFile) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -163,7 +164,7 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         put(dir / "scores.cfg", "1 a\n");
         put(dir / "onset-cache/a.onsets", "x");
         put(dir / "songs/mine.track", "# Mine\n");
-        SaveDir(dir.path()).reset(c.settings, c.progress);
+        EXPECT_TRUE(SaveDir(dir.path()).reset(c.settings, c.progress));
         EXPECT_EQ(std::filesystem::exists(dir / "settings.cfg"), c.settings_left);
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
         EXPECT_EQ(std::filesystem::exists(dir / "onset-cache"), c.cache_left);
@@ -174,10 +175,39 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
 TEST(SaveDir, ResetOfMissingFilesCarriesOn) {
     TempDir dir;
     put(dir / "onset-cache/a.onsets", "x");
-    SaveDir(dir.path()).reset(true, true);  // neither cfg file exists
+    EXPECT_TRUE(SaveDir(dir.path()).reset(true, true));  // neither cfg file exists
     EXPECT_FALSE(std::filesystem::exists(dir / "onset-cache"));
-    SaveDir(dir / "never-made").reset(true, true);
+    EXPECT_TRUE(SaveDir(dir / "never-made").reset(true, true));
     EXPECT_FALSE(std::filesystem::exists(dir / "never-made"));
+}
+
+TEST(SaveDir, AResetThatCannotRemoveAFileSaysWhichAndCarriesOn) {
+    // A folder in place of a file cannot be removed as a file, even by root.
+    struct Case {
+        bool settings, progress;
+        std::string folder;  // made in place of this file
+        bool settings_left, scores_left;
+    };
+    const Case cases[] = {
+        {true, true, "settings.cfg", true, false},
+        {true, false, "settings.cfg", true, true},
+        {false, true, "scores.cfg", true, true},
+        {true, true, "scores.cfg", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TempDir dir;
+        std::filesystem::create_directories(dir / c.folder / "inner");
+        for (const std::string name : {"settings.cfg", "scores.cfg"}) {
+            if (name != c.folder) put(dir / name, "1 a\n");
+        }
+        auto reset = SaveDir(dir.path()).reset(c.settings, c.progress);
+        ASSERT_FALSE(reset);
+        EXPECT_EQ(reset.error(), "cannot remove " + (dir / c.folder).string() + ": Is a directory");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder / "inner"));
+        EXPECT_EQ(std::filesystem::exists(dir / "settings.cfg"), c.settings_left);
+        EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
+    }
 }
 
 }  // namespace

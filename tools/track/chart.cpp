@@ -14,8 +14,7 @@
 #include "game/difficulty.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "options/options.hpp"
-#include "song/track/midi/convert.hpp"
-#include "song/track/multisong/program.hpp"
+#include "song/track/load/song_file.hpp"
 
 namespace velorin::track_tool {
 
@@ -35,23 +34,6 @@ std::expected<cli::Options, cli::DeclarationError> chart_options() {
     file.help = "Track document or MIDI file to chart";
     builder.positional(std::move(file));
     return builder.build();
-}
-
-bool is_midi(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension == ".mid" || extension == ".midi";
-}
-
-// The song program of a track document, or of a MIDI file converted as the
-// game converts it.
-std::expected<SongProgram, std::string> load_program(const std::string& file) {
-    if (is_midi(file)) return midi::program(file);
-    auto program = SongProgram::load(file);
-    if (!program) return std::unexpected(program.error().display());
-    return std::move(*program);
 }
 
 void print_lanes(const Chart& chart) {
@@ -83,7 +65,7 @@ int run_chart(Args args) {
     const Difficulty difficulty =
         difficulty_from_name(values->text("difficulty").value_or("normal")).value_or(Difficulty::normal);
 
-    auto program = load_program(file);
+    auto program = load_song_file(file);
     if (!program) {
         fmt::print(stderr, "{}: {}\n", file, program.error());
         return 1;

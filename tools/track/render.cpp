@@ -10,17 +10,18 @@
 #include <variant>
 
 #include <fmt/format.h>
-#include <sndfile.h>
 
+#include "audio/decode/decode.hpp"
+#include "audio/encode/wav_bytes.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "command_line.hpp"
 #include "song_params.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
-#include "song/track/format/values.hpp"
-#include "song/track/midi/convert.hpp"
+#include "song/track/load/song_file.hpp"
 #include "song/track/multisong/length_limit.hpp"
+#include "store/files.hpp"
 
 namespace velorin::track_tool {
 
@@ -51,48 +52,6 @@ std::expected<cli::Options, cli::DeclarationError> render_options() {
     return builder.build();
 }
 
-bool is_midi(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".mid" || ext == ".midi";
-}
-
-std::expected<SongProgram, std::string> load(const std::string& file) {
-    if (is_midi(file)) return midi::program(file);
-    auto program = SongProgram::load(file);
-    if (!program) return std::unexpected(program.error().display());
-    return *std::move(program);
-}
-
-// Writes "{path}.tmp" and renames it over the target.
-std::expected<void, std::string> write_wav(const std::filesystem::path& path, const std::vector<float>& samples) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!file) return std::unexpected(fmt::format("could not write '{}': {}", temporary.string(), sf_strerror(nullptr)));
-    // The peak chunk carries the time of writing; without it the same song
-    // always gives the same bytes.
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
-    const sf_count_t written = sf_writef_float(file, samples.data(), frames);
-    const std::string failure = written == frames ? std::string() : sf_strerror(file);
-    sf_close(file);
-    std::error_code ec;
-    if (!failure.empty()) {
-        std::filesystem::remove(temporary, ec);
-        return std::unexpected(fmt::format("could not write '{}': {}", temporary.string(), failure));
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return std::unexpected(fmt::format("could not write '{}': {}", path.string(), ec.message()));
-    }
-    return {};
-}
-
 }  // namespace
 
 int run_render(Args args) {
@@ -119,7 +78,7 @@ int run_render(Args args) {
 
     const std::string& file = *single;
     const auto started = std::chrono::steady_clock::now();
-    auto program = load(file);
+    auto program = load_song_file(file);
     if (!program) {
         fmt::print(stderr, "{}: {}\n", file, program.error());
         return 1;
@@ -148,7 +107,13 @@ int run_render(Args args) {
     const std::vector<float> mix = mix_song(*rendered, *frames);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    if (auto written = write_wav(*output, mix); !written) {
+    auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
+    if (!wav) {
+        fmt::print(stderr, "velorin-track render: {}\n", wav.error());
+        return 1;
+    }
+    if (auto written = files::write(*output, *wav); !written) {
+        // The store's message names the file it could not write.
         fmt::print(stderr, "velorin-track render: {}\n", written.error());
         return 1;
     }

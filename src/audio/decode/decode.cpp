@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numeric>
-#include <system_error>
+
+#include "audio/decode/mono_mix.hpp"
+#include "audio/decode/mpeg_stream.hpp"
+#include "io/read_file.hpp"
 
 namespace velorin {
 namespace {
@@ -59,30 +61,8 @@ sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t memory_tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
-// Library messages may carry line breaks or a trailing full stop; errors of
-// this program are single lines.
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-  if (text.empty()) text = "unknown error";
-  return text;
-}
-
-// Bounds that keep a damaged or hostile file from claiming gigabytes: rates
-// outside what recordings use (the length limits are in DecodeLimits).
-constexpr int min_rate = 1000;
-constexpr int max_rate = 1'000'000;
+// Recordings larger than this are not read at all.
 constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
-
-std::string seconds_text(double seconds) {
-  return seconds == 3600.0 ? std::string("one hour") : fmt::format("{} s", seconds);
-}
-
-DecodeError decode_error(std::string message) {
-  return DecodeError{DecodeError::Kind::decode, one_line(std::move(message))};
-}
 
 }  // namespace
 
@@ -117,100 +97,46 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
 
 std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
                                                             const DecodeLimits& limits) {
+  if (is_mpeg_audio(bytes)) return decode_mpeg(bytes, limits);
   MemoryFile file{bytes, 0};
   SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
   SF_INFO info{};
   SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
-  if (sound == nullptr) return std::unexpected(decode_error(sf_strerror(nullptr)));
+  if (sound == nullptr) return std::unexpected(decode_failure(sf_strerror(nullptr)));
   struct Closer {
     SNDFILE* sound;
     ~Closer() { sf_close(sound); }
   } closer{sound};
 
-  if (info.channels <= 0) return std::unexpected(decode_error("no audio channels"));
-  if (info.samplerate < min_rate || info.samplerate > max_rate) {
-    return std::unexpected(decode_error(fmt::format("unsupported sample rate {}", info.samplerate)));
-  }
-  const auto hour_frames = static_cast<std::size_t>(limits.max_seconds * info.samplerate);
-  const std::size_t max_frames = std::min(hour_frames, limits.max_frames);
+  auto mix = MonoMix::start(info.channels, info.samplerate, limits);
+  if (!mix) return std::unexpected(std::move(mix.error()));
   // Normalised float reads keep integer formats in [-1, 1].
   sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
-  const auto channels = static_cast<std::size_t>(info.channels);
   constexpr std::size_t chunk_frames = 4096;
-  std::vector<float> chunk(chunk_frames * channels);
-  std::vector<float> mono;
+  std::vector<float> chunk(chunk_frames * static_cast<std::size_t>(info.channels));
   // The header's frame count is only a hint: damaged files may claim far more
   // than they hold, so the samples are read in chunks until the decoder stops.
-  // A reservation is made only when the bytes could hold that many frames at
-  // one byte a frame, so a tiny stream cannot claim a huge buffer up front.
-  if (info.frames > 0 && static_cast<std::size_t>(info.frames) <= max_frames &&
-      static_cast<std::size_t>(info.frames) <= bytes.size()) {
-    mono.reserve(static_cast<std::size_t>(info.frames));
-  }
-  const float scale = 1.0f / static_cast<float>(channels);
+  if (info.frames > 0) mix->reserve(static_cast<std::size_t>(info.frames), bytes.size());
   for (;;) {
     const sf_count_t got = sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
     if (got <= 0) break;
-    if (mono.size() + static_cast<std::size_t>(got) > max_frames) {
-      if (max_frames == hour_frames) {
-        return std::unexpected(decode_error(
-            fmt::format("recording is longer than {}", seconds_text(limits.max_seconds))));
-      }
-      return std::unexpected(
-          decode_error(fmt::format("recording holds more than {} frames", max_frames)));
-    }
-    for (sf_count_t f = 0; f < got; ++f) {
-      const float* frame = chunk.data() + static_cast<std::size_t>(f) * channels;
-      float sum = 0.0f;
-      for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
-      mono.push_back(channels == 1 ? sum : sum * scale);
+    if (auto added = mix->add(chunk.data(), static_cast<std::size_t>(got)); !added) {
+      return std::unexpected(std::move(added.error()));
     }
   }
   if (sf_error(sound) != SF_ERR_NO_ERROR) {
-    return std::unexpected(decode_error(sf_strerror(sound)));
+    return std::unexpected(decode_failure(sf_strerror(sound)));
   }
-  // Decoders of damaged streams can hand out non-finite values; silence them
-  // so nothing downstream turns into noise bursts.
-  for (float& x : mono) {
-    if (!std::isfinite(x)) x = 0.0f;
-  }
-  return convert_rate(std::move(mono), static_cast<unsigned>(info.samplerate), audio_rate);
+  return std::move(*mix).finish();
 }
 
 std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path) {
-  auto open_error = [](int code) {
-    return std::unexpected(DecodeError{DecodeError::Kind::open,
-                                       one_line(std::generic_category().message(code))});
-  };
   // Sample paths come from song files: devices and pipes (which may never end)
   // are refused, and so are files too large to be a recording.
-  std::error_code status_error;
-  const auto status = std::filesystem::status(path, status_error);
-  if (status_error) return open_error(status_error.value());
-  if (std::filesystem::is_directory(status)) return open_error(EISDIR);
-  if (!std::filesystem::is_regular_file(status)) {
-    return std::unexpected(DecodeError{DecodeError::Kind::open, "not a regular file"});
-  }
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) return open_error(errno);
-  struct Closer {
-    std::FILE* file;
-    ~Closer() { std::fclose(file); }
-  } closer{in};
-  std::vector<std::byte> bytes;
-  std::byte buffer[1 << 16];
-  errno = 0;
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > max_file_bytes) {
-      return std::unexpected(DecodeError{DecodeError::Kind::open, "file is too large"});
-    }
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(in)) return open_error(errno != 0 ? errno : EIO);
-  return decode_bytes(bytes);
+  const auto bytes = io::read_file<std::string>(path, max_file_bytes);
+  if (!bytes) return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
+  return decode_bytes(std::as_bytes(std::span(*bytes)));
 }
 
 }  // namespace velorin

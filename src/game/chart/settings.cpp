@@ -1,22 +1,25 @@
 #include "game/chart/settings.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/read_file.hpp"
 
 namespace velorin {
 
 namespace {
 
+// A song's chart settings are a few lines.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// The file's text, or nothing when it is missing, not a regular file, far
+// too large or not UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !is_valid_utf8(bytes)) return std::nullopt;
-    return bytes;
+    auto bytes = io::read_file<std::string>(path, kMaxSettingsBytes);
+    if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
+    return std::move(*bytes);
 }
 
 }  // namespace

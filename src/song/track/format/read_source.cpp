@@ -1,52 +1,25 @@
 #include "song/track/format/read_source.hpp"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 #include "document/text.hpp"
+#include "io/read_file.hpp"
 #include "song/banks/banks.hpp"
 
 namespace velorin::track {
 
 namespace {
 
-std::string system_error(int code) { return std::strerror(code); }
-
 std::expected<std::string, ParseError> read_file(const std::string& path) {
-  // O_NONBLOCK so that opening a FIFO cannot hang; only regular files are read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(ParseError::import_read(path, system_error(errno)));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::unexpected(ParseError::import_read(path, system_error(errno)));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(ParseError::import_read(path, system_error(EISDIR)));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(ParseError::import_read(path, "not a regular file"));
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxSourceBytes) {
-    return std::unexpected(ParseError::import_read(path, "file is too large for a track document"));
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ParseError::import_read(path, system_error(errno)));
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > kMaxSourceBytes) {
+  auto text = io::read_file<std::string>(path, kMaxSourceBytes);
+  if (!text) {
+    if (text.error().kind == io::ReadError::Kind::too_large) {
       return std::unexpected(ParseError::import_read(path, "file is too large for a track document"));
     }
+    return std::unexpected(ParseError::import_read(path, text.error().reason()));
   }
-  if (!is_valid_utf8(text)) return std::unexpected(ParseError::import_read(path, "not valid UTF-8 text"));
-  return text;
+  if (!is_valid_utf8(*text)) return std::unexpected(ParseError::import_read(path, "not valid UTF-8 text"));
+  return std::move(*text);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "song/track/midi/convert.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fmt/format.h>
-#include <memory>
 #include <unordered_set>
+#include <utility>
+
+#include "io/read_file.hpp"
 
 #include "song/track/midi/motifs.hpp"
 #include "song/track/midi/smf.hpp"
@@ -104,21 +103,12 @@ std::expected<SongProgram, std::string> program_from_bytes(std::span<const std::
 namespace midi {
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path) {
-    const auto close = [](std::FILE* f) { std::fclose(f); };
-    std::unique_ptr<std::FILE, decltype(close)> file(std::fopen(path.c_str(), "rb"), close);
-    if (!file) return std::unexpected(std::string(std::strerror(errno)));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[1 << 16];
-    while (true) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (got == 0) break;
-        if (bytes.size() + got > kMaxFileBytes) {
-            return std::unexpected(fmt::format("the file is larger than {} MiB", kMaxFileBytes >> 20));
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    auto bytes = io::read_file<std::vector<std::uint8_t>>(path, kMaxFileBytes);
+    if (bytes) return std::move(*bytes);
+    if (bytes.error().kind == io::ReadError::Kind::too_large) {
+        return std::unexpected(fmt::format("the file is larger than {} MiB", kMaxFileBytes >> 20));
     }
-    if (std::ferror(file.get())) return std::unexpected(std::string(std::strerror(errno)));
-    return bytes;
+    return std::unexpected(bytes.error().reason());
 }
 
 std::expected<SongProgram, std::string> program(const std::filesystem::path& path) {

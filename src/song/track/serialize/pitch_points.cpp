@@ -81,24 +81,64 @@ struct Search {
     }
 };
 
+// A depth-first search over one value per step, in the order a recursive
+// search would try them, on an explicit stack: a curve of tens of thousands
+// of points must not exhaust the thread's stack. At each step `leaf` says
+// whether the search is complete (true: found, false: a dead end) or returns
+// nothing when more steps follow; `choices` gives the values to try for the
+// next step, or nothing when the budget is spent; `take` and `undo` add and
+// remove a value. On success the taken values are left in place.
+template <class Leaf, class Choices, class Take, class Undo>
+bool depth_first(Leaf leaf, Choices choices, Take take, Undo undo) {
+    struct Step {
+        std::vector<float> values;
+        std::size_t next = 0;
+        bool taken = false;  // values[next - 1] is taken
+    };
+    std::vector<Step> steps;
+    bool entering = true;  // a new step starts at the current state
+    for (;;) {
+        if (entering) {
+            entering = false;
+            if (const std::optional<bool> done = leaf()) {
+                if (*done) return true;
+            } else if (std::optional<std::vector<float>> values = choices()) {
+                steps.push_back({std::move(*values)});
+            }
+        }
+        if (steps.empty()) return false;
+        Step& step = steps.back();
+        if (step.taken) {
+            undo();
+            step.taken = false;
+        }
+        if (step.next < step.values.size()) {
+            take(step.values[step.next++]);
+            step.taken = true;
+            entering = true;
+        } else {
+            steps.pop_back();
+        }
+    }
+}
+
 // The y of each point: point k sits at the sum of the changes before it,
 // each difference exactly the segment's change. A level that fits its own
 // change may leave the next one unreachable, so the search backs up.
 std::optional<std::vector<float>> levels_of(const std::vector<NoteSegment>& all, Search& search) {
     std::vector<float> levels{0.0f};
-    const auto extend = [&](auto&& self) -> bool {
-        const std::size_t k = levels.size();
-        if (k > all.size()) return true;
-        if (search.budget == 0) return false;
-        --search.budget;
-        for (const float y : search.levels(levels.back(), all[k - 1].change)) {
-            levels.push_back(y);
-            if (self(self)) return true;
-            levels.pop_back();
-        }
-        return false;
-    };
-    if (!extend(extend)) return std::nullopt;
+    const bool found = depth_first(
+        [&]() -> std::optional<bool> {
+            if (levels.size() > all.size()) return true;
+            return std::nullopt;
+        },
+        [&]() -> std::optional<std::vector<float>> {
+            if (search.budget == 0) return std::nullopt;
+            --search.budget;
+            return search.levels(levels.back(), all[levels.size() - 1].change);
+        },
+        [&](float y) { levels.push_back(y); }, [&] { levels.pop_back(); });
+    if (!found) return std::nullopt;
     return levels;
 }
 
@@ -125,32 +165,34 @@ std::optional<std::vector<WavePoint>> exact_points(const Note& note, const std::
     std::vector<WavePoint> points{{0.0f, 0.0f, all[0].curve}};
     // Depth-first over the candidate positions of each point: a position that
     // fits its own span may leave the next span unreachable.
-    const auto place = [&](auto&& self) -> bool {
-        const std::size_t k = points.size();
-        if (k > spans) {
+    const bool found = depth_first(
+        [&]() -> std::optional<bool> {
+            if (points.size() <= spans) return std::nullopt;
             if (tail) {
                 const float rest = total - points.back().x * total;
                 if (!(rest > 0.0f) || rest != all[m - 1].length) return false;
             }
             return rebuilds(note, points, total);
-        }
-        if (search.budget == 0) return false;
-        --search.budget;
-        std::vector<float> xs;
-        if (k == spans && !tail) {
-            // The last span ends the note: its point sits at exactly 1.
-            if (span_length(points.back().x, 1.0f, total) == all[k - 1].length) xs.push_back(1.0f);
-        } else {
-            xs = search.positions(points.back().x, all[k - 1].length, total);
-        }
-        for (const float x : xs) {
+        },
+        [&]() -> std::optional<std::vector<float>> {
+            if (search.budget == 0) return std::nullopt;
+            --search.budget;
+            const std::size_t k = points.size();
+            std::vector<float> xs;
+            if (k == spans && !tail) {
+                // The last span ends the note: its point sits at exactly 1.
+                if (span_length(points.back().x, 1.0f, total) == all[k - 1].length) xs.push_back(1.0f);
+            } else {
+                xs = search.positions(points.back().x, all[k - 1].length, total);
+            }
+            return xs;
+        },
+        [&](float x) {
+            const std::size_t k = points.size();
             points.push_back({x, levels[k], k < m ? all[k].curve : kEase});
-            if (self(self)) return true;
-            points.pop_back();
-        }
-        return false;
-    };
-    if (!place(place)) return std::nullopt;
+        },
+        [&] { points.pop_back(); });
+    if (!found) return std::nullopt;
     points.back().curve = kEase;  // shapes nothing
     return points;
 }

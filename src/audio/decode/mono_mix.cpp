@@ -1,0 +1,76 @@
+#include "audio/decode/mono_mix.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace velorin {
+namespace {
+
+// Bounds that keep a damaged or hostile file from claiming gigabytes: rates
+// outside what recordings use (the length limits are in DecodeLimits).
+constexpr int min_rate = 1000;
+constexpr int max_rate = 1'000'000;
+
+std::string seconds_text(double seconds) {
+    return seconds == 3600.0 ? std::string("one hour") : fmt::format("{} s", seconds);
+}
+
+}  // namespace
+
+DecodeError decode_failure(std::string message) {
+    for (char& c : message) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
+    if (message.empty()) message = "unknown error";
+    return DecodeError{DecodeError::Kind::decode, std::move(message)};
+}
+
+std::expected<MonoMix, DecodeError> MonoMix::start(int channels, int rate, const DecodeLimits& limits) {
+    if (channels <= 0) return std::unexpected(decode_failure("no audio channels"));
+    if (rate < min_rate || rate > max_rate) {
+        return std::unexpected(decode_failure(fmt::format("unsupported sample rate {}", rate)));
+    }
+    const auto hour_frames = static_cast<std::size_t>(limits.max_seconds * rate);
+    const std::size_t max_frames = std::min(hour_frames, limits.max_frames);
+    return MonoMix(channels, rate, max_frames, max_frames == hour_frames, limits.max_seconds);
+}
+
+void MonoMix::reserve(std::size_t claimed_frames, std::size_t stream_bytes) {
+    if (claimed_frames > 0 && claimed_frames <= max_frames_ && claimed_frames <= stream_bytes) {
+        mono_.reserve(claimed_frames);
+    }
+}
+
+std::expected<void, DecodeError> MonoMix::add(const float* interleaved, std::size_t frames) {
+    if (mono_.size() + frames > max_frames_) {
+        if (hour_bound_) {
+            return std::unexpected(
+                decode_failure(fmt::format("recording is longer than {}", seconds_text(max_seconds_))));
+        }
+        return std::unexpected(decode_failure(fmt::format("recording holds more than {} frames", max_frames_)));
+    }
+    const auto channels = static_cast<std::size_t>(channels_);
+    const float scale = 1.0f / static_cast<float>(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float* frame = interleaved + f * channels;
+        float sum = 0.0f;
+        for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
+        mono_.push_back(channels == 1 ? sum : sum * scale);
+    }
+    return {};
+}
+
+std::vector<float> MonoMix::finish() && {
+    // Decoders of damaged streams can hand out non-finite values; silence them
+    // so nothing downstream turns into noise bursts.
+    for (float& x : mono_) {
+        if (!std::isfinite(x)) x = 0.0f;
+    }
+    return convert_rate(std::move(mono_), static_cast<unsigned>(rate_), audio_rate);
+}
+
+}  // namespace velorin
