@@ -12,14 +12,15 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <sndfile.h>
 
+#include "audio/encode/wav_bytes.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/audio/audio.hpp"
 #include "options/options.hpp"
-#include "song/track/midi/convert.hpp"
+#include "game/import/song_program.hpp"
 #include "song_params.hpp"
+#include "store/files.hpp"
 
 namespace velorin::track_tool {
 
@@ -32,7 +33,7 @@ void on_interrupt(int) { interrupted.store(true); }
 std::expected<cli::Options, cli::DeclarationError> play_options() {
     cli::OptionsBuilder builder("velorin-track play");
     builder.about(
-        "Play a song (a track document or a MIDI file) through the game's audio on the default output "
+        "Play a song (a track document, a MIDI file or an audio recording) through the game's audio on the default output "
         "device, following its jumps. Prints \"rendering N%\" while the song renders, then one updating "
         "status line \"{song} {clock} s\" on standard error. Stops at the end of the music, after "
         "--seconds, or on Ctrl+C.");
@@ -54,46 +55,17 @@ std::expected<cli::Options, cli::DeclarationError> play_options() {
                        .value_name("OUT.wav")
                        .help_text("Write the output mix (48000 Hz stereo float, after the master gain) to this file"));
     cli::PositionalSpec file("file");
-    file.help = "The track document (or .mid file) to play";
+    file.help = "The song file to play (.track, .mid/.midi, .ogg/.mp3/.wav/.flac)";
     builder.positional(std::move(file));
     return builder.build();
 }
 
-bool is_midi(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".mid" || ext == ".midi";
-}
-
-std::expected<SongProgram, std::string> load(const std::string& file) {
-    if (is_midi(file)) return midi::program(file);
-    auto program = SongProgram::load(file);
-    if (!program) return std::unexpected(program.error().display());
-    return *std::move(program);
-}
-
-// Writes "{path}.tmp" and renames it over the target.
+// Written to "{path}.tmp", flushed and renamed over the target by the
+// store's atomic write.
 std::expected<void, std::string> write_capture(const std::filesystem::path& path, const std::vector<float>& samples) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* out = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!out) return std::unexpected(fmt::format("could not write '{}': {}", temporary.string(), sf_strerror(nullptr)));
-    sf_command(out, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
-    const bool written = sf_writef_float(out, samples.data(), frames) == frames;
-    sf_close(out);
-    if (!written) {
-        std::filesystem::remove(temporary, ec);
-        return std::unexpected(fmt::format("could not write '{}'", temporary.string()));
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) return std::unexpected(fmt::format("could not write '{}': {}", path.string(), ec.message()));
-    return {};
+    auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
+    if (!wav) return std::unexpected(wav.error());
+    return files::write(path, *wav);
 }
 
 }  // namespace
@@ -115,7 +87,7 @@ int run_play(Args args) {
         game_values.insert_or_assign(param->first, param->second);
     }
     const std::string& file = *single;
-    auto loaded = load(file);
+    auto loaded = song_program_of(file, std::nullopt);
     if (!loaded) {
         fmt::print(stderr, "{}: {}\n", file, loaded.error());
         return 1;

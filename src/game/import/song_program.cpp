@@ -1,0 +1,20 @@
+#include "game/import/song_program.hpp"
+
+#include "game/import/analysis.hpp"
+#include "game/import/recording_song.hpp"
+#include "game/import/song_format.hpp"
+#include "song/track/load/song_file.hpp"
+
+namespace velorin {
+
+std::expected<SongProgram, std::string> song_program_of(const std::filesystem::path& path,
+                                                        const std::optional<std::filesystem::path>& onset_cache) {
+    const auto format = SongFormat::of(path);
+    if (!format) return std::unexpected(std::string("not a song file (.track, .mid/.midi, .ogg/.mp3/.wav/.flac)"));
+    if (format->kind != SongFormat::Kind::Audio) return load_song_file(path);
+    auto analysis = recording::analyze(path, onset_cache);
+    if (!analysis) return std::unexpected(analysis.error());
+    return recording::program(path, analysis->length);
+}
+
+}  // namespace velorin
