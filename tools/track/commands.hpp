@@ -14,6 +14,7 @@ int run_midi(Args args);
 int run_chart(Args args);
 int run_render(Args args);
 int run_play(Args args);
+int run_songs(Args args);
 int run_onsets(Args args);
 
 }  // namespace velorin::track_tool

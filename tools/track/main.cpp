@@ -24,6 +24,7 @@ const Command commands[] = {
     {"chart", "Print the chart the game would play for a song file", run_chart},
     {"render", "Render a song into a WAV file", run_render},
     {"play", "Play a song on the audio output, as the game plays it", run_play},
+    {"songs", "List the song library as the game builds it", run_songs},
     {"onsets", "Print the onsets found in an audio recording", run_onsets},
 };
 

@@ -1,0 +1,168 @@
+#include "game/songs/library.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "document/text.hpp"
+#include "game/chart/build.hpp"
+#include "game/chart/lanes.hpp"
+#include "game/import/analysis.hpp"
+#include "game/import/recording_song.hpp"
+#include "song/track/load/song_file.hpp"
+#include "store/files.hpp"
+
+namespace velorin::songs {
+
+namespace {
+
+void skip(const std::filesystem::path& path, std::string_view why) {
+    fmt::print(stderr, "Skipping {}: {}\n", path.string(), why);
+}
+
+std::string file_name_of(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return is_valid_utf8(name) ? name : std::string("song");
+}
+
+std::optional<Chart> program_song_chart(const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
+    if (!program) {
+        skip(path, program.error());
+        return std::nullopt;
+    }
+    if (program->document.sections.layers.entries.empty()) return std::nullopt;
+    auto chart = program_chart(path, *program);
+    if (!chart) {
+        skip(path, chart.error());
+        return std::nullopt;
+    }
+    return *std::move(chart);
+}
+
+std::optional<Chart> recording_chart(const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
+    auto analysis = recording::analyze(path, cache);
+    if (!analysis) {
+        skip(path, analysis.error());
+        return std::nullopt;
+    }
+    Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
+    // Of the chart settings only the gap applies to recordings; a settings
+    // error is ignored here.
+    if (auto settings = ChartSettings::for_song(path); settings && settings->min_gap) {
+        chart = thin(chart, *settings->min_gap);
+    }
+    return chart;
+}
+
+}  // namespace
+
+std::filesystem::path user_songs(const std::filesystem::path& save_dir) { return save_dir / "songs"; }
+std::filesystem::path onset_cache(const std::filesystem::path& save_dir) { return save_dir / "onset-cache"; }
+
+std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
+                              const std::optional<std::filesystem::path>& cache) {
+    std::optional<Chart> chart;
+    if (format.kind == SongFormat::Kind::Audio) {
+        chart = recording_chart(path, cache);
+    } else {
+        chart = program_song_chart(path, load_song_file(path));
+    }
+    if (!chart) return std::nullopt;
+    if (chart->notes.empty()) {
+        skip(path, "the chart has no notes");
+        return std::nullopt;
+    }
+    return Song{file_name_of(path), path, *std::move(chart)};
+}
+
+std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource source,
+                                 const std::optional<std::filesystem::path>& cache) {
+    std::vector<std::pair<std::filesystem::path, SongFormat>> found;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (const auto format = SongFormat::of(it->path())) found.emplace_back(it->path(), *format);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first.native() < b.first.native(); });
+    std::vector<Listing> listings;
+    for (const auto& [path, format] : found) {
+        if (auto song = load_song(path, format, cache)) listings.push_back(Listing{*std::move(song), source, format});
+    }
+    return listings;
+}
+
+std::vector<Listing> library(const std::filesystem::path& music, const std::optional<std::filesystem::path>& save_dir,
+                             const std::optional<std::filesystem::path>& extra) {
+    std::optional<std::filesystem::path> cache;
+    if (save_dir) cache = onset_cache(*save_dir);
+    std::vector<Listing> all = scan_folder(music, SongSource::Assets, cache);
+    if (save_dir) {
+        auto imported = scan_folder(user_songs(*save_dir), SongSource::Imported, cache);
+        all.insert(all.end(), std::make_move_iterator(imported.begin()), std::make_move_iterator(imported.end()));
+    }
+    if (extra) {
+        auto more = scan_folder(*extra, SongSource::Extra, cache);
+        all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    std::vector<Listing> kept;
+    std::set<std::string, std::less<>> seen;
+    for (Listing& listing : all) {
+        if (!seen.insert(listing.song.file_name).second) {
+            skip(listing.song.path, fmt::format("a song named {} is already listed", listing.song.file_name));
+            continue;
+        }
+        kept.push_back(std::move(listing));
+    }
+    return kept;
+}
+
+std::expected<Listing, std::string> import_file(const std::filesystem::path& path,
+                                                const std::filesystem::path& save_dir) {
+    const auto format = SongFormat::of(path);
+    if (!format) return std::unexpected(fmt::format("{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
+    if (!path.has_filename()) return std::unexpected(fmt::format("{} has no file name", path.string()));
+    const std::filesystem::path folder = user_songs(save_dir);
+    const std::filesystem::path destination = folder / path.filename();
+    if (destination != path) {
+        if (auto copied = files::copy(path, destination); !copied) return std::unexpected(copied.error());
+    }
+    if (const auto settings = ChartSettings::path_for(path)) {
+        std::error_code ec;
+        const std::filesystem::path settings_copy = folder / settings->filename();
+        if (std::filesystem::is_regular_file(*settings, ec) && settings_copy != *settings) {
+            if (auto copied = files::copy(*settings, settings_copy); !copied) return std::unexpected(copied.error());
+        }
+    }
+    auto song = load_song(destination, *format, onset_cache(save_dir));
+    if (!song) return std::unexpected(fmt::format("{} holds no playable chart", path.string()));
+    return Listing{*std::move(song), SongSource::Imported, *format};
+}
+
+SongMode song_mode(const SongProgram& program, const ChartSettings& settings) {
+    if (settings.mode) return *settings.mode;
+    const Meta& meta = program.document.meta;
+    if (std::find(meta.tags.begin(), meta.tags.end(), "piano-mode") != meta.tags.end()) return SongMode::Piano;
+    std::string description = meta.description;
+    for (char& c : description) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (description.find("piano-mode piece") != std::string::npos) return SongMode::Piano;
+    return SongMode::Lanes;
+}
+
+SongMode Song::mode() const {
+    auto read = ChartSettings::for_song(path);
+    const ChartSettings settings = read ? *read : ChartSettings{};
+    const auto format = SongFormat::of(path);
+    std::expected<SongProgram, std::string> program = std::unexpected(std::string());
+    if (format && format->kind == SongFormat::Kind::Audio) {
+        program = recording::program(path, chart.length);
+    } else {
+        program = load_song_file(path);
+    }
+    if (!program) return settings.mode.value_or(SongMode::Lanes);
+    return song_mode(*program, settings);
+}
+
+}  // namespace velorin::songs

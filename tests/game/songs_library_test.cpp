@@ -1,0 +1,127 @@
+// The song library: folders scanned in order, repeated names skipped with a
+// line, bad and empty songs skipped, imports copied (never onto themselves)
+// and loaded, and the default play mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/encode/wav_bytes.hpp"
+#include "game/songs/library.hpp"
+#include "store/files.hpp"
+
+namespace velorin::songs {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string one_note = "# Songs\n## main\ntempo 60\nlayer Lead\n\n# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\n";
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("velorin-library-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "music");
+        fs::create_directories(root_ / "save" / "songs");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path put(const fs::path& relative, const std::string& text) {
+        const fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    fs::path root_;
+};
+
+std::vector<std::string> names(const std::vector<Listing>& listings) {
+    std::vector<std::string> out;
+    for (const Listing& listing : listings) out.push_back(listing.song.file_name);
+    return out;
+}
+
+TEST_F(Library, ScansFoldersInOrderAndSkipsRepeatedBadAndEmptySongs) {
+    put("music/b.track", one_note);
+    put("music/A.TRACK", one_note);
+    put("music/notes.txt", "not a song");
+    put("music/broken.track", "# Songs\n## main\ntempo x\n");
+    put("music/silent.track", "# Songs\n## main\nlength 4\nlayer Lead\n\n# Layers\n## Lead\n");
+    put("save/songs/b.track", one_note);
+    put("save/songs/c.track", one_note);
+    ::testing::internal::CaptureStderr();
+    const auto listings = library(root_ / "music", root_ / "save", std::nullopt);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(listings), (std::vector<std::string>{"A.TRACK", "b.track", "c.track"}));
+    EXPECT_EQ(listings[1].source, SongSource::Assets);
+    EXPECT_EQ(listings[2].source, SongSource::Imported);
+    EXPECT_NE(errors.find("Skipping " + (root_ / "music/broken.track").string() + ": "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Skipping " + (root_ / "music/silent.track").string() + ": the chart has no notes"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Skipping " + (root_ / "save/songs/b.track").string() +
+                          ": a song named b.track is already listed"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("notes.txt"), std::string::npos);
+}
+
+TEST_F(Library, AFolderThatCannotBeReadIsEmpty) {
+    EXPECT_TRUE(scan_folder(root_ / "nowhere", SongSource::Extra, std::nullopt).empty());
+}
+
+TEST_F(Library, ImportCopiesTheSongAndItsChartSettingsButNeverOntoItself) {
+    const fs::path dropped = put("downloads/tune.track", one_note);
+    put("downloads/tune.chart.cfg", "Chart:mode piano\n");
+    auto imported = import_file(dropped, root_ / "save");
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(imported->source, SongSource::Imported);
+    EXPECT_EQ(imported->song.path, root_ / "save/songs/tune.track");
+    EXPECT_TRUE(fs::exists(root_ / "save/songs/tune.chart.cfg"));
+    EXPECT_EQ(imported->song.mode(), SongMode::Piano);
+
+    // Dropping the imported copy again leaves it as it is.
+    const auto before = fs::last_write_time(root_ / "save/songs/tune.track");
+    auto again = import_file(root_ / "save/songs/tune.track", root_ / "save");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(fs::last_write_time(root_ / "save/songs/tune.track"), before);
+}
+
+TEST_F(Library, ImportErrors) {
+    const fs::path text = put("downloads/readme.txt", "hello");
+    EXPECT_EQ(import_file(text, root_ / "save").error(),
+              text.string() + " is no .track, MIDI or audio file (ogg, mp3, wav, flac)");
+
+    // A recording of silence holds no onsets, so no chart.
+    const std::vector<float> silence(44100 * 2, 0.0f);
+    const auto wav = float_wav_bytes(silence, 2, 44100);
+    ASSERT_TRUE(wav);
+    const fs::path quiet = root_ / "downloads/quiet.wav";
+    ASSERT_TRUE(files::write(quiet, *wav));
+    ::testing::internal::CaptureStderr();
+    const auto imported = import_file(quiet, root_ / "save");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), quiet.string() + " holds no playable chart");
+}
+
+TEST_F(Library, ThePianoModeTagGivesWayToTheChartSettings) {
+    const std::string tagged = "# Meta\n## Tags\npiano-mode\n\n" + one_note;
+    put("music/tagged.track", tagged);
+    put("music/lanes.track", tagged);
+    put("music/lanes.chart.cfg", "Chart:mode lanes\n");
+    put("music/described.track", "# Meta\n## Description\nA Piano-Mode piece for two hands.\n\n" + one_note);
+    const auto listings = library(root_ / "music", std::nullopt, std::nullopt);
+    ASSERT_EQ(names(listings), (std::vector<std::string>{"described.track", "lanes.track", "tagged.track"}));
+    EXPECT_EQ(listings[0].song.mode(), SongMode::Piano);
+    EXPECT_EQ(listings[1].song.mode(), SongMode::Lanes);
+    EXPECT_EQ(listings[2].song.mode(), SongMode::Piano);
+}
+
+}  // namespace
+}  // namespace velorin::songs
