@@ -8,25 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/descriptor.hpp"
+
 namespace velorin::io {
 namespace {
 
 // Bytes asked of each read past the size the file reported.
 constexpr std::size_t kReadBlock = 1 << 16;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using io::Descriptor;
 
 std::unexpected<ReadError> failure(int code) { return std::unexpected(ReadError{ReadError::Kind::system, code}); }
 std::unexpected<ReadError> failure(ReadError::Kind kind) { return std::unexpected(ReadError{kind, 0}); }

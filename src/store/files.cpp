@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "io/descriptor.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin::files {
@@ -25,27 +26,7 @@ std::string failure(std::string_view what, const fs::path& path, int error) {
     return fmt::format("{} {}: {}", what, path.string(), reason(error));
 }
 
-// Closes the descriptor when the scope ends, unless it was released.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports close's own failure (a delayed write error shows up here).
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
+using io::Descriptor;
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
