@@ -12,6 +12,15 @@ namespace {
 // of a 44100 Hz source played at the highest speed, with room for other rates.
 constexpr double max_ratio = 8.0;
 
+// Priming: output blocks run at each ratio (soxr's buffers stop growing
+// after about 40 blocks of 512 frames), then single frames pulled with small
+// input pieces so that little silence stays read ahead, and the most frames
+// skipped looking for the input's first sound.
+constexpr std::size_t prime_blocks = 48;
+constexpr std::size_t drain_frames = 600;
+constexpr std::size_t drain_piece = 8;
+constexpr std::size_t max_leading_silence = 4096;
+
 }  // namespace
 
 Resampler::Resampler(std::unique_ptr<Source> input) : input_(std::move(input)) {
@@ -47,9 +56,48 @@ void Resampler::set_speed(double speed) {
   soxr_set_io_ratio(soxr_, std::min(ratio, max_ratio), 240);
 }
 
+void Resampler::prime(bool variable_speed) {
+  if (!soxr_ || !input_) return;
+  const double ratio = static_cast<double>(input_->rate()) / output_rate;
+  priming_ = true;
+  const auto run = [&](double r) {
+    soxr_set_io_ratio(soxr_, std::min(r, max_ratio), 0);
+    for (std::size_t i = 0; i < prime_blocks; ++i) soxr_output(soxr_, out_.data(), block);
+  };
+  if (variable_speed) {
+    run(ratio * max_speed);
+    run(ratio * min_speed);
+  }
+  run(ratio);
+  soxr_set_io_ratio(soxr_, ratio * speed_, 0);
+  piece_ = drain_piece;
+  for (std::size_t i = 0; i < drain_frames; ++i) soxr_output(soxr_, out_.data(), 1);
+  piece_ = block;
+  priming_ = false;
+  if (variable_speed) return;
+  // Output of the silence alone is exactly zero; the first frame that is not
+  // is where the real input begins.
+  for (std::size_t skipped = 0; skipped < max_leading_silence; ++skipped) {
+    if (soxr_output(soxr_, out_.data(), 1) == 0) {
+      drained_ = true;
+      return;
+    }
+    if (out_[0] != 0.0f || (channels_ == 2 && out_[1] != 0.0f)) {
+      first_ = {out_[0], channels_ == 2 ? out_[1] : out_[0]};
+      has_first_ = true;
+      return;
+    }
+  }
+}
+
 std::size_t Resampler::supply_input(void* state, const void** data, std::size_t requested) {
   auto* self = static_cast<Resampler*>(state);
   *data = self->in_.data();
+  if (self->priming_) {
+    const std::size_t n = std::min(requested, self->piece_);
+    std::fill(self->in_.begin(), self->in_.begin() + static_cast<std::ptrdiff_t>(n * self->channels_), 0.0f);
+    return n;
+  }
   if (self->input_ended_) return 0;
   const std::size_t want = std::min(requested, block);
   const std::size_t got = self->input_->fill(std::span(self->in_.data(), want * self->channels_));
@@ -59,8 +107,14 @@ std::size_t Resampler::supply_input(void* state, const void** data, std::size_t 
 
 std::size_t Resampler::fill(std::span<float> out) {
   const std::size_t wanted = out.size() / 2;
-  if (!soxr_ || drained_) return 0;
   std::size_t done = 0;
+  if (has_first_ && wanted > 0) {
+    out[0] = first_[0];
+    out[1] = first_[1];
+    has_first_ = false;
+    done = 1;
+  }
+  if (!soxr_ || drained_) return done;
   while (done < wanted) {
     // soxr pulls from the input only what these frames need.
     const std::size_t made = soxr_output(soxr_, out_.data(), std::min(wanted - done, block));

@@ -38,6 +38,16 @@ class Resampler {
   // Audio thread: the playback speed (1 = as recorded).
   void set_speed(double speed);
 
+  // Game thread, before the converter is handed over. soxr grows its
+  // internal buffers with realloc during its first few thousand frames and
+  // again for each new ratio; this runs it over silence until they have the
+  // size playback needs, at both speed limits when `variable_speed`, then at
+  // the input's own ratio. A converter of a fixed speed (a voice) is then
+  // advanced into its real input up to its first sound, so that it starts at
+  // once; a variable one (a sink, whose queue is still empty) keeps about
+  // 5 ms of that silence buffered.
+  void prime(bool variable_speed);
+
   Source* input() const { return input_.get(); }
 
  private:
@@ -51,6 +61,10 @@ class Resampler {
   unsigned channels_ = 2;
   double speed_ = 1.0;
   std::array<float, block * 2> in_{};
+  bool priming_ = false;             // the input function gives silence
+  std::size_t piece_ = block;        // frames it gives at most per call
+  std::array<float, 2> first_{};     // the first sound found by `prime`, still to be output
+  bool has_first_ = false;
   bool input_ended_ = false;
   bool drained_ = false;
   std::array<float, block * 2> out_{};  // converted frames in the input's channel count
@@ -61,6 +75,8 @@ class ConvertedSource : public Source {
  public:
   explicit ConvertedSource(std::unique_ptr<Source> input) : resampler_(std::move(input)) {}
   bool valid() const { return resampler_.valid(); }
+  // Game thread: see Resampler::prime.
+  void prime() { resampler_.prime(false); }
   std::size_t fill(std::span<float> out) override { return resampler_.fill(out); }
   unsigned rate() const override { return output_rate; }
   unsigned channels() const override { return 2; }
