@@ -60,7 +60,7 @@ std::pair<std::unique_ptr<Sink>, SinkHandle> Sink::make(SpentQueue* spent) {
   std::unique_ptr<Sink> sink(new Sink(control, std::make_unique<SourceQueue>(queue, spent)));
   // soxr's buffers grow here, not on the audio thread (the queue is empty:
   // this only pulls silence).
-  sink->resampler_.prime(true);
+  sink->resampler_.prime();
   return {std::move(sink), SinkHandle(std::move(control), std::move(queue))};
 }
 
