@@ -134,7 +134,7 @@ TEST_F(Realtime, SongJumpsVoicesAndCuesThroughTheCallback) {
     // The game thread's frame: changing parameters reach the shared cells.
     const float phase = static_cast<float>(i % 64) / 64.0f;
     audio->player().set_game_values(ParamValues{{"level", phase}, {"side", 1.0f - phase},
-                                                {"bright", phase}, {"speed", 0.9f + 0.2f * phase}});
+                                                {"bright", phase}, {"speed", 0.5f + 1.5f * phase}});
     audio->update();
     if (i % 7 == 0) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), true);
     if (i % 7 == 3) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), false);

@@ -14,10 +14,12 @@ namespace {
 constexpr double max_ratio = 8.0;
 
 // Priming: output blocks of silence run at each ratio (soxr's buffers stop
-// growing after about 40 blocks of 512 frames in its variable-rate mode and
-// after about 10 at a fixed rate), then, for a variable rate, single frames
-// pulled with small input pieces so that little silence stays read ahead.
+// growing after about 40 blocks of 512 frames at the ratio it then runs at
+// in its variable-rate mode, fewer at the speed limits, and after about 10 at
+// a fixed rate), then, for a variable rate, single frames pulled with small
+// input pieces so that little silence stays read ahead.
 constexpr std::size_t prime_blocks_variable = 48;
+constexpr std::size_t prime_blocks_limits = 16;
 constexpr std::size_t prime_blocks_fixed = 16;
 constexpr std::size_t drain_frames = 600;
 constexpr std::size_t drain_piece = 8;
@@ -82,13 +84,13 @@ void Resampler::prime() {
     return;
   }
   const double ratio = static_cast<double>(input_->rate()) / output_rate;
-  const auto run = [&](double r) {
+  const auto run = [&](double r, std::size_t blocks) {
     soxr_set_io_ratio(soxr_, std::min(r, max_ratio), 0);
-    for (std::size_t i = 0; i < prime_blocks_variable; ++i) soxr_output(soxr_, out_.data(), block);
+    for (std::size_t i = 0; i < blocks; ++i) soxr_output(soxr_, out_.data(), block);
   };
-  run(ratio * max_speed);
-  run(ratio * min_speed);
-  run(ratio);
+  run(ratio * max_speed, prime_blocks_limits);
+  run(ratio * min_speed, prime_blocks_limits);
+  run(ratio, prime_blocks_variable);
   soxr_set_io_ratio(soxr_, std::min(ratio * speed_, max_ratio), 0);
   piece_ = drain_piece;
   for (std::size_t i = 0; i < drain_frames; ++i) soxr_output(soxr_, out_.data(), 1);
