@@ -181,8 +181,9 @@ std::expected<void, PlayerError> SongPlayer::run_jumps() {
   if (!song_.end_seconds) return {};
   const double end = *song_.end_seconds;
   // The clock trails the mix by the output latency; a mix that has ended
-  // has reached its end too.
-  const bool over = clock >= end || (shared_ && shared_->ended());
+  // has reached its end too, and so has one whose follower took over at the
+  // end frame (its counter stops there, a latency short of the end).
+  const bool over = clock >= end || (shared_ && (shared_->ended() || shared_->position() >= frame_at(end)));
   if (std::holds_alternative<std::monostate>(next_) && (over || clock + look_ahead_seconds >= end)) {
     if (auto prepared = prepare_next_song(); !prepared) return prepared;
   }

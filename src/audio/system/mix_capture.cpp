@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "audio/mixer/realtime.hpp"
+#if VELORIN_RTSAN_BUILD
+#include <sanitizer/rtsan_interface.h>
+#endif
+
 namespace velorin {
 
 MixCapture::MixCapture() : ring_(queue_samples + block_samples) {}
@@ -44,6 +49,12 @@ void MixCapture::push(const float* samples, std::size_t count) {
 }
 
 void MixCapture::flush_block() {
+#if VELORIN_RTSAN_BUILD
+  // The one lock the audio thread takes, once per 512 samples while
+  // recording and held only for a copy into the preallocated ring; the
+  // checks are off for it alone.
+  __rtsan::ScopedDisabler allowed;
+#endif
   std::lock_guard guard(lock_);
   const std::size_t capacity = ring_.size();
   for (std::size_t i = 0; i < block_used_; ++i) ring_[(head_ + size_ + i) % capacity] = block_[i];

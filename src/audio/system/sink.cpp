@@ -58,6 +58,9 @@ std::pair<std::unique_ptr<Sink>, SinkHandle> Sink::make(SpentQueue* spent) {
   auto control = std::make_shared<SinkControl>();
   auto queue = std::make_shared<SourceChannel>();
   std::unique_ptr<Sink> sink(new Sink(control, std::make_unique<SourceQueue>(queue, spent)));
+  // soxr's buffers grow here, not on the audio thread (the queue is empty:
+  // this only pulls silence).
+  sink->resampler_.prime();
   return {std::move(sink), SinkHandle(std::move(control), std::move(queue))};
 }
 

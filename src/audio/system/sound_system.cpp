@@ -12,7 +12,7 @@ namespace velorin {
 namespace {
 
 // SDL's audio thread pulls the tee, which pulls the mixer and every source.
-void pull(void* user, Uint8* stream, int length) {
+void pull(void* user, Uint8* stream, int length) VELORIN_NONBLOCKING {
   auto* system = static_cast<SoundSystem*>(user);
   system->render(std::span(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / sizeof(float)));
 }
@@ -85,7 +85,9 @@ void SoundSystem::play(std::unique_ptr<Source> source) {
     return;
   }
   auto converted = std::make_unique<ConvertedSource>(std::move(source));
-  if (converted->valid()) mixer_.add(std::move(converted));
+  if (!converted->valid()) return;
+  converted->prime();  // soxr's buffers grow here, not on the audio thread
+  mixer_.add(std::move(converted));
 }
 
 std::optional<SinkHandle> SoundSystem::create_sink() {

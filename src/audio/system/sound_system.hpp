@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/mixer/realtime.hpp"
 #include "audio/mixer/source.hpp"
 #include "audio/system/mix_capture.hpp"
 #include "audio/system/output_mixer.hpp"
@@ -78,8 +79,10 @@ class SoundSystem {
   // ones only counted.
   void report_stream_error(const std::string& error);
 
-  // Audio thread (and tests without a device): one output block.
-  void render(std::span<float> out) { tee_.fill(out); }
+  // Audio thread (and tests without a device): one output block. Nothing
+  // on this path allocates, frees, locks, waits or does I/O (checked by the
+  // RealtimeSanitizer build), but for the capture's lock.
+  void render(std::span<float> out) VELORIN_NONBLOCKING { tee_.fill(out); }
 
  private:
   SoundSystem() : tee_(mixer_) {}
