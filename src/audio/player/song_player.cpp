@@ -180,9 +180,12 @@ std::expected<void, PlayerError> SongPlayer::run_jumps() {
   }
   if (!song_.end_seconds) return {};
   const double end = *song_.end_seconds;
-  // The clock trails the mix by the output latency; a mix that has ended
-  // has reached its end too.
-  const bool over = clock >= end || (shared_ && shared_->ended());
+  // Judged on the frames mixed, not on the clock: a mix that has handed over
+  // to its follower stops counting at its end frame, so the clock, which
+  // trails the mix by the output latency, would never reach the end. A mix
+  // that has ended has reached its end too.
+  const double mixed = shared_ ? static_cast<double>(shared_->position()) / 44100.0 : clock;
+  const bool over = mixed >= end || (shared_ && shared_->ended());
   if (std::holds_alternative<std::monostate>(next_) && (over || clock + look_ahead_seconds >= end)) {
     if (auto prepared = prepare_next_song(); !prepared) return prepared;
   }
