@@ -15,8 +15,10 @@ void Tee::fill(std::span<float> out) {
   const float target = target_.load(std::memory_order_relaxed);
   for (float& sample : out) {
     if (gain_ != target) {
-      gain_ += (target - gain_) * 0.002f;
-      if (std::fabs(target - gain_) < 0.00001f) gain_ = target;
+      const float next = gain_ + (target - gain_) * 0.002f;
+      // Close to the target the step rounds away in float before the
+      // difference falls below the snap distance; snap then as well.
+      gain_ = std::fabs(target - next) < 0.00001f || next == gain_ ? target : next;
     }
     sample *= gain_;
   }
