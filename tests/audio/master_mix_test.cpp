@@ -164,6 +164,22 @@ TEST(MasterMix, SelfLoopIsSeamlessBitForBit) {
   EXPECT_EQ(m.shared->position(), 100u + (3000 - 1000) % 900);
 }
 
+TEST(MasterMix, SelfLoopRunsThroughSilenceAfterItsLayersEnd) {
+  // The song's last beats are a rest: the layer's buffer ends before the loop does.
+  const MixBuffer buffer = noise(300, 14);
+  Mix m;
+  MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}});
+  setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
+  start(m, std::move(setup));
+  std::vector<float> out;
+  ASSERT_EQ(m.pull(out, 2500), 2500u);
+  EXPECT_FALSE(m.shared->ended());
+  for (std::size_t f = 0; f < 2500; ++f) {
+    const std::size_t at = f < 1000 ? f : 100 + (f - 1000) % 900;
+    ASSERT_EQ(out[2 * f], at < 300 ? (*buffer)[2 * at] : 0.0f) << "frame " << f;
+  }
+}
+
 // A follower state of one layer, built as the player builds it.
 std::unique_ptr<MixState> follower_of(const MixBuffer& buffer, std::uint64_t start_frame,
                                       std::shared_ptr<SharedMix>* shared) {
