@@ -207,6 +207,46 @@ TEST(SongPlayer, CarriedTempoSetsTheTargetsLength) {
   EXPECT_NEAR(clock, 2.0, 0.05) << "b's clock ran to its end at 240 bpm";
 }
 
+TEST(SongPlayer, JumpToItselfLoopsFromItsSkipBeat) {
+  // Plain, the mix loops by itself; with a condition it goes through the
+  // look-ahead and the hand-over. Either way it repeats from beat 0.5.
+  for (const char* jump : {"@jump a 0.5", "@jump a 0.5 if plays >= 0"}) {
+    Rig rig;
+    rig.play(program_of(std::string("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n") + jump + "\n\n" +
+                        blip_layer));
+    int wraps = 0;
+    double last = 0.0, lowest_after_wrap = 1.0;
+    for (int i = 0; i < 200; ++i) {
+      rig.step();
+      const double clock = seconds(rig.player.position());
+      if (clock + 0.1 < last) ++wraps;
+      if (wraps > 0) lowest_after_wrap = std::min(lowest_after_wrap, clock);
+      last = clock;
+    }
+    EXPECT_FALSE(rig.player.finished()) << jump;
+    EXPECT_EQ(rig.player.current_song(), "a") << jump;
+    EXPECT_GE(wraps, 6) << jump << ": 2 s of a loop of 0.25 s";
+    // 0.25 s less the output latency (512 frames) and a step.
+    EXPECT_GT(lowest_after_wrap, 0.25 - 0.0107 - 0.011) << jump;
+    EXPECT_LT(last, 0.5) << jump;
+  }
+}
+
+TEST(SongPlayer, FailingNextSongRenderAbandonsTheJump) {
+  Rig rig;
+  rig.play(program_of("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump b\n\n"
+                      "## b\ntempo 120\nlength 1\nlayer broken\n\n" +
+                      blip_layer + "\n## broken\nnothing 0 0 1\n"));
+  std::vector<std::string> errors;
+  for (int i = 0; i < 200 && !rig.player.finished(); ++i) {
+    rig.system->render(rig.block);
+    if (auto updated = rig.player.update(); !updated) errors.push_back(updated.error().display());
+    EXPECT_EQ(rig.player.current_song(), "a");
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"unknown sound 'nothing'"}));
+  EXPECT_TRUE(rig.player.finished()) << "the song ends as it is";
+}
+
 TEST(Playback, RandomConditionsFollowXorshift) {
   Playback playback;
   std::uint32_t s = Playback::initial_random;
