@@ -75,8 +75,7 @@ void key_latency(benchmark::State& state) {
   for (auto _ : state) {
     for (int press = 0; press < 30; ++press) {
       std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
-      std::vector<float> before = system.capture().take();
-      std::size_t output = before.size();
+      system.capture().take();  // what was played before the key
       std::vector<float> after;
       const auto called = std::chrono::steady_clock::now();
       voices.changed(12, true);
@@ -91,7 +90,6 @@ void key_latency(benchmark::State& state) {
         const std::vector<float> more = system.capture().take();
         after.insert(after.end(), more.begin(), more.end());
       }
-      (void)output;
       waits.push_back(std::chrono::duration<double>(woke - called).count());
       paths.push_back(static_cast<double>(first_audible(after)));
       voices.changed(12, false);
