@@ -4,7 +4,9 @@
 //   path: frames from the start of the first output block that holds the
 //         voice to its first audible sample (the converter's delay and the
 //         voice's onset), measured without a device, exactly;
-//   wait: wall time from the call to the next callback of the device;
+//   call: wall time of the call itself (building the voice and its converter);
+//   wait: wall time from the call to the next callback of the device
+//         (including the call);
 //   total: wait + path + one device buffer (the block a callback fills is
 //          heard after the one playing), the latency the program adds.
 #include <benchmark/benchmark.h>
@@ -71,7 +73,7 @@ void key_latency(benchmark::State& state) {
   system.capture().start();
   std::mt19937 random(3);
   std::uniform_int_distribution<int> pause_us(0, 20000);
-  std::vector<double> waits, paths;
+  std::vector<double> waits, paths, calls;
   for (auto _ : state) {
     for (int press = 0; press < 30; ++press) {
       std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
@@ -79,6 +81,7 @@ void key_latency(benchmark::State& state) {
       std::vector<float> after;
       const auto called = std::chrono::steady_clock::now();
       voices.changed(12, true);
+      calls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - called).count());
       // The next callback: the first samples captured after the call.
       while (after.empty()) {
         after = system.capture().take();
@@ -106,6 +109,8 @@ void key_latency(benchmark::State& state) {
   state.counters["device path max frames"] = *std::max_element(paths.begin(), paths.end());
   state.counters["wait mean ms"] = wait_mean * 1000.0;
   state.counters["wait max ms"] = wait_max * 1000.0;
+  state.counters["call mean ms"] = std::accumulate(calls.begin(), calls.end(), 0.0) / static_cast<double>(calls.size()) * 1000.0;
+  state.counters["call max ms"] = *std::max_element(calls.begin(), calls.end()) * 1000.0;
   state.counters["buffer ms"] = buffer * 1000.0;
   state.counters["total mean ms"] = (wait_mean + path / rate + buffer) * 1000.0;
   state.counters["total max ms"] = (wait_max + path / rate + buffer) * 1000.0;
