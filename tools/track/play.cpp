@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ namespace velorin::track_tool {
 namespace {
 
 std::atomic<bool> interrupted{false};
+
+// How long the output keeps running after the end of the music has been
+// mixed: longer than the converter's delay and the device buffer.
+constexpr auto drain_time = std::chrono::milliseconds(100);
 
 void on_interrupt(int) { interrupted.store(true); }
 
@@ -143,6 +148,7 @@ int run_play(Args args) {
     const auto limit = values->number64("seconds");
     const auto started = std::chrono::steady_clock::now();
     std::string status;
+    std::optional<std::chrono::steady_clock::time_point> drained_at;
     while (!interrupted.load()) {
         audio.update();
         audio.feed_capture(capture_path.has_value(), captured);
@@ -153,7 +159,13 @@ int run_play(Args args) {
             fmt::print(stderr, "\r{}\x1b[K", line);
             status = line;
         }
-        if (audio.player().finished() || (limit && elapsed >= *limit)) break;
+        if (limit && elapsed >= *limit) break;
+        // The end of the music has been mixed; what the converter and the
+        // device buffer still hold is played (and captured) before stopping.
+        if (audio.player().finished()) {
+            if (!drained_at) drained_at = std::chrono::steady_clock::now() + drain_time;
+            if (std::chrono::steady_clock::now() >= *drained_at) break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     fmt::print(stderr, "\n");

@@ -90,6 +90,9 @@ void MasterMix::retire(Disposable* item) {
 }
 
 bool MasterMix::ended(const MixState& state) const {
+  // A self-looping mix runs until it is stopped, also through silence after
+  // its layers' buffers have ended and before the loop's end.
+  if (state.loop_start_frame) return false;
   if (state.shared && state.shared->expects_follower()) return false;
   if (state.follower_frame && state.frame < *state.follower_frame) return false;
   return std::all_of(state.layers.begin(), state.layers.end(), layer_ended);

@@ -27,14 +27,4 @@ void SharedMix::set_layer_cutoff(std::size_t layer, float cutoff) {
   layers_[layer].cutoff.store(std::max(cutoff, 0.0f), std::memory_order_relaxed);
 }
 
-float SharedMix::layer_volume(std::size_t layer) const {
-  return layer < count_ ? layers_[layer].volume.load(std::memory_order_relaxed) : 0.0f;
-}
-float SharedMix::layer_pan(std::size_t layer) const {
-  return layer < count_ ? layers_[layer].pan.load(std::memory_order_relaxed) : 0.0f;
-}
-float SharedMix::layer_cutoff(std::size_t layer) const {
-  return layer < count_ ? layers_[layer].cutoff.load(std::memory_order_relaxed) : 0.0f;
-}
-
 }  // namespace velorin

@@ -30,9 +30,16 @@ class SharedMix {
   // Written only while the layer's cutoff target is above 0 (a layer without
   // a filter never gets one); stores max(cutoff, 0).
   void set_layer_cutoff(std::size_t layer, float cutoff);
-  float layer_volume(std::size_t layer) const;
-  float layer_pan(std::size_t layer) const;
-  float layer_cutoff(std::size_t layer) const;
+  // Read by the mix for every layer on every frame, hence inline; 0 past the count.
+  float layer_volume(std::size_t layer) const {
+    return layer < count_ ? layers_[layer].volume.load(std::memory_order_relaxed) : 0.0f;
+  }
+  float layer_pan(std::size_t layer) const {
+    return layer < count_ ? layers_[layer].pan.load(std::memory_order_relaxed) : 0.0f;
+  }
+  float layer_cutoff(std::size_t layer) const {
+    return layer < count_ ? layers_[layer].cutoff.load(std::memory_order_relaxed) : 0.0f;
+  }
 
   void set_master_volume(float volume) { master_.store(volume, std::memory_order_relaxed); }
   float master_volume() const { return master_.load(std::memory_order_relaxed); }

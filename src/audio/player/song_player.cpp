@@ -333,6 +333,10 @@ std::optional<std::string> SongPlayer::current_song() const {
   return last_song_;
 }
 
-bool SongPlayer::finished() const { return sink_ && !playback_ && (!shared_ || shared_->ended()); }
+// No jump is coming once the program is over or the song's end time has
+// been dropped (a next song that failed to render).
+bool SongPlayer::finished() const {
+  return sink_ && (!playback_ || !song_.end_seconds) && (!shared_ || shared_->ended());
+}
 
 }  // namespace velorin
