@@ -1,10 +1,14 @@
 # Velorin: `make run` starts the game, `make test` runs every test.
+# Each configuration has its own build directory, reused by every later target
+# that needs it: build/ (Release), build-debug/, build-sanitize/, build-fuzz/.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
+CLANG_FORMAT ?= clang-format
+FORMAT_DIRS := src tests fuzz bench tools
 
-.PHONY: all deps build run test sanitize fuzz bench clean
+.PHONY: all deps build run test debug-test sanitize fuzz bench format-check clean
 
 all: build
 
@@ -23,21 +27,36 @@ run: build
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
+# The same suite unoptimised with the standard library's own checks
+# (bounds, iterator and precondition assertions).
+debug-test: deps
+	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIN_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g -D_GLIBCXX_ASSERTIONS"
+	cmake --build build-debug -j $(JOBS)
+	cd build-debug && ctest -j $(JOBS) --output-on-failure --timeout 900
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_SANITIZE=ON
+	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_SANITIZE=ON \
+		-DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure --timeout 900
 
-# Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS.
+# Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS,
+# JOBS targets at a time.
 fuzz: deps
 	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
-	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# Fails when a source file differs from what .clang-format gives; changes nothing.
+format-check: deps
+	@find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.hpp' | sort | \
+		xargs $(CLANG_FORMAT) --dry-run --Werror
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz
