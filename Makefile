@@ -28,10 +28,11 @@ test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
 # The same suite unoptimised with the standard library's own checks
-# (bounds, iterator and precondition assertions).
+# (bounds, iterator and precondition assertions); the programs link with the
+# one-definition check (VELORIN_ODR_CHECK).
 debug-test: deps
 	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIN_BENCH=OFF \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g -D_GLIBCXX_ASSERTIONS"
+		-DVELORIN_ODR_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g -D_GLIBCXX_ASSERTIONS"
 	cmake --build build-debug -j $(JOBS)
 	cd build-debug && ctest -j $(JOBS) --output-on-failure --timeout 900
 
