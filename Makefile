@@ -36,10 +36,13 @@ debug-test: deps
 	cmake --build build-debug -j $(JOBS)
 	cd build-debug && ctest -j $(JOBS) --output-on-failure --timeout 900
 
+# Sanitizer builds optimise lightly and keep only line tables: that halves their
+# compile time and stack traces still name file and line.
+CHECKED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_SANITIZE=ON \
-		-DVELORIN_BENCH=OFF
+	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure --timeout 900
@@ -47,7 +50,7 @@ sanitize: deps
 # Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS,
 # JOBS targets at a time.
 fuzz: deps
-	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_FUZZ=ON
+	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja $(CHECKED_FLAGS) -DVELORIN_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
