@@ -1,10 +1,14 @@
 # Velorin: `make run` starts the game, `make test` runs every test.
+# Each configuration has its own build directory, reused by every later target
+# that needs it: build/ (Release), build-debug/, build-sanitize/, build-fuzz/.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
+CLANG_FORMAT ?= clang-format
+FORMAT_DIRS := src tests fuzz bench tools
 
-.PHONY: all deps build run test sanitize fuzz bench clean
+.PHONY: all deps build run test debug-test sanitize fuzz bench format-check clean
 
 all: build
 
@@ -23,10 +27,23 @@ run: build
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
+# The same suite unoptimised with the standard library's own checks
+# (bounds, iterator and precondition assertions); the programs link with the
+# one-definition check (VELORIN_ODR_CHECK).
+debug-test: deps
+	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIN_BENCH=OFF \
+		-DVELORIN_ODR_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g -D_GLIBCXX_ASSERTIONS"
+	cmake --build build-debug -j $(JOBS)
+	cd build-debug && ctest -j $(JOBS) --output-on-failure --timeout 900
+
+# Sanitizer builds optimise lightly and keep only line tables: that halves their
+# compile time and stack traces still name file and line.
+CHECKED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the audio callback under RealtimeSanitizer.
 sanitize: deps rtsan
-	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_SANITIZE=ON
+	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest -j $(JOBS) --output-on-failure --timeout 900
@@ -36,18 +53,24 @@ sanitize: deps rtsan
 RTSAN_TEST = test_game_audio_realtime
 .PHONY: rtsan
 rtsan: deps
-	cmake -S . -B build-rtsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_RTSAN=ON
+	cmake -S . -B build-rtsan -G Ninja $(CHECKED_FLAGS) -DVELORIN_RTSAN=ON
 	cmake --build build-rtsan -j $(JOBS) --target $(RTSAN_TEST)
 	RTSAN_OPTIONS=halt_on_error=true build-rtsan/$(RTSAN_TEST)
 
-# Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS.
+# Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS,
+# JOBS targets at a time.
 fuzz: deps
-	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORIN_FUZZ=ON
+	CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja $(CHECKED_FLAGS) -DVELORIN_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
-	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# Fails when a source file differs from what .clang-format gives; changes nothing.
+format-check: deps
+	@find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.hpp' | sort | \
+		xargs $(CLANG_FORMAT) --dry-run --Werror
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-debug build-sanitize build-rtsan build-fuzz

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/difficulty.hpp"
+#include "store/difficulty.hpp"
 
 namespace velorin {
 

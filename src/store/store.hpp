@@ -2,7 +2,6 @@
 
 // The save directory with its settings and scores, and the file layer.
 #include "store/files.hpp"
-#include "store/program_file.hpp"
 #include "store/save_dir.hpp"
 #include "store/scores.hpp"
 #include "store/settings.hpp"

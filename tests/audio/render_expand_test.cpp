@@ -10,16 +10,10 @@
 #include "song/expand/groove.hpp"
 #include "song/note/random.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-  const std::vector<NamedSource> sources{{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
-  return *std::move(program);
-}
 
 std::expected<std::vector<PlacedNote>, PlayerError> expand(const SongProgram& program, const std::string& layer) {
   const DocumentBank bank(program);

@@ -12,16 +12,10 @@
 #include "audio/render/document_bank.hpp"
 #include "audio/render/layer_render.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-  const std::vector<NamedSource> sources{{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
-  return *std::move(program);
-}
 
 struct Rendered {
   std::expected<std::vector<float>, PlayerError> buffer;

@@ -10,16 +10,10 @@
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-  const std::vector<NamedSource> sources{{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
-  return *std::move(program);
-}
 
 const std::string busy_song = R"(# Songs
 

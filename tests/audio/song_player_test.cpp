@@ -3,6 +3,8 @@
 // jumps between songs (play counts, mid-song jumps, tempo carry).
 #include <gtest/gtest.h>
 
+#include "support/program_text.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,13 +17,6 @@
 
 namespace velorin {
 namespace {
-
-std::shared_ptr<const SongProgram> program_of(const std::string& text) {
-  const std::vector<NamedSource> sources{{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
-  return std::make_shared<const SongProgram>(*std::move(program));
-}
 
 double seconds(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
 
@@ -70,7 +65,7 @@ sine 0 0 8
 
 TEST(SongPlayer, ClockSubtractsALongOutputBuffer) {
   Rig rig(8192);
-  rig.play(program_of(one_tone));
+  rig.play(shared_program_of(one_tone));
   // 8192 frames at 48000 Hz: 0.1707 s of mixed frames read as 0.
   double output = 0.0;
   for (; output < 0.12; output += 0.01) {
@@ -86,7 +81,7 @@ TEST(SongPlayer, ClockSubtractsALongOutputBuffer) {
 
 TEST(SongPlayer, ClockStandsStillWhilePaused) {
   Rig rig;
-  rig.play(program_of(one_tone));
+  rig.play(shared_program_of(one_tone));
   rig.run(0.5);
   rig.player.pause();
   const auto paused = rig.player.position();
@@ -109,7 +104,7 @@ TEST(SongPlayer, VolumeBoundToAnUnknownParameterSilencesTheLayer) {
   for (const Case c : {Case{"@volume param level", true}, Case{"@volume param nothere", false},
                        Case{"@volume param level 0", false}}) {
     Rig rig;
-    rig.play(program_of(std::string("# Songs\n\n## main\ntempo 120\nlength 2\nparam level 1\nlayer tone\n\n"
+    rig.play(shared_program_of(std::string("# Songs\n\n## main\ntempo 120\nlength 2\nparam level 1\nlayer tone\n\n"
                                      "# Layers\n\n## tone\n") +
                         c.binding + "\nsine 0 0 2\n"));
     EXPECT_EQ(rig.run(0.5) > 0.0f, c.sounds) << c.binding;
@@ -119,7 +114,7 @@ TEST(SongPlayer, VolumeBoundToAnUnknownParameterSilencesTheLayer) {
 TEST(SongPlayer, FailuresComeBackAsTheirTextsAndLeaveThePlayerStopped) {
   {
     Rig rig;
-    SongRender render = rig.player.prepare(program_of("# Songs\n\n## main\nlayer x\n\n# Layers\n\n## x\nnothing 0 0 1\n"));
+    SongRender render = rig.player.prepare(shared_program_of("# Songs\n\n## main\nlayer x\n\n# Layers\n\n## x\nnothing 0 0 1\n"));
     auto started = rig.player.play_prepared(render);
     ASSERT_FALSE(started.has_value());
     EXPECT_EQ(started.error().display(), "unknown sound 'nothing'");
@@ -127,7 +122,7 @@ TEST(SongPlayer, FailuresComeBackAsTheirTextsAndLeaveThePlayerStopped) {
   }
   auto absent = SoundSystem::absent();
   SongPlayer player(*absent);
-  SongRender render = player.prepare(program_of(one_tone));
+  SongRender render = player.prepare(shared_program_of(one_tone));
   auto started = player.play_prepared(render);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error().display(), "could not create sink");
@@ -154,7 +149,7 @@ const std::string blip_layer = "# Layers\n\n## blip\nsine 0 0 0.5\n";
 
 TEST(SongPlayer, PlaysConditionIsTakenAtTheThirdPlayThrough) {
   Rig rig;
-  rig.play(program_of("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump b if plays >= 3\n@jump a\n\n"
+  rig.play(shared_program_of("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump b if plays >= 3\n@jump a\n\n"
                       "## b\ntempo 120\nlength 1\nlayer blip\n\n" +
                       blip_layer));
   EXPECT_EQ(entries(rig, 4.0), (std::vector<std::string>{"a", "a", "a", "b"}));
@@ -162,7 +157,7 @@ TEST(SongPlayer, PlaysConditionIsTakenAtTheThirdPlayThrough) {
 }
 
 TEST(SongPlayer, MidSongJumpWhoseConditionFailedDoesNotFireLater) {
-  const auto program = program_of(
+  const auto program = shared_program_of(
       "# Songs\n\n## a\ntempo 120\nlength 4\nparam flag 0\nlayer blip\n@jump-at 1 b if flag >= 0.5\n\n"
       "## b\ntempo 120\nlength 1\nlayer blip\n\n" +
       blip_layer);
@@ -188,7 +183,7 @@ const std::string carry_program =
 
 TEST(Playback, TempoCarryFactorMultipliesTheCurrentTempo) {
   Playback playback;
-  playback.program = program_of(carry_program);
+  playback.program = shared_program_of(carry_program);
   ASSERT_TRUE(playback.record_entry("a"));
   const auto jump = playback.decide_jump(Tempo::constant(120), 1.0f, {}, {});
   ASSERT_TRUE(jump.has_value());
@@ -199,7 +194,7 @@ TEST(Playback, TempoCarryFactorMultipliesTheCurrentTempo) {
 
 TEST(SongPlayer, CarriedTempoSetsTheTargetsLength) {
   Rig rig;
-  rig.play(program_of(carry_program));
+  rig.play(shared_program_of(carry_program));
   // a lasts 0.5 s; b's 8 beats at 240 bpm 2 s (at its own 60 bpm, 8 s).
   double clock = 0.0;
   EXPECT_EQ(entries(rig, 4.0, &clock), (std::vector<std::string>{"a", "b"}));
@@ -212,7 +207,7 @@ TEST(SongPlayer, JumpToItselfLoopsFromItsSkipBeat) {
   // look-ahead and the hand-over. Either way it repeats from beat 0.5.
   for (const char* jump : {"@jump a 0.5", "@jump a 0.5 if plays >= 0"}) {
     Rig rig;
-    rig.play(program_of(std::string("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n") + jump + "\n\n" +
+    rig.play(shared_program_of(std::string("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n") + jump + "\n\n" +
                         blip_layer));
     int wraps = 0;
     double last = 0.0, lowest_after_wrap = 1.0;
@@ -234,7 +229,7 @@ TEST(SongPlayer, JumpToItselfLoopsFromItsSkipBeat) {
 
 TEST(SongPlayer, FailingNextSongRenderAbandonsTheJump) {
   Rig rig;
-  rig.play(program_of("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump b\n\n"
+  rig.play(shared_program_of("# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump b\n\n"
                       "## b\ntempo 120\nlength 1\nlayer broken\n\n" +
                       blip_layer + "\n## broken\nnothing 0 0 1\n"));
   std::vector<std::string> errors;

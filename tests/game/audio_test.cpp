@@ -2,6 +2,8 @@
 // and its key reuse, the clock's fallback, the volume curve, the cue tones.
 #include <gtest/gtest.h>
 
+#include "support/program_text.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,13 +17,6 @@
 
 namespace velorin {
 namespace {
-
-std::shared_ptr<const SongProgram> program_of(const std::string& text) {
-  const std::vector<NamedSource> sources{{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program.has_value()) << (program ? "" : program.error().display());
-  return std::make_shared<const SongProgram>(*std::move(program));
-}
 
 const std::string song_text = R"(# Songs
 
@@ -56,18 +51,18 @@ TEST(Audio, PrepareWithTheSameKeyRendersOnce) {
   Audio audio(SoundSystem::offline(512), 1.0f);
   EXPECT_FALSE(audio.ready());
   EXPECT_EQ(audio.progress(), 0.0f);
-  audio.prepare("song-a", program_of(song_text));
+  audio.prepare("song-a", shared_program_of(song_text));
   const void* first = first_buffer(audio);
   EXPECT_TRUE(audio.ready());
   EXPECT_EQ(audio.progress(), 1.0f);
   audio.start();
   ASSERT_TRUE(audio.playing());
-  audio.prepare("song-a", program_of(song_text));
+  audio.prepare("song-a", shared_program_of(song_text));
   EXPECT_FALSE(audio.playing()) << "prepare stops the song";
   EXPECT_EQ(first_buffer(audio), first);
   audio.start();
   EXPECT_TRUE(audio.playing()) << "the kept render plays again";
-  audio.prepare("song-b", program_of(song_text));
+  audio.prepare("song-b", shared_program_of(song_text));
   EXPECT_NE(first_buffer(audio), first);
 }
 
@@ -76,7 +71,7 @@ TEST(Audio, PositionFallsBackWhenNotPlaying) {
   EXPECT_EQ(audio.position(42.5f), 42.5f);
   audio.start();  // nothing prepared: nothing happens
   EXPECT_FALSE(audio.playing());
-  audio.prepare("k", program_of(song_text));
+  audio.prepare("k", shared_program_of(song_text));
   EXPECT_EQ(audio.position(42.5f), 42.5f);
   audio.start();
   ASSERT_TRUE(audio.playing());
@@ -147,7 +142,7 @@ TEST(Audio, CueOnePlaysNinetyMillisecondsAt990Hz) {
 
 TEST(Audio, SongUpdateFollowsTheSongToItsEnd) {
   Audio audio(SoundSystem::offline(512), 1.0f);
-  audio.prepare("k", program_of("# Songs\n\n## main\ntempo 240\nlength 2\nlayer tone\n\n# Layers\n\n## tone\n"
+  audio.prepare("k", shared_program_of("# Songs\n\n## main\ntempo 240\nlength 2\nlayer tone\n\n# Layers\n\n## tone\n"
                                 "sine 0 0 2\n"));
   audio.start();
   ASSERT_TRUE(audio.playing());

@@ -6,18 +6,12 @@
 
 #include "game/chart/build.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
 
 namespace fs = std::filesystem;
-
-SongProgram program_of(const std::string& text) {
-    const NamedSource sources[] = {{"test.track", text}};
-    auto program = SongProgram::from_sources("test.track", sources);
-    EXPECT_TRUE(program) << (program ? "" : program.error().display());
-    return std::move(*program);
-}
 
 // A song of `length` beats at 120 bpm (half a second per beat) and the given layers.
 std::string song(const std::string& layers, int length = 8, const std::string& songs_layers = "layer Lead\n") {

@@ -2,23 +2,18 @@
 // one expansion: for the tricky placements they agree note for note.
 #include <gtest/gtest.h>
 
+#include "support/program_text.hpp"
+
 #include <string>
 #include <vector>
 
-#include "../support/expansion_agreement.hpp"
+#include "support/expansion_agreement.hpp"
 #include "audio/render/layer_notes.hpp"
 #include "game/chart/build.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-  const NamedSource sources[] = {{"t.track", text}};
-  auto program = SongProgram::from_sources("t.track", sources);
-  EXPECT_TRUE(program) << (program ? "" : program.error().display());
-  return std::move(*program);
-}
 
 struct Case {
   const char* name;

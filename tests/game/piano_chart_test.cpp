@@ -5,16 +5,10 @@
 #include "game/piano/keyboard.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-    const NamedSource sources[] = {{"test.track", text}};
-    auto program = SongProgram::from_sources("test.track", sources);
-    EXPECT_TRUE(program) << (program ? "" : program.error().display());
-    return std::move(*program);
-}
 
 // 60 bpm: one beat is one second.
 std::string song(const std::string& lead, int length = 8) {

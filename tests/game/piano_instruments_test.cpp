@@ -3,16 +3,10 @@
 #include "game/piano/instruments.hpp"
 #include "song/track/format/track_sections.hpp"
 #include "song/track/multisong/program.hpp"
+#include "support/program_text.hpp"
 
 namespace velorin {
 namespace {
-
-SongProgram program_of(const std::string& text) {
-    const NamedSource sources[] = {{"test.track", text}};
-    auto program = SongProgram::from_sources("test.track", sources);
-    EXPECT_TRUE(program) << (program ? "" : program.error().display());
-    return std::move(*program);
-}
 
 TEST(Instruments, BuiltInListInOrder) {
     const auto list = instruments();

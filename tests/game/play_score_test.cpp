@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "game/judge/tally.hpp"
 #include "game/play/play.hpp"
 #include "game/play/score_key.hpp"
 #include "game/play/session.hpp"
-#include "game/play/tally.hpp"
 
 namespace velorin {
 namespace {

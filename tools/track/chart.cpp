@@ -11,7 +11,7 @@
 #include "game/chart/build.hpp"
 #include "game/chart/float_text.hpp"
 #include "game/config.hpp"
-#include "game/difficulty.hpp"
+#include "store/difficulty.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"

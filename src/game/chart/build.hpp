@@ -9,8 +9,8 @@
 
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
-#include "game/difficulty.hpp"
 #include "song/note/tempo.hpp"
+#include "store/difficulty.hpp"
 
 namespace velorin {
 

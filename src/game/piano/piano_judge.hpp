@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "game/piano/piano_chart.hpp"
-#include "game/play/grade.hpp"
 #include "game/config.hpp"
-#include "game/play/tally.hpp"
+#include "game/judge/grade.hpp"
+#include "game/judge/tally.hpp"
+#include "game/piano/piano_chart.hpp"
 
 namespace velorin {
 

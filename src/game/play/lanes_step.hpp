@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "game/play/grade.hpp"
+#include "game/judge/grade.hpp"
 
 namespace velorin {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/chart/chart.hpp"
-#include "game/play/grade.hpp"
 #include "game/config.hpp"
-#include "game/play/tally.hpp"
+#include "game/judge/grade.hpp"
+#include "game/judge/tally.hpp"
 
 namespace velorin {
 

@@ -1,4 +1,4 @@
-#include "game/play/tally.hpp"
+#include "game/judge/tally.hpp"
 
 #include <algorithm>
 #include <cmath>

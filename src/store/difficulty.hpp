@@ -8,7 +8,8 @@
 namespace velorin {
 
 // How densely a chart is played: the easier levels thin notes that follow
-// each other too closely (the gaps come from game.cfg).
+// each other too closely (the gaps come from game.cfg). It lives here because
+// the saved settings hold one and the game builds on the store.
 enum class Difficulty : std::uint8_t { easy = 0, normal = 1, hard = 2 };
 
 inline constexpr std::array<Difficulty, 3> all_difficulties{Difficulty::easy, Difficulty::normal,

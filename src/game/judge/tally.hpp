@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/play/grade.hpp"
 #include "game/config.hpp"
+#include "game/judge/grade.hpp"
 
 namespace velorin {
 
