@@ -198,12 +198,15 @@ void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
     const float gain_right = slot.gains.right;
     const float volume = slot.volume;
     if (slot.filtered) {
+      // The same step as above written so that only a multiply and an add
+      // wait for the previous frame.
       const float c = slot.coefficient;
+      const float keep = 1.0f - c;
       float left = slot.left;
       float right = slot.right;
       for (; k < run; ++k) {
-        left += c * ((source ? source[2 * k] : 0.0f) - left);
-        right += c * ((source ? source[2 * k + 1] : 0.0f) - right);
+        left = left * keep + c * (source ? source[2 * k] : 0.0f);
+        right = right * keep + c * (source ? source[2 * k + 1] : 0.0f);
         out[2 * k] += left * gain_left * volume;
         out[2 * k + 1] += right * gain_right * volume;
       }
