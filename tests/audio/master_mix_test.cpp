@@ -3,6 +3,7 @@
 // a mix, and a plain reference sum of the layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -315,6 +316,52 @@ TEST(SharedMix, SettersIgnoreLayersPastTheCountAndClamp) {
   EXPECT_EQ(shared.layer_cutoff(1), 0.0f);
   EXPECT_EQ(shared.layer_volume(0), 2.5f);
   EXPECT_EQ(shared.master_volume(), 0.7f);
+}
+
+// Everything a mix does at once, pulled `chunk` frames at a time: moving
+// controls, a filter, layers looping and ending at different frames, a
+// stinger, and (with `self_loop`) the loop's end; every frame it gave.
+std::vector<float> pulled_in_chunks(std::size_t chunk, bool self_loop) {
+  Mix m;
+  MixSetup setup = setup_of({MixerLayer{noise(700, 20)}, MixerLayer{noise(333, 21), true, 100, 0},
+                             MixerLayer{noise(90, 22)}},
+                            {{0.5f, -0.3f, 3000.0f}, {0.8f, 0.6f, 0.0f}, {1.0f, 0.0f, 0.0f}});
+  if (self_loop) {
+    setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
+  } else {
+    setup.layers[1].loops = false;
+  }
+  start(m, std::move(setup));
+  m.shared->set_layer_volume(0, 1.2f);
+  m.shared->set_layer_pan(1, -1.0f);
+  m.shared->set_layer_cutoff(0, 300.0f);
+  auto stinger = std::make_unique<Stinger>();
+  stinger->buffer = constant(40, 0.2f);
+  stinger->start_frame = 240;  // across the end of the first 256 frames
+  EXPECT_TRUE(m.stingers->send(std::move(stinger)));
+  std::vector<float> all;
+  std::vector<float> out;
+  while (all.size() < 2 * 2500) {
+    const std::size_t got = m.pull(out, chunk);
+    all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * got));
+    if (got < chunk) break;
+  }
+  all.resize(std::min<std::size_t>(all.size(), 2 * 2500));
+  return all;
+}
+
+TEST(MasterMix, PullSizeDoesNotChangeTheMix) {
+  for (const bool self_loop : {false, true}) {
+    const std::vector<float> frame_by_frame = pulled_in_chunks(1, self_loop);
+    ASSERT_EQ(frame_by_frame.size(), self_loop ? 2u * 2500 : 2u * 700);
+    for (const std::size_t chunk : {7u, 255u, 256u, 257u, 3000u}) {
+      const std::vector<float> chunked = pulled_in_chunks(chunk, self_loop);
+      ASSERT_EQ(chunked.size(), frame_by_frame.size()) << chunk;
+      for (std::size_t i = 0; i < chunked.size(); ++i) {
+        ASSERT_EQ(chunked[i], frame_by_frame[i]) << "chunk " << chunk << " sample " << i << " loop " << self_loop;
+      }
+    }
+  }
 }
 
 // Constant-power pan scaled to 1 at the centre, written out independently.

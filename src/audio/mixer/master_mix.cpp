@@ -12,6 +12,15 @@ namespace {
 
 // Every control change is followed by a one-pole step of this size per frame.
 constexpr float smoothing = 0.005f;
+// Closer than this to its target, a smoothed control takes the target (far
+// below anything audible), so that the mix stops smoothing.
+constexpr float settle = 1e-6f;
+
+float smooth(float value, float target) {
+  if (value == target) return value;
+  const float next = value + (target - value) * smoothing;
+  return std::abs(target - next) < settle ? target : next;
+}
 
 bool layer_ended(const MixerLayer& layer) {
   const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
@@ -110,102 +119,167 @@ void MasterMix::take_stingers(MixState& state) {
   }
 }
 
-bool MasterMix::next_frame(float& left, float& right) {
-  if (retired_count_ > 0) flush_retired();
-  MixState* state = state_;
-  if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
-    state->frame = *state->loop_start_frame;
-    seek_layers(state->layers, state->frame);
-  } else if (state->follower_frame && state->frame >= *state->follower_frame && state->followers) {
-    if (auto follower = state->followers->queue.pop()) {
-      retire(state);
-      state_ = state = *follower;
+// Frames until something happens that the mix must see on its own frame: the
+// self-loop's end, the follower frame, the last frame of a mix that can end.
+std::size_t MasterMix::frames_to_event(const MixState& state) const {
+  if (state.loop_start_frame) {
+    return state.loop_end_frame > state.frame ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                    state.loop_end_frame - state.frame, block_frames))
+                                              : 1;
+  }
+  if (state.follower_frame && state.followers) {
+    // Waiting for a late follower: it is looked for on every frame.
+    if (state.frame >= *state.follower_frame) return 1;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(*state.follower_frame - state.frame, block_frames));
+  }
+  if (state.shared && state.shared->expects_follower()) return block_frames;
+  std::size_t last = 0;
+  for (const MixerLayer& layer : state.layers) {
+    const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
+    if (layer.loops && layer.loop_start + 1 < length) return block_frames;
+    if (layer.position + 1 < length) last = std::max(last, (length - layer.position) / 2);
+  }
+  return std::clamp<std::size_t>(last, 1, block_frames);
+}
+
+// Adds `frames` frames of one layer into `sum`: controls smoothed frame by
+// frame until they reach their targets, then a plain loop.
+void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared,
+                          float* sum, std::size_t frames) {
+  const float volume_target = shared ? shared->layer_volume(index) : 1.0f;
+  const float pan_target = shared ? shared->layer_pan(index) : 0.0f;
+  if (slot.filtered) {
+    const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
+    if (cutoff != slot.target_cutoff) {
+      slot.target_cutoff = cutoff;
+      slot.target_coefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
     }
   }
-  if (ended(*state)) return false;
-
-  float sum_left = 0.0f;
-  float sum_right = 0.0f;
-  const std::size_t count = std::min(state->slots.size(), state->layers.size());
-  const SharedMix* shared = state->shared.get();
-  for (std::size_t i = 0; i < count; ++i) {
-    MixerLayer& layer = state->layers[i];
-    LayerSlot& slot = state->slots[i];
-    const std::vector<float>* buffer = layer.buffer.get();
-    const std::size_t length = buffer ? buffer->size() : 0;
-    float x_left = 0.0f;
-    float x_right = 0.0f;
+  const std::vector<float>* buffer = layer.buffer.get();
+  const std::size_t length = buffer ? buffer->size() : 0;
+  std::size_t f = 0;
+  while (f < frames) {
     if (layer.position + 1 >= length && layer.loops && layer.loop_start + 1 < length) layer.position = layer.loop_start;
+    // A run of frames from the buffer, or silence once it has ended.
+    const float* source = nullptr;
+    std::size_t run = frames - f;
     if (layer.position + 1 < length) {
-      x_left = (*buffer)[layer.position];
-      x_right = (*buffer)[layer.position + 1];
-      layer.position += 2;
+      source = buffer->data() + layer.position;
+      run = std::min(run, (length - layer.position) / 2);
+      layer.position += 2 * run;
     }
-    const float volume_target = shared ? shared->layer_volume(i) : 1.0f;
-    if (slot.volume != volume_target) slot.volume += (volume_target - slot.volume) * smoothing;
-    const float pan_target = shared ? shared->layer_pan(i) : 0.0f;
-    if (slot.pan != pan_target) {
-      const float pan = slot.pan + (pan_target - slot.pan) * smoothing;
+    float* out = sum + 2 * f;
+    f += run;
+    std::size_t k = 0;
+    const auto settled = [&] {
+      return slot.volume == volume_target && slot.pan == pan_target &&
+             (!slot.filtered || slot.coefficient == slot.target_coefficient);
+    };
+    for (; k < run && !settled(); ++k) {
+      float x_left = source ? source[2 * k] : 0.0f;
+      float x_right = source ? source[2 * k + 1] : 0.0f;
+      slot.volume = smooth(slot.volume, volume_target);
+      const float pan = smooth(slot.pan, pan_target);
       if (pan != slot.pan) {
         slot.pan = pan;
         slot.gains = relative_pan_gains(pan);
       }
-    }
-    if (slot.filtered) {
-      const float cutoff = shared ? std::max(shared->layer_cutoff(i), 0.0f) : 0.0f;
-      if (cutoff != slot.target_cutoff) {
-        slot.target_cutoff = cutoff;
-        slot.target_coefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+      if (slot.filtered) {
+        slot.coefficient = smooth(slot.coefficient, slot.target_coefficient);
+        slot.left += slot.coefficient * (x_left - slot.left);
+        slot.right += slot.coefficient * (x_right - slot.right);
+        x_left = slot.left;
+        x_right = slot.right;
       }
-      slot.coefficient += (slot.target_coefficient - slot.coefficient) * smoothing;
-      slot.left += slot.coefficient * (x_left - slot.left);
-      slot.right += slot.coefficient * (x_right - slot.right);
-      x_left = slot.left;
-      x_right = slot.right;
+      out[2 * k] += x_left * slot.gains.left * slot.volume;
+      out[2 * k + 1] += x_right * slot.gains.right * slot.volume;
     }
-    sum_left += x_left * slot.gains.left * slot.volume;
-    sum_right += x_right * slot.gains.right * slot.volume;
+    const float gain_left = slot.gains.left;
+    const float gain_right = slot.gains.right;
+    const float volume = slot.volume;
+    if (slot.filtered) {
+      // The same step as above written so that only a multiply and an add
+      // wait for the previous frame.
+      const float c = slot.coefficient;
+      const float keep = 1.0f - c;
+      float left = slot.left;
+      float right = slot.right;
+      for (; k < run; ++k) {
+        left = left * keep + c * (source ? source[2 * k] : 0.0f);
+        right = right * keep + c * (source ? source[2 * k + 1] : 0.0f);
+        out[2 * k] += left * gain_left * volume;
+        out[2 * k + 1] += right * gain_right * volume;
+      }
+      slot.left = left;
+      slot.right = right;
+    } else if (source) {
+      for (; k < run; ++k) {
+        out[2 * k] += source[2 * k] * gain_left * volume;
+        out[2 * k + 1] += source[2 * k + 1] * gain_right * volume;
+      }
+    }
   }
+}
 
-  take_stingers(*state);
-  for (std::size_t i = 0; i < state->active_count;) {
-    Stinger* stinger = state->active[i];
-    if (stinger->delay > 0) {
-      --stinger->delay;
-      ++i;
-      continue;
-    }
+// Adds the playing stingers into `sum`; those that finish are handed back.
+void MasterMix::mix_stingers(MixState& state, float* sum, std::size_t frames) {
+  take_stingers(state);
+  for (std::size_t i = 0; i < state.active_count;) {
+    Stinger* stinger = state.active[i];
+    std::size_t f = static_cast<std::size_t>(std::min<std::uint64_t>(stinger->delay, frames));
+    stinger->delay -= f;
     const std::vector<float>* buffer = stinger->buffer.get();
-    if (buffer && stinger->position + 1 < buffer->size()) {
-      sum_left += (*buffer)[stinger->position];
-      sum_right += (*buffer)[stinger->position + 1];
+    const std::size_t length = buffer ? buffer->size() : 0;
+    for (; f < frames && stinger->position + 1 < length; ++f) {
+      sum[2 * f] += (*buffer)[stinger->position];
+      sum[2 * f + 1] += (*buffer)[stinger->position + 1];
       stinger->position += 2;
+    }
+    if (f == frames && (stinger->delay > 0 || stinger->position + 1 < length)) {
       ++i;
       continue;
     }
     // Finished: handed back in order, the rest moves up.
     retire(stinger);
-    for (std::size_t k = i + 1; k < state->active_count; ++k) state->active[k - 1] = state->active[k];
-    --state->active_count;
+    for (std::size_t k = i + 1; k < state.active_count; ++k) state.active[k - 1] = state.active[k];
+    --state.active_count;
   }
-
-  const float master = shared ? shared->master_volume() : 1.0f;
-  left = soft_clip(sum_left * master);
-  right = soft_clip(sum_right * master);
-  ++state->frame;
-  if (state->shared) state->shared->set_position(state->frame);
-  return true;
 }
 
 std::size_t MasterMix::fill(std::span<float> out) {
   const std::size_t frames = out.size() / 2;
   if (done_) return 0;
-  for (std::size_t f = 0; f < frames; ++f) {
-    if (!next_frame(out[2 * f], out[2 * f + 1])) {
-      done_ = true;
-      if (state_->shared) state_->shared->set_ended();
-      return f;
+  std::size_t done = 0;
+  while (done < frames) {
+    if (retired_count_ > 0) flush_retired();
+    MixState* state = state_;
+    if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
+      state->frame = *state->loop_start_frame;
+      seek_layers(state->layers, state->frame);
+    } else if (state->follower_frame && state->frame >= *state->follower_frame && state->followers) {
+      if (auto follower = state->followers->queue.pop()) {
+        retire(state);
+        state_ = state = *follower;
+      }
     }
+    if (ended(*state)) {
+      done_ = true;
+      if (state->shared) state->shared->set_ended();
+      return done;
+    }
+    const std::size_t n = std::min(frames - done, frames_to_event(*state));
+    float* sum = sum_.data();
+    std::fill(sum, sum + 2 * n, 0.0f);
+    const std::size_t count = std::min(state->slots.size(), state->layers.size());
+    const SharedMix* shared = state->shared.get();
+    for (std::size_t i = 0; i < count; ++i) mix_layer(state->layers[i], state->slots[i], i, shared, sum, n);
+    mix_stingers(*state, sum, n);
+    const float master = shared ? shared->master_volume() : 1.0f;
+    float* target = out.data() + 2 * done;
+    for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
+    state->frame += n;
+    if (state->shared) state->shared->set_position(state->frame);
+    done += n;
   }
   return frames;
 }

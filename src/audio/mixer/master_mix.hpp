@@ -1,5 +1,5 @@
 #pragma once
-// The song's own source: the pre-rendered layer buffers mixed frame by frame
+// The song's own source: the pre-rendered layer buffers mixed block by block
 // at 44100 Hz with per-layer volume, pan and low-pass cutoff from the
 // SharedMix, a self-loop or a hand-over to a follower mix at fixed frames,
 // stingers on top, the master volume and the soft clip; it counts frames for
@@ -103,8 +103,13 @@ class MasterMix : public Source {
   const MixState& state() const { return *state_; }
 
  private:
-  // The next frame into left/right; false once the mix has ended.
-  bool next_frame(float& left, float& right);
+  // Frames mixed at most in one go, between the frames where something happens.
+  static constexpr std::size_t block_frames = 256;
+
+  std::size_t frames_to_event(const MixState& state) const;
+  void mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared, float* sum,
+                 std::size_t frames);
+  void mix_stingers(MixState& state, float* sum, std::size_t frames);
   bool ended(const MixState& state) const;
   void take_stingers(MixState& state);
   void retire(Disposable* item);
@@ -117,6 +122,7 @@ class MasterMix : public Source {
   std::array<Disposable*, 32> retired_{};
   std::size_t retired_count_ = 0;
   bool done_ = false;
+  std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
 };
 
 }  // namespace velorin
