@@ -21,39 +21,53 @@ namespace {
 const std::filesystem::path pieces = "/usr/share/games/openttd/baseset/openmsx";
 
 void next_song(benchmark::State& state, const char* file) {
-  auto converted = midi::program(pieces / file);
-  if (!converted) {
-    state.SkipWithError(("cannot load " + std::string(file) + ": " + converted.error()).c_str());
-    return;
-  }
-  const auto program = std::make_shared<const SongProgram>(*std::move(converted));
-  double seconds = 0.0;
-  double song_seconds = 0.0;
-  for (auto _ : state) {
-    SongRenderRequest request;
-    request.song = program->entry;
-    const auto started = std::chrono::steady_clock::now();
-    SongRender render = SongRender::start(program, std::move(request), 0.0f);
-    const auto& result = render.result();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!result) {
-      state.SkipWithError(result.error().display().c_str());
-      return;
+    auto converted = midi::program(pieces / file);
+    if (!converted) {
+        state.SkipWithError(
+            ("cannot load " + std::string(file) + ": " + converted.error()).c_str());
+        return;
     }
-    song_seconds = result->tempo.seconds_at(result->length);
-  }
-  const double each = seconds / static_cast<double>(state.iterations());
-  state.counters["song s"] = song_seconds;
-  state.counters["render ms"] = each * 1000.0;
-  state.counters["of look-ahead"] = each / SongPlayer::look_ahead_seconds;
+    const auto program = std::make_shared<const SongProgram>(*std::move(converted));
+    double seconds = 0.0;
+    double song_seconds = 0.0;
+    for (auto _ : state) {
+        SongRenderRequest request;
+        request.song = program->entry;
+        const auto started = std::chrono::steady_clock::now();
+        SongRender render = SongRender::start(program, std::move(request), 0.0f);
+        const auto& result = render.result();
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!result) {
+            state.SkipWithError(result.error().display().c_str());
+            return;
+        }
+        song_seconds = result->tempo.seconds_at(result->length);
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    state.counters["song s"] = song_seconds;
+    state.counters["render ms"] = each * 1000.0;
+    state.counters["of look-ahead"] = each / SongPlayer::look_ahead_seconds;
 }
 
-BENCHMARK_CAPTURE(next_song, linns_basket, "linns_basket.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(next_song, run_for_your_life, "run_for_your_life.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(next_song, keep_on_rolling, "keep_on_rolling.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(next_song, careless_perc, "careless_perc_redfarn.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(next_song, tttheme2, "tttheme2.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(next_song, the_fast_route, "the_fast_route.mid")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(next_song, linns_basket, "linns_basket.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(next_song, run_for_your_life, "run_for_your_life.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(next_song, keep_on_rolling, "keep_on_rolling.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(next_song, careless_perc, "careless_perc_redfarn.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(next_song, tttheme2, "tttheme2.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(next_song, the_fast_route, "the_fast_route.mid")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace velorin

@@ -4,8 +4,8 @@
 // detection alone. The counter
 // "x_real_time" is seconds of recording analysed per second.
 #include <benchmark/benchmark.h>
-
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +13,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "audio/decode/decode.hpp"
 #include "game/import/analysis.hpp"
@@ -30,7 +28,7 @@ constexpr int rate = 44100;
 // A folder holding "song.wav": notes of a few pitches, four to a second, with
 // decaying harmonics, one pan per note, over a faint noise floor; 16-bit stereo.
 class Recording {
-public:
+  public:
     Recording() {
         std::string pattern = (fs::temp_directory_path() / "velorin-bench-onsets-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -51,7 +49,8 @@ public:
             for (std::size_t i = 0; i < note_frames; ++i) {
                 const double t = static_cast<double>(i) / rate;
                 double x = 0.0;
-                for (int h = 1; h <= 4; ++h) x += std::sin(2.0 * std::numbers::pi * frequency * h * t) / h;
+                for (int h = 1; h <= 4; ++h)
+                    x += std::sin(2.0 * std::numbers::pi * frequency * h * t) / h;
                 x *= 0.3 * std::min(t / 0.004, 1.0) * std::exp(-t * 8.0);
                 seed = seed * 1103515245u + 12345u;
                 x += 1e-3 * (static_cast<double>((seed >> 16) & 0x7fff) / 16384.0 - 1.0);
@@ -69,7 +68,7 @@ public:
     fs::path path() const { return dir_ / "song.wav"; }
     fs::path cache() const { return dir_ / "onset-cache"; }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -93,8 +92,10 @@ void BM_AnalyzeUncached(benchmark::State& state) {
         fs::remove_all(song.cache(), ignored);
         state.ResumeTiming();
         auto analysis = analyze(song.path(), song.cache());
-        if (!analysis) state.SkipWithError(analysis.error().c_str());
-        else onsets = analysis->onsets.size();
+        if (!analysis)
+            state.SkipWithError(analysis.error().c_str());
+        else
+            onsets = analysis->onsets.size();
     }
     report(state, onsets);
 }
@@ -121,8 +122,10 @@ void BM_AnalyzeCached(benchmark::State& state) {
     for (auto _ : state) {
         AnalysisSource source = AnalysisSource::Decoded;
         auto analysis = analyze(song.path(), song.cache(), &source);
-        if (!analysis || source != AnalysisSource::Cache) state.SkipWithError("not served from the cache");
-        else onsets = analysis->onsets.size();
+        if (!analysis || source != AnalysisSource::Cache)
+            state.SkipWithError("not served from the cache");
+        else
+            onsets = analysis->onsets.size();
     }
     report(state, onsets);
 }

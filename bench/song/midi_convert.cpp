@@ -57,7 +57,11 @@ void BM_ConvertBuilt(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ConvertBuilt)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ConvertBuilt)
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_ConvertAndWriteBuilt(benchmark::State& state) {
     const Bytes bytes = built_file(static_cast<std::size_t>(state.range(0)));
@@ -74,7 +78,8 @@ std::filesystem::path largest_packaged_file() {
     std::filesystem::path best;
     std::uintmax_t size = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/games/openttd/baseset/openmsx", ec)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/usr/share/games/openttd/baseset/openmsx", ec)) {
         if (entry.path().extension() == ".mid" && entry.file_size() > size) {
             size = entry.file_size();
             best = entry.path();

@@ -7,6 +7,8 @@
 // - written as "@effect" lines of a layer and rendered as a song, as the game
 //   does: what the reader accepts must render finite, and what it refuses
 //   must come back as a one-line error.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "audio/effects/effect_chain.hpp"
 #include "audio/render/layer_render.hpp"
@@ -59,15 +59,25 @@ Drawn draw(Reader& in) {
     const std::uint8_t kind = in.byte() % 9;
     const float a = in.number(), b = in.number(), c = in.number(), d = in.number();
     switch (kind) {
-        case 0: return {LowpassEffect{a}, fmt::format("lowpass {}", a)};
-        case 1: return {HighpassEffect{a}, fmt::format("highpass {}", a)};
-        case 2: return {BoundLowpassEffect{"p", a, b}, fmt::format("lowpass param p {} {}", a, b)};
-        case 3: return {EchoEffect{a, b, c}, fmt::format("echo {} {} {}", a, b, c)};
-        case 4: return {TremoloEffect{a, b}, fmt::format("tremolo {} {}", a, b)};
-        case 5: return {BitcrusherEffect{a}, fmt::format("bitcrusher {}", a)};
-        case 6: return {CompressorEffect{a, b, c, d}, fmt::format("compressor {} {} {} {}", a, b, c, d)};
-        case 7: return {EqEffect{a, b, c, d}, fmt::format("eq {} {} {} {}", a, b, c, d)};
-        default: return {ReverbEffect{a, b, c, d}, fmt::format("reverb {} {} {} {}", a, b, c, d)};
+        case 0:
+            return {LowpassEffect{a}, fmt::format("lowpass {}", a)};
+        case 1:
+            return {HighpassEffect{a}, fmt::format("highpass {}", a)};
+        case 2:
+            return {BoundLowpassEffect{"p", a, b}, fmt::format("lowpass param p {} {}", a, b)};
+        case 3:
+            return {EchoEffect{a, b, c}, fmt::format("echo {} {} {}", a, b, c)};
+        case 4:
+            return {TremoloEffect{a, b}, fmt::format("tremolo {} {}", a, b)};
+        case 5:
+            return {BitcrusherEffect{a}, fmt::format("bitcrusher {}", a)};
+        case 6:
+            return {CompressorEffect{a, b, c, d},
+                    fmt::format("compressor {} {} {} {}", a, b, c, d)};
+        case 7:
+            return {EqEffect{a, b, c, d}, fmt::format("eq {} {} {} {}", a, b, c, d)};
+        default:
+            return {ReverbEffect{a, b, c, d}, fmt::format("reverb {} {} {} {}", a, b, c, d)};
     }
 }
 
@@ -87,12 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Straight into the chain: a loud, changing signal through the first few.
     std::vector<Effect> direct;
-    for (std::size_t i = 0; i < drawn.size() && i < max_direct_effects; ++i) direct.push_back(drawn[i].effect);
+    for (std::size_t i = 0; i < drawn.size() && i < max_direct_effects; ++i)
+        direct.push_back(drawn[i].effect);
     std::vector<float> signal(2 * signal_frames);
     for (std::size_t i = 0; i < signal.size(); ++i) {
-        signal[i] = max_rendered_sample * std::sin(static_cast<float>(i) * 0.37f) * (i % 7 == 0 ? 1.0f : 0.01f);
+        signal[i] = max_rendered_sample * std::sin(static_cast<float>(i) * 0.37f) *
+                    (i % 7 == 0 ? 1.0f : 0.01f);
     }
-    apply_effects(signal, direct, 44100.0f, ParamValues{{"p", std::isfinite(param) ? param : 0.0f}});
+    apply_effects(signal, direct, 44100.0f,
+                  ParamValues{{"p", std::isfinite(param) ? param : 0.0f}});
     require_finite(signal);
 
     // Through the reader and the song render.
@@ -100,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Drawn& d : drawn) layer += "@effect " + d.text + "\n";
     layer += "sine 0 0 0.1 volume 1e30\n";
     const std::string text = "# Songs\n\n## s\ntempo 120\nlayer l\nparam p " +
-                             fmt::format("{}", std::isfinite(param) ? param : 0.0f) + "\n\n# Layers\n\n" + layer;
+                             fmt::format("{}", std::isfinite(param) ? param : 0.0f) +
+                             "\n\n# Layers\n\n" + layer;
     const std::vector<NamedSource> sources = {{"a.track", text}};
     auto program = SongProgram::from_sources("a.track", sources);
     if (!program) {

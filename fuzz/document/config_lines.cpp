@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the configuration line reader: it must give a map
 // or one error, and every value must read as a number, a gap or a clear error.
+#include "document/config_lines.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "document/config_lines.hpp"
 #include "document/config_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto gap = velorin::gap(*map, key);
         if (!number && number.error().empty()) std::abort();
         if (!gap && gap.error().empty()) std::abort();
-        if (number && gap && *gap && !(**gap == *number || (*gap != *gap && *number != *number))) std::abort();
+        if (number && gap && *gap && !(**gap == *number || (*gap != *gap && *number != *number)))
+            std::abort();
     }
     return 0;
 }

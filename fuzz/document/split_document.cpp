@@ -24,7 +24,8 @@ struct Entry {
     Lines lines;
     static std::expected<Entry, ParseError> parse(const Lines& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] == "fail") return std::unexpected(ParseError::section_at(i + 1, velorin::ErrorText{"fail"}));
+            if (lines[i] == "fail")
+                return std::unexpected(ParseError::section_at(i + 1, velorin::ErrorText{"fail"}));
         }
         return Entry{lines};
     }
@@ -37,7 +38,8 @@ struct Entry {
 struct Tree {
     Lines lines;
     std::vector<Instance> children;
-    static std::expected<Tree, ParseError> parse(const Lines& lines, const std::vector<Instance>& children) {
+    static std::expected<Tree, ParseError> parse(const Lines& lines,
+                                                 const std::vector<Instance>& children) {
         for (const Instance& child : children) {
             auto nested = velorin::parse_nested<Entry>(child);
             if (!nested) return std::unexpected(std::move(nested.error()));
@@ -82,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each pass drops at most one carriage return from a line's end, so
         // the text settles within one pass per carriage return.
         std::string current = once;
-        std::size_t passes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
+        std::size_t passes =
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
         while (true) {
             auto doc = FuzzDocument::parse_with(current);
             if (!doc) std::abort();
@@ -104,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Sections copy = document->sections;
     merged.qualify_collisions(copy, "Alias");
     merged.merge_first_wins(std::move(copy));
-    if (merged.entries.entries.size() != 2 * document->sections.entries.entries.size()) std::abort();
+    if (merged.entries.entries.size() != 2 * document->sections.entries.entries.size())
+        std::abort();
     return 0;
 }

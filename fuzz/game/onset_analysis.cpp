@@ -16,11 +16,15 @@
 
 // The system's Vorbis library keeps a few kilobytes when a damaged Ogg stream
 // fails half-way through its set-up; that memory is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvorbis.so\n";
+}
 
 namespace {
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 }  // namespace
 
@@ -28,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace velorin::recording;
     // The real limit is an hour; two seconds reach the same code while
     // keeping each run within the fuzzer's time budget.
-    const auto samples = velorin::decode_bytes(std::as_bytes(std::span(data, size)), velorin::DecodeLimits{2.0, 2 * 48000});
+    const auto samples = velorin::decode_bytes(std::as_bytes(std::span(data, size)),
+                                               velorin::DecodeLimits{2.0, 2 * 48000});
     if (!samples) {
         const std::string text = samples.error().display();
         if (text.empty() || text.find('\n') != std::string::npos) std::abort();
@@ -37,16 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Analysis analysis = analysis_of(*samples);
     float previous = 0.0f;
     for (const Onset& onset : analysis.onsets) {
-        if (!std::isfinite(onset.time) || !std::isfinite(onset.pitch) || !std::isfinite(onset.strength)) std::abort();
-        if (onset.time < previous || onset.time > analysis.length || !(onset.strength > 0.0f)) std::abort();
+        if (!std::isfinite(onset.time) || !std::isfinite(onset.pitch) ||
+            !std::isfinite(onset.strength))
+            std::abort();
+        if (onset.time < previous || onset.time > analysis.length || !(onset.strength > 0.0f))
+            std::abort();
         previous = onset.time;
     }
     const auto back = parse_cache(cache_text(analysis));
-    if (!back || back->onsets.size() != analysis.onsets.size() || !same_bits(back->length, analysis.length)) std::abort();
+    if (!back || back->onsets.size() != analysis.onsets.size() ||
+        !same_bits(back->length, analysis.length))
+        std::abort();
     for (std::size_t i = 0; i < analysis.onsets.size(); ++i) {
         const Onset& a = analysis.onsets[i];
         const Onset& b = back->onsets[i];
-        if (!same_bits(a.time, b.time) || !same_bits(a.pitch, b.pitch) || !same_bits(a.strength, b.strength)) {
+        if (!same_bits(a.time, b.time) || !same_bits(a.pitch, b.pitch) ||
+            !same_bits(a.strength, b.strength)) {
             std::abort();
         }
     }

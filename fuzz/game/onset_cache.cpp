@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the onset cache reader: it must give an analysis
 // or nothing, and an analysis it gives must survive being written and read
 // again unchanged, bit for bit.
+#include "game/import/onset_cache.hpp"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "game/import/onset_cache.hpp"
-
 namespace {
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 }  // namespace
 
@@ -22,13 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!analysis) return 0;
     const std::string text = cache_text(*analysis);
     const auto back = parse_cache(text);
-    if (!back || back->onsets.size() != analysis->onsets.size() || !same_bits(back->length, analysis->length)) {
+    if (!back || back->onsets.size() != analysis->onsets.size() ||
+        !same_bits(back->length, analysis->length)) {
         std::abort();
     }
     for (std::size_t i = 0; i < analysis->onsets.size(); ++i) {
         const Onset& a = analysis->onsets[i];
         const Onset& b = back->onsets[i];
-        if (!same_bits(a.time, b.time) || !same_bits(a.pitch, b.pitch) || !same_bits(a.strength, b.strength)) {
+        if (!same_bits(a.time, b.time) || !same_bits(a.pitch, b.pitch) ||
+            !same_bits(a.strength, b.strength)) {
             std::abort();
         }
     }

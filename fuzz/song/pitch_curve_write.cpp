@@ -1,9 +1,8 @@
 // Writes one note whose pitch curve is grown from the input (up to 12,000
-// points, more than the text fuzzers' inputs hold) and reads the document back: the writer must neither crash nor
-// exhaust the stack, and the note must come back with every segment. The
-// writer keeps segments exact when its search finds a form the reader turns
-// back into them, else writes the plain curve, so the check allows float
-// rounding of the whole note and nothing more.
+// points, more than the text fuzzers' inputs hold) and reads the document back: the writer must
+// neither crash nor exhaust the stack, and the note must come back with every segment. The writer
+// keeps segments exact when its search finds a form the reader turns back into them, else writes
+// the plain curve, so the check allows float rounding of the whole note and nothing more.
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -49,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t b = body[(i * 7 + 3) % body_size];
         if (total > 0.0f) x += steps[i] / total;
-        const float level = static_cast<float>(static_cast<int>(b >> 3) - 16) / 4.0f + static_cast<float>(i % 3);
+        const float level =
+            static_cast<float>(static_cast<int>(b >> 3) - 16) / 4.0f + static_cast<float>(i % 3);
         points.push_back({x > 1.0f ? 1.0f : x, level, (b & 1) ? kLinear : kEase});
     }
 

@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input.remove_prefix(at + 1);
             length = std::min(length, max_chain);
             for (std::size_t i = 0; i < length; ++i) {
-                const std::string next = i + 1 < length ? "chain" + std::to_string(i + 1) : std::string("b");
+                const std::string next =
+                    i + 1 < length ? "chain" + std::to_string(i + 1) : std::string("b");
                 chain.emplace_back("chain" + std::to_string(i) + ".track",
-                                   "@import " + next + ".track\n# Sounds\n\n## c" + std::to_string(i) + "\nsine 1\n");
+                                   "@import " + next + ".track\n# Sounds\n\n## c" +
+                                       std::to_string(i) + "\nsine 1\n");
             }
         }
     }
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (next == std::string_view::npos) break;
         start = next + cut.size();
     }
-    sources.insert(sources.end(), std::make_move_iterator(chain.begin()), std::make_move_iterator(chain.end()));
+    sources.insert(sources.end(), std::make_move_iterator(chain.begin()),
+                   std::make_move_iterator(chain.end()));
     auto program = SongProgram::from_sources("a.track", sources);
     if (!program) {
         (void)program.error().display();
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& song : program->document.sections.songs.entries) {
         (void)program->song_length(song.name);
         for (const Jump& jump : song.value.jumps) (void)program->resolve_jump(jump);
-        for (const JumpAt& timed : song.value.timed_jumps) (void)timed.at.beat_in(song.value.markers);
+        for (const JumpAt& timed : song.value.timed_jumps)
+            (void)timed.at.beat_in(song.value.markers);
     }
     (void)program->document.serialize();
     return 0;

@@ -1,10 +1,10 @@
 #include "app/launch.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 #include <expected>
-
-#include <fmt/format.h>
 
 #include "app/option_table.hpp"
 #include "game/config.hpp"
@@ -46,8 +46,9 @@ std::expected<void, std::string> run_window(const LaunchRequest& request, const 
 // exist the request is refused rather than reported as done.
 std::expected<void, std::string> run_headless(const LaunchRequest& request, const Config& config) {
     (void)config;
-    return std::unexpected(std::string(request.record ? "Recording clips is not available in this build"
-                                                      : "Screenshots are not available in this build"));
+    return std::unexpected(std::string(request.record
+                                           ? "Recording clips is not available in this build"
+                                           : "Screenshots are not available in this build"));
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ LaunchRequest read_request(const Values& values) {
     request.reset_all = values.flag("reset-all");
 
     request.character = values.text("character");
-    if (auto mode = values.text("mode")) request.mode = *mode == "piano" ? SongMode::Piano : SongMode::Lanes;
+    if (auto mode = values.text("mode"))
+        request.mode = *mode == "piano" ? SongMode::Piano : SongMode::Lanes;
     request.songs = values.path("songs");
 
     request.screenshot = values.path("screenshot");
@@ -134,7 +136,8 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     }
 
     // 8 onwards: the characters, then the window or a headless job.
-    auto finished = request.headless() ? run_headless(request, *config) : run_window(request, *config, save_dir);
+    auto finished = request.headless() ? run_headless(request, *config)
+                                       : run_window(request, *config, save_dir);
     if (!finished) {
         print_line(err, finished.error());
         return 1;

@@ -35,11 +35,12 @@ std::expected<Options, DeclarationError> options() {
                        .value_name("ID")
                        .in_scope(Scope::both)
                        .help_text("Play as the character in assets/characters/ID for this run"));
-    builder.option(OptionSpec("songs", Kind::path())
-                       .value_name("DIR")
-                       .in_scope(native)
-                       .help_text("Extra folder of songs (.track, .mid/.midi, .ogg/.mp3/.wav/.flac), "
-                                  "listed after the bundled and imported ones"));
+    builder.option(
+        OptionSpec("songs", Kind::path())
+            .value_name("DIR")
+            .in_scope(native)
+            .help_text("Extra folder of songs (.track, .mid/.midi, .ogg/.mp3/.wav/.flac), "
+                       "listed after the bundled and imported ones"));
     builder.option(OptionSpec("mode", Kind::choice({"lanes", "piano"}))
                        .in_scope(Scope::both)
                        .help_text("Play every song in this mode (default: each song's own mode)"));
@@ -50,7 +51,8 @@ std::expected<Options, DeclarationError> options() {
     builder.option(OptionSpec("record", Kind::path())
                        .value_name("DIR")
                        .in_scope(native)
-                       .help_text("Record a silent mp4 of --screen offscreen into this directory and exit, no window"));
+                       .help_text("Record a silent mp4 of --screen offscreen into this directory "
+                                  "and exit, no window"));
     builder.option(OptionSpec("fps", Kind::integer(1, 60))
                        .default_value("30")
                        .in_scope(native)
@@ -59,8 +61,8 @@ std::expected<Options, DeclarationError> options() {
                        .default_value("5")
                        .in_scope(native)
                        .help_text("Length of the --record clip in seconds"));
-    builder.option(OptionSpec("screen", Kind::choice({"title", "characters", "songs", "settings", "play",
-                                                      "pause", "results", "loading"}))
+    builder.option(OptionSpec("screen", Kind::choice({"title", "characters", "songs", "settings",
+                                                      "play", "pause", "results", "loading"}))
                        .default_value("play")
                        .in_scope(native)
                        .help_text("Screen for --screenshot and --record"));

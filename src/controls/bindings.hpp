@@ -10,14 +10,14 @@
 namespace velorin {
 
 class Bindings {
-public:
+  public:
     // Appends `source` to the action's sources.
     Bindings& button(Action action, ButtonSource source);
 
     // The action's sources in the order they were added; none for an unbound action.
     std::span<const ButtonSource> sources(Action action) const;
 
-private:
+  private:
     std::map<Action, std::vector<ButtonSource>> sources_;
 };
 

@@ -36,7 +36,9 @@ ButtonState Controls::Sets<N>::state(std::size_t index) const {
     return ButtonState{.down = held[index], .pressed = pressed[index], .released = released[index]};
 }
 
-Controls Controls::without_gamepad() { return Controls(nullptr); }
+Controls Controls::without_gamepad() {
+    return Controls(nullptr);
+}
 
 Controls::Controls(std::unique_ptr<GamepadLibrary> gamepads) : gamepads_(std::move(gamepads)) {}
 

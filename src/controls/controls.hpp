@@ -18,7 +18,7 @@ namespace velorin {
 inline constexpr float stick_dead_zone = 0.15f;
 
 class Controls {
-public:
+  public:
     // With SDL's game controllers; when they cannot be opened, says so on
     // standard error and works keyboard only.
     static Controls with_gamepads();
@@ -53,7 +53,7 @@ public:
     std::size_t gamepad_count() const { return slots_.size(); }
     float dead_zone() const { return stick_dead_zone; }
 
-private:
+  private:
     ButtonState key_state(Key key) const;
     ButtonState mouse_state(MouseButton button) const;
     ButtonState gamepad_state(std::size_t slot, GamepadButton button) const;

@@ -75,7 +75,7 @@ using GamepadEvent = std::variant<GamepadButtonDown, GamepadButtonUp, GamepadAxi
 
 // What the controls need of a gamepad library. Used by the game thread only.
 class GamepadLibrary {
-public:
+  public:
     virtual ~GamepadLibrary() = default;
     // The events since the previous call, oldest first.
     virtual std::vector<GamepadEvent> poll() = 0;

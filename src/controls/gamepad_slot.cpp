@@ -6,7 +6,9 @@
 namespace velorin {
 namespace {
 
-std::size_t bit(GamepadButton button) { return static_cast<std::size_t>(button); }
+std::size_t bit(GamepadButton button) {
+    return static_cast<std::size_t>(button);
+}
 
 }  // namespace
 
@@ -49,11 +51,15 @@ void GamepadSlots::apply(const GamepadEvent& event) {
                 } else if constexpr (std::is_same_v<E, GamepadButtonUp>) {
                     state->released.set(bit(e.button));
                 } else if (e.axis == GamepadAxis::DPadX) {
-                    hold_through_axis(*state, GamepadButton::DPadLeft, e.value <= -dpad_axis_threshold);
-                    hold_through_axis(*state, GamepadButton::DPadRight, e.value >= dpad_axis_threshold);
+                    hold_through_axis(*state, GamepadButton::DPadLeft,
+                                      e.value <= -dpad_axis_threshold);
+                    hold_through_axis(*state, GamepadButton::DPadRight,
+                                      e.value >= dpad_axis_threshold);
                 } else if (e.axis == GamepadAxis::DPadY) {
-                    hold_through_axis(*state, GamepadButton::DPadUp, e.value >= dpad_axis_threshold);
-                    hold_through_axis(*state, GamepadButton::DPadDown, e.value <= -dpad_axis_threshold);
+                    hold_through_axis(*state, GamepadButton::DPadUp,
+                                      e.value >= dpad_axis_threshold);
+                    hold_through_axis(*state, GamepadButton::DPadDown,
+                                      e.value <= -dpad_axis_threshold);
                 }
             }
         },

@@ -14,9 +14,9 @@ using GamepadButtons = std::bitset<gamepad_button_count>;
 
 struct GamepadState {
     GamepadId id = 0;
-    GamepadButtons pressed;   // since the last end_frame
-    GamepadButtons released;  // since the last end_frame
-    GamepadButtons axis_held; // d-pad buttons held through the d-pad axes
+    GamepadButtons pressed;    // since the last end_frame
+    GamepadButtons released;   // since the last end_frame
+    GamepadButtons axis_held;  // d-pad buttons held through the d-pad axes
 };
 
 // An axis value at or beyond this (towards either end) holds the d-pad button
@@ -24,7 +24,7 @@ struct GamepadState {
 inline constexpr float dpad_axis_threshold = 0.5f;
 
 class GamepadSlots {
-public:
+  public:
     // Applies one library event: button presses and releases of a known
     // gamepad, d-pad axis changes, connections of unknown gamepads and
     // disconnections. Events of unknown gamepads are ignored.
@@ -44,7 +44,7 @@ public:
     // Forgets every gamepad.
     void clear() { states_.clear(); }
 
-private:
+  private:
     GamepadState* find(GamepadId id);
     void add(GamepadId id);  // appends an unknown gamepad
     void hold_through_axis(GamepadState& state, GamepadButton button, bool held);

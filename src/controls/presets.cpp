@@ -3,7 +3,9 @@
 namespace velorin {
 namespace {
 
-GamepadSource pad(GamepadButton button) { return GamepadSource{.slot = 0, .button = button}; }
+GamepadSource pad(GamepadButton button) {
+    return GamepadSource{.slot = 0, .button = button};
+}
 
 }  // namespace
 
@@ -26,16 +28,26 @@ Bindings default_bindings() {
         .button(Action::of_lane(3), pad(B::DPadRight))
         .button(Action::of_lane(3), pad(B::East))
         .button(Action::of_lane(3), pad(B::RightTrigger));
-    b.button(Action::Up, Key::ArrowUp).button(Action::Up, Key::KeyW).button(Action::Up, pad(B::DPadUp));
-    b.button(Action::Down, Key::ArrowDown).button(Action::Down, Key::KeyS).button(Action::Down, pad(B::DPadDown));
-    b.button(Action::Left, Key::ArrowLeft).button(Action::Left, Key::KeyA).button(Action::Left, pad(B::DPadLeft));
+    b.button(Action::Up, Key::ArrowUp)
+        .button(Action::Up, Key::KeyW)
+        .button(Action::Up, pad(B::DPadUp));
+    b.button(Action::Down, Key::ArrowDown)
+        .button(Action::Down, Key::KeyS)
+        .button(Action::Down, pad(B::DPadDown));
+    b.button(Action::Left, Key::ArrowLeft)
+        .button(Action::Left, Key::KeyA)
+        .button(Action::Left, pad(B::DPadLeft));
     b.button(Action::Right, Key::ArrowRight).button(Action::Right, pad(B::DPadRight));
     b.button(Action::Confirm, Key::Enter)
         .button(Action::Confirm, Key::NumpadEnter)
         .button(Action::Confirm, Key::Space)
         .button(Action::Confirm, pad(B::South));
-    b.button(Action::Back, Key::Escape).button(Action::Back, Key::Backspace).button(Action::Back, pad(B::East));
-    b.button(Action::Pause, Key::Escape).button(Action::Pause, Key::KeyP).button(Action::Pause, pad(B::Start));
+    b.button(Action::Back, Key::Escape)
+        .button(Action::Back, Key::Backspace)
+        .button(Action::Back, pad(B::East));
+    b.button(Action::Pause, Key::Escape)
+        .button(Action::Pause, Key::KeyP)
+        .button(Action::Pause, pad(B::Start));
     return b;
 }
 

@@ -26,12 +26,12 @@ float axis_value_from_sdl(Sint16 value);
 
 // Turns trigger travel into button presses and releases, one gamepad each.
 class TriggerLatch {
-public:
+  public:
     // The press or release that the trigger axis `axis` reaching `value`
     // makes; nothing for other axes or when the trigger stays as it was.
     std::optional<GamepadEvent> update(GamepadId id, GamepadAxis axis, float value);
 
-private:
+  private:
     bool left_ = false;
     bool right_ = false;
 };

@@ -18,11 +18,14 @@ bool is_controller_event(Uint32 type) {
 }  // namespace
 
 std::expected<std::unique_ptr<SdlGamepads>, std::string> SdlGamepads::open() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return std::unexpected(std::string(SDL_GetError()));
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        return std::unexpected(std::string(SDL_GetError()));
     return std::unique_ptr<SdlGamepads>(new SdlGamepads());
 }
 
-SdlGamepads::SdlGamepads() { SDL_AddEventWatch(&SdlGamepads::watch, this); }
+SdlGamepads::SdlGamepads() {
+    SDL_AddEventWatch(&SdlGamepads::watch, this);
+}
 
 SdlGamepads::~SdlGamepads() {
     SDL_DelEventWatch(&SdlGamepads::watch, this);
@@ -54,7 +57,8 @@ void SdlGamepads::translate(const SDL_Event& event, std::vector<GamepadEvent>& o
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             // `which` is a device index here, an instance id everywhere else.
-            if (const auto id = open_device(event.cdevice.which)) out.push_back(GamepadConnected{*id});
+            if (const auto id = open_device(event.cdevice.which))
+                out.push_back(GamepadConnected{*id});
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (const auto it = pads_.find(event.cdevice.which); it != pads_.end()) {
@@ -114,7 +118,8 @@ bool SdlGamepads::held(GamepadId id, GamepadButton button) const {
     if (it == pads_.end()) return false;
     SDL_GameController* controller = it->second.controller;
     if (const auto axis = sdl_trigger_of(button)) {
-        return axis_value_from_sdl(SDL_GameControllerGetAxis(controller, *axis)) >= trigger_press_threshold;
+        return axis_value_from_sdl(SDL_GameControllerGetAxis(controller, *axis)) >=
+               trigger_press_threshold;
     }
     const auto sdl_button = sdl_button_of(button);
     return sdl_button && SDL_GameControllerGetButton(controller, *sdl_button) != 0;

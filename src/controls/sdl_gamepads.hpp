@@ -19,7 +19,7 @@
 namespace velorin {
 
 class SdlGamepads final : public GamepadLibrary {
-public:
+  public:
     // Starts SDL's game controller support; the error is one line.
     static std::expected<std::unique_ptr<SdlGamepads>, std::string> open();
     ~SdlGamepads() override;
@@ -33,7 +33,7 @@ public:
     std::vector<GamepadId> connected() override;
     bool held(GamepadId id, GamepadButton button) const override;
 
-private:
+  private:
     struct Pad {
         SDL_GameController* controller = nullptr;
         TriggerLatch triggers;

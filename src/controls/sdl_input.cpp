@@ -10,12 +10,18 @@ namespace {
 
 std::optional<MouseButton> mouse_button_from_sdl(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        case SDL_BUTTON_X1: return MouseButton::Back;
-        case SDL_BUTTON_X2: return MouseButton::Forward;
-        default: return std::nullopt;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        case SDL_BUTTON_X1:
+            return MouseButton::Back;
+        case SDL_BUTTON_X2:
+            return MouseButton::Forward;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -25,7 +31,8 @@ std::optional<WindowInput> window_input(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            return KeyInput{key_from_scancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN};
+            return KeyInput{key_from_scancode(event.key.keysym.scancode),
+                            event.type == SDL_KEYDOWN};
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (const auto button = mouse_button_from_sdl(event.button.button)) {

@@ -21,10 +21,10 @@ struct ErrorText {
 };
 
 class AnyError {
-public:
+  public:
     template <DisplayableError E>
-        requires(!std::same_as<std::remove_cvref_t<E>, AnyError>)
-    AnyError(E error)  // NOLINT(google-explicit-constructor): wrapping is the point
+    requires(!std::same_as<std::remove_cvref_t<E>, AnyError>)
+        AnyError(E error)  // NOLINT(google-explicit-constructor): wrapping is the point
         : holder_(std::make_shared<const Holder<E>>(std::move(error))) {}
 
     static AnyError message(std::string text) { return AnyError(ErrorText{std::move(text)}); }
@@ -39,7 +39,7 @@ public:
         return holder != nullptr ? &holder->value : nullptr;
     }
 
-private:
+  private:
     struct Base {
         virtual ~Base() = default;
         virtual std::string display() const = 0;

@@ -8,9 +8,12 @@ namespace velorin::config {
 
 std::string Error::display() const {
     switch (kind) {
-    case Kind::SkippedLevel: return "Subheader found without a corresponding header";
-    case Kind::DuplicateKey: return "Multiple values found for key: " + key;
-    case Kind::KeysTooLong: return "Qualified keys too long in total (header names are repeated in every key)";
+        case Kind::SkippedLevel:
+            return "Subheader found without a corresponding header";
+        case Kind::DuplicateKey:
+            return "Multiple values found for key: " + key;
+        case Kind::KeysTooLong:
+            return "Qualified keys too long in total (header names are repeated in every key)";
     }
     return {};
 }
@@ -35,7 +38,8 @@ std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, st
     const auto [key, value] = split_key_value(trimmed);
     std::string qualified = prefix;
     qualified += key;
-    if (map.contains(qualified)) return std::unexpected(Error{Error::Kind::DuplicateKey, std::move(qualified)});
+    if (map.contains(qualified))
+        return std::unexpected(Error{Error::Kind::DuplicateKey, std::move(qualified)});
     map.emplace(std::move(qualified), std::string(value));
     return {};
 }

@@ -16,7 +16,9 @@ std::expected<ConfigMap, std::string> parse_pairs(std::string_view text) {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool equals_folded(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
@@ -48,9 +50,11 @@ long long magnitude(std::string_view digits) {
     }
     const std::size_t point = digits.find('.');
     const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : digits.substr(point + 1);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : digits.substr(point + 1);
     const std::size_t first = whole.find_first_not_of('0');
-    if (first != std::string_view::npos) return exponent + static_cast<long long>(whole.size() - first) - 1;
+    if (first != std::string_view::npos)
+        return exponent + static_cast<long long>(whole.size() - first) - 1;
     const std::size_t leading = fraction.find_first_not_of('0');
     if (leading == std::string_view::npos) return std::numeric_limits<long long>::min();
     return exponent - static_cast<long long>(leading) - 1;
@@ -71,7 +75,8 @@ std::expected<float, std::string> parse_float(std::string_view text) {
     if (equals_folded(body, "inf") || equals_folded(body, "infinity")) {
         return sign * std::numeric_limits<float>::infinity();
     }
-    if (equals_folded(body, "nan")) return std::copysign(std::numeric_limits<float>::quiet_NaN(), sign);
+    if (equals_folded(body, "nan"))
+        return std::copysign(std::numeric_limits<float>::quiet_NaN(), sign);
 
     // digits [. digits] [(e|E) [sign] digits], with at least one mantissa digit
     std::size_t i = 0;
@@ -106,7 +111,8 @@ std::expected<float, std::string> number(const ConfigMap& map, std::string_view 
     const auto found = map.find(key);
     if (found == map.end()) return std::unexpected("missing key " + std::string(key));
     std::expected<float, std::string> value = parse_float(trim(found->second));
-    if (!value) return std::unexpected("key " + std::string(key) + " is not a number: " + value.error());
+    if (!value)
+        return std::unexpected("key " + std::string(key) + " is not a number: " + value.error());
     return value;
 }
 

@@ -37,7 +37,8 @@ struct Document {
         document.preamble = std::move(split->preamble);
         for (Block& block : split->blocks) {
             if (block.name == "Meta") {
-                std::expected<Meta, ParseError> meta = Meta::from_block(block.lines, block.instances);
+                std::expected<Meta, ParseError> meta =
+                    Meta::from_block(block.lines, block.instances);
                 if (!meta) return std::unexpected(std::move(meta.error()));
                 document.meta = std::move(*meta);
             } else if (block.name == "Imports") {
@@ -48,8 +49,8 @@ struct Document {
                 std::expected<bool, ParseError> taken = document.sections.try_parse_into(block);
                 if (!taken) return std::unexpected(std::move(taken.error()));
                 if (!*taken) {
-                    document.unknown.push_back(
-                        UnknownSection{std::move(block.name), std::move(block.lines), std::move(block.instances)});
+                    document.unknown.push_back(UnknownSection{
+                        std::move(block.name), std::move(block.lines), std::move(block.instances)});
                 }
             }
         }

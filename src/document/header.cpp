@@ -16,7 +16,8 @@ void PathChanges::apply(std::vector<std::string>& path) const {
     path.push_back(name);
 }
 
-std::optional<std::expected<PathChanges, SkippedLevel>> Parser::parse_header(std::string_view line) {
+std::optional<std::expected<PathChanges, SkippedLevel>> Parser::parse_header(
+    std::string_view line) {
     const std::optional<Header> header = classify(line);
     if (!header) return std::nullopt;
     if (header->level > path_.size() + 1) return std::unexpected(SkippedLevel{});

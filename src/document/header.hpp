@@ -32,7 +32,7 @@ struct PathChanges {
 struct SkippedLevel {};
 
 class Parser {
-public:
+  public:
     // Nothing for a content line; the changes for an accepted header (already
     // applied to the open path); `SkippedLevel` for a header of level L when
     // L > depth + 1.
@@ -41,7 +41,7 @@ public:
     std::size_t depth() const { return path_.size(); }
     const std::vector<std::string>& path() const { return path_; }
 
-private:
+  private:
     std::vector<std::string> path_;
 };
 

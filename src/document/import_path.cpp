@@ -5,7 +5,9 @@
 
 namespace velorin {
 
-bool is_url(std::string_view text) { return text.find("://") != std::string_view::npos; }
+bool is_url(std::string_view text) {
+    return text.find("://") != std::string_view::npos;
+}
 
 bool has_scheme(std::string_view text) {
     return text.substr(0, text.find('/')).find(':') != std::string_view::npos;
@@ -33,7 +35,8 @@ std::string cache_key(std::string_view path) {
 std::optional<std::string> import_base_of(std::string_view resolved) {
     if (is_url(resolved)) {
         auto slash = resolved.rfind('/');
-        if (slash == std::string_view::npos || slash < resolved.find("://") + 3) return std::nullopt;
+        if (slash == std::string_view::npos || slash < resolved.find("://") + 3)
+            return std::nullopt;
         return std::string(resolved.substr(0, slash));
     }
     auto parent = std::filesystem::path(resolved).parent_path();

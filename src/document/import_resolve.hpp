@@ -4,6 +4,8 @@
 // its alias, merged into the importer (the importer's entries win), and its
 // own imports are followed relative to its directory, without recursion and
 // at most kMaxImportDepth documents deep.
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -13,8 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "document/any_error.hpp"
 #include "document/document.hpp"
@@ -76,8 +76,9 @@ inline ParseError through_stack(ParseError error, const std::vector<PendingImpor
 // One import: load, parse, qualify and merge into `importer`; its own imports
 // come back in `nested`. An unreadable source is skipped.
 template <Sections S>
-std::expected<void, ParseError> load_one(S& importer, ImportResolution& state, const std::string& path,
-                                         const Import& import, std::vector<Import>& nested) {
+std::expected<void, ParseError> load_one(S& importer, ImportResolution& state,
+                                         const std::string& path, const Import& import,
+                                         std::vector<Import>& nested) {
     std::expected<std::string, AnyError> text = state.loader.read(path);
     if (!text) {
         if (state.loader.report_unknown_std && !state.unknown_std && path.starts_with("std:")) {
@@ -100,7 +101,8 @@ std::expected<void, ParseError> load_one(S& importer, ImportResolution& state, c
 // that a long chain of files cannot exhaust the thread's stack.
 template <Sections S>
 std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
-                                         const std::optional<std::string>& base, std::vector<Import> imports) {
+                                         const std::optional<std::string>& base,
+                                         std::vector<Import> imports) {
     std::vector<PendingImports> stack;
     stack.push_back({std::nullopt, base, std::move(imports), 0});
     while (!stack.empty()) {
@@ -115,7 +117,8 @@ std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
         if (!state.visited.insert(state.key_of(path)).second) continue;
         // The stack holds the root and the documents above this import.
         if (stack.size() > kMaxImportDepth) {
-            return std::unexpected(ParseError::section(AnyError::message(import_depth_message(path))));
+            return std::unexpected(
+                ParseError::section(AnyError::message(import_depth_message(path))));
         }
         std::vector<Import> nested;
         if (auto loaded = load_one(importer, state, path, import, nested); !loaded) {
@@ -133,17 +136,18 @@ std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
 // `own_key`, when given, marks the document itself as visited so that an
 // import cycle back to it does not load it a second time.
 template <Sections S>
-std::expected<void, ParseError> resolve_imports_with_strictness(Document<S>& document,
-                                                                const std::optional<std::string>& base,
-                                                                const ImportLoader& loader,
-                                                                std::optional<std::string> own_key = std::nullopt) {
+std::expected<void, ParseError> resolve_imports_with_strictness(
+    Document<S>& document, const std::optional<std::string>& base, const ImportLoader& loader,
+    std::optional<std::string> own_key = std::nullopt) {
     ImportResolution state{loader, {}, std::nullopt};
     if (own_key) state.visited.insert(std::move(*own_key));
     std::vector<Import> imports = imports_of(document.preamble, document.unknown);
-    if (auto loaded = import_detail::load_all(document.sections, state, base, std::move(imports)); !loaded) {
+    if (auto loaded = import_detail::load_all(document.sections, state, base, std::move(imports));
+        !loaded) {
         return loaded;
     }
-    if (state.unknown_std) return std::unexpected(ParseError::section(std::move(*state.unknown_std)));
+    if (state.unknown_std)
+        return std::unexpected(ParseError::section(std::move(*state.unknown_std)));
     return {};
 }
 

@@ -6,11 +6,15 @@ namespace velorin {
 
 std::string ImportsError::display() const {
     switch (kind) {
-    case Kind::UnknownToken: return "unknown token '" + token + "' in import line '" + line + "'";
-    case Kind::MissingAlias: return "'as' needs an alias after it in import line '" + line + "'";
-    case Kind::Repeated: return "'" + token + "' given twice in import line '" + line + "'";
-    case Kind::Block:
-        return "'# Imports' takes no '## " + token + "' block, only 'path [as Alias] [refresh]' lines";
+        case Kind::UnknownToken:
+            return "unknown token '" + token + "' in import line '" + line + "'";
+        case Kind::MissingAlias:
+            return "'as' needs an alias after it in import line '" + line + "'";
+        case Kind::Repeated:
+            return "'" + token + "' given twice in import line '" + line + "'";
+        case Kind::Block:
+            return "'# Imports' takes no '## " + token +
+                   "' block, only 'path [as Alias] [refresh]' lines";
     }
     return {};
 }
@@ -60,12 +64,14 @@ std::expected<std::optional<Import>, ImportsError> parse_section_line(std::strin
     return import;
 }
 
-std::expected<std::vector<Import>, ParseError> parse_imports_section(std::span<const std::string> lines,
-                                                                     std::size_t first_line) {
+std::expected<std::vector<Import>, ParseError> parse_imports_section(
+    std::span<const std::string> lines, std::size_t first_line) {
     std::vector<Import> imports;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto parsed = parse_section_line(lines[i]);
-        if (!parsed) return std::unexpected(ParseError::section_at_file(first_line + i, std::move(parsed.error())));
+        if (!parsed)
+            return std::unexpected(
+                ParseError::section_at_file(first_line + i, std::move(parsed.error())));
         if (*parsed) imports.push_back(std::move(**parsed));
     }
     return imports;
@@ -76,12 +82,14 @@ std::expected<std::vector<Import>, ParseError> check_imports_section(const Block
     if (!imports || block.instances.empty()) return imports;
     ImportsError error{ImportsError::Kind::Block, block.instances.front().name, {}};
     if (block.first_subheader_line) {
-        return std::unexpected(ParseError::section_at_file(*block.first_subheader_line, std::move(error)));
+        return std::unexpected(
+            ParseError::section_at_file(*block.first_subheader_line, std::move(error)));
     }
     return std::unexpected(ParseError::section(std::move(error)));
 }
 
-std::vector<Import> imports_of(std::span<const std::string> preamble, std::span<const UnknownSection> unknown) {
+std::vector<Import> imports_of(std::span<const std::string> preamble,
+                               std::span<const UnknownSection> unknown) {
     std::vector<Import> imports = parse_imports(preamble);
     for (const UnknownSection& section : unknown) {
         if (section.name != "Imports") continue;

@@ -44,14 +44,15 @@ std::expected<std::optional<Import>, ImportsError> parse_section_line(std::strin
 
 // Validates the lines of a "# Imports" block whose first line is
 // `first_line`; a bad line fails as `SectionAt` with its absolute line.
-std::expected<std::vector<Import>, ParseError> parse_imports_section(std::span<const std::string> lines,
-                                                                     std::size_t first_line);
+std::expected<std::vector<Import>, ParseError> parse_imports_section(
+    std::span<const std::string> lines, std::size_t first_line);
 
 // Validates a whole "# Imports" block: its lines, and no sub-blocks.
 std::expected<std::vector<Import>, ParseError> check_imports_section(const Block& block);
 
 // All imports of a document: the "@import" lines in order, then the lines of
 // every section titled "Imports" (lines that do not parse are skipped).
-std::vector<Import> imports_of(std::span<const std::string> preamble, std::span<const UnknownSection> unknown);
+std::vector<Import> imports_of(std::span<const std::string> preamble,
+                               std::span<const UnknownSection> unknown);
 
 }  // namespace velorin

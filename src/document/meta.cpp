@@ -6,11 +6,16 @@ namespace velorin {
 
 std::string MetaError::display() const {
     switch (kind) {
-    case Kind::EmptyValue: return "meta '@" + text + "' needs a value";
-    case Kind::EmptyBareValue: return "meta '" + text + "' needs a value";
-    case Kind::UnknownDirective: return "unknown meta directive '@" + text + "'";
-    case Kind::NotADirective: return "expected a '@directive value' line, got '" + text + "'";
-    case Kind::UnknownSubsection: return "unknown meta subsection '## " + text + "'";
+        case Kind::EmptyValue:
+            return "meta '@" + text + "' needs a value";
+        case Kind::EmptyBareValue:
+            return "meta '" + text + "' needs a value";
+        case Kind::UnknownDirective:
+            return "unknown meta directive '@" + text + "'";
+        case Kind::NotADirective:
+            return "expected a '@directive value' line, got '" + text + "'";
+        case Kind::UnknownSubsection:
+            return "unknown meta subsection '## " + text + "'";
     }
     return {};
 }
@@ -35,8 +40,8 @@ std::expected<Meta, ParseError> Meta::from_block(std::span<const std::string> li
         const bool field = key == "title" || key == "author";
         if (!directive && !field) return meta_error(MetaError::Kind::NotADirective, trim(raw));
         if (value.empty()) {
-            return meta_error(directive ? MetaError::Kind::EmptyValue : MetaError::Kind::EmptyBareValue,
-                              key);
+            return meta_error(
+                directive ? MetaError::Kind::EmptyValue : MetaError::Kind::EmptyBareValue, key);
         }
         if (!field) return meta_error(MetaError::Kind::UnknownDirective, key);
         (key == "title" ? meta.title : meta.author) = std::string(value);
@@ -76,8 +81,9 @@ void Meta::serialize(std::string& out) const {
         std::size_t start = 0;
         while (true) {
             const std::size_t feed = description.find('\n', start);
-            write_line(out, std::string_view(description).substr(
-                                start, feed == std::string::npos ? std::string::npos : feed - start));
+            write_line(out, std::string_view(description)
+                                .substr(start, feed == std::string::npos ? std::string::npos
+                                                                         : feed - start));
             if (feed == std::string::npos) break;
             start = feed + 1;
         }

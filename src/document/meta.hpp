@@ -32,7 +32,9 @@ struct Meta {
     std::string description;  // lines joined with line feeds; empty when absent
     std::vector<std::string> tags;
 
-    bool empty() const { return title.empty() && author.empty() && description.empty() && tags.empty(); }
+    bool empty() const {
+        return title.empty() && author.empty() && description.empty() && tags.empty();
+    }
 
     // Fails with `ParseError::Section` holding a `MetaError`.
     static std::expected<Meta, ParseError> from_block(std::span<const std::string> lines,

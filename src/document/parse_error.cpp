@@ -14,7 +14,8 @@ std::string ParseError::display() const {
             return fmt::format("line {}: {}", v.line, v.inner.display());
         }
         std::string operator()(const Import& v) const {
-            return fmt::format("in import {}: {}", v.path, v.inner ? v.inner->display() : std::string());
+            return fmt::format("in import {}: {}", v.path,
+                               v.inner ? v.inner->display() : std::string());
         }
     };
     return std::visit(Visitor{}, value_);

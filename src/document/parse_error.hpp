@@ -11,7 +11,7 @@
 namespace velorin {
 
 class ParseError {
-public:
+  public:
     // A header that goes more than one level deeper than the open ones.
     struct SubheaderWithoutHeader {};
     // An error without a line number (meta errors, whole-entry errors).
@@ -68,7 +68,7 @@ public:
     // The wrapped error of `Section` and `SectionAt`, else null.
     const AnyError* inner() const;
 
-private:
+  private:
     Variant value_;
 };
 

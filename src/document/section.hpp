@@ -45,7 +45,8 @@ inline bool rename(std::string& name, const RenameMap& map) {
 }
 
 template <class T>
-concept SectionParsesWithChildren = requires(const Lines& lines, const std::vector<Instance>& children) {
+concept SectionParsesWithChildren = requires(const Lines& lines,
+                                             const std::vector<Instance>& children) {
     { T::parse(lines, children) } -> std::same_as<std::expected<T, ParseError>>;
 };
 
@@ -55,11 +56,12 @@ concept SectionParsesLines = requires(const Lines& lines) {
 };
 
 template <class T>
-concept Section = (SectionParsesWithChildren<T> || SectionParsesLines<T>) &&
-                  requires(const T& value, T& target, std::string& out, const RenameMap& map) {
-                      { value.serialize(out) } -> std::same_as<void>;
-                      { target.rename_references(map) } -> std::same_as<void>;
-                  };
+concept Section = (SectionParsesWithChildren<T> ||
+                   SectionParsesLines<T>)&&requires(const T& value, T& target, std::string& out,
+                                                    const RenameMap& map) {
+    { value.serialize(out) } -> std::same_as<void>;
+    { target.rename_references(map) } -> std::same_as<void>;
+};
 
 // Parses one instance with T::parse; error lines stay relative to the instance.
 template <Section T>
@@ -77,25 +79,29 @@ std::expected<T, ParseError> parse_entry(const Instance& instance) {
 // `parse_nested(const Instance&)`, which is then used instead.
 template <Section T>
 std::expected<T, ParseError> parse_nested(const Instance& instance) {
-    if constexpr (requires { { T::parse_nested(instance) } -> std::same_as<std::expected<T, ParseError>>; }) {
+    if constexpr (requires {
+                      { T::parse_nested(instance) } -> std::same_as<std::expected<T, ParseError>>;
+                  }) {
         return T::parse_nested(instance);
     } else {
         std::expected<T, ParseError> parsed = parse_entry<T>(instance);
-        if (!parsed) return std::unexpected(shifted_to_file(std::move(parsed.error()), instance.line));
-        if constexpr (requires(T& value) { value.name = instance.name; }) parsed->name = instance.name;
+        if (!parsed)
+            return std::unexpected(shifted_to_file(std::move(parsed.error()), instance.line));
+        if constexpr (requires(T & value) { value.name = instance.name; })
+            parsed->name = instance.name;
         return parsed;
     }
 }
 
 template <class S>
 concept Sections = std::default_initializable<S> &&
-                   requires(S& target, const S& value, S&& moved, const Block& block, std::string& out,
-                            std::string_view text) {
-                       { target.try_parse_into(block) } -> std::same_as<std::expected<bool, ParseError>>;
-                       { value.serialize(out) } -> std::same_as<void>;
-                       { target.set_origin(text) } -> std::same_as<void>;
-                       { target.merge_first_wins(std::move(moved)) } -> std::same_as<void>;
-                       { value.qualify_collisions(target, text) } -> std::same_as<void>;
-                   };
+    requires(S& target, const S& value, S&& moved, const Block& block, std::string& out,
+             std::string_view text) {
+    { target.try_parse_into(block) } -> std::same_as<std::expected<bool, ParseError>>;
+    { value.serialize(out) } -> std::same_as<void>;
+    { target.set_origin(text) } -> std::same_as<void>;
+    { target.merge_first_wins(std::move(moved)) } -> std::same_as<void>;
+    { value.qualify_collisions(target, text) } -> std::same_as<void>;
+};
 
 }  // namespace velorin

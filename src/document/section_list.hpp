@@ -31,7 +31,7 @@ struct Named {
 
 template <Section T>
 class SectionList {
-public:
+  public:
     SectionList() = default;
     explicit SectionList(std::string title) : title(std::move(title)) {}
 
@@ -47,7 +47,8 @@ public:
         list.entries.reserve(instances.size());
         for (const Instance& instance : instances) {
             std::expected<T, ParseError> value = parse_entry<T>(instance);
-            if (!value) return std::unexpected(shifted_to_file(std::move(value.error()), instance.line));
+            if (!value)
+                return std::unexpected(shifted_to_file(std::move(value.error()), instance.line));
             list.entries.push_back(Named<T>{instance.name, std::move(*value), std::nullopt});
         }
         return list;
@@ -138,12 +139,14 @@ public:
         collisions_into(imported, alias, map);
         return map;
     }
-    void collisions_into(const SectionList& imported, std::string_view alias, RenameMap& map) const {
+    void collisions_into(const SectionList& imported, std::string_view alias,
+                         RenameMap& map) const {
         std::unordered_set<std::string_view> own;
         own.reserve(entries.size());
         for (const Named<T>& entry : entries) own.insert(entry.name);
         for (const Named<T>& entry : imported.entries) {
-            if (own.contains(entry.name)) map.emplace(entry.name, std::string(alias) + "::" + entry.name);
+            if (own.contains(entry.name))
+                map.emplace(entry.name, std::string(alias) + "::" + entry.name);
         }
     }
 
@@ -158,7 +161,7 @@ public:
 
     bool operator==(const SectionList&) const = default;
 
-private:
+  private:
     auto find(std::string_view name) const {
         return std::find_if(entries.begin(), entries.end(),
                             [&](const Named<T>& entry) { return entry.name == name; });

@@ -25,13 +25,14 @@ namespace velorin {
 
 template <class Self>
 class SectionSet {
-public:
+  public:
     std::expected<bool, ParseError> try_parse_into(const Block& block) {
         std::expected<bool, ParseError> result = false;
         std::apply(
             [&](auto&... list) {
                 // Stops at the first list with the block's title.
-                (void)((list.title == block.name ? (result = take(list, block), true) : false) || ...);
+                (void)((list.title == block.name ? (result = take(list, block), true) : false) ||
+                       ...);
             },
             self().lists());
         return result;
@@ -59,8 +60,9 @@ public:
         RenameMap map;
         std::apply(
             [&](const auto&... own) {
-                std::apply([&](const auto&... theirs) { (own.collisions_into(theirs, alias, map), ...); },
-                           imported.lists());
+                std::apply(
+                    [&](const auto&... theirs) { (own.collisions_into(theirs, alias, map), ...); },
+                    imported.lists());
             },
             self().lists());
         return map;
@@ -79,7 +81,7 @@ public:
 
     bool operator==(const SectionSet&) const = default;
 
-private:
+  private:
     template <class List>
     static std::expected<bool, ParseError> take(List& list, const Block& block) {
         std::expected<void, ParseError> taken = list.take_block(block);

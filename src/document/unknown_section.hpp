@@ -13,7 +13,9 @@ struct UnknownSection {
     Lines lines;
     std::vector<Instance> instances;
 
-    static UnknownSection from_block(const Block& block) { return {block.name, block.lines, block.instances}; }
+    static UnknownSection from_block(const Block& block) {
+        return {block.name, block.lines, block.instances};
+    }
 
     // "# name", a blank line and the lines when there are any, then every
     // instance at depth 0.
@@ -21,7 +23,8 @@ struct UnknownSection {
 
     // Line numbers of the instances are not part of the content.
     bool operator==(const UnknownSection& other) const {
-        return name == other.name && lines == other.lines && same_content(instances, other.instances);
+        return name == other.name && lines == other.lines &&
+               same_content(instances, other.instances);
     }
 };
 

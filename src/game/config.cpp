@@ -43,9 +43,12 @@ const std::string_view builtin_game_config =
 
 std::optional<float> Config::min_gap(Difficulty difficulty) const {
     switch (difficulty) {
-    case Difficulty::easy: return easy;
-    case Difficulty::normal: return normal;
-    case Difficulty::hard: return hard;
+        case Difficulty::easy:
+            return easy;
+        case Difficulty::normal:
+            return normal;
+        case Difficulty::hard:
+            return hard;
     }
     return hard;
 }

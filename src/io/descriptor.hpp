@@ -1,13 +1,13 @@
 #pragma once
 // An open file descriptor that is closed when its scope ends.
-#include <cerrno>
-
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace velorin::io {
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -23,7 +23,7 @@ public:
         return result == 0 ? 0 : errno;
     }
 
-private:
+  private:
     int fd_;
 };
 

@@ -1,12 +1,12 @@
 #include "io/read_file.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "io/descriptor.hpp"
 
@@ -18,22 +18,30 @@ constexpr std::size_t kReadBlock = 1 << 16;
 
 using io::Descriptor;
 
-std::unexpected<ReadError> failure(int code) { return std::unexpected(ReadError{ReadError::Kind::system, code}); }
-std::unexpected<ReadError> failure(ReadError::Kind kind) { return std::unexpected(ReadError{kind, 0}); }
+std::unexpected<ReadError> failure(int code) {
+    return std::unexpected(ReadError{ReadError::Kind::system, code});
+}
+std::unexpected<ReadError> failure(ReadError::Kind kind) {
+    return std::unexpected(ReadError{kind, 0});
+}
 
 }  // namespace
 
 std::string ReadError::reason() const {
     switch (kind) {
-        case Kind::system: return std::error_code(code, std::generic_category()).message();
-        case Kind::not_regular: return "not a regular file";
-        case Kind::too_large: return "file is too large";
+        case Kind::system:
+            return std::error_code(code, std::generic_category()).message();
+        case Kind::not_regular:
+            return "not a regular file";
+        case Kind::too_large:
+            return "file is too large";
     }
     return {};
 }
 
 template <class Bytes>
-std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
+std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path,
+                                          std::size_t max_bytes) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one; O_NOCTTY: a terminal never becomes ours.
     int fd;
@@ -72,6 +80,7 @@ std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path, std
 }
 
 template std::expected<std::string, ReadError> read_file(const std::filesystem::path&, std::size_t);
-template std::expected<std::vector<std::uint8_t>, ReadError> read_file(const std::filesystem::path&, std::size_t);
+template std::expected<std::vector<std::uint8_t>, ReadError> read_file(const std::filesystem::path&,
+                                                                       std::size_t);
 
 }  // namespace velorin::io

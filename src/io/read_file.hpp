@@ -34,8 +34,9 @@ struct ReadError {
 template <class Bytes>
 std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
-extern template std::expected<std::string, ReadError> read_file(const std::filesystem::path&, std::size_t);
-extern template std::expected<std::vector<std::uint8_t>, ReadError> read_file(const std::filesystem::path&,
-                                                                              std::size_t);
+extern template std::expected<std::string, ReadError> read_file(const std::filesystem::path&,
+                                                                std::size_t);
+extern template std::expected<std::vector<std::uint8_t>, ReadError> read_file(
+    const std::filesystem::path&, std::size_t);
 
 }  // namespace velorin::io

@@ -14,19 +14,32 @@ namespace velorin::cli::declaration {
 
 namespace {
 
-std::string header() { return fmt::format("{} {}", format_word, version); }
+std::string header() {
+    return fmt::format("{} {}", format_word, version);
+}
 
 std::string escape(std::string_view text, bool token) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case ' ': out += token ? "\\s" : " "; break;
-            case '\t': out += token ? "\\t" : "\t"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case ' ':
+                out += token ? "\\s" : " ";
+                break;
+            case '\t':
+                out += token ? "\\t" : "\t";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -40,7 +53,8 @@ struct KindFault {
 std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, std::size_t& pos) {
     if (pos >= tokens.size()) return std::unexpected(KindFault{true, {}});
     const std::string& word = tokens[pos++];
-    auto bounds = [&](auto reader) -> std::expected<std::pair<std::string, std::string>, KindFault> {
+    auto bounds =
+        [&](auto reader) -> std::expected<std::pair<std::string, std::string>, KindFault> {
         if (tokens.size() - pos < 2) return std::unexpected(KindFault{true, {}});
         const std::string& a = tokens[pos++];
         const std::string& b = tokens[pos++];
@@ -63,7 +77,8 @@ std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, st
         return Kind::number(*parse_number_text(b->first), *parse_number_text(b->second));
     }
     if (word == "choice") {
-        std::vector<std::string> choices(tokens.begin() + static_cast<std::ptrdiff_t>(pos), tokens.end());
+        std::vector<std::string> choices(tokens.begin() + static_cast<std::ptrdiff_t>(pos),
+                                         tokens.end());
         pos = tokens.size();
         return Kind::choice(std::move(choices));
     }
@@ -76,22 +91,31 @@ std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, st
 }
 
 // The kind from unescaped tokens; `shown` is the token text for messages.
-std::expected<Kind, std::string> kind_or_message(std::span<const std::string> tokens, std::string_view shown) {
-    if (tokens.empty() || (tokens.size() == 1 && tokens[0].empty())) return std::unexpected("kind is empty");
+std::expected<Kind, std::string> kind_or_message(std::span<const std::string> tokens,
+                                                 std::string_view shown) {
+    if (tokens.empty() || (tokens.size() == 1 && tokens[0].empty()))
+        return std::unexpected("kind is empty");
     std::size_t pos = 0;
     auto kind = kind_from(tokens, pos);
     if (kind && pos != tokens.size()) kind = std::unexpected(KindFault{true, {}});
     if (!kind) {
-        if (kind.error().incomplete) return std::unexpected(fmt::format("unknown or incomplete kind \"{}\"", printable(shown)));
-        return std::unexpected(fmt::format("\"{}\" is not a number", printable(kind.error().token)));
+        if (kind.error().incomplete)
+            return std::unexpected(
+                fmt::format("unknown or incomplete kind \"{}\"", printable(shown)));
+        return std::unexpected(
+            fmt::format("\"{}\" is not a number", printable(kind.error().token)));
     }
     return *kind;
 }
 
 }  // namespace
 
-std::string escape_text(std::string_view text) { return escape(text, false); }
-std::string escape_token(std::string_view text) { return escape(text, true); }
+std::string escape_text(std::string_view text) {
+    return escape(text, false);
+}
+std::string escape_token(std::string_view text) {
+    return escape(text, true);
+}
 
 std::expected<std::string, std::string> unescape(std::string_view text) {
     std::string out;
@@ -105,14 +129,25 @@ std::expected<std::string, std::string> unescape(std::string_view text) {
         if (i + 1 == text.size()) return std::unexpected("text ends inside an escape");
         char e = text[++i];
         switch (e) {
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 's': out += ' '; break;
-            case 't': out += '\t'; break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 's':
+                out += ' ';
+                break;
+            case 't':
+                out += '\t';
+                break;
             default: {
                 std::size_t n = utf8::first_length(text.substr(i));
-                return std::unexpected(fmt::format("unknown escape \\{}", printable(text.substr(i, n))));
+                return std::unexpected(
+                    fmt::format("unknown escape \\{}", printable(text.substr(i, n))));
             }
         }
     }
@@ -121,13 +156,19 @@ std::expected<std::string, std::string> unescape(std::string_view text) {
 
 std::vector<std::string> kind_tokens(const Kind& kind) {
     switch (kind.tag()) {
-        case KindTag::flag: return {"flag"};
-        case KindTag::text: return {"text"};
-        case KindTag::size: return {"size"};
-        case KindTag::path: return {"path"};
+        case KindTag::flag:
+            return {"flag"};
+        case KindTag::text:
+            return {"text"};
+        case KindTag::size:
+            return {"size"};
+        case KindTag::path:
+            return {"path"};
         case KindTag::integer:
-            return {"integer", std::to_string(kind.integer_min()), std::to_string(kind.integer_max())};
-        case KindTag::number: return {"float", plain_number(kind.number_min()), plain_number(kind.number_max())};
+            return {"integer", std::to_string(kind.integer_min()),
+                    std::to_string(kind.integer_max())};
+        case KindTag::number:
+            return {"float", plain_number(kind.number_min()), plain_number(kind.number_max())};
         case KindTag::choice: {
             std::vector<std::string> out{"choice"};
             out.insert(out.end(), kind.choices().begin(), kind.choices().end());
@@ -154,7 +195,9 @@ std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens)
 
 std::string write(const Options& options) {
     std::string out = header() + "\n";
-    auto line = [&](std::string_view key, std::string_view value) { out += fmt::format("{} {}\n", key, value); };
+    auto line = [&](std::string_view key, std::string_view value) {
+        out += fmt::format("{} {}\n", key, value);
+    };
     line("program", escape_text(options.program()));
     if (!options.about().empty()) line("about", escape_text(options.about()));
     if (options.ignore_unknown_in_links()) out += "ignore-unknown-in-links\n";
@@ -178,7 +221,8 @@ std::string write(const Options& options) {
         if (!option.help.empty()) line("help", escape_text(option.help));
         if (option.value_name()) line("value-name", escape_text(*option.value_name()));
         if (option.default_value()) line("default", escape_text(*option.default_value()));
-        if (option.default_unless_given) line("default-unless-given", escape_text(*option.default_unless_given));
+        if (option.default_unless_given)
+            line("default-unless-given", escape_text(*option.default_unless_given));
         line("scope", scope_word(option.scope));
         if (option.repeatable) out += "repeatable\n";
         if (option.destructive) out += "destructive\n";
@@ -207,12 +251,14 @@ bool is_bare_option_key(std::string_view key) {
 }
 
 bool is_option_key(std::string_view key) {
-    return is_bare_option_key(key) || key == "kind" || key == "short" || key == "help" || key == "value-name" ||
-           key == "default" || key == "default-unless-given" || key == "scope";
+    return is_bare_option_key(key) || key == "kind" || key == "short" || key == "help" ||
+           key == "value-name" || key == "default" || key == "default-unless-given" ||
+           key == "scope";
 }
 
 bool is_bare_head_key(std::string_view key) {
-    return key == "ignore-unknown-in-links" || key == "positional-repeatable" || key == "positional-fetched";
+    return key == "ignore-unknown-in-links" || key == "positional-repeatable" ||
+           key == "positional-fetched";
 }
 
 bool is_head_key(std::string_view key) {
@@ -221,7 +267,7 @@ bool is_head_key(std::string_view key) {
 }
 
 class Reader {
-public:
+  public:
     std::expected<Options, DeclarationError> run(std::string_view text) {
         if (text.size() > max_bytes)
             return fail(1, fmt::format("the text is larger than {} bytes", max_bytes));
@@ -230,19 +276,23 @@ public:
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t nl = text.find('\n', start);
-            std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+            std::string_view line =
+                text.substr(start, nl == std::string_view::npos ? nl : nl - start);
             start = nl == std::string_view::npos ? text.size() : nl + 1;
             ++number;
-            if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (nl != std::string_view::npos && !line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
             if (line.empty() || line[0] == '#') continue;
             if (!header_seen) {
-                if (line != header()) return fail(number, fmt::format("the first line must be \"{}\"", header()));
+                if (line != header())
+                    return fail(number, fmt::format("the first line must be \"{}\"", header()));
                 header_seen = true;
                 continue;
             }
             if (auto r = entry(number, line); !r) return std::unexpected(r.error());
         }
-        if (!header_seen) return fail(1, fmt::format("the text is empty, expected \"{}\"", header()));
+        if (!header_seen)
+            return fail(1, fmt::format("the text is empty, expected \"{}\"", header()));
         if (auto r = close_option(); !r) return std::unexpected(r.error());
         OptionsBuilder builder(program_);
         builder.about(about_).ignore_unknown_in_links(ignore_unknown_);
@@ -251,7 +301,7 @@ public:
         return builder.build();
     }
 
-private:
+  private:
     static std::unexpected<DeclarationError> fail(std::size_t line, std::string_view message) {
         return std::unexpected(DeclarationError::declaration_text(line, message));
     }
@@ -273,40 +323,60 @@ private:
         return option_entry(number, key, has_value, raw);
     }
 
-    std::expected<void, DeclarationError> head_entry(std::size_t number, const std::string& key, bool has_value,
-                                                     std::string_view raw) {
-        if (!is_head_key(key)) return fail(number, fmt::format("unknown key \"{}\" before the first option", printable(key)));
+    std::expected<void, DeclarationError> head_entry(std::size_t number, const std::string& key,
+                                                     bool has_value, std::string_view raw) {
+        if (!is_head_key(key))
+            return fail(number,
+                        fmt::format("unknown key \"{}\" before the first option", printable(key)));
         if (key.starts_with("positional-") && !positional_)
-            return fail(number, fmt::format("\"{}\" needs a \"positional\" line before it", printable(key)));
-        if (!head_keys_.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", printable(key)));
+            return fail(number, fmt::format("\"{}\" needs a \"positional\" line before it",
+                                            printable(key)));
+        if (!head_keys_.insert(key).second)
+            return fail(number, fmt::format("\"{}\" given twice", printable(key)));
         if (is_bare_head_key(key)) {
-            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
-            if (key == "ignore-unknown-in-links") ignore_unknown_ = true;
-            else if (key == "positional-repeatable") positional_->repeatable = true;
-            else positional_->fetched = true;
+            if (has_value)
+                return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
+            if (key == "ignore-unknown-in-links")
+                ignore_unknown_ = true;
+            else if (key == "positional-repeatable")
+                positional_->repeatable = true;
+            else
+                positional_->fetched = true;
             return {};
         }
         auto value = unescape(raw);
         if (!value) return fail(number, value.error());
-        if (key == "program") program_ = *value;
-        else if (key == "about") about_ = *value;
-        else if (key == "positional") positional_ = PositionalSpec(*value);
-        else if (key == "positional-help") positional_->help = *value;
-        else positional_->value_name = *value;
+        if (key == "program")
+            program_ = *value;
+        else if (key == "about")
+            about_ = *value;
+        else if (key == "positional")
+            positional_ = PositionalSpec(*value);
+        else if (key == "positional-help")
+            positional_->help = *value;
+        else
+            positional_->value_name = *value;
         return {};
     }
 
-    std::expected<void, DeclarationError> option_entry(std::size_t number, const std::string& key, bool has_value,
-                                                       std::string_view raw) {
+    std::expected<void, DeclarationError> option_entry(std::size_t number, const std::string& key,
+                                                       bool has_value, std::string_view raw) {
         PendingOption& o = *option_;
-        if (!is_option_key(key)) return fail(number, fmt::format("unknown key \"{}\" in an option", printable(key)));
-        if (!o.keys.insert(key).second) return fail(number, fmt::format("\"{}\" given twice", printable(key)));
+        if (!is_option_key(key))
+            return fail(number, fmt::format("unknown key \"{}\" in an option", printable(key)));
+        if (!o.keys.insert(key).second)
+            return fail(number, fmt::format("\"{}\" given twice", printable(key)));
         if (is_bare_option_key(key)) {
-            if (has_value) return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
-            if (key == "repeatable") o.repeatable = true;
-            else if (key == "destructive") o.destructive = true;
-            else if (key == "cheat") o.cheat = true;
-            else o.allow_empty = true;
+            if (has_value)
+                return fail(number, fmt::format("\"{}\" takes no value", printable(key)));
+            if (key == "repeatable")
+                o.repeatable = true;
+            else if (key == "destructive")
+                o.destructive = true;
+            else if (key == "cheat")
+                o.cheat = true;
+            else
+                o.allow_empty = true;
             return {};
         }
         if (key == "kind") {
@@ -315,7 +385,8 @@ private:
                 std::size_t start = 0;
                 while (true) {
                     std::size_t sp = raw.find(' ', start);
-                    auto token = unescape(raw.substr(start, sp == std::string_view::npos ? sp : sp - start));
+                    auto token =
+                        unescape(raw.substr(start, sp == std::string_view::npos ? sp : sp - start));
                     if (!token) return fail(number, token.error());
                     tokens.push_back(std::move(*token));
                     if (sp == std::string_view::npos) break;
@@ -354,7 +425,8 @@ private:
     std::expected<void, DeclarationError> close_option() {
         if (!option_) return {};
         PendingOption& o = *option_;
-        if (!o.kind) return fail(o.line, fmt::format("option \"{}\" has no kind", printable(o.name)));
+        if (!o.kind)
+            return fail(o.line, fmt::format("option \"{}\" has no kind", printable(o.name)));
         OptionSpec option(o.name, std::move(*o.kind));
         option.help = std::move(o.help);
         if (o.value_name) option.value_name(std::move(*o.value_name));

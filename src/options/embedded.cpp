@@ -19,7 +19,7 @@ std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(std::istrea
 
     std::vector<std::uint64_t> offsets;
     std::string block(block_size, '\0');
-    std::string window;        // the kept tail of the previous block, then the new block
+    std::string window;              // the kept tail of the previous block, then the new block
     std::uint64_t window_start = 0;  // file offset of window[0]
     const std::size_t keep = begin_marker.size() - 1;
 
@@ -41,10 +41,13 @@ std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(std::istrea
     return offsets;
 }
 
-std::expected<std::optional<Options>, std::string> options_after(std::istream& file, std::uint64_t offset) {
+std::expected<std::optional<Options>, std::string> options_after(std::istream& file,
+                                                                 std::uint64_t offset) {
     file.clear();
     file.seekg(static_cast<std::streamoff>(offset + begin_marker.size()));
-    if (!file) return std::unexpected(fmt::format("cannot seek to offset {}", offset + begin_marker.size()));
+    if (!file)
+        return std::unexpected(
+            fmt::format("cannot seek to offset {}", offset + begin_marker.size()));
 
     std::string data(declaration::max_bytes + end_marker.size(), '\0');
     file.read(data.data(), static_cast<std::streamsize>(data.size()));
@@ -64,9 +67,12 @@ std::expected<std::optional<Options>, std::string> options_after(std::istream& f
 
 namespace velorin::cli {
 
-std::expected<std::optional<Options>, std::string> Options::from_executable(const std::filesystem::path& path) {
+std::expected<std::optional<Options>, std::string> Options::from_executable(
+    const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return std::unexpected(fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
+    if (!file)
+        return std::unexpected(
+            fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
     auto offsets = embedded::begin_offsets(file);
     if (!offsets) return std::unexpected(fmt::format("{}: {}", path.string(), offsets.error()));
     for (std::uint64_t offset : *offsets) {

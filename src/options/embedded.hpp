@@ -26,6 +26,7 @@ std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(std::istrea
 // The table declared after the start marker at `offset`: nothing when no end
 // marker follows, the text is not UTF-8 or does not read as a declaration;
 // a seek or read failure as text.
-std::expected<std::optional<Options>, std::string> options_after(std::istream& file, std::uint64_t offset);
+std::expected<std::optional<Options>, std::string> options_after(std::istream& file,
+                                                                 std::uint64_t offset);
 
 }  // namespace velorin::cli::embedded

@@ -47,15 +47,18 @@ struct ParseError {
 
     // `written` is the argument as typed ("--foo", "-x"); it is used for the
     // command line, the bare name for the other sources.
-    static ParseError unknown_option(Source source, std::string_view written, std::string_view name);
+    static ParseError unknown_option(Source source, std::string_view written,
+                                     std::string_view name);
     static ParseError unexpected_argument(Source source, std::string_view text);
     static ParseError needs_value(Source source, std::string_view name);
     static ParseError bad_value(Source source, std::string_view text, std::string_view name,
                                 std::string_view expectation);
     // native_only / link_only tell which restriction the option has.
-    static ParseError wrong_scope(Source source, std::string_view name, bool native_only, bool link_only);
+    static ParseError wrong_scope(Source source, std::string_view name, bool native_only,
+                                  bool link_only);
     static ParseError given_twice(Source source, std::string_view name);
-    static ParseError bad_percent_encoding(Source source, std::string_view text, std::string_view reason);
+    static ParseError bad_percent_encoding(Source source, std::string_view text,
+                                           std::string_view reason);
     static ParseError no_page(Source source);
     static ParseError empty_argument(Source source);
     static ParseError not_fetchable(Source source, std::string_view text);

@@ -27,7 +27,8 @@ std::vector<std::string> split_lines(std::string_view text) {
 }  // namespace
 
 std::string help_label(const OptionSpec& option) {
-    std::string label = option.short_letter ? fmt::format("-{}, ", utf8::encode(*option.short_letter)) : "    ";
+    std::string label =
+        option.short_letter ? fmt::format("-{}, ", utf8::encode(*option.short_letter)) : "    ";
     label += "--";
     label += option.name;
     std::string value = option.value_label();
@@ -50,8 +51,10 @@ std::vector<std::string> help_lines(const OptionSpec& option) {
             if (i) joined += "; ";
             joined += notes[i];
         }
-        if (lines.empty()) lines.push_back("(" + joined + ")");
-        else lines.back() += " (" + joined + ")";
+        if (lines.empty())
+            lines.push_back("(" + joined + ")");
+        else
+            lines.back() += " (" + joined + ")";
     }
     return lines;
 }
@@ -68,11 +71,13 @@ std::string help_text(const OptionTable& table) {
 
     std::vector<HelpSection> sections;
     if (table.positional) {
-        sections.push_back({"Arguments", {{table.positional->usage(), split_lines(table.positional->help)}}});
+        sections.push_back(
+            {"Arguments", {{table.positional->usage(), split_lines(table.positional->help)}}});
     }
     HelpSection options{"Options", {}};
     HelpSection cheats{"Cheats (turn off trophies and scores)", {}};
-    for (const auto& option : table.specs) (option.cheat ? cheats : options).rows.push_back({help_label(option), help_lines(option)});
+    for (const auto& option : table.specs)
+        (option.cheat ? cheats : options).rows.push_back({help_label(option), help_lines(option)});
     options.rows.push_back({"-h, --help", {"Show this help"}});
     sections.push_back(std::move(options));
     sections.push_back(std::move(cheats));
@@ -102,6 +107,8 @@ std::string layout_sections(const std::vector<HelpSection>& sections) {
     return out;
 }
 
-std::string Options::help() const { return help_text(*table_); }
+std::string Options::help() const {
+    return help_text(*table_);
+}
 
 }  // namespace velorin::cli

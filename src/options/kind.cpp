@@ -1,7 +1,5 @@
 #include "options/kind.hpp"
 
-#include "options/numbers.hpp"
-
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -9,12 +7,22 @@
 #include <cmath>
 #include <set>
 
+#include "options/numbers.hpp"
+
 namespace velorin::cli {
 
-Kind Kind::flag() { return Kind(KindTag::flag); }
-Kind Kind::text() { return Kind(KindTag::text); }
-Kind Kind::size() { return Kind(KindTag::size); }
-Kind Kind::path() { return Kind(KindTag::path); }
+Kind Kind::flag() {
+    return Kind(KindTag::flag);
+}
+Kind Kind::text() {
+    return Kind(KindTag::text);
+}
+Kind Kind::size() {
+    return Kind(KindTag::size);
+}
+Kind Kind::path() {
+    return Kind(KindTag::path);
+}
 
 Kind Kind::integer(std::int64_t min, std::int64_t max) {
     Kind k(KindTag::integer);
@@ -45,11 +53,16 @@ Kind Kind::list(Kind inner) {
 bool Kind::operator==(const Kind& o) const {
     if (tag_ != o.tag_) return false;
     switch (tag_) {
-        case KindTag::integer: return imin_ == o.imin_ && imax_ == o.imax_;
-        case KindTag::number: return nmin_ == o.nmin_ && nmax_ == o.nmax_;
-        case KindTag::choice: return choices_ == o.choices_;
-        case KindTag::list: return *inner_ == *o.inner_;
-        default: return true;
+        case KindTag::integer:
+            return imin_ == o.imin_ && imax_ == o.imax_;
+        case KindTag::number:
+            return nmin_ == o.nmin_ && nmax_ == o.nmax_;
+        case KindTag::choice:
+            return choices_ == o.choices_;
+        case KindTag::list:
+            return *inner_ == *o.inner_;
+        default:
+            return true;
     }
 }
 
@@ -62,7 +75,8 @@ std::string plain_number(double value) {
 namespace {
 
 bool all_digits(std::string_view t) {
-    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<bool> parse_flag(std::string_view t) {
@@ -95,8 +109,10 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
 template <class T>
 std::string range_text(T min, T max, T lowest, T highest) {
     auto show = [](T v) {
-        if constexpr (std::is_same_v<T, double>) return plain_number(v);
-        else return std::to_string(v);
+        if constexpr (std::is_same_v<T, double>)
+            return plain_number(v);
+        else
+            return std::to_string(v);
     };
     bool low = min != lowest;
     bool high = max != highest;
@@ -114,8 +130,10 @@ std::optional<Value> Kind::parse(std::string_view text) const {
         case KindTag::flag:
             if (auto b = parse_flag(text)) return Value(*b);
             return std::nullopt;
-        case KindTag::text: return Value(std::string(text));
-        case KindTag::path: return Value(std::filesystem::path(std::string(text)));
+        case KindTag::text:
+            return Value(std::string(text));
+        case KindTag::path:
+            return Value(std::filesystem::path(std::string(text)));
         case KindTag::integer: {
             auto v = parse_integer_text(text);
             if (!v || *v < imin_ || *v > imax_) return std::nullopt;
@@ -127,7 +145,8 @@ std::optional<Value> Kind::parse(std::string_view text) const {
             return Value(*v);
         }
         case KindTag::choice:
-            if (std::find(choices_.begin(), choices_.end(), text) == choices_.end()) return std::nullopt;
+            if (std::find(choices_.begin(), choices_.end(), text) == choices_.end())
+                return std::nullopt;
             return Value(std::string(text));
         case KindTag::size: {
             auto x = text.find_first_of("xX");
@@ -146,7 +165,8 @@ std::optional<Value> Kind::parse(std::string_view text) const {
             std::size_t start = 0;
             while (true) {
                 std::size_t comma = text.find(',', start);
-                std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+                std::string_view item =
+                    text.substr(start, comma == std::string_view::npos ? comma : comma - start);
                 auto v = inner_->parse(item);
                 if (!v) return std::nullopt;
                 items.push_back(std::move(*v));
@@ -165,7 +185,8 @@ std::expected<void, DeclarationError> Kind::validate(std::string_view name) cons
             std::set<std::string_view> seen;
             if (choices_.empty()) return std::unexpected(DeclarationError::bad_choices(name));
             for (const auto& c : choices_)
-                if (c.empty() || !seen.insert(c).second) return std::unexpected(DeclarationError::bad_choices(name));
+                if (c.empty() || !seen.insert(c).second)
+                    return std::unexpected(DeclarationError::bad_choices(name));
             return {};
         }
         case KindTag::integer:
@@ -178,33 +199,42 @@ std::expected<void, DeclarationError> Kind::validate(std::string_view name) cons
             if (inner_->tag_ == KindTag::flag || inner_->tag_ == KindTag::list)
                 return std::unexpected(DeclarationError::bad_list(name));
             if (inner_->tag_ == KindTag::choice &&
-                std::find(inner_->choices_.begin(), inner_->choices_.end(), "all") != inner_->choices_.end())
+                std::find(inner_->choices_.begin(), inner_->choices_.end(), "all") !=
+                    inner_->choices_.end())
                 return std::unexpected(DeclarationError::bad_choices(name));
             return inner_->validate(name);
-        default: return {};
+        default:
+            return {};
     }
 }
 
 std::string Kind::constraint() const {
     switch (tag_) {
-        case KindTag::integer: return range_text(imin_, imax_, integer_lowest, integer_highest);
-        case KindTag::number: return range_text(nmin_, nmax_, number_lowest, number_highest);
-        case KindTag::choice: return "one of: " + joined(choices_, " | ");
+        case KindTag::integer:
+            return range_text(imin_, imax_, integer_lowest, integer_highest);
+        case KindTag::number:
+            return range_text(nmin_, nmax_, number_lowest, number_highest);
+        case KindTag::choice:
+            return "one of: " + joined(choices_, " | ");
         case KindTag::list: {
             if (inner_->tag_ == KindTag::choice)
-                return fmt::format("comma-separated selection of: {} (or all)", joined(inner_->choices_, " | "));
+                return fmt::format("comma-separated selection of: {} (or all)",
+                                   joined(inner_->choices_, " | "));
             std::string inner = inner_->constraint();
             if (inner.empty()) return "comma-separated";
             return "comma-separated, " + inner;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 std::string Kind::expectation() const {
     switch (tag_) {
-        case KindTag::flag: return "true or false (also 1/0, yes/no, on/off)";
-        case KindTag::text: return "non-empty text";
+        case KindTag::flag:
+            return "true or false (also 1/0, yes/no, on/off)";
+        case KindTag::text:
+            return "non-empty text";
         case KindTag::integer: {
             std::string range = range_text(imin_, imax_, integer_lowest, integer_highest);
             return range.empty() ? "an integer" : "an integer " + range;
@@ -213,12 +243,16 @@ std::string Kind::expectation() const {
             std::string range = range_text(nmin_, nmax_, number_lowest, number_highest);
             return range.empty() ? "a number" : "a number " + range;
         }
-        case KindTag::choice: return "one of " + joined(choices_, " | ");
-        case KindTag::size: return "a size like 1280x720";
-        case KindTag::path: return "a path";
+        case KindTag::choice:
+            return "one of " + joined(choices_, " | ");
+        case KindTag::size:
+            return "a size like 1280x720";
+        case KindTag::path:
+            return "a path";
         case KindTag::list:
             if (inner_->tag_ == KindTag::choice)
-                return fmt::format("a comma-separated selection of {} (or all)", joined(inner_->choices_, " | "));
+                return fmt::format("a comma-separated selection of {} (or all)",
+                                   joined(inner_->choices_, " | "));
             return "a comma-separated list, each item " + inner_->expectation();
     }
     return {};
@@ -226,13 +260,20 @@ std::string Kind::expectation() const {
 
 std::string Kind::placeholder() const {
     switch (tag_) {
-        case KindTag::flag: return {};
-        case KindTag::text: return "TEXT";
-        case KindTag::integer: return "N";
-        case KindTag::number: return "NUMBER";
-        case KindTag::choice: return "CHOICE";
-        case KindTag::size: return "WxH";
-        case KindTag::path: return "PATH";
+        case KindTag::flag:
+            return {};
+        case KindTag::text:
+            return "TEXT";
+        case KindTag::integer:
+            return "N";
+        case KindTag::number:
+            return "NUMBER";
+        case KindTag::choice:
+            return "CHOICE";
+        case KindTag::size:
+            return "WxH";
+        case KindTag::path:
+            return "PATH";
         case KindTag::list: {
             std::string p = inner_->placeholder();
             return p + "," + p + ",\u2026";

@@ -28,26 +28,29 @@ using ValueList = std::vector<Value>;
 // One parsed value: a flag (bool), text or choice (std::string), integer
 // (int64), number (double), size, path, or list of values.
 class Value {
-public:
-    using Data = std::variant<bool, std::string, std::int64_t, double, Size, std::filesystem::path, ValueList>;
+  public:
+    using Data = std::variant<bool, std::string, std::int64_t, double, Size, std::filesystem::path,
+                              ValueList>;
 
     Value() = default;
     Value(Data data) : data_(std::move(data)) {}
 
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&data_); }
+    const T* get_if() const {
+        return std::get_if<T>(&data_);
+    }
     const Data& data() const { return data_; }
 
     bool operator==(const Value& other) const { return data_ == other.data_; }
 
-private:
+  private:
     Data data_ = false;
 };
 
 enum class KindTag { flag, text, integer, number, choice, size, path, list };
 
 class Kind {
-public:
+  public:
     static constexpr std::int64_t integer_lowest = std::numeric_limits<std::int64_t>::min();
     static constexpr std::int64_t integer_highest = std::numeric_limits<std::int64_t>::max();
     static constexpr double number_lowest = -std::numeric_limits<double>::max();
@@ -66,7 +69,9 @@ public:
 
     KindTag tag() const { return tag_; }
     bool is_flag() const { return tag_ == KindTag::flag; }
-    bool is_list_of_choices() const { return tag_ == KindTag::list && inner_->tag_ == KindTag::choice; }
+    bool is_list_of_choices() const {
+        return tag_ == KindTag::list && inner_->tag_ == KindTag::choice;
+    }
     std::int64_t integer_min() const { return imin_; }
     std::int64_t integer_max() const { return imax_; }
     double number_min() const { return nmin_; }
@@ -89,7 +94,7 @@ public:
 
     bool operator==(const Kind& other) const;
 
-private:
+  private:
     explicit Kind(KindTag tag) : tag_(tag) {}
 
     KindTag tag_;

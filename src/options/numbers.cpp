@@ -30,7 +30,8 @@ std::optional<double> parse_number_text(std::string_view t) {
     if (t.empty() || t[0] == '+' || (plus && t[0] == '-')) return std::nullopt;
     double v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

@@ -4,9 +4,12 @@ namespace velorin::cli {
 
 std::string_view scope_word(Scope scope) {
     switch (scope) {
-        case Scope::both: return "both";
-        case Scope::native_only: return "native-only";
-        case Scope::link_only: return "link-only";
+        case Scope::both:
+            return "both";
+        case Scope::native_only:
+            return "native-only";
+        case Scope::link_only:
+            return "link-only";
     }
     return "both";
 }

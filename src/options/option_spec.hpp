@@ -28,10 +28,16 @@ struct OptionSpec {
     std::string help;  // may hold several lines
 
     // Shown instead of the kind's placeholder. Replaces an earlier value.
-    OptionSpec& value_name(std::string text) { value_name_ = std::move(text); return *this; }
+    OptionSpec& value_name(std::string text) {
+        value_name_ = std::move(text);
+        return *this;
+    }
     const std::optional<std::string>& value_name() const { return value_name_; }
     // Parsed with the kind when the table is built. Replaces an earlier value.
-    OptionSpec& default_value(std::string text) { default_value_ = std::move(text); return *this; }
+    OptionSpec& default_value(std::string text) {
+        default_value_ = std::move(text);
+        return *this;
+    }
     const std::optional<std::string>& default_value() const { return default_value_; }
 
     // For a list of choices: when this other option is given, every choice is
@@ -45,14 +51,38 @@ struct OptionSpec {
     Scope scope = Scope::both;
 
     // Chainable setters for the plain fields, for compact tables.
-    OptionSpec& help_text(std::string text) { help = std::move(text); return *this; }
-    OptionSpec& in_scope(Scope s) { scope = s; return *this; }
-    OptionSpec& short_form(char32_t letter) { short_letter = letter; return *this; }
-    OptionSpec& unless_given(std::string other) { default_unless_given = std::move(other); return *this; }
-    OptionSpec& set_repeatable(bool on = true) { repeatable = on; return *this; }
-    OptionSpec& set_destructive(bool on = true) { destructive = on; return *this; }
-    OptionSpec& set_cheat(bool on = true) { cheat = on; return *this; }
-    OptionSpec& set_allow_empty(bool on = true) { allow_empty = on; return *this; }
+    OptionSpec& help_text(std::string text) {
+        help = std::move(text);
+        return *this;
+    }
+    OptionSpec& in_scope(Scope s) {
+        scope = s;
+        return *this;
+    }
+    OptionSpec& short_form(char32_t letter) {
+        short_letter = letter;
+        return *this;
+    }
+    OptionSpec& unless_given(std::string other) {
+        default_unless_given = std::move(other);
+        return *this;
+    }
+    OptionSpec& set_repeatable(bool on = true) {
+        repeatable = on;
+        return *this;
+    }
+    OptionSpec& set_destructive(bool on = true) {
+        destructive = on;
+        return *this;
+    }
+    OptionSpec& set_cheat(bool on = true) {
+        cheat = on;
+        return *this;
+    }
+    OptionSpec& set_allow_empty(bool on = true) {
+        allow_empty = on;
+        return *this;
+    }
 
     // The value name when set and non-empty, else the kind's placeholder
     // (empty for flags).
@@ -60,7 +90,7 @@ struct OptionSpec {
 
     bool operator==(const OptionSpec&) const = default;
 
-private:
+  private:
     std::optional<std::string> value_name_;
     std::optional<std::string> default_value_;
 };

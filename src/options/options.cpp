@@ -9,7 +9,9 @@ namespace velorin::cli {
 
 namespace {
 
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 const Kind& unwrap_lists(const Kind& kind) {
     const Kind* k = &kind;
@@ -17,7 +19,9 @@ const Kind& unwrap_lists(const Kind& kind) {
     return *k;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -25,7 +29,8 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
     auto table = std::make_shared<OptionTable>(table_);
 
     if (!positionals_.empty()) {
-        if (positionals_.size() > 1) return std::unexpected(DeclarationError::bad_positional(positionals_[1].name));
+        if (positionals_.size() > 1)
+            return std::unexpected(DeclarationError::bad_positional(positionals_[1].name));
         const PositionalSpec& p = positionals_[0];
         if (!is_valid_name(p.name) || p.name == "help" || table->find(p.name))
             return std::unexpected(DeclarationError::bad_positional(p.name));
@@ -39,29 +44,34 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
     std::set<char32_t> shorts;
 
     for (const OptionSpec& option : table->specs) {
-
-        if (!is_valid_name(option.name)) return std::unexpected(DeclarationError::bad_name(option.name));
+        if (!is_valid_name(option.name))
+            return std::unexpected(DeclarationError::bad_name(option.name));
         if (option.name == "help") return std::unexpected(DeclarationError::built_in(option.name));
         if (option.short_letter) {
             char32_t letter = *option.short_letter;
             std::string shown = utf8::encode(letter);
-            if (!is_ascii_letter(letter)) return std::unexpected(DeclarationError::bad_short(shown));
+            if (!is_ascii_letter(letter))
+                return std::unexpected(DeclarationError::bad_short(shown));
             if (letter == 'h') return std::unexpected(DeclarationError::built_in("h"));
-            if (!shorts.insert(letter).second) return std::unexpected(DeclarationError::duplicate_short(shown));
+            if (!shorts.insert(letter).second)
+                return std::unexpected(DeclarationError::duplicate_short(shown));
         }
-        if (!names.insert(option.name).second) return std::unexpected(DeclarationError::duplicate_name(option.name));
+        if (!names.insert(option.name).second)
+            return std::unexpected(DeclarationError::duplicate_name(option.name));
 
         if (unwrap_lists(option.kind).tag() == KindTag::path && option.scope != Scope::native_only)
             return std::unexpected(DeclarationError::path_scope(option.name));
 
-        if (auto valid = option.kind.validate(option.name); !valid) return std::unexpected(valid.error());
+        if (auto valid = option.kind.validate(option.name); !valid)
+            return std::unexpected(valid.error());
 
         if (option.allow_empty && option.kind.tag() != KindTag::text)
             return std::unexpected(DeclarationError::allow_empty_misuse(option.name));
 
         if (option.default_unless_given) {
             const std::string& other = *option.default_unless_given;
-            if (!option.kind.is_list_of_choices() || other == option.name || !all_names.contains(other))
+            if (!option.kind.is_list_of_choices() || other == option.name ||
+                !all_names.contains(other))
                 return std::unexpected(DeclarationError::bad_default_condition(option.name));
         }
 
@@ -80,16 +90,19 @@ std::expected<Options, DeclarationError> OptionsBuilder::build() const {
 
 // Collects the values of one parse; the first error ends it.
 class Parser {
-public:
-    Parser(std::shared_ptr<const OptionTable> table, Source source) : values_(std::move(table)), source_(source) {}
+  public:
+    Parser(std::shared_ptr<const OptionTable> table, Source source)
+        : values_(std::move(table)), source_(source) {}
 
     const OptionTable& table() const { return *values_.table_; }
 
     // Scope, conversion, then the repeat rule.
-    std::expected<void, ParseError> apply(const OptionSpec& option, std::optional<std::string_view> text) {
+    std::expected<void, ParseError> apply(const OptionSpec& option,
+                                          std::optional<std::string_view> text) {
         bool native = option.scope == Scope::native_only;
         bool link = option.scope == Scope::link_only;
-        if ((native && source_ != Source::command_line) || (link && source_ != Source::page_address))
+        if ((native && source_ != Source::command_line) ||
+            (link && source_ != Source::page_address))
             return std::unexpected(ParseError::wrong_scope(source_, option.name, native, link));
 
         Value value(true);
@@ -99,13 +112,16 @@ public:
             } else if (auto parsed = option.kind.parse(*text)) {
                 value = std::move(*parsed);
             } else {
-                return std::unexpected(ParseError::bad_value(source_, *text, option.name, option.kind.expectation()));
+                return std::unexpected(
+                    ParseError::bad_value(source_, *text, option.name, option.kind.expectation()));
             }
         }
 
         bool seen = values_.given_.contains(option.name) || values_.pending_.contains(option.name);
-        if (seen && !option.repeatable) return std::unexpected(ParseError::given_twice(source_, option.name));
-        auto& target = (source_ == Source::page_address && option.destructive) ? values_.pending_ : values_.given_;
+        if (seen && !option.repeatable)
+            return std::unexpected(ParseError::given_twice(source_, option.name));
+        auto& target = (source_ == Source::page_address && option.destructive) ? values_.pending_
+                                                                               : values_.given_;
         target[option.name].push_back(std::move(value));
         return {};
     }
@@ -142,7 +158,8 @@ public:
                     continue;
                 }
             }
-            if (arg.size() <= 1 || arg[0] != '-') return std::unexpected(ParseError::unexpected_argument(source_, arg));
+            if (arg.size() <= 1 || arg[0] != '-')
+                return std::unexpected(ParseError::unexpected_argument(source_, arg));
 
             const OptionSpec* option = nullptr;
             std::optional<std::string_view> inline_value;
@@ -152,18 +169,25 @@ public:
                 std::string_view name = body.substr(0, eq);
                 if (eq != std::string_view::npos) inline_value = body.substr(eq + 1);
                 option = table().find(name);
-                if (!option) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
+                if (!option)
+                    return std::unexpected(
+                        ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
             } else {
                 std::string_view body = arg.substr(1);
                 std::size_t length = utf8::first_length(body);
                 std::string_view letter = body.substr(0, length);
                 option = table().find_short(utf8::first(body));
-                if (!option) return std::unexpected(ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
+                if (!option)
+                    return std::unexpected(
+                        ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
                 std::string_view rest = body.substr(length);
                 if (!rest.empty()) {
-                    if (rest[0] == '=') inline_value = rest.substr(1);
-                    else if (!option->kind.is_flag()) inline_value = rest;
-                    else return std::unexpected(ParseError::unknown_option(source_, arg, arg));
+                    if (rest[0] == '=')
+                        inline_value = rest.substr(1);
+                    else if (!option->kind.is_flag())
+                        inline_value = rest;
+                    else
+                        return std::unexpected(ParseError::unknown_option(source_, arg, arg));
                 }
             }
 
@@ -178,7 +202,8 @@ public:
         return {};
     }
 
-    std::expected<void, ParseError> pairs(std::span<const std::pair<std::string, std::string>> pairs) {
+    std::expected<void, ParseError> pairs(
+        std::span<const std::pair<std::string, std::string>> pairs) {
         for (const auto& [name, text] : pairs) {
             const OptionSpec* option = table().find(name);
             if (!option) {
@@ -194,7 +219,7 @@ public:
 
     Values take() { return std::move(values_); }
 
-private:
+  private:
     Values values_;
     Source source_;
 };
@@ -211,8 +236,8 @@ std::expected<Values, ParseError> Options::parse_env(int argc, const char* const
     return parse(args);
 }
 
-std::expected<Values, ParseError> Options::parse_pairs(std::span<const std::pair<std::string, std::string>> pairs,
-                                                       Source source) const {
+std::expected<Values, ParseError> Options::parse_pairs(
+    std::span<const std::pair<std::string, std::string>> pairs, Source source) const {
     Parser parser(table_, source);
     if (auto r = parser.pairs(pairs); !r) return std::unexpected(r.error());
     return parser.take();
@@ -221,11 +246,13 @@ std::expected<Values, ParseError> Options::parse_pairs(std::span<const std::pair
 bool Options::operator==(const Options& other) const {
     const OptionTable& a = *table_;
     const OptionTable& b = *other.table_;
-    return a.program == b.program && a.about == b.about && a.specs == b.specs && a.positional == b.positional &&
-           a.ignore_unknown_in_links == b.ignore_unknown_in_links;
+    return a.program == b.program && a.about == b.about && a.specs == b.specs &&
+           a.positional == b.positional && a.ignore_unknown_in_links == b.ignore_unknown_in_links;
 }
 
-std::string Options::declaration() const { return declaration::write(*this); }
+std::string Options::declaration() const {
+    return declaration::write(*this);
+}
 
 std::expected<Options, DeclarationError> Options::from_declaration(std::string_view text) {
     return declaration::read(text);

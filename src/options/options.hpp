@@ -30,8 +30,8 @@
 
 #include "options/errors.hpp"
 #include "options/kind.hpp"
-#include "options/positional.hpp"
 #include "options/option_spec.hpp"
+#include "options/positional.hpp"
 #include "options/table.hpp"
 #include "options/values.hpp"
 
@@ -39,7 +39,7 @@ namespace velorin::cli {
 
 // A built, immutable option table. Copies share the same table.
 class Options {
-public:
+  public:
     const std::string& program() const { return table_->program; }
     const std::string& about() const { return table_->about; }
     const std::vector<OptionSpec>& specs() const { return table_->specs; }
@@ -58,8 +58,8 @@ public:
     // names are bare ("fps"). Unknown names are skipped from a page address
     // when the table ignores unknown options in links. Destructive options from
     // a page address become pending values.
-    std::expected<Values, ParseError> parse_pairs(std::span<const std::pair<std::string, std::string>> pairs,
-                                                  Source source) const;
+    std::expected<Values, ParseError> parse_pairs(
+        std::span<const std::pair<std::string, std::string>> pairs, Source source) const;
 
     // The help text, without a final line break.
     std::string help() const;
@@ -70,12 +70,13 @@ public:
     // The first declaration carried inside a program file that reads as a
     // table; nothing when it carries none; or the file's open, read or seek
     // failure as text.
-    static std::expected<std::optional<Options>, std::string> from_executable(const std::filesystem::path& path);
+    static std::expected<std::optional<Options>, std::string> from_executable(
+        const std::filesystem::path& path);
 
     // Same program, about, options, positional and switches.
     bool operator==(const Options& other) const;
 
-private:
+  private:
     friend class OptionsBuilder;
     explicit Options(std::shared_ptr<const OptionTable> table) : table_(std::move(table)) {}
 
@@ -83,18 +84,30 @@ private:
 };
 
 class OptionsBuilder {
-public:
+  public:
     explicit OptionsBuilder(std::string program) { table_.program = std::move(program); }
 
-    OptionsBuilder& about(std::string text) { table_.about = std::move(text); return *this; }
-    OptionsBuilder& option(OptionSpec option) { table_.specs.push_back(std::move(option)); return *this; }
-    OptionsBuilder& positional(PositionalSpec positional) { positionals_.push_back(std::move(positional)); return *this; }
-    OptionsBuilder& ignore_unknown_in_links(bool on = true) { table_.ignore_unknown_in_links = on; return *this; }
+    OptionsBuilder& about(std::string text) {
+        table_.about = std::move(text);
+        return *this;
+    }
+    OptionsBuilder& option(OptionSpec option) {
+        table_.specs.push_back(std::move(option));
+        return *this;
+    }
+    OptionsBuilder& positional(PositionalSpec positional) {
+        positionals_.push_back(std::move(positional));
+        return *this;
+    }
+    OptionsBuilder& ignore_unknown_in_links(bool on = true) {
+        table_.ignore_unknown_in_links = on;
+        return *this;
+    }
 
     // Checks the declaration; the first fault found is returned.
     std::expected<Options, DeclarationError> build() const;
 
-private:
+  private:
     OptionTable table_;
     std::vector<PositionalSpec> positionals_;
 };
@@ -106,8 +119,8 @@ namespace velorin {
 // ParseError stays in velorin::cli (the document reader has its own), as do
 // Kind, Value, Scope and Size.
 using cli::DeclarationError;
-using cli::OptionSpec;
 using cli::Options;
 using cli::OptionsBuilder;
+using cli::OptionSpec;
 using cli::Values;
 }  // namespace velorin

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "options/kind.hpp"
-#include "options/positional.hpp"
 #include "options/option_spec.hpp"
+#include "options/positional.hpp"
 
 namespace velorin::cli {
 

@@ -31,10 +31,17 @@ std::size_t sequence_length(std::string_view t) {
     if (c < 0x80) return 1;
     std::size_t n;
     char32_t min;
-    if ((c & 0xE0) == 0xC0) { n = 2; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; min = 0x10000; }
-    else return 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        min = 0x10000;
+    } else
+        return 0;
     if (t.size() < n) return 0;
     char32_t cp = c & (0x7F >> n);
     for (std::size_t i = 1; i < n; ++i) {

@@ -3,7 +3,8 @@
 namespace velorin::cli {
 
 std::optional<Value> Values::value(std::string_view name) const {
-    if (auto it = given_.find(name); it != given_.end() && !it->second.empty()) return it->second.back();
+    if (auto it = given_.find(name); it != given_.end() && !it->second.empty())
+        return it->second.back();
     if (const OptionSpec* option = table_->find(name)) {
         if (option->default_unless_given && option->kind.is_list_of_choices()) {
             const std::string& other = *option->default_unless_given;
@@ -27,18 +28,28 @@ std::optional<T> as(const std::optional<Value>& v) {
 }
 }  // namespace
 
-std::optional<std::string> Values::text(std::string_view name) const { return as<std::string>(value(name)); }
+std::optional<std::string> Values::text(std::string_view name) const {
+    return as<std::string>(value(name));
+}
 std::optional<std::filesystem::path> Values::path(std::string_view name) const {
     return as<std::filesystem::path>(value(name));
 }
-std::optional<std::int64_t> Values::integer(std::string_view name) const { return as<std::int64_t>(value(name)); }
-std::optional<double> Values::number64(std::string_view name) const { return as<double>(value(name)); }
+std::optional<std::int64_t> Values::integer(std::string_view name) const {
+    return as<std::int64_t>(value(name));
+}
+std::optional<double> Values::number64(std::string_view name) const {
+    return as<double>(value(name));
+}
 std::optional<float> Values::number(std::string_view name) const {
     if (auto d = number64(name)) return static_cast<float>(*d);
     return std::nullopt;
 }
-std::optional<Size> Values::size(std::string_view name) const { return as<Size>(value(name)); }
-std::optional<ValueList> Values::list(std::string_view name) const { return as<ValueList>(value(name)); }
+std::optional<Size> Values::size(std::string_view name) const {
+    return as<Size>(value(name));
+}
+std::optional<ValueList> Values::list(std::string_view name) const {
+    return as<ValueList>(value(name));
+}
 
 std::optional<std::vector<std::string>> Values::texts(std::string_view name) const {
     auto items = list(name);
@@ -52,14 +63,18 @@ std::optional<std::vector<std::string>> Values::texts(std::string_view name) con
     return out;
 }
 
-bool Values::flag(std::string_view name) const { return as<bool>(value(name)).value_or(false); }
+bool Values::flag(std::string_view name) const {
+    return as<bool>(value(name)).value_or(false);
+}
 
 std::span<const Value> Values::given(std::string_view name) const {
     if (auto it = given_.find(name); it != given_.end()) return it->second;
     return {};
 }
 
-bool Values::was_given(std::string_view name) const { return given_.contains(name); }
+bool Values::was_given(std::string_view name) const {
+    return given_.contains(name);
+}
 
 std::span<const Value> Values::pending(std::string_view name) const {
     if (auto it = pending_.find(name); it != pending_.end()) return it->second;

@@ -17,7 +17,7 @@
 namespace velorin::cli {
 
 class Values {
-public:
+  public:
     explicit Values(std::shared_ptr<const OptionTable> table) : table_(std::move(table)) {}
 
     // The resolved value: the last given one; else, for a list of choices with
@@ -59,7 +59,7 @@ public:
 
     const OptionTable& table() const { return *table_; }
 
-private:
+  private:
     friend class Parser;
 
     std::shared_ptr<const OptionTable> table_;
@@ -69,12 +69,33 @@ private:
     bool help_requested_ = false;
 };
 
-template <> inline std::optional<std::string> Values::get(std::string_view n) const { return text(n); }
-template <> inline std::optional<std::filesystem::path> Values::get(std::string_view n) const { return path(n); }
-template <> inline std::optional<std::int64_t> Values::get(std::string_view n) const { return integer(n); }
-template <> inline std::optional<float> Values::get(std::string_view n) const { return number(n); }
-template <> inline std::optional<double> Values::get(std::string_view n) const { return number64(n); }
-template <> inline std::optional<Size> Values::get(std::string_view n) const { return size(n); }
-template <> inline std::optional<ValueList> Values::get(std::string_view n) const { return list(n); }
+template <>
+inline std::optional<std::string> Values::get(std::string_view n) const {
+    return text(n);
+}
+template <>
+inline std::optional<std::filesystem::path> Values::get(std::string_view n) const {
+    return path(n);
+}
+template <>
+inline std::optional<std::int64_t> Values::get(std::string_view n) const {
+    return integer(n);
+}
+template <>
+inline std::optional<float> Values::get(std::string_view n) const {
+    return number(n);
+}
+template <>
+inline std::optional<double> Values::get(std::string_view n) const {
+    return number64(n);
+}
+template <>
+inline std::optional<Size> Values::get(std::string_view n) const {
+    return size(n);
+}
+template <>
+inline std::optional<ValueList> Values::get(std::string_view n) const {
+    return list(n);
+}
 
 }  // namespace velorin::cli

@@ -18,9 +18,12 @@ inline constexpr std::array<Difficulty, 3> all_difficulties{Difficulty::easy, Di
 // The lower-case name used in settings files, menus and on the command line.
 constexpr std::string_view difficulty_name(Difficulty difficulty) {
     switch (difficulty) {
-    case Difficulty::easy: return "easy";
-    case Difficulty::normal: return "normal";
-    case Difficulty::hard: return "hard";
+        case Difficulty::easy:
+            return "easy";
+        case Difficulty::normal:
+            return "normal";
+        case Difficulty::hard:
+            return "hard";
     }
     return "normal";
 }

@@ -1,16 +1,15 @@
 #include "store/files.hpp"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <system_error>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "io/descriptor.hpp"
 #include "io/read_file.hpp"
@@ -20,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string reason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 std::string failure(std::string_view what, const fs::path& path, int error) {
     return fmt::format("{} {}: {}", what, path.string(), reason(error));
@@ -100,7 +101,8 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
     // A stray temporary file from an interrupted save is replaced, never
     // written through: a link left there must not redirect the bytes.
     ::unlink(temporary.c_str());
-    Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor fd(open_retrying(temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return std::unexpected(failure("cannot create", temporary, errno));
 
     // A replaced file keeps its permissions.
@@ -126,8 +128,8 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return std::unexpected(
-            fmt::format("cannot rename {} to {}: {}", temporary.string(), path.string(), reason(error)));
+        return std::unexpected(fmt::format("cannot rename {} to {}: {}", temporary.string(),
+                                           path.string(), reason(error)));
     }
     return sync_dir(path.parent_path());
 }
@@ -137,7 +139,9 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
 std::expected<Bytes, std::string> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
     auto bytes = io::read_file<Bytes>(path, std::numeric_limits<std::size_t>::max());
-    if (!bytes) return std::unexpected(fmt::format("cannot read {}: {}", path.string(), bytes.error().reason()));
+    if (!bytes)
+        return std::unexpected(
+            fmt::format("cannot read {}: {}", path.string(), bytes.error().reason()));
     return std::move(*bytes);
 }
 
@@ -171,7 +175,8 @@ std::expected<void, std::string> remove_file(const fs::path& path) {
 std::expected<void, std::string> remove_dir_all(const fs::path& path) {
     std::error_code error;
     fs::remove_all(path, error);
-    if (error) return std::unexpected(fmt::format("cannot remove {}: {}", path.string(), error.message()));
+    if (error)
+        return std::unexpected(fmt::format("cannot remove {}: {}", path.string(), error.message()));
     return {};
 }
 

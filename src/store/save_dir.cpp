@@ -1,12 +1,12 @@
 #include "store/save_dir.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "store/files.hpp"
 
@@ -83,7 +83,9 @@ std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) co
     const auto remove = [&](const std::filesystem::path& path) {
         std::error_code error;
         const auto status = std::filesystem::symlink_status(path, error);
-        if (error && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)) return;
+        if (error &&
+            (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory))
+            return;
         if (!error && status.type() == std::filesystem::file_type::not_found) return;
         keep_first(files::remove_file(path));
     };

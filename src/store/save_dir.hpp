@@ -15,7 +15,7 @@ namespace velorin {
 // scores.cfg, imported songs and the onset cache. It need not exist yet; the
 // first save creates it.
 class SaveDir {
-public:
+  public:
     static constexpr std::string_view settings_file = "settings.cfg";
     static constexpr std::string_view scores_file = "scores.cfg";
     static constexpr std::string_view songs_folder = "songs";
@@ -58,7 +58,7 @@ public:
     // is returned, naming the file.
     std::expected<void, std::string> reset(bool settings, bool progress) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,8 +1,8 @@
 #include "store/scores.hpp"
 
-#include <charconv>
-
 #include <fmt/format.h>
+
+#include <charconv>
 
 #include "store/lines.hpp"
 

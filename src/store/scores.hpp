@@ -11,7 +11,7 @@ namespace velorin {
 // Best scores by score key (a song's file name, "#piano" added for piano
 // runs), kept in scores.cfg in the save directory, ordered byte-wise by key.
 class Scores {
-public:
+  public:
     using Map = std::map<std::string, std::uint32_t, std::less<>>;
 
     // Reads "{score} {key}" lines; lines that do not fit are skipped and a
@@ -30,7 +30,7 @@ public:
 
     bool operator==(const Scores&) const = default;
 
-private:
+  private:
     Map entries_;
 };
 

@@ -1,11 +1,11 @@
 #include "store/settings.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "store/lines.hpp"
 
@@ -27,7 +27,8 @@ std::optional<Number> parse_number(std::string_view text) {
 // space at either end) is written as the fallback instead: written as it is,
 // it would corrupt the lines after it.
 std::string_view savable(std::string_view value, std::string_view fallback) {
-    if (value.find('\n') != std::string_view::npos || store_lines::trim(value) != value) return fallback;
+    if (value.find('\n') != std::string_view::npos || store_lines::trim(value) != value)
+        return fallback;
     return value;
 }
 
@@ -45,13 +46,15 @@ Settings Settings::parse(std::string_view text) {
             // like any other out-of-range volume instead of being dropped, and
             // adding 0 turns -0 into 0 so the file never says "-0.000".
             if (auto volume = parse_number<double>(value); volume && !std::isnan(*volume)) {
-                settings.volume = std::clamp(static_cast<float>(*volume), min_volume, max_volume) + 0.0f;
+                settings.volume =
+                    std::clamp(static_cast<float>(*volume), min_volume, max_volume) + 0.0f;
             }
         } else if (key == "fullscreen") {
             settings.fullscreen = value == "true";
         } else if (key == "note_offset_ms") {
             if (auto offset = parse_number<std::int32_t>(value)) {
-                settings.note_offset_ms = std::clamp(*offset, min_note_offset_ms, max_note_offset_ms);
+                settings.note_offset_ms =
+                    std::clamp(*offset, min_note_offset_ms, max_note_offset_ms);
             }
         } else if (key == "character") {
             if (!value.empty()) settings.character = std::string(value);
@@ -65,11 +68,11 @@ Settings Settings::parse(std::string_view text) {
 }
 
 std::string Settings::serialize() const {
-    return fmt::format("volume {:.3f}\nfullscreen {}\nnote_offset_ms {}\ncharacter {}\nsound {}\ndifficulty {}\n",
-                       volume, fullscreen ? "true" : "false", note_offset_ms,
-                       savable(character.empty() ? Settings{}.character : character, Settings{}.character),
-                       savable(sound, ""),
-                       difficulty_name(difficulty));
+    return fmt::format(
+        "volume {:.3f}\nfullscreen {}\nnote_offset_ms {}\ncharacter {}\nsound {}\ndifficulty {}\n",
+        volume, fullscreen ? "true" : "false", note_offset_ms,
+        savable(character.empty() ? Settings{}.character : character, Settings{}.character),
+        savable(sound, ""), difficulty_name(difficulty));
 }
 
 }  // namespace velorin

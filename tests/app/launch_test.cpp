@@ -1,10 +1,10 @@
 #include "app/launch.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/option_table.hpp"
 #include "store/save_dir.hpp"
@@ -40,10 +40,12 @@ TEST(LaunchRequest, FallsBackToTheDeclaredDefaults) {
 }
 
 TEST(LaunchRequest, ReadsEveryGivenValue) {
-    LaunchRequest request = request_for({"--assets=/a", "--save-dir", "/s", "--character", "mira", "--mode",
-                                         "piano", "--songs", "/extra", "--screenshot", "shot.png", "--record",
-                                         "clips", "--song", "-x", "--screen", "results", "--from", "2.5",
-                                         "--size", "640X360", "--fps", "20", "--seconds", "0.1", "--autopilot=YES"});
+    LaunchRequest request = request_for(
+        {"--assets=/a", "--save-dir",     "/s",      "--character",  "mira",     "--mode",
+         "piano",       "--songs",        "/extra",  "--screenshot", "shot.png", "--record",
+         "clips",       "--song",         "-x",      "--screen",     "results",  "--from",
+         "2.5",         "--size",         "640X360", "--fps",        "20",       "--seconds",
+         "0.1",         "--autopilot=YES"});
     EXPECT_EQ(request.assets, "/a");
     EXPECT_EQ(request.save_dir, "/s");
     EXPECT_EQ(request.character, "mira");
@@ -92,9 +94,20 @@ Outcome run(std::vector<std::string> args) {
 
 TEST(Launch, MalformedCommandLinesPrintOneLineAndFail) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--fps"}, {"--fps", "0"}, {"--fps", "61"}, {"--seconds", "0.05"}, {"--from", "3601"},
-        {"--mode", "PIANO"}, {"--size", "1280*720"}, {"--help=1"}, {"--nope"}, {"-x"}, {""},
-        {"stray"}, {"--fps", "30", "--fps", "30"}, {"--reset-all", "--bogus"},
+        {"--fps"},
+        {"--fps", "0"},
+        {"--fps", "61"},
+        {"--seconds", "0.05"},
+        {"--from", "3601"},
+        {"--mode", "PIANO"},
+        {"--size", "1280*720"},
+        {"--help=1"},
+        {"--nope"},
+        {"-x"},
+        {""},
+        {"stray"},
+        {"--fps", "30", "--fps", "30"},
+        {"--reset-all", "--bogus"},
     };
     for (const auto& args : cases) {
         Outcome outcome = run(args);
@@ -126,7 +139,7 @@ TEST(Launch, AStreamThatRefusesWritesEndsWithStatusOneNotACrash) {
     // /dev/full accepts the open and fails every write.
     struct Case {
         std::vector<std::string> args;
-        bool full_out;  // else standard error is the full one
+        bool full_out;    // else standard error is the full one
         std::string err;  // expected on the working stream ("" when it is the full one)
     };
     const Case cases[] = {

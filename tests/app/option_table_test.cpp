@@ -1,10 +1,10 @@
 #include "app/option_table.hpp"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "options/declaration.hpp"
 
@@ -73,8 +73,8 @@ TEST(OptionTable, DeclaresEveryOptionInOrder) {
     }
     EXPECT_EQ(table().find("mode")->kind.choices(), (std::vector<std::string>{"lanes", "piano"}));
     EXPECT_EQ(table().find("screen")->kind.choices(),
-              (std::vector<std::string>{"title", "characters", "songs", "settings", "play", "pause", "results",
-                                        "loading"}));
+              (std::vector<std::string>{"title", "characters", "songs", "settings", "play", "pause",
+                                        "results", "loading"}));
 }
 
 TEST(OptionTable, HelpText) {
@@ -84,23 +84,40 @@ TEST(OptionTable, HelpText) {
         "Usage: velorin [OPTIONS]\n"
         "\n"
         "Options:\n"
-        "      --assets <DIR>       Directory with music, characters and game.cfg (default assets; command line only)\n"
-        "      --save-dir <DIR>     Keep settings and scores in this directory (command line only)\n"
-        "      --reset-settings     Delete the saved settings and exit (command line only; destructive, a link needs confirmation)\n"
-        "      --reset-progress     Delete the saved scores and exit (command line only; destructive, a link needs confirmation)\n"
-        "      --reset-all          Delete every saved file and exit (command line only; destructive, a link needs confirmation)\n"
+        "      --assets <DIR>       Directory with music, characters and game.cfg (default assets; "
+        "command line only)\n"
+        "      --save-dir <DIR>     Keep settings and scores in this directory (command line "
+        "only)\n"
+        "      --reset-settings     Delete the saved settings and exit (command line only; "
+        "destructive, a link needs confirmation)\n"
+        "      --reset-progress     Delete the saved scores and exit (command line only; "
+        "destructive, a link needs confirmation)\n"
+        "      --reset-all          Delete every saved file and exit (command line only; "
+        "destructive, a link needs confirmation)\n"
         "      --character <ID>     Play as the character in assets/characters/ID for this run\n"
-        "      --songs <DIR>        Extra folder of songs (.track, .mid/.midi, .ogg/.mp3/.wav/.flac), listed after the bundled and imported ones (command line only)\n"
-        "      --mode <CHOICE>      Play every song in this mode (default: each song's own mode) (one of: lanes | piano)\n"
-        "      --screenshot <PNG>   Render one frame offscreen into this file and exit, no window (command line only)\n"
-        "      --record <DIR>       Record a silent mp4 of --screen offscreen into this directory and exit, no window (command line only)\n"
-        "      --fps <N>            Frames per second of --record (must divide 60) (from 1 to 60; default 30; command line only)\n"
-        "      --seconds <NUMBER>   Length of the --record clip in seconds (from 0.1 to 600; default 5; command line only)\n"
-        "      --screen <CHOICE>    Screen for --screenshot and --record (one of: title | characters | songs | settings | play | pause | results | loading; default play; command line only)\n"
-        "      --song <FILE>        Song file name or title for --screenshot (default: the first) (command line only)\n"
-        "      --from <NUMBER>      Seconds into the song at which --screenshot is taken (from 0 to 3600; default 14; command line only)\n"
-        "      --size <WxH>         Picture size of --screenshot (default 1280x720; command line only)\n"
-        "      --autopilot          Let a bot play with human-like timing, for headless pictures (command line only)\n"
+        "      --songs <DIR>        Extra folder of songs (.track, .mid/.midi, "
+        ".ogg/.mp3/.wav/.flac), listed after the bundled and imported ones (command line only)\n"
+        "      --mode <CHOICE>      Play every song in this mode (default: each song's own mode) "
+        "(one of: lanes | piano)\n"
+        "      --screenshot <PNG>   Render one frame offscreen into this file and exit, no window "
+        "(command line only)\n"
+        "      --record <DIR>       Record a silent mp4 of --screen offscreen into this directory "
+        "and exit, no window (command line only)\n"
+        "      --fps <N>            Frames per second of --record (must divide 60) (from 1 to 60; "
+        "default 30; command line only)\n"
+        "      --seconds <NUMBER>   Length of the --record clip in seconds (from 0.1 to 600; "
+        "default 5; command line only)\n"
+        "      --screen <CHOICE>    Screen for --screenshot and --record (one of: title | "
+        "characters | songs | settings | play | pause | results | loading; default play; command "
+        "line only)\n"
+        "      --song <FILE>        Song file name or title for --screenshot (default: the first) "
+        "(command line only)\n"
+        "      --from <NUMBER>      Seconds into the song at which --screenshot is taken (from 0 "
+        "to 3600; default 14; command line only)\n"
+        "      --size <WxH>         Picture size of --screenshot (default 1280x720; command line "
+        "only)\n"
+        "      --autopilot          Let a bot play with human-like timing, for headless pictures "
+        "(command line only)\n"
         "      --print-runspec      Print the option declaration and exit (command line only)\n"
         "  -h, --help               Show this help";
     EXPECT_EQ(table().help(), expected);
@@ -124,7 +141,8 @@ TEST(OptionTable, DeclarationStartsAsDocumentedAndReadsBackAsTheSameTable) {
         << text;
     EXPECT_NE(text.find("option fps\nkind integer 1 60\n"), std::string::npos);
     EXPECT_NE(text.find("option seconds\nkind float 0.1 600\n"), std::string::npos);
-    EXPECT_NE(text.find("scope native-only\ndestructive\n\noption reset-progress\n"), std::string::npos);
+    EXPECT_NE(text.find("scope native-only\ndestructive\n\noption reset-progress\n"),
+              std::string::npos);
 
     auto read_back = Options::from_declaration(text);
     ASSERT_TRUE(read_back) << read_back.error().display();

@@ -138,7 +138,9 @@ TEST(EffectChain, TremoloKeepsItsRateInALongLayer) {
     for (std::size_t n = 0; n < frames; ++n) {
         const float got = chain.process({1.0f, 1.0f}).left;
         if (n % 997 != 0 && n + 200 < frames) continue;
-        const double exact = 0.5 * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 5.0 * static_cast<double>(n) / 44100.0)) + 0.5;
+        const double exact = 0.5 * (0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 5.0 *
+                                                         static_cast<double>(n) / 44100.0)) +
+                             0.5;
         worst = std::max(worst, static_cast<float>(std::fabs(got - exact)));
     }
     EXPECT_LT(worst, 1e-4f);
@@ -178,7 +180,8 @@ TEST(EffectChain, AnyParameterValueKeepsTheOutputFinite) {
     for (std::size_t c = 0; c < chains.size(); ++c) {
         std::vector<float> buffer(2 * 4096);
         for (std::size_t i = 0; i < buffer.size(); ++i) {
-            buffer[i] = 65536.0f * std::sin(static_cast<float>(i) * 0.37f) * (i % 5 == 0 ? 1.0f : 1e-3f);
+            buffer[i] =
+                65536.0f * std::sin(static_cast<float>(i) * 0.37f) * (i % 5 == 0 ? 1.0f : 1e-3f);
         }
         apply_effects(buffer, chains[c], 44100.0f, c % 2 == 0 ? no_params : huge);
         for (float x : buffer) ASSERT_TRUE(std::isfinite(x)) << "chain " << c;
@@ -187,11 +190,18 @@ TEST(EffectChain, AnyParameterValueKeepsTheOutputFinite) {
 
 // The delay lines a chain would hold are known without building it.
 TEST(EffectChain, LineFramesMeasureTheDelayLines) {
-    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{LowpassEffect{100}, EqEffect{3, 3}}, 44100.0f, 1000), 0u);
-    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{EchoEffect{0.01f, 0.5f, 0.5f}}, 44100.0f, 1000), 441u);
-    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{EchoEffect{1e9f, 0.5f, 0.5f}}, 44100.0f, 1000), 1000u);
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{LowpassEffect{100}, EqEffect{3, 3}},
+                                       44100.0f, 1000),
+              0u);
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{EchoEffect{0.01f, 0.5f, 0.5f}}, 44100.0f,
+                                       1000),
+              441u);
+    EXPECT_EQ(
+        EffectChain::line_frames(std::vector<Effect>{EchoEffect{1e9f, 0.5f, 0.5f}}, 44100.0f, 1000),
+        1000u);
     // Room size 0: lines of 155, 157, 159 and 161 frames; a predelay of 0.01 s is 441 / 2.
-    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{ReverbEffect{0, 0.5f, 0.5f, 0.01f}}, 44100.0f, 1000),
+    EXPECT_EQ(EffectChain::line_frames(std::vector<Effect>{ReverbEffect{0, 0.5f, 0.5f, 0.01f}},
+                                       44100.0f, 1000),
               155u + 157u + 159u + 161u + 220u);
 }
 

@@ -1,6 +1,8 @@
 // The live song mix: the volume curve, the soft clip, control smoothing,
 // layer seeking, the self-loop, the follower hand-over, stingers, the end of
 // a mix, and a plain reference sum of the layers.
+#include "audio/mixer/master_mix.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "audio/mixer/loudness.hpp"
-#include "audio/mixer/master_mix.hpp"
 
 namespace velorin {
 namespace {
@@ -19,381 +20,387 @@ namespace {
 // Interleaved stereo of `frames` frames, every sample within ±0.3 so that a
 // few layers stay below the soft clip's knee and pass it unchanged.
 MixBuffer noise(std::size_t frames, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> value(-0.3f, 0.3f);
-  std::vector<float> samples(frames * 2);
-  for (float& s : samples) s = value(random);
-  return std::make_shared<const std::vector<float>>(std::move(samples));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-0.3f, 0.3f);
+    std::vector<float> samples(frames * 2);
+    for (float& s : samples) s = value(random);
+    return std::make_shared<const std::vector<float>>(std::move(samples));
 }
 
 MixBuffer constant(std::size_t frames, float value) {
-  return std::make_shared<const std::vector<float>>(frames * 2, value);
+    return std::make_shared<const std::vector<float>>(frames * 2, value);
 }
 
 struct Mix {
-  SpentQueue spent;
-  std::shared_ptr<SharedMix> shared;
-  std::shared_ptr<FollowerQueue> followers = std::make_shared<FollowerQueue>();
-  std::shared_ptr<StingerQueue> stingers = std::make_shared<StingerQueue>();
-  std::unique_ptr<MasterMix> mix;
+    SpentQueue spent;
+    std::shared_ptr<SharedMix> shared;
+    std::shared_ptr<FollowerQueue> followers = std::make_shared<FollowerQueue>();
+    std::shared_ptr<StingerQueue> stingers = std::make_shared<StingerQueue>();
+    std::unique_ptr<MasterMix> mix;
 
-  ~Mix() {
-    mix.reset();
-    free_spent(spent);
-  }
+    ~Mix() {
+        mix.reset();
+        free_spent(spent);
+    }
 
-  // Pulls `frames` frames; the frames the mix gave.
-  std::size_t pull(std::vector<float>& out, std::size_t frames) {
-    out.assign(frames * 2, -9.0f);
-    return mix->fill(out);
-  }
+    // Pulls `frames` frames; the frames the mix gave.
+    std::size_t pull(std::vector<float>& out, std::size_t frames) {
+        out.assign(frames * 2, -9.0f);
+        return mix->fill(out);
+    }
 };
 
-MixSetup setup_of(std::vector<MixerLayer> layers, std::vector<LayerControls> controls, std::uint64_t start = 0) {
-  MixSetup setup;
-  setup.layers = std::move(layers);
-  setup.controls = std::move(controls);
-  setup.shared = std::make_shared<SharedMix>(setup.controls, 1.0f);
-  setup.start_frame = start;
-  return setup;
+MixSetup setup_of(std::vector<MixerLayer> layers, std::vector<LayerControls> controls,
+                  std::uint64_t start = 0) {
+    MixSetup setup;
+    setup.layers = std::move(layers);
+    setup.controls = std::move(controls);
+    setup.shared = std::make_shared<SharedMix>(setup.controls, 1.0f);
+    setup.start_frame = start;
+    return setup;
 }
 
 void start(Mix& m, MixSetup setup) {
-  setup.followers = m.followers;
-  setup.stingers = m.stingers;
-  m.shared = setup.shared;
-  m.mix = std::make_unique<MasterMix>(make_mix_state(std::move(setup)), &m.spent);
+    setup.followers = m.followers;
+    setup.stingers = m.stingers;
+    m.shared = setup.shared;
+    m.mix = std::make_unique<MasterMix>(make_mix_state(std::move(setup)), &m.spent);
 }
 
 TEST(Loudness, FortyDecibelCurve) {
-  struct Case {
-    float setting, gain;
-  };
-  for (const Case c : {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{2.0f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.5f, 0.1f},
-                       Case{0.25f, 0.0316228f}, Case{NAN, 0.0f}}) {
-    EXPECT_NEAR(loudness(c.setting), c.gain, 1e-6f) << c.setting;
-  }
-  EXPECT_NEAR(loudness_in(0.5f, 20.0f), std::sqrt(0.1f), 1e-6f);
+    struct Case {
+        float setting, gain;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{2.0f, 1.0f}, Case{-1.0f, 0.0f},
+                         Case{0.5f, 0.1f}, Case{0.25f, 0.0316228f}, Case{NAN, 0.0f}}) {
+        EXPECT_NEAR(loudness(c.setting), c.gain, 1e-6f) << c.setting;
+    }
+    EXPECT_NEAR(loudness_in(0.5f, 20.0f), std::sqrt(0.1f), 1e-6f);
 }
 
 TEST(SoftClip, KneeAtPointEight) {
-  struct Case {
-    float in, out;
-  };
-  const float at_one = 0.8f + 0.2f * std::tanh(1.0f);
-  for (const Case c : {Case{1.0f, at_one}, Case{-1.0f, -at_one}, Case{0.5f, 0.5f}, Case{0.8f, 0.8f},
-                       Case{-0.8f, -0.8f}, Case{100.0f, 1.0f}}) {
-    EXPECT_NEAR(soft_clip(c.in), c.out, 1e-6f) << c.in;
-  }
-  EXPECT_NEAR(soft_clip(1.0f), 0.9523f, 1e-4f);
-  EXPECT_EQ(soft_clip(0.5f), 0.5f);
-  EXPECT_TRUE(std::isnan(soft_clip(NAN)));
+    struct Case {
+        float in, out;
+    };
+    const float at_one = 0.8f + 0.2f * std::tanh(1.0f);
+    for (const Case c : {Case{1.0f, at_one}, Case{-1.0f, -at_one}, Case{0.5f, 0.5f},
+                         Case{0.8f, 0.8f}, Case{-0.8f, -0.8f}, Case{100.0f, 1.0f}}) {
+        EXPECT_NEAR(soft_clip(c.in), c.out, 1e-6f) << c.in;
+    }
+    EXPECT_NEAR(soft_clip(1.0f), 0.9523f, 1e-4f);
+    EXPECT_EQ(soft_clip(0.5f), 0.5f);
+    EXPECT_TRUE(std::isnan(soft_clip(NAN)));
 
-  // The mix clips its sum: a layer of 1.0 comes out at 0.9523.
-  Mix m;
-  start(m, setup_of({MixerLayer{constant(10, 1.0f)}}, {LayerControls{}}));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 4), 4u);
-  EXPECT_NEAR(out[0], 0.9523f, 1e-4f);
-  EXPECT_NEAR(out[7], 0.9523f, 1e-4f);
+    // The mix clips its sum: a layer of 1.0 comes out at 0.9523.
+    Mix m;
+    start(m, setup_of({MixerLayer{constant(10, 1.0f)}}, {LayerControls{}}));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 4), 4u);
+    EXPECT_NEAR(out[0], 0.9523f, 1e-4f);
+    EXPECT_NEAR(out[7], 0.9523f, 1e-4f);
 }
 
 TEST(MasterMix, VolumeChangeIsSmoothedNotImmediate) {
-  Mix m;
-  start(m, setup_of({MixerLayer{constant(2000, 0.5f)}}, {LayerControls{1.0f, 0.0f, 0.0f}}));
-  m.shared->set_layer_volume(0, 0.0f);
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 1000), 1000u);
-  EXPECT_NEAR(out[0] / 0.5f, 0.995f, 1e-6f);
-  // 0.995^1000 after 1000 frames, on both channels.
-  EXPECT_NEAR(out[2 * 999] / 0.5f, 0.0067f, 1e-4f);
-  EXPECT_NEAR(out[2 * 999 + 1] / 0.5f, 0.0067f, 1e-4f);
-  EXPECT_GT(out[2 * 999], 0.0f);
+    Mix m;
+    start(m, setup_of({MixerLayer{constant(2000, 0.5f)}}, {LayerControls{1.0f, 0.0f, 0.0f}}));
+    m.shared->set_layer_volume(0, 0.0f);
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 1000), 1000u);
+    EXPECT_NEAR(out[0] / 0.5f, 0.995f, 1e-6f);
+    // 0.995^1000 after 1000 frames, on both channels.
+    EXPECT_NEAR(out[2 * 999] / 0.5f, 0.0067f, 1e-4f);
+    EXPECT_NEAR(out[2 * 999 + 1] / 0.5f, 0.0067f, 1e-4f);
+    EXPECT_GT(out[2 * 999], 0.0f);
 }
 
 TEST(MasterMix, ClockCountsFramesFromTheStartFrame) {
-  Mix m;
-  start(m, setup_of({MixerLayer{noise(1000, 1)}}, {LayerControls{}}, 300));
-  EXPECT_EQ(m.shared->position(), 300u);
-  std::vector<float> out;
-  m.pull(out, 7);
-  EXPECT_EQ(m.shared->position(), 307u);
+    Mix m;
+    start(m, setup_of({MixerLayer{noise(1000, 1)}}, {LayerControls{}}, 300));
+    EXPECT_EQ(m.shared->position(), 300u);
+    std::vector<float> out;
+    m.pull(out, 7);
+    EXPECT_EQ(m.shared->position(), 307u);
 }
 
 TEST(SeekLayers, LoopingLayersWrapIntoTheirLoop) {
-  // 10 frames (20 samples), looping from sample 4.
-  struct Case {
-    bool loops;
-    std::uint64_t frame;
-    std::size_t position;
-  };
-  for (const Case c : {Case{true, 3, 6}, Case{true, 10, 4}, Case{true, 13, 10}, Case{true, 18, 4},
-                       Case{false, 13, 20}, Case{false, 5, 10}}) {
-    std::vector<MixerLayer> layers{MixerLayer{constant(10, 0.1f), c.loops, 4, 0}};
-    seek_layers(layers, c.frame);
-    EXPECT_EQ(layers[0].position, c.position) << c.loops << " frame " << c.frame;
-  }
+    // 10 frames (20 samples), looping from sample 4.
+    struct Case {
+        bool loops;
+        std::uint64_t frame;
+        std::size_t position;
+    };
+    for (const Case c : {Case{true, 3, 6}, Case{true, 10, 4}, Case{true, 13, 10}, Case{true, 18, 4},
+                         Case{false, 13, 20}, Case{false, 5, 10}}) {
+        std::vector<MixerLayer> layers{MixerLayer{constant(10, 0.1f), c.loops, 4, 0}};
+        seek_layers(layers, c.frame);
+        EXPECT_EQ(layers[0].position, c.position) << c.loops << " frame " << c.frame;
+    }
 }
 
 TEST(MasterMix, LoopingLayerStartedPastItsEndPlaysInsideItsLoop) {
-  const MixBuffer buffer = noise(100, 2);
-  Mix m;
-  // Loop from frame 40; start at frame 130 → frame 40 + (130 − 100) = 70.
-  start(m, setup_of({MixerLayer{buffer, true, 80, 0}}, {LayerControls{}}, 130));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 50), 50u);
-  for (std::size_t f = 0; f < 50; ++f) {
-    const std::size_t source = 70 + f < 100 ? 70 + f : 40 + (70 + f - 100);
-    ASSERT_EQ(out[2 * f], (*buffer)[2 * source]) << f;
-    ASSERT_EQ(out[2 * f + 1], (*buffer)[2 * source + 1]) << f;
-  }
+    const MixBuffer buffer = noise(100, 2);
+    Mix m;
+    // Loop from frame 40; start at frame 130 → frame 40 + (130 − 100) = 70.
+    start(m, setup_of({MixerLayer{buffer, true, 80, 0}}, {LayerControls{}}, 130));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 50), 50u);
+    for (std::size_t f = 0; f < 50; ++f) {
+        const std::size_t source = 70 + f < 100 ? 70 + f : 40 + (70 + f - 100);
+        ASSERT_EQ(out[2 * f], (*buffer)[2 * source]) << f;
+        ASSERT_EQ(out[2 * f + 1], (*buffer)[2 * source + 1]) << f;
+    }
 }
 
 TEST(MasterMix, SelfLoopIsSeamlessBitForBit) {
-  const MixBuffer buffer = noise(1000, 3);
-  Mix m;
-  MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}});
-  setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
-  start(m, std::move(setup));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 3000), 3000u);
-  for (std::size_t f = 0; f < 3000; ++f) {
-    const std::size_t source = f < 1000 ? f : 100 + (f - 1000) % 900;
-    ASSERT_EQ(out[2 * f], (*buffer)[2 * source]) << "frame " << f;
-    ASSERT_EQ(out[2 * f + 1], (*buffer)[2 * source + 1]) << "frame " << f;
-  }
-  EXPECT_EQ(m.shared->position(), 100u + (3000 - 1000) % 900);
+    const MixBuffer buffer = noise(1000, 3);
+    Mix m;
+    MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}});
+    setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
+    start(m, std::move(setup));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 3000), 3000u);
+    for (std::size_t f = 0; f < 3000; ++f) {
+        const std::size_t source = f < 1000 ? f : 100 + (f - 1000) % 900;
+        ASSERT_EQ(out[2 * f], (*buffer)[2 * source]) << "frame " << f;
+        ASSERT_EQ(out[2 * f + 1], (*buffer)[2 * source + 1]) << "frame " << f;
+    }
+    EXPECT_EQ(m.shared->position(), 100u + (3000 - 1000) % 900);
 }
 
 TEST(MasterMix, SelfLoopRunsThroughSilenceAfterItsLayersEnd) {
-  // The song's last beats are a rest: the layer's buffer ends before the loop does.
-  const MixBuffer buffer = noise(300, 14);
-  Mix m;
-  MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}});
-  setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
-  start(m, std::move(setup));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 2500), 2500u);
-  EXPECT_FALSE(m.shared->ended());
-  for (std::size_t f = 0; f < 2500; ++f) {
-    const std::size_t at = f < 1000 ? f : 100 + (f - 1000) % 900;
-    ASSERT_EQ(out[2 * f], at < 300 ? (*buffer)[2 * at] : 0.0f) << "frame " << f;
-  }
+    // The song's last beats are a rest: the layer's buffer ends before the loop does.
+    const MixBuffer buffer = noise(300, 14);
+    Mix m;
+    MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}});
+    setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
+    start(m, std::move(setup));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 2500), 2500u);
+    EXPECT_FALSE(m.shared->ended());
+    for (std::size_t f = 0; f < 2500; ++f) {
+        const std::size_t at = f < 1000 ? f : 100 + (f - 1000) % 900;
+        ASSERT_EQ(out[2 * f], at < 300 ? (*buffer)[2 * at] : 0.0f) << "frame " << f;
+    }
 }
 
 // A follower state of one layer, built as the player builds it.
 std::unique_ptr<MixState> follower_of(const MixBuffer& buffer, std::uint64_t start_frame,
                                       std::shared_ptr<SharedMix>* shared) {
-  MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}}, start_frame);
-  setup.followers = std::make_shared<FollowerQueue>();
-  setup.stingers = std::make_shared<StingerQueue>();
-  *shared = setup.shared;
-  return make_mix_state(std::move(setup));
+    MixSetup setup = setup_of({MixerLayer{buffer}}, {LayerControls{}}, start_frame);
+    setup.followers = std::make_shared<FollowerQueue>();
+    setup.stingers = std::make_shared<StingerQueue>();
+    *shared = setup.shared;
+    return make_mix_state(std::move(setup));
 }
 
 TEST(MasterMix, EarlyFollowerTakesOverSampleExactly) {
-  const MixBuffer first = noise(500, 4);
-  const MixBuffer second = noise(800, 5);
-  Mix m;
-  MixSetup setup = setup_of({MixerLayer{first}}, {LayerControls{}});
-  setup.follower_frame = 500;
-  setup.shared->set_expects_follower(true);
-  start(m, std::move(setup));
-  std::shared_ptr<SharedMix> next;
-  ASSERT_TRUE(m.followers->send(follower_of(second, 20, &next)));
+    const MixBuffer first = noise(500, 4);
+    const MixBuffer second = noise(800, 5);
+    Mix m;
+    MixSetup setup = setup_of({MixerLayer{first}}, {LayerControls{}});
+    setup.follower_frame = 500;
+    setup.shared->set_expects_follower(true);
+    start(m, std::move(setup));
+    std::shared_ptr<SharedMix> next;
+    ASSERT_TRUE(m.followers->send(follower_of(second, 20, &next)));
 
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 900), 900u);
-  for (std::size_t f = 0; f < 900; ++f) {
-    const float want_left = f < 500 ? (*first)[2 * f] : (*second)[2 * (20 + f - 500)];
-    const float want_right = f < 500 ? (*first)[2 * f + 1] : (*second)[2 * (20 + f - 500) + 1];
-    ASSERT_EQ(out[2 * f], want_left) << "frame " << f;
-    ASSERT_EQ(out[2 * f + 1], want_right) << "frame " << f;
-  }
-  // The follower's clock runs from its own start frame; the old one stopped at the end.
-  EXPECT_EQ(m.shared->position(), 500u);
-  EXPECT_EQ(next->position(), 20u + 400u);
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 900), 900u);
+    for (std::size_t f = 0; f < 900; ++f) {
+        const float want_left = f < 500 ? (*first)[2 * f] : (*second)[2 * (20 + f - 500)];
+        const float want_right = f < 500 ? (*first)[2 * f + 1] : (*second)[2 * (20 + f - 500) + 1];
+        ASSERT_EQ(out[2 * f], want_left) << "frame " << f;
+        ASSERT_EQ(out[2 * f + 1], want_right) << "frame " << f;
+    }
+    // The follower's clock runs from its own start frame; the old one stopped at the end.
+    EXPECT_EQ(m.shared->position(), 500u);
+    EXPECT_EQ(next->position(), 20u + 400u);
 }
 
 TEST(MasterMix, LateFollowerLeavesSilenceUntilItArrives) {
-  const MixBuffer first = noise(500, 6);
-  const MixBuffer second = noise(800, 7);
-  Mix m;
-  MixSetup setup = setup_of({MixerLayer{first}}, {LayerControls{}});
-  setup.follower_frame = 500;
-  setup.shared->set_expects_follower(true);
-  start(m, std::move(setup));
+    const MixBuffer first = noise(500, 6);
+    const MixBuffer second = noise(800, 7);
+    Mix m;
+    MixSetup setup = setup_of({MixerLayer{first}}, {LayerControls{}});
+    setup.follower_frame = 500;
+    setup.shared->set_expects_follower(true);
+    start(m, std::move(setup));
 
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 600), 600u);
-  EXPECT_EQ(out[2 * 499], (*first)[2 * 499]);
-  for (std::size_t f = 500; f < 600; ++f) {
-    ASSERT_EQ(out[2 * f], 0.0f) << f;
-    ASSERT_EQ(out[2 * f + 1], 0.0f) << f;
-  }
-  std::shared_ptr<SharedMix> next;
-  ASSERT_TRUE(m.followers->send(follower_of(second, 0, &next)));
-  ASSERT_EQ(m.pull(out, 100), 100u);
-  for (std::size_t f = 0; f < 100; ++f) ASSERT_EQ(out[2 * f], (*second)[2 * f]) << f;
-  EXPECT_EQ(next->position(), 100u);
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 600), 600u);
+    EXPECT_EQ(out[2 * 499], (*first)[2 * 499]);
+    for (std::size_t f = 500; f < 600; ++f) {
+        ASSERT_EQ(out[2 * f], 0.0f) << f;
+        ASSERT_EQ(out[2 * f + 1], 0.0f) << f;
+    }
+    std::shared_ptr<SharedMix> next;
+    ASSERT_TRUE(m.followers->send(follower_of(second, 0, &next)));
+    ASSERT_EQ(m.pull(out, 100), 100u);
+    for (std::size_t f = 0; f < 100; ++f) ASSERT_EQ(out[2 * f], (*second)[2 * f]) << f;
+    EXPECT_EQ(next->position(), 100u);
 }
 
 TEST(MasterMix, EndsWhenEveryLayerEndedAndNoFollowerComes) {
-  struct Case {
-    std::optional<std::uint64_t> follower_frame;
-    bool expects;
-    std::size_t frames;  // what a pull of 1000 frames gives
-  };
-  for (const Case c : {Case{std::nullopt, false, 100}, Case{150, false, 150}, Case{std::nullopt, true, 1000}}) {
-    Mix m;
-    MixSetup setup = setup_of({MixerLayer{noise(100, 8)}, MixerLayer{noise(60, 9)}}, {{}, {}});
-    setup.follower_frame = c.follower_frame;
-    setup.shared->set_expects_follower(c.expects);
-    start(m, std::move(setup));
-    std::vector<float> out;
-    EXPECT_EQ(m.pull(out, 1000), c.frames);
-    EXPECT_EQ(m.shared->ended(), c.frames < 1000);
-    if (c.frames < 1000) {
-      EXPECT_EQ(m.pull(out, 10), 0u) << "an ended mix stays ended";
+    struct Case {
+        std::optional<std::uint64_t> follower_frame;
+        bool expects;
+        std::size_t frames;  // what a pull of 1000 frames gives
+    };
+    for (const Case c :
+         {Case{std::nullopt, false, 100}, Case{150, false, 150}, Case{std::nullopt, true, 1000}}) {
+        Mix m;
+        MixSetup setup = setup_of({MixerLayer{noise(100, 8)}, MixerLayer{noise(60, 9)}}, {{}, {}});
+        setup.follower_frame = c.follower_frame;
+        setup.shared->set_expects_follower(c.expects);
+        start(m, std::move(setup));
+        std::vector<float> out;
+        EXPECT_EQ(m.pull(out, 1000), c.frames);
+        EXPECT_EQ(m.shared->ended(), c.frames < 1000);
+        if (c.frames < 1000) {
+            EXPECT_EQ(m.pull(out, 10), 0u) << "an ended mix stays ended";
+        }
     }
-  }
 }
 
 TEST(MasterMix, StingerPlaysOnceFromItsStartFrame) {
-  const MixBuffer layer = constant(100, 0.1f);
-  const MixBuffer fill = constant(5, 0.25f);
-  Mix m;
-  start(m, setup_of({MixerLayer{layer}}, {LayerControls{}}));
-  auto stinger = std::make_unique<Stinger>();
-  stinger->buffer = fill;
-  stinger->start_frame = 10;
-  ASSERT_TRUE(m.stingers->send(std::move(stinger)));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 30), 30u);
-  for (std::size_t f = 0; f < 30; ++f) {
-    const float want = f >= 10 && f < 15 ? 0.35f : 0.1f;
-    EXPECT_NEAR(out[2 * f], want, 1e-6f) << f;
-  }
-  // The finished stinger went back to the game thread.
-  EXPECT_FALSE(m.spent.empty());
+    const MixBuffer layer = constant(100, 0.1f);
+    const MixBuffer fill = constant(5, 0.25f);
+    Mix m;
+    start(m, setup_of({MixerLayer{layer}}, {LayerControls{}}));
+    auto stinger = std::make_unique<Stinger>();
+    stinger->buffer = fill;
+    stinger->start_frame = 10;
+    ASSERT_TRUE(m.stingers->send(std::move(stinger)));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 30), 30u);
+    for (std::size_t f = 0; f < 30; ++f) {
+        const float want = f >= 10 && f < 15 ? 0.35f : 0.1f;
+        EXPECT_NEAR(out[2 * f], want, 1e-6f) << f;
+    }
+    // The finished stinger went back to the game thread.
+    EXPECT_FALSE(m.spent.empty());
 }
 
 TEST(MasterMix, CutoffActsOnlyOnFilteredLayers) {
-  // A tone at the Nyquist rate (+x, −x, …) that a low cutoff removes.
-  std::vector<float> alternating(2000);
-  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = (i / 2) % 2 == 0 ? 0.3f : -0.3f;
-  const MixBuffer buffer = std::make_shared<const std::vector<float>>(alternating);
-  struct Case {
-    float cutoff;  // initial
-    bool filtered;
-  };
-  for (const Case c : {Case{0.0f, false}, Case{20000.0f, true}}) {
-    Mix m;
-    start(m, setup_of({MixerLayer{buffer}}, {LayerControls{1.0f, 0.0f, c.cutoff}}));
-    m.shared->set_layer_cutoff(0, 50.0f);
-    EXPECT_EQ(m.shared->layer_cutoff(0), c.filtered ? 50.0f : 0.0f);
-    std::vector<float> out;
-    ASSERT_EQ(m.pull(out, 1000), 1000u);
-    float late = 0.0f;
-    for (std::size_t f = 900; f < 1000; ++f) late = std::max(late, std::fabs(out[2 * f]));
-    if (c.filtered) {
-      EXPECT_LT(late, 0.05f);
-    } else {
-      for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], alternating[i]) << i;
+    // A tone at the Nyquist rate (+x, −x, …) that a low cutoff removes.
+    std::vector<float> alternating(2000);
+    for (std::size_t i = 0; i < alternating.size(); ++i)
+        alternating[i] = (i / 2) % 2 == 0 ? 0.3f : -0.3f;
+    const MixBuffer buffer = std::make_shared<const std::vector<float>>(alternating);
+    struct Case {
+        float cutoff;  // initial
+        bool filtered;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{20000.0f, true}}) {
+        Mix m;
+        start(m, setup_of({MixerLayer{buffer}}, {LayerControls{1.0f, 0.0f, c.cutoff}}));
+        m.shared->set_layer_cutoff(0, 50.0f);
+        EXPECT_EQ(m.shared->layer_cutoff(0), c.filtered ? 50.0f : 0.0f);
+        std::vector<float> out;
+        ASSERT_EQ(m.pull(out, 1000), 1000u);
+        float late = 0.0f;
+        for (std::size_t f = 900; f < 1000; ++f) late = std::max(late, std::fabs(out[2 * f]));
+        if (c.filtered) {
+            EXPECT_LT(late, 0.05f);
+        } else {
+            for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], alternating[i]) << i;
+        }
     }
-  }
 }
 
 TEST(SharedMix, SettersIgnoreLayersPastTheCountAndClamp) {
-  SharedMix shared({LayerControls{0.5f, 0.0f, 0.0f}, LayerControls{1.0f, 2.0f, 300.0f}}, 0.7f);
-  EXPECT_EQ(shared.layer_pan(1), 1.0f);
-  shared.set_layer_volume(5, 3.0f);
-  shared.set_layer_pan(0, -4.0f);
-  shared.set_layer_cutoff(1, -10.0f);
-  shared.set_layer_volume(0, 2.5f);
-  EXPECT_EQ(shared.layer_volume(5), 0.0f);
-  EXPECT_EQ(shared.layer_pan(0), -1.0f);
-  EXPECT_EQ(shared.layer_cutoff(1), 0.0f);
-  EXPECT_EQ(shared.layer_volume(0), 2.5f);
-  EXPECT_EQ(shared.master_volume(), 0.7f);
+    SharedMix shared({LayerControls{0.5f, 0.0f, 0.0f}, LayerControls{1.0f, 2.0f, 300.0f}}, 0.7f);
+    EXPECT_EQ(shared.layer_pan(1), 1.0f);
+    shared.set_layer_volume(5, 3.0f);
+    shared.set_layer_pan(0, -4.0f);
+    shared.set_layer_cutoff(1, -10.0f);
+    shared.set_layer_volume(0, 2.5f);
+    EXPECT_EQ(shared.layer_volume(5), 0.0f);
+    EXPECT_EQ(shared.layer_pan(0), -1.0f);
+    EXPECT_EQ(shared.layer_cutoff(1), 0.0f);
+    EXPECT_EQ(shared.layer_volume(0), 2.5f);
+    EXPECT_EQ(shared.master_volume(), 0.7f);
 }
 
 // Everything a mix does at once, pulled `chunk` frames at a time: moving
 // controls, a filter, layers looping and ending at different frames, a
 // stinger, and (with `self_loop`) the loop's end; every frame it gave.
 std::vector<float> pulled_in_chunks(std::size_t chunk, bool self_loop) {
-  Mix m;
-  MixSetup setup = setup_of({MixerLayer{noise(700, 20)}, MixerLayer{noise(333, 21), true, 100, 0},
-                             MixerLayer{noise(90, 22)}},
-                            {{0.5f, -0.3f, 3000.0f}, {0.8f, 0.6f, 0.0f}, {1.0f, 0.0f, 0.0f}});
-  if (self_loop) {
-    setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
-  } else {
-    setup.layers[1].loops = false;
-  }
-  start(m, std::move(setup));
-  m.shared->set_layer_volume(0, 1.2f);
-  m.shared->set_layer_pan(1, -1.0f);
-  m.shared->set_layer_cutoff(0, 300.0f);
-  auto stinger = std::make_unique<Stinger>();
-  stinger->buffer = constant(40, 0.2f);
-  stinger->start_frame = 240;  // across the end of the first 256 frames
-  EXPECT_TRUE(m.stingers->send(std::move(stinger)));
-  std::vector<float> all;
-  std::vector<float> out;
-  while (all.size() < 2 * 2500) {
-    const std::size_t got = m.pull(out, chunk);
-    all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * got));
-    if (got < chunk) break;
-  }
-  all.resize(std::min<std::size_t>(all.size(), 2 * 2500));
-  return all;
+    Mix m;
+    MixSetup setup = setup_of({MixerLayer{noise(700, 20)}, MixerLayer{noise(333, 21), true, 100, 0},
+                               MixerLayer{noise(90, 22)}},
+                              {{0.5f, -0.3f, 3000.0f}, {0.8f, 0.6f, 0.0f}, {1.0f, 0.0f, 0.0f}});
+    if (self_loop) {
+        setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{100, 1000};
+    } else {
+        setup.layers[1].loops = false;
+    }
+    start(m, std::move(setup));
+    m.shared->set_layer_volume(0, 1.2f);
+    m.shared->set_layer_pan(1, -1.0f);
+    m.shared->set_layer_cutoff(0, 300.0f);
+    auto stinger = std::make_unique<Stinger>();
+    stinger->buffer = constant(40, 0.2f);
+    stinger->start_frame = 240;  // across the end of the first 256 frames
+    EXPECT_TRUE(m.stingers->send(std::move(stinger)));
+    std::vector<float> all;
+    std::vector<float> out;
+    while (all.size() < 2 * 2500) {
+        const std::size_t got = m.pull(out, chunk);
+        all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(2 * got));
+        if (got < chunk) break;
+    }
+    all.resize(std::min<std::size_t>(all.size(), 2 * 2500));
+    return all;
 }
 
 TEST(MasterMix, PullSizeDoesNotChangeTheMix) {
-  for (const bool self_loop : {false, true}) {
-    const std::vector<float> frame_by_frame = pulled_in_chunks(1, self_loop);
-    ASSERT_EQ(frame_by_frame.size(), self_loop ? 2u * 2500 : 2u * 700);
-    for (const std::size_t chunk : {7u, 255u, 256u, 257u, 3000u}) {
-      const std::vector<float> chunked = pulled_in_chunks(chunk, self_loop);
-      ASSERT_EQ(chunked.size(), frame_by_frame.size()) << chunk;
-      for (std::size_t i = 0; i < chunked.size(); ++i) {
-        ASSERT_EQ(chunked[i], frame_by_frame[i]) << "chunk " << chunk << " sample " << i << " loop " << self_loop;
-      }
+    for (const bool self_loop : {false, true}) {
+        const std::vector<float> frame_by_frame = pulled_in_chunks(1, self_loop);
+        ASSERT_EQ(frame_by_frame.size(), self_loop ? 2u * 2500 : 2u * 700);
+        for (const std::size_t chunk : {7u, 255u, 256u, 257u, 3000u}) {
+            const std::vector<float> chunked = pulled_in_chunks(chunk, self_loop);
+            ASSERT_EQ(chunked.size(), frame_by_frame.size()) << chunk;
+            for (std::size_t i = 0; i < chunked.size(); ++i) {
+                ASSERT_EQ(chunked[i], frame_by_frame[i])
+                    << "chunk " << chunk << " sample " << i << " loop " << self_loop;
+            }
+        }
     }
-  }
 }
 
 // Constant-power pan scaled to 1 at the centre, written out independently.
 std::pair<float, float> reference_pan(float pan) {
-  const double angle = (pan + 1.0) * std::numbers::pi / 4.0;
-  return {static_cast<float>(std::cos(angle) * std::sqrt(2.0)), static_cast<float>(std::sin(angle) * std::sqrt(2.0))};
+    const double angle = (pan + 1.0) * std::numbers::pi / 4.0;
+    return {static_cast<float>(std::cos(angle) * std::sqrt(2.0)),
+            static_cast<float>(std::sin(angle) * std::sqrt(2.0))};
 }
 
 TEST(MasterMix, AgreesWithAPlainSumOfTheLayers) {
-  const std::vector<MixBuffer> buffers{noise(700, 10), noise(400, 11), noise(900, 12), noise(650, 13)};
-  const std::vector<LayerControls> controls{{0.3f, -0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.2f, 0.5f, 0.0f},
-                                            {0.7f, 1.0f, 0.0f}};
-  std::vector<MixerLayer> layers;
-  for (const MixBuffer& b : buffers) layers.push_back(MixerLayer{b});
-  Mix m;
-  MixSetup setup = setup_of(layers, controls, 50);
-  setup.shared->set_master_volume(0.8f);
-  start(m, std::move(setup));
-  std::vector<float> out;
-  ASSERT_EQ(m.pull(out, 850), 850u);
-  for (std::size_t f = 0; f < 850; ++f) {
-    double left = 0.0, right = 0.0;
-    for (std::size_t i = 0; i < buffers.size(); ++i) {
-      const std::size_t at = 2 * (50 + f);
-      if (at + 1 >= buffers[i]->size()) continue;
-      const auto [gl, gr] = reference_pan(controls[i].pan);
-      left += (*buffers[i])[at] * gl * controls[i].volume;
-      right += (*buffers[i])[at + 1] * gr * controls[i].volume;
+    const std::vector<MixBuffer> buffers{noise(700, 10), noise(400, 11), noise(900, 12),
+                                         noise(650, 13)};
+    const std::vector<LayerControls> controls{
+        {0.3f, -0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.2f, 0.5f, 0.0f}, {0.7f, 1.0f, 0.0f}};
+    std::vector<MixerLayer> layers;
+    for (const MixBuffer& b : buffers) layers.push_back(MixerLayer{b});
+    Mix m;
+    MixSetup setup = setup_of(layers, controls, 50);
+    setup.shared->set_master_volume(0.8f);
+    start(m, std::move(setup));
+    std::vector<float> out;
+    ASSERT_EQ(m.pull(out, 850), 850u);
+    for (std::size_t f = 0; f < 850; ++f) {
+        double left = 0.0, right = 0.0;
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            const std::size_t at = 2 * (50 + f);
+            if (at + 1 >= buffers[i]->size()) continue;
+            const auto [gl, gr] = reference_pan(controls[i].pan);
+            left += (*buffers[i])[at] * gl * controls[i].volume;
+            right += (*buffers[i])[at + 1] * gr * controls[i].volume;
+        }
+        ASSERT_NEAR(out[2 * f], left * 0.8, 1e-5) << f;
+        ASSERT_NEAR(out[2 * f + 1], right * 0.8, 1e-5) << f;
     }
-    ASSERT_NEAR(out[2 * f], left * 0.8, 1e-5) << f;
-    ASSERT_NEAR(out[2 * f + 1], right * 0.8, 1e-5) << f;
-  }
 }
 
 }  // namespace

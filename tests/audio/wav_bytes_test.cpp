@@ -2,11 +2,11 @@
 // the same bytes for the same samples.
 #include "audio/encode/wav_bytes.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <span>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "audio/decode/decode.hpp"
 

@@ -1,8 +1,9 @@
+#include "controls/bindings.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "controls/bindings.hpp"
 #include "controls/presets.hpp"
 
 namespace velorin {
@@ -10,7 +11,9 @@ namespace {
 
 using B = GamepadButton;
 
-ButtonSource pad(B button) { return GamepadSource{.slot = 0, .button = button}; }
+ButtonSource pad(B button) {
+    return GamepadSource{.slot = 0, .button = button};
+}
 
 std::vector<ButtonSource> sources_of(const Bindings& bindings, Action action) {
     const auto span = bindings.sources(action);
@@ -19,7 +22,8 @@ std::vector<ButtonSource> sources_of(const Bindings& bindings, Action action) {
 
 TEST(Bindings, StartsEmpty) {
     const Bindings bindings;
-    for (const Action a : {Action::of_lane(0), Action::of_lane(3), Action(Action::Up), Action(Action::Pause)}) {
+    for (const Action a :
+         {Action::of_lane(0), Action::of_lane(3), Action(Action::Up), Action(Action::Pause)}) {
         EXPECT_TRUE(bindings.sources(a).empty());
     }
 }
@@ -30,8 +34,9 @@ TEST(Bindings, AppendsSourcesInOrderPerAction) {
         .button(Action::of_lane(2), Key::KeyJ)
         .button(Action::Confirm, KeyChord{Key::AltLeft, Key::Enter})
         .button(Action::Confirm, Key::Enter);
-    EXPECT_EQ(sources_of(bindings, Action::Confirm),
-              (std::vector<ButtonSource>{Key::Enter, KeyChord{Key::AltLeft, Key::Enter}, Key::Enter}));
+    EXPECT_EQ(
+        sources_of(bindings, Action::Confirm),
+        (std::vector<ButtonSource>{Key::Enter, KeyChord{Key::AltLeft, Key::Enter}, Key::Enter}));
     EXPECT_EQ(sources_of(bindings, Action::of_lane(2)), (std::vector<ButtonSource>{Key::KeyJ}));
     // Lanes are told apart by their number.
     EXPECT_TRUE(bindings.sources(Action::of_lane(1)).empty());

@@ -1,6 +1,7 @@
+#include "controls/controls.hpp"
+
 #include <gtest/gtest.h>
 
-#include "controls/controls.hpp"
 #include "controls/presets.hpp"
 
 namespace velorin {
@@ -12,7 +13,7 @@ constexpr ButtonState held{.down = true, .pressed = false, .released = false};
 constexpr ButtonState went_up{.down = false, .pressed = false, .released = true};
 
 class KeyboardControls : public ::testing::Test {
-protected:
+  protected:
     Controls controls = Controls::without_gamepad();
     Bindings bindings = default_bindings();
 
@@ -46,7 +47,8 @@ TEST_F(KeyboardControls, ReleasedAndPressedAgainWithinOneFrameReportsBoth) {
     controls.handle_key(Key::KeyF, false);
     controls.handle_key(Key::KeyF, true);
     EXPECT_EQ(key(Key::KeyF), (ButtonState{.down = true, .pressed = true, .released = true}));
-    EXPECT_EQ(action(Action::of_lane(1)), (ButtonState{.down = true, .pressed = true, .released = true}));
+    EXPECT_EQ(action(Action::of_lane(1)),
+              (ButtonState{.down = true, .pressed = true, .released = true}));
 }
 
 TEST_F(KeyboardControls, TapWithinOneFrameIsPressedAndReleasedButNotDown) {

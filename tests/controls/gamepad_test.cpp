@@ -17,7 +17,7 @@ using B = GamepadButton;
 // A gamepad library scripted by the test: events to report, the gamepads it
 // lists as connected, and the buttons it reports held.
 class FakeGamepads final : public GamepadLibrary {
-public:
+  public:
     std::vector<GamepadEvent> events;
     std::vector<GamepadId> plugged;
     std::set<std::pair<GamepadId, B>> down;
@@ -43,7 +43,9 @@ public:
         events.push_back(GamepadButtonUp{id, button});
         down.erase({id, button});
     }
-    void axis(GamepadId id, GamepadAxis axis, float value) { events.push_back(GamepadAxisMoved{id, axis, value}); }
+    void axis(GamepadId id, GamepadAxis axis, float value) {
+        events.push_back(GamepadAxisMoved{id, axis, value});
+    }
 };
 
 constexpr ButtonState idle{};
@@ -52,14 +54,16 @@ constexpr ButtonState held{.down = true, .pressed = false, .released = false};
 constexpr ButtonState went_up{.down = false, .pressed = false, .released = true};
 
 class GamepadControls : public ::testing::Test {
-protected:
+  protected:
     GamepadControls() {
         auto library = std::make_unique<FakeGamepads>();
         pads = library.get();
         controls = std::make_unique<Controls>(std::move(library));
     }
 
-    ButtonState slot(std::size_t s, B button) const { return controls->source(GamepadSource{s, button}); }
+    ButtonState slot(std::size_t s, B button) const {
+        return controls->source(GamepadSource{s, button});
+    }
     ButtonState action(Action a) const { return controls->button(bindings, a); }
     // The game's frame: update, read, end_frame. Reading happens between
     // `step` calls.
@@ -225,7 +229,8 @@ TEST_F(GamepadControls, KeyboardAndGamepadSourcesCombine) {
     end();
     pads->release(1, B::West);
     step();
-    EXPECT_EQ(action(Action::of_lane(0)), (ButtonState{.down = true, .pressed = false, .released = true}));
+    EXPECT_EQ(action(Action::of_lane(0)),
+              (ButtonState{.down = true, .pressed = false, .released = true}));
 }
 
 }  // namespace

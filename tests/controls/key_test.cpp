@@ -1,3 +1,5 @@
+#include "controls/key.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/key.hpp"
 #include "controls/scancode.hpp"
 
 namespace velorin {
@@ -27,13 +28,19 @@ TEST(KeyName, SpellsTheCodeValues) {
         Key key;
         const char* name;
     } cases[] = {
-        {Key::Eject, "Eject"},           {Key::F1, "F1"},
-        {Key::F35, "F35"},               {Key::Unknown, "Unknown"},
-        {Key::Digit0, "Digit0"},         {Key::Digit9, "Digit9"},
-        {Key::KeyA, "KeyA"},             {Key::KeyZ, "KeyZ"},
-        {Key::Lang5, "Lang5"},           {Key::Numpad0, "Numpad0"},
+        {Key::Eject, "Eject"},
+        {Key::F1, "F1"},
+        {Key::F35, "F35"},
+        {Key::Unknown, "Unknown"},
+        {Key::Digit0, "Digit0"},
+        {Key::Digit9, "Digit9"},
+        {Key::KeyA, "KeyA"},
+        {Key::KeyZ, "KeyZ"},
+        {Key::Lang5, "Lang5"},
+        {Key::Numpad0, "Numpad0"},
         {Key::NumpadSubtract, "NumpadSubtract"},
-        {Key::SuperLeft, "SuperLeft"},   {Key::ArrowUp, "ArrowUp"},
+        {Key::SuperLeft, "SuperLeft"},
+        {Key::ArrowUp, "ArrowUp"},
         {Key::BrowserStop, "BrowserStop"},
     };
     for (const auto& c : cases) EXPECT_EQ(key_name(c.key), c.name);
@@ -126,13 +133,14 @@ TEST(KeyFromScancode, GivesEachKeyToOneScancodeExceptTheKnownTwins) {
 
 TEST(KeyFromScancode, ReachesEveryKeySdlHasAScancodeFor) {
     std::set<Key> reached;
-    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) reached.insert(key_from_scancode(static_cast<SDL_Scancode>(s)));
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        reached.insert(key_from_scancode(static_cast<SDL_Scancode>(s)));
     // Keys SDL2 has no scancode for.
     const std::set<Key> unreachable = {
-        Key::WakeUp,  Key::Meta,   Key::Hyper, Key::Turbo,      Key::Resume,   Key::Suspend,
-        Key::Hiragana, Key::Katakana, Key::F25, Key::F26,       Key::F27,      Key::F28,
-        Key::F29,     Key::F30,    Key::F31,   Key::F32,        Key::F33,      Key::F34,
-        Key::F35,     Key::NumpadStar, Key::Fn, Key::FnLock,
+        Key::WakeUp,   Key::Meta,       Key::Hyper, Key::Turbo,  Key::Resume, Key::Suspend,
+        Key::Hiragana, Key::Katakana,   Key::F25,   Key::F26,    Key::F27,    Key::F28,
+        Key::F29,      Key::F30,        Key::F31,   Key::F32,    Key::F33,    Key::F34,
+        Key::F35,      Key::NumpadStar, Key::Fn,    Key::FnLock,
     };
     for (std::size_t i = 0; i < key_count; ++i) {
         const Key key = static_cast<Key>(i);

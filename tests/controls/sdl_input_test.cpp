@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "controls/sdl_input.hpp"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -9,7 +10,6 @@
 #include "controls/presets.hpp"
 #include "controls/sdl_gamepad_events.hpp"
 #include "controls/sdl_gamepads.hpp"
-#include "controls/sdl_input.hpp"
 
 namespace velorin {
 namespace {
@@ -45,13 +45,19 @@ TEST(WindowInput, TranslatesKeysMouseButtonsAndFocusLoss) {
     } rows[] = {
         {"key down", key_event(SDL_KEYDOWN, SDL_SCANCODE_D), KeyInput{Key::KeyD, true}},
         {"key up", key_event(SDL_KEYUP, SDL_SCANCODE_D), KeyInput{Key::KeyD, false}},
-        {"repeat", key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, 1), KeyInput{Key::NumpadEnter, true}},
+        {"repeat", key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, 1),
+         KeyInput{Key::NumpadEnter, true}},
         {"unnamed key", key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_00), KeyInput{Key::Unknown, true}},
-        {"left button", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), MouseInput{MouseButton::Left, true}},
-        {"right button up", mouse_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT), MouseInput{MouseButton::Right, false}},
-        {"middle", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE), MouseInput{MouseButton::Middle, true}},
-        {"back", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1), MouseInput{MouseButton::Back, true}},
-        {"forward", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2), MouseInput{MouseButton::Forward, true}},
+        {"left button", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
+         MouseInput{MouseButton::Left, true}},
+        {"right button up", mouse_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
+         MouseInput{MouseButton::Right, false}},
+        {"middle", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
+         MouseInput{MouseButton::Middle, true}},
+        {"back", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1),
+         MouseInput{MouseButton::Back, true}},
+        {"forward", mouse_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X2),
+         MouseInput{MouseButton::Forward, true}},
         {"button 9", mouse_event(SDL_MOUSEBUTTONDOWN, 9), std::nullopt},
         {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST), FocusLost{}},
         {"focus gained", window_event(SDL_WINDOWEVENT_FOCUS_GAINED), std::nullopt},
@@ -63,8 +69,9 @@ TEST(WindowInput, TranslatesKeysMouseButtonsAndFocusLoss) {
 TEST(WindowInput, FocusLossReleasesEverythingWithoutReleases) {
     Controls controls = Controls::without_gamepad();
     const Bindings bindings = default_bindings();
-    for (const SDL_Event& event : {key_event(SDL_KEYDOWN, SDL_SCANCODE_K), window_event(SDL_WINDOWEVENT_FOCUS_LOST),
-                                   key_event(SDL_KEYUP, SDL_SCANCODE_K)}) {
+    for (const SDL_Event& event :
+         {key_event(SDL_KEYDOWN, SDL_SCANCODE_K), window_event(SDL_WINDOWEVENT_FOCUS_LOST),
+          key_event(SDL_KEYUP, SDL_SCANCODE_K)}) {
         if (const auto input = window_input(event)) feed(controls, *input);
     }
     EXPECT_EQ(controls.button(bindings, Action::of_lane(3)), ButtonState{});
@@ -106,7 +113,8 @@ TEST(GamepadButtonFromSdl, MapsButtonsByRoleAndIgnoresTheExtras) {
         {SDL_CONTROLLER_BUTTON_INVALID, std::nullopt},
         {200, std::nullopt},
     };
-    for (const auto& row : rows) EXPECT_EQ(gamepad_button_from_sdl(row.sdl), row.button) << "button " << row.sdl;
+    for (const auto& row : rows)
+        EXPECT_EQ(gamepad_button_from_sdl(row.sdl), row.button) << "button " << row.sdl;
 }
 
 TEST(GamepadButtonFromSdl, HasAWayBackForEveryButton) {
@@ -158,7 +166,8 @@ TEST(TriggerLatch, PressesAtHalfTravelAndReleasesBelow) {
             EXPECT_EQ(down->button, std::get<GamepadButtonDown>(*row.event).button) << row.what;
             EXPECT_EQ(down->id, 3);
         } else {
-            EXPECT_EQ(std::get<GamepadButtonUp>(*event).button, std::get<GamepadButtonUp>(*row.event).button)
+            EXPECT_EQ(std::get<GamepadButtonUp>(*event).button,
+                      std::get<GamepadButtonUp>(*row.event).button)
                 << row.what;
         }
     }
@@ -167,7 +176,7 @@ TEST(TriggerLatch, PressesAtHalfTravelAndReleasesBelow) {
 // SDL's own queue, without a window or a real gamepad: controller events
 // pushed into it reach the library through its watch.
 class SdlGamepadQueue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto opened = SdlGamepads::open();
         if (!opened) GTEST_SKIP() << "no game controller support here: " << opened.error();
@@ -224,7 +233,8 @@ TEST(ControlsWithGamepads, StillReadsTheKeyboard) {
     controls.update();
     controls.handle_key(Key::KeyJ, true);
     EXPECT_TRUE(controls.button(default_bindings(), Action::of_lane(2)).pressed);
-    EXPECT_EQ(controls.source(GamepadSource{.slot = 8, .button = GamepadButton::South}), ButtonState{});
+    EXPECT_EQ(controls.source(GamepadSource{.slot = 8, .button = GamepadButton::South}),
+              ButtonState{});
 }
 
 }  // namespace

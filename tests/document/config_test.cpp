@@ -55,7 +55,8 @@ TEST(ConfigLines, ErrorsEndTheRead) {
         {"## Sub\nkey 1\n", "Subheader found without a corresponding header"},
         {"# A\n### C\n", "Subheader found without a corresponding header"},
         {"# Timing\nlead_in 2.5\nlead_in 3\n", "Multiple values found for key: Timing:lead_in"},
-        {"# Timing\nlead_in 2.5\n# Score\n# Timing\nlead_in 1\n", "Multiple values found for key: Timing:lead_in"},
+        {"# Timing\nlead_in 2.5\n# Score\n# Timing\nlead_in 1\n",
+         "Multiple values found for key: Timing:lead_in"},
         {"key\nkey\n", "Multiple values found for key: key"},
         {"# A\n## B\nk 1\n# A\n## B\nk 2\n", "Multiple values found for key: A:B:k"},
     };
@@ -104,7 +105,8 @@ TEST(ConfigLines, KeysRepeatingHugeHeadersFailInsteadOfGrowingWithoutBound) {
         if (c.reads) {
             EXPECT_EQ(map->size(), c.keys);
         } else {
-            EXPECT_EQ(map.error(), "Qualified keys too long in total (header names are repeated in every key)");
+            EXPECT_EQ(map.error(),
+                      "Qualified keys too long in total (header names are repeated in every key)");
         }
     }
 }
@@ -122,11 +124,22 @@ TEST(ConfigValues, NumberReadsTheStandardGrammar) {
         float expected;
     };
     const Case cases[] = {
-        {"0.045", 0.045f}, {"  2.5 ", 2.5f}, {"10000000", 1e7f}, {"-0.01", -0.01f}, {"+1", 1.0f},
-        {"1.", 1.0f},      {".5", 0.5f},     {"1e3", 1000.0f},   {"2.5E-1", 0.25f}, {"1e+2", 100.0f},
-        {"007", 7.0f},     {"1e999", std::numeric_limits<float>::infinity()},
-        {"-1e999", -std::numeric_limits<float>::infinity()},     {"1e-999", 0.0f},
-        {"inf", std::numeric_limits<float>::infinity()},         {"-Infinity", -std::numeric_limits<float>::infinity()},
+        {"0.045", 0.045f},
+        {"  2.5 ", 2.5f},
+        {"10000000", 1e7f},
+        {"-0.01", -0.01f},
+        {"+1", 1.0f},
+        {"1.", 1.0f},
+        {".5", 0.5f},
+        {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f},
+        {"1e+2", 100.0f},
+        {"007", 7.0f},
+        {"1e999", std::numeric_limits<float>::infinity()},
+        {"-1e999", -std::numeric_limits<float>::infinity()},
+        {"1e-999", 0.0f},
+        {"inf", std::numeric_limits<float>::infinity()},
+        {"-Infinity", -std::numeric_limits<float>::infinity()},
         {"1e-40", 1e-40f},
     };
     for (const Case& c : cases) {
@@ -148,17 +161,25 @@ TEST(ConfigValues, NumberAndGapErrors) {
         std::string_view reason;
     };
     const Case cases[] = {
-        {"fast", "invalid float literal"},  {"none", "invalid float literal"}, {"1.2.3", "invalid float literal"},
-        {".", "invalid float literal"},     {"+", "invalid float literal"},    {"1e", "invalid float literal"},
-        {"0x10", "invalid float literal"},  {"1 2", "invalid float literal"},  {"1_000", "invalid float literal"},
-        {"nan(1)", "invalid float literal"}, {"", "cannot parse float from empty string"},
+        {"fast", "invalid float literal"},
+        {"none", "invalid float literal"},
+        {"1.2.3", "invalid float literal"},
+        {".", "invalid float literal"},
+        {"+", "invalid float literal"},
+        {"1e", "invalid float literal"},
+        {"0x10", "invalid float literal"},
+        {"1 2", "invalid float literal"},
+        {"1_000", "invalid float literal"},
+        {"nan(1)", "invalid float literal"},
+        {"", "cannot parse float from empty string"},
         {" \t", "cannot parse float from empty string"},
     };
     for (const Case& c : cases) {
         const ConfigMap map{{"Timing:lead_in", std::string(c.value)}};
         const auto value = number(map, "Timing:lead_in");
         ASSERT_FALSE(value) << c.value;
-        EXPECT_EQ(value.error(), "key Timing:lead_in is not a number: " + std::string(c.reason)) << c.value;
+        EXPECT_EQ(value.error(), "key Timing:lead_in is not a number: " + std::string(c.reason))
+            << c.value;
     }
     EXPECT_EQ(number(ConfigMap{}, "Rank:rank_c").error(), "missing key Rank:rank_c");
     EXPECT_EQ(gap(ConfigMap{}, "Difficulty:hard").error(), "missing key Difficulty:hard");
@@ -170,7 +191,8 @@ TEST(ConfigValues, GapReadsNoneAsNoLimit) {
     EXPECT_EQ(gap(map, "Difficulty:hard").value(), std::nullopt);
     EXPECT_EQ(gap(map, "Difficulty:normal").error(),
               "key Difficulty:normal is not a number: cannot parse float from empty string");
-    EXPECT_EQ(gap(map, "Difficulty:odd").error(), "key Difficulty:odd is not a number: invalid float literal");
+    EXPECT_EQ(gap(map, "Difficulty:odd").error(),
+              "key Difficulty:odd is not a number: invalid float literal");
 }
 
 }  // namespace

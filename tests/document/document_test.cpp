@@ -89,11 +89,15 @@ TEST(Document, ReportsTheFirstErrorWithItsLine) {
         {"# Meta\n## Credits\n", "unknown meta subsection '## Credits'"},
         {"# Meta\ntitle ok\n## Tags\na\n## tags\n", "unknown meta subsection '## tags'"},
         // Imports blocks are checked line by line.
-        {"# Imports\n\nstd:drums\nstd:chiptune as\n", "line 4: 'as' needs an alias after it in import line 'std:chiptune as'"},
-        {"# Imports\n  a.track  sideways  \n", "line 2: unknown token 'sideways' in import line 'a.track  sideways'"},
+        {"# Imports\n\nstd:drums\nstd:chiptune as\n",
+         "line 4: 'as' needs an alias after it in import line 'std:chiptune as'"},
+        {"# Imports\n  a.track  sideways  \n",
+         "line 2: unknown token 'sideways' in import line 'a.track  sideways'"},
         {"# Imports\na as X as Y\n", "line 2: 'as' given twice in import line 'a as X as Y'"},
-        {"# Imports\na refresh refresh\n", "line 2: 'refresh' given twice in import line 'a refresh refresh'"},
-        {"# Imports\na\n\n## extra\n", "line 4: '# Imports' takes no '## extra' block, only 'path [as Alias] [refresh]' lines"},
+        {"# Imports\na refresh refresh\n",
+         "line 2: 'refresh' given twice in import line 'a refresh refresh'"},
+        {"# Imports\na\n\n## extra\n",
+         "line 4: '# Imports' takes no '## extra' block, only 'path [as Alias] [refresh]' lines"},
         // The first error in file order wins.
         {"# Notes\n## a\nbad\n# Meta\n@x y\n", "line 3: bad note line"},
         {"# Meta\n@x y\n# Notes\n## a\nbad\n", "unknown meta directive '@x'"},
@@ -147,7 +151,8 @@ TEST(Writing, SeparationRule) {
         std::string after;
     };
     const Case cases[] = {
-        {"", ""}, {"x", "x\n"}, {"\n", "\n\n"}, {"a\n", "a\n\n"}, {"a\n\n", "a\n\n"}, {"a\n\n\n", "a\n\n\n"},
+        {"", ""},         {"x", "x\n"},       {"\n", "\n\n"},
+        {"a\n", "a\n\n"}, {"a\n\n", "a\n\n"}, {"a\n\n\n", "a\n\n\n"},
     };
     for (Case c : cases) {
         separate(c.before);
@@ -170,10 +175,11 @@ TEST(Writing, TagStartingWithHashStaysATag) {
 }
 
 TEST(Writing, FullMetaUsesTheBareForm) {
-    const ToyDocument document =
-        parse_ok("# Meta\n@title T\n@author A\n## Description\nline one\n\nline three\n## Tags\nx\n");
+    const ToyDocument document = parse_ok(
+        "# Meta\n@title T\n@author A\n## Description\nline one\n\nline three\n## Tags\nx\n");
     EXPECT_EQ(document.serialize(),
-              "# Meta\n\ntitle T\nauthor A\n\n## Description\n\nline one\n\nline three\n\n## Tags\n\nx\n");
+              "# Meta\n\ntitle T\nauthor A\n\n## Description\n\nline one\n\nline three\n\n## "
+              "Tags\n\nx\n");
 }
 
 TEST(Writing, UnknownSectionIsKeptWithNormalisedBlankLines) {
@@ -262,7 +268,8 @@ TEST(Writing, WrittenFormRoundTripsExactly) {
         "just a preamble\n",
         "\n\n",
         "@import std:drums as D\n\n# Meta\n\ntitle T\n\n## Tags\n\na\n",
-        "# Imports\n\nstd:drums\n\n# Notes\n\nhead\n\n## a\nuse b\n  indented\n\n## b\n\n# Extra\n\n## x\n\n### y\nz\n",
+        "# Imports\n\nstd:drums\n\n# Notes\n\nhead\n\n## a\nuse b\n  indented\n\n## b\n\n# "
+        "Extra\n\n## x\n\n### y\nz\n",
         "# Groups\n\n## g\n\n### p\n1\n\n### q\n2\n",
         "# \n\n## \n\n### \n",
         "# Meta\n\n## Description\n\nA\n\n\nB\n",

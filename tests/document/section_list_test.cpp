@@ -59,7 +59,8 @@ TEST(SectionList, SetOriginKeepsExistingOrigins) {
 
 TEST(SectionList, MergeKeepsTheImportersEntriesAndAppendsTheRest) {
     toy::Sections importer = sections_of("# Notes\nown\n## kick\nmine\n## lead\n");
-    toy::Sections imported = sections_of("# Notes\ntheirs\n## kick\nbank\n## snare\n## snare\nsecond\n# Groups\n## g\n");
+    toy::Sections imported =
+        sections_of("# Notes\ntheirs\n## kick\nbank\n## snare\n## snare\nsecond\n# Groups\n## g\n");
     importer.merge_first_wins(std::move(imported));
     EXPECT_EQ(importer.notes.lines, (Lines{"own", "theirs"}));
     ASSERT_EQ(importer.notes.entries.size(), 4u);
@@ -72,8 +73,10 @@ TEST(SectionList, MergeKeepsTheImportersEntriesAndAppendsTheRest) {
 
 TEST(SectionList, QualifyingRenamesCollisionsAndTheirReferences) {
     const toy::Sections importer = sections_of("# Notes\n## kick\n");
-    toy::Sections imported = sections_of("# Notes\n## kick\nbank kick\n## beat\nuse kick\nuse hat\n## hat\n");
-    EXPECT_EQ(importer.notes.collisions(imported.notes, "Drums"), (RenameMap{{"kick", "Drums::kick"}}));
+    toy::Sections imported =
+        sections_of("# Notes\n## kick\nbank kick\n## beat\nuse kick\nuse hat\n## hat\n");
+    EXPECT_EQ(importer.notes.collisions(imported.notes, "Drums"),
+              (RenameMap{{"kick", "Drums::kick"}}));
     importer.qualify_collisions(imported, "Drums");
     EXPECT_EQ(imported.notes.entries[0].name, "Drums::kick");
     EXPECT_EQ(imported.notes.get("beat")->lines, (Lines{"use Drums::kick", "use hat"}));
@@ -104,7 +107,8 @@ TEST(ParseError, DisplaysAndShifts) {
     EXPECT_EQ(shifted(ParseError::section(ErrorText{"whole"}), 10).display(), "whole");
     EXPECT_EQ(shifted(ParseError::subheader_without_header(), 10).display(),
               "subheader without an enclosing header");
-    const ParseError imported = ParseError::import("a.track", ParseError::import("std:drums", relative));
+    const ParseError imported =
+        ParseError::import("a.track", ParseError::import("std:drums", relative));
     EXPECT_EQ(imported.display(), "in import a.track: in import std:drums: line 3: oops");
     EXPECT_EQ(shifted(imported, 10).display(), imported.display());
     // An entry parser's own error travels inside and can be recovered.
@@ -151,7 +155,8 @@ TEST(Imports, SectionLinesAreReadStrictly) {
 }
 
 TEST(Imports, AllImportsOfADocumentInOrder) {
-    auto document = ToyDocument::parse_with("@import first\n# Imports\nsecond as S\n# Imports\nthird refresh\n");
+    auto document = ToyDocument::parse_with(
+        "@import first\n# Imports\nsecond as S\n# Imports\nthird refresh\n");
     ASSERT_TRUE(document);
     EXPECT_EQ(imports_of(document->preamble, document->unknown), (std::vector<Import>{
                                                                      {"first", std::nullopt, false},

@@ -23,7 +23,8 @@ TEST(SplitLines, DropsCarriageReturnBeforeFeedAndKeepsLastLine) {
     // Only a carriage return directly before a line feed is dropped.
     EXPECT_EQ(split_lines("a\rb\r\r\n"), (std::vector<std::string_view>{"a\rb\r"}));
     // A leading byte order mark is not content; one further in is.
-    EXPECT_EQ(split_lines("\xEF\xBB\xBF# A\n\xEF\xBB\xBFx"), (std::vector<std::string_view>{"# A", "\xEF\xBB\xBFx"}));
+    EXPECT_EQ(split_lines("\xEF\xBB\xBF# A\n\xEF\xBB\xBFx"),
+              (std::vector<std::string_view>{"# A", "\xEF\xBB\xBFx"}));
 }
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
@@ -35,7 +36,8 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(trim("\xe3\x80 x \xc2"), "\xe3\x80 x \xc2");
     EXPECT_TRUE(is_blank(" \t\u3000"));
     EXPECT_FALSE(is_blank(" . "));
-    EXPECT_EQ(split_key_value("lead_in\u3000 2.5"), (std::pair<std::string_view, std::string_view>{"lead_in", "2.5"}));
+    EXPECT_EQ(split_key_value("lead_in\u3000 2.5"),
+              (std::pair<std::string_view, std::string_view>{"lead_in", "2.5"}));
     EXPECT_EQ(split_key_value("key"), (std::pair<std::string_view, std::string_view>{"key", ""}));
 }
 
@@ -93,17 +95,17 @@ TEST(Header, ParserGoesUpAnyNumberOfLevelsButDownOnlyOne) {
 
 TEST(Split, BuildsBlocksInstancesAndPreamble) {
     const SplitDocument split = split_ok(
-        "@import std:drums\n"      // 1
-        "\n"                       // 2
-        "# Sounds\n"               // 3
-        "own line\n"               // 4
-        "## kick\n"                // 5
-        "sine 1\n"                 // 6
-        "### inner\n"              // 7
-        "deep\n"                   // 8
-        "## snare\n"               // 9
-        "# Layers\n"               // 10
-        "  # not a header\n");     // 11
+        "@import std:drums\n"   // 1
+        "\n"                    // 2
+        "# Sounds\n"            // 3
+        "own line\n"            // 4
+        "## kick\n"             // 5
+        "sine 1\n"              // 6
+        "### inner\n"           // 7
+        "deep\n"                // 8
+        "## snare\n"            // 9
+        "# Layers\n"            // 10
+        "  # not a header\n");  // 11
     EXPECT_EQ(split.preamble, (Lines{"@import std:drums", ""}));
     ASSERT_EQ(split.blocks.size(), 2u);
     const Block& sounds = split.blocks[0];
@@ -141,7 +143,8 @@ TEST(Split, HeaderGoingBackUpSeveralLevelsAttachesToTheRightParent) {
 }
 
 TEST(Split, SubheaderWithoutHeaderFails) {
-    for (const std::string_view text : {"## first\n", "# A\n### C\n", "text\n## sub\n", "# A\n## B\n#### D\n"}) {
+    for (const std::string_view text :
+         {"## first\n", "# A\n### C\n", "text\n## sub\n", "# A\n## B\n#### D\n"}) {
         const auto split = split_document(text);
         ASSERT_FALSE(split) << text;
         EXPECT_EQ(split.error().display(), "subheader without an enclosing header");
@@ -150,22 +153,22 @@ TEST(Split, SubheaderWithoutHeaderFails) {
 
 TEST(Split, TrimsBlankEdgesAndCountsDroppedLeadingLines) {
     const SplitDocument split = split_ok(
-        "\n"                 // 1: preamble, kept
-        " \t\n"              // 2: preamble, kept
-        "# A\n"              // 3
-        "\n"                 // 4
-        "\u3000\n"           // 5
-        "first\n"            // 6
-        "\n"                 // 7
-        "second\n"           // 8
-        "  \n"               // 9
-        "## x\n"             // 10
-        "\n"                 // 11
-        "kept\n"             // 12
-        "\n"                 // 13
-        "### y\n"            // 14
-        "\n"                 // 15
-        "\n");               // 16
+        "\n"        // 1: preamble, kept
+        " \t\n"     // 2: preamble, kept
+        "# A\n"     // 3
+        "\n"        // 4
+        "\u3000\n"  // 5
+        "first\n"   // 6
+        "\n"        // 7
+        "second\n"  // 8
+        "  \n"      // 9
+        "## x\n"    // 10
+        "\n"        // 11
+        "kept\n"    // 12
+        "\n"        // 13
+        "### y\n"   // 14
+        "\n"        // 15
+        "\n");      // 16
     EXPECT_EQ(split.preamble, (Lines{"", " \t"}));
     const Block& block = split.blocks.at(0);
     EXPECT_EQ(block.lines, (Lines{"first", "", "second"}));
@@ -187,7 +190,8 @@ TEST(Split, CarriageReturnLineEndingsGiveTheSameBlocks) {
 TEST(Split, DeepNestingAndLongLinesSplit) {
     std::string text;
     constexpr std::size_t depth = 2000;
-    for (std::size_t level = 1; level <= depth; ++level) text += std::string(level, '#') + " n\nx\n";
+    for (std::size_t level = 1; level <= depth; ++level)
+        text += std::string(level, '#') + " n\nx\n";
     text += std::string(200000, 'z') + "\n";
     const SplitDocument split = split_ok(text);
     const Instance* deepest = &split.blocks.at(0).instances.at(0);

@@ -18,7 +18,8 @@ struct Note {
 
     static std::expected<Note, ParseError> parse(const Lines& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] == "bad") return std::unexpected(ParseError::section_at(i + 1, ErrorText{"bad note line"}));
+            if (lines[i] == "bad")
+                return std::unexpected(ParseError::section_at(i + 1, ErrorText{"bad note line"}));
         }
         return Note{lines};
     }
@@ -48,8 +49,10 @@ struct Part {
 
 struct Group {
     std::vector<Part> parts;
-    static std::expected<Group, ParseError> parse(const Lines& lines, const std::vector<Instance>& children) {
-        if (!lines.empty()) return std::unexpected(ParseError::section(ErrorText{"a group holds only parts"}));
+    static std::expected<Group, ParseError> parse(const Lines& lines,
+                                                  const std::vector<Instance>& children) {
+        if (!lines.empty())
+            return std::unexpected(ParseError::section(ErrorText{"a group holds only parts"}));
         Group group;
         for (const Instance& child : children) {
             auto part = parse_nested<Part>(child);

@@ -70,98 +70,102 @@ sine 0 -12 8
 constexpr std::uint32_t block_frames = SoundSystem::default_buffer;
 
 struct Output {
-  double energy = 0.0;
-  bool finite = true;
+    double energy = 0.0;
+    bool finite = true;
 };
 
 class Realtime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const NamedSource sources[] = {{"realtime.track", track}};
-    auto loaded = SongProgram::from_sources("realtime.track", sources);
-    ASSERT_TRUE(loaded) << loaded.error().display();
-    program = std::make_shared<const SongProgram>(std::move(*loaded));
-    audio = std::make_unique<Audio>(SoundSystem::offline(block_frames), 0.8f);
-    auto sounds = sound_bank();
-    ASSERT_TRUE(sounds) << sounds.error();
-    bank = std::make_unique<PianoSoundBank>(std::move(*sounds), nullptr);
-    auto list = instruments();
-    ASSERT_TRUE(list && !list->empty());
-    // A fading instrument, so that held keys also die away on their own.
-    const auto fading = std::find_if(list->begin(), list->end(), [](const Instrument& i) { return i.fade > 0.0f; });
-    ASSERT_NE(fading, list->end());
-    piano = std::make_unique<PianoVoices>(audio->system(), *bank, *fading, 48, audio->gain());
-  }
-
-  // One callback's worth of output, as SDL's thread would pull it.
-  Output render_block() {
-    block.assign(block_frames * 2, 1.0f);  // the callback must overwrite all of it
-    audio->system().render(block);
-    Output out;
-    for (const float sample : block) {
-      out.finite = out.finite && std::isfinite(sample);
-      out.energy += static_cast<double>(sample) * sample;
+  protected:
+    void SetUp() override {
+        const NamedSource sources[] = {{"realtime.track", track}};
+        auto loaded = SongProgram::from_sources("realtime.track", sources);
+        ASSERT_TRUE(loaded) << loaded.error().display();
+        program = std::make_shared<const SongProgram>(std::move(*loaded));
+        audio = std::make_unique<Audio>(SoundSystem::offline(block_frames), 0.8f);
+        auto sounds = sound_bank();
+        ASSERT_TRUE(sounds) << sounds.error();
+        bank = std::make_unique<PianoSoundBank>(std::move(*sounds), nullptr);
+        auto list = instruments();
+        ASSERT_TRUE(list && !list->empty());
+        // A fading instrument, so that held keys also die away on their own.
+        const auto fading = std::find_if(list->begin(), list->end(),
+                                         [](const Instrument& i) { return i.fade > 0.0f; });
+        ASSERT_NE(fading, list->end());
+        piano = std::make_unique<PianoVoices>(audio->system(), *bank, *fading, 48, audio->gain());
     }
-    return out;
-  }
 
-  std::shared_ptr<const SongProgram> program;
-  std::unique_ptr<Audio> audio;
-  std::unique_ptr<PianoSoundBank> bank;
-  std::unique_ptr<PianoVoices> piano;
-  std::vector<float> block;
+    // One callback's worth of output, as SDL's thread would pull it.
+    Output render_block() {
+        block.assign(block_frames * 2, 1.0f);  // the callback must overwrite all of it
+        audio->system().render(block);
+        Output out;
+        for (const float sample : block) {
+            out.finite = out.finite && std::isfinite(sample);
+            out.energy += static_cast<double>(sample) * sample;
+        }
+        return out;
+    }
+
+    std::shared_ptr<const SongProgram> program;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<PianoSoundBank> bank;
+    std::unique_ptr<PianoVoices> piano;
+    std::vector<float> block;
 };
 
 TEST_F(Realtime, SongJumpsVoicesAndCuesThroughTheCallback) {
-  audio->prepare("realtime", program);
-  while (!audio->ready()) render_block();  // the callback runs while the song renders
-  audio->start();
-  ASSERT_TRUE(audio->playing());
-  ASSERT_EQ(audio->player().current_song(), "first");
+    audio->prepare("realtime", program);
+    while (!audio->ready()) render_block();  // the callback runs while the song renders
+    audio->start();
+    ASSERT_TRUE(audio->playing());
+    ASSERT_EQ(audio->player().current_song(), "first");
 
-  std::vector<float> captured;
-  double energy = 0.0;
-  bool finite = true;
-  bool reached_second = false;
-  // first lasts 2 s, second loops every second: 4 s covers the hand-over and
-  // two self-loops.
-  const std::size_t blocks = 4 * output_rate / block_frames;
-  for (std::size_t i = 0; i < blocks; ++i) {
-    const Output out = render_block();
-    energy += out.energy;
-    finite = finite && out.finite;
+    std::vector<float> captured;
+    double energy = 0.0;
+    bool finite = true;
+    bool reached_second = false;
+    // first lasts 2 s, second loops every second: 4 s covers the hand-over and
+    // two self-loops.
+    const std::size_t blocks = 4 * output_rate / block_frames;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const Output out = render_block();
+        energy += out.energy;
+        finite = finite && out.finite;
 
-    // The game thread's frame: changing parameters reach the shared cells.
-    const float phase = static_cast<float>(i % 64) / 64.0f;
-    audio->player().set_game_values(ParamValues{{"level", phase}, {"side", 1.0f - phase},
-                                                {"bright", phase}, {"speed", 0.5f + 1.5f * phase}});
-    audio->update();
-    if (i % 7 == 0) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), true);
-    if (i % 7 == 3) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), false);
-    if (i % 50 == 10) audio->cue(i / 50 % std::size(Audio::cue_tones));
-    piano->advance(static_cast<float>(block_frames) / output_rate);
-    audio->feed_capture(i < blocks / 2, captured);
-    reached_second = reached_second || audio->player().current_song() == std::optional<std::string>("second");
-  }
-  EXPECT_TRUE(finite);
-  EXPECT_GT(energy, 1.0);
-  EXPECT_TRUE(reached_second);
-  // The clock follows the follower, which loops every second.
-  EXPECT_LT(audio->position(0.0f), 1.0f);
-  EXPECT_FALSE(captured.empty());
+        // The game thread's frame: changing parameters reach the shared cells.
+        const float phase = static_cast<float>(i % 64) / 64.0f;
+        audio->player().set_game_values(ParamValues{{"level", phase},
+                                                    {"side", 1.0f - phase},
+                                                    {"bright", phase},
+                                                    {"speed", 0.5f + 1.5f * phase}});
+        audio->update();
+        if (i % 7 == 0) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), true);
+        if (i % 7 == 3) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), false);
+        if (i % 50 == 10) audio->cue(i / 50 % std::size(Audio::cue_tones));
+        piano->advance(static_cast<float>(block_frames) / output_rate);
+        audio->feed_capture(i < blocks / 2, captured);
+        reached_second = reached_second ||
+                         audio->player().current_song() == std::optional<std::string>("second");
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(energy, 1.0);
+    EXPECT_TRUE(reached_second);
+    // The clock follows the follower, which loops every second.
+    EXPECT_LT(audio->position(0.0f), 1.0f);
+    EXPECT_FALSE(captured.empty());
 
-  // Everything ends: the sink stops, the keys are let go, the voices fade out
-  // and leave the mixer, which then gives exact silence.
-  audio->stop();
-  piano->silence();
-  double tail = 0.0;
-  for (std::size_t i = 0; i < output_rate / block_frames; ++i) {
-    render_block();
-    piano->advance(static_cast<float>(block_frames) / output_rate);
-    audio->update();
-  }
-  for (std::size_t i = 0; i < 4; ++i) tail += render_block().energy;
-  EXPECT_EQ(tail, 0.0);
+    // Everything ends: the sink stops, the keys are let go, the voices fade out
+    // and leave the mixer, which then gives exact silence.
+    audio->stop();
+    piano->silence();
+    double tail = 0.0;
+    for (std::size_t i = 0; i < output_rate / block_frames; ++i) {
+        render_block();
+        piano->advance(static_cast<float>(block_frames) / output_rate);
+        audio->update();
+    }
+    for (std::size_t i = 0; i < 4; ++i) tail += render_block().energy;
+    EXPECT_EQ(tail, 0.0);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A song of `length` beats at 120 bpm (half a second per beat) and the given layers.
-std::string song(const std::string& layers, int length = 8, const std::string& songs_layers = "layer Lead\n") {
+std::string song(const std::string& layers, int length = 8,
+                 const std::string& songs_layers = "layer Lead\n") {
     return "# Songs\n## main\ntempo 120\nlength " + std::to_string(length) + "\n" + songs_layers +
            "\n# Layers\n" + layers;
 }
@@ -32,7 +33,8 @@ std::vector<std::uint32_t> lanes(const Chart& chart) {
 }
 
 TEST(ChartFromProgram, TimesNotesByTheTempoAndNamesTheChart) {
-    const auto program = program_of(song("## Lead\nsine 0 0 1\nsine 1 4 1\nsine 3 7 1\nsine 2 4 1\n"));
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 1\nsine 1 4 1\nsine 3 7 1\nsine 2 4 1\n"));
     const auto chart = chart_from_program(program, "fallback");
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(chart->title, "fallback");
@@ -49,15 +51,17 @@ TEST(ChartFromProgram, TakesTheDocumentTitle) {
 TEST(ChartFromProgram, OneNoteAndOnePitchUseLaneOne) {
     EXPECT_EQ(lanes(*chart_from_program(program_of(song("## Lead\nsine 2 5 1\n")), "t")),
               (std::vector<std::uint32_t>{1}));
-    EXPECT_EQ(lanes(*chart_from_program(program_of(song("## Lead\nsine 0 5 1\nsine 1 5 1\nsine 2 5 1\n")), "t")),
+    EXPECT_EQ(lanes(*chart_from_program(
+                  program_of(song("## Lead\nsine 0 5 1\nsine 1 5 1\nsine 2 5 1\n")), "t")),
               (std::vector<std::uint32_t>{1, 1, 1}));
 }
 
 TEST(ChartFromProgram, MergesNotesWithinAThousandthOfABeat) {
     // The two near notes become one note that takes the higher pitch; the chord's
     // top note counts as the note's pitch.
-    const auto program = program_of(song("## Lead\nsine 1 60 1\nsine 1.0005 64 1\nsine 2 50 1 chord 4 9\n"
-                                         "sine 2.002 51 1\n"));
+    const auto program =
+        program_of(song("## Lead\nsine 1 60 1\nsine 1.0005 64 1\nsine 2 50 1 chord 4 9\n"
+                        "sine 2.002 51 1\n"));
     const auto chart = chart_from_program(program, "t");
     ASSERT_TRUE(chart) << chart.error();
     ASSERT_EQ(chart->notes.size(), 3u);
@@ -74,9 +78,14 @@ TEST(ChartFromProgram, AChordsPitchIsItsLargestOffset) {
         const char* chord;
         float pitch;
     };
-    const Case cases[] = {{"", 10}, {" chord 0 4 7", 17}, {" chord -3 -7", 7}, {" chord -12", -2}, {" chord 5 -5", 15}};
+    const Case cases[] = {{"", 10},
+                          {" chord 0 4 7", 17},
+                          {" chord -3 -7", 7},
+                          {" chord -12", -2},
+                          {" chord 5 -5", 15}};
     for (const Case& c : cases) {
-        const auto chart = chart_from_program(program_of(song(std::string("## Lead\nsine 1 10 1") + c.chord + "\n")), "t");
+        const auto chart = chart_from_program(
+            program_of(song(std::string("## Lead\nsine 1 10 1") + c.chord + "\n")), "t");
         ASSERT_TRUE(chart) << chart.error();
         ASSERT_EQ(chart->notes.size(), 1u);
         EXPECT_EQ(chart->notes[0].pitch, c.pitch) << c.chord;
@@ -118,7 +127,8 @@ TEST(ChartFromProgram, PlacementsSnapToTheirScaleAsTheySound) {
         "# Songs\n## main\ntempo 60\nlength 16\nlayer Lead\n\n"
         "# Scales\n## triad\n0 4 7\n\n"
         "# Motifs\n## m\n0 0 1\n1 4 1\n2 5 1 chord 3\n\n"
-        "# Layers\n## Lead\nmotif m 0 sine transpose 1 snap triad\nsubtrack Inner 4 transpose 1 snap triad\n"
+        "# Layers\n## Lead\nmotif m 0 sine transpose 1 snap triad\nsubtrack Inner 4 transpose 1 "
+        "snap triad\n"
         "## Inner\nsine 0 0 1\nsine 1 4 1\n");
     const auto chart = chart_from_program(program, "t");
     ASSERT_TRUE(chart) << chart.error();
@@ -143,7 +153,8 @@ TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
     std::string layers = "## Lead\nsubtrack L1 0\nsubtrack L1 1\n";
     for (int i = 1; i < 24; ++i) {
         const std::string next = "L" + std::to_string(i + 1);
-        layers += "## L" + std::to_string(i) + "\nsubtrack " + next + " 0\nsubtrack " + next + " 0.5\n";
+        layers +=
+            "## L" + std::to_string(i) + "\nsubtrack " + next + " 0\nsubtrack " + next + " 0.5\n";
     }
     layers += "## L24\nsine 0 0 1\n";
     const auto chart = chart_from_program(program_of(song(layers)), "t");
@@ -193,10 +204,12 @@ TEST(ChartFromProgram, Errors) {
         {song("## Lead\nmotif ghost 0 sine\n"), "unknown motif ghost"},
         {song("## Lead\nsubtrack Nowhere 0\n"), "unknown layer Nowhere"},
         {song("## Lead\nsine 0 0 1\nsubtrack Lead 4\n"), "cyclic subtrack Lead"},
-        {song("## Lead\nsubtrack A 0\n## A\nsubtrack B 0\n## B\nsine 0 0 1\nsubtrack A 1\n"), "cyclic subtrack A"},
+        {song("## Lead\nsubtrack A 0\n## A\nsubtrack B 0\n## B\nsine 0 0 1\nsubtrack A 1\n"),
+         "cyclic subtrack A"},
         // The top layer is not on the stack of subtracks being expanded.
         {song("## Lead\nsubtrack A 0\n## A\nsubtrack Lead 0\n"), "cyclic subtrack A"},
-        {song("## Lead\nmotif m 0 sine tuning odd\n") + "# Motifs\n## m\n0 0 1\n", "unknown tuning odd"},
+        {song("## Lead\nmotif m 0 sine tuning odd\n") + "# Motifs\n## m\n0 0 1\n",
+         "unknown tuning odd"},
         {song("## Lead\nsubtrack A 0 snap blues\n## A\nsine 0 0 1\n"), "unknown scale blues"},
     };
     for (const Case& c : cases) {
@@ -209,10 +222,11 @@ TEST(ChartFromProgram, Errors) {
 TEST(ChartFromLayer, ChartsAnyLayerAndUnrollsLoops) {
     // A loop of 4 beats that skips its first beat, in a 12-beat song: beats 0..4
     // once, then beats 1..4 again at 4..7, 7..10 and 10..13, cut at beat 12.
-    const auto program = program_of(song("## Lead\nsine 0 0 1\n"
-                                         "## Loop\n@loop 4 skip 1\nsine 0 0 1\nsine 1 2 1\nsine 2 4 1\n"
-                                         "sine 3 5 1\nsine 5 7 1\n",
-                                         12, "layer Lead\nlayer Loop\n"));
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 1\n"
+                        "## Loop\n@loop 4 skip 1\nsine 0 0 1\nsine 1 2 1\nsine 2 4 1\n"
+                        "sine 3 5 1\nsine 5 7 1\n",
+                        12, "layer Lead\nlayer Loop\n"));
     const auto chart = chart_from_layer(program, "Loop", "t");
     ASSERT_TRUE(chart) << chart.error();
     // Beats 0 1 2 3 | 4 5 6 | 7 8 9 | 10 11 (beat 5's own note lies beyond the loop).
@@ -226,14 +240,16 @@ TEST(ChartFromLayer, ChartsAnyLayerAndUnrollsLoops) {
 }
 
 TEST(ChartFromLayer, ALoopWithoutARepeatingPartPlaysOnce) {
-    const auto program = program_of(song("## Lead\n@loop 2 skip 5\nsine 0 0 1\nsine 1 2 1\nsine 3 4 1\n", 12));
+    const auto program =
+        program_of(song("## Lead\n@loop 2 skip 5\nsine 0 0 1\nsine 1 2 1\nsine 3 4 1\n", 12));
     const auto chart = chart_from_layer(program, "Lead", "t");
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.5f}));
 }
 
 TEST(ChartFromLayer, AChosenLayerMayPlaceTheLeadLayer) {
-    const auto program = program_of(song("## Lead\nsine 0 0 1\nsine 1 1 1\n## Both\nsine 4 9 1\nsubtrack Lead 2\n"));
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 1\nsine 1 1 1\n## Both\nsine 4 9 1\nsubtrack Lead 2\n"));
     const auto chart = chart_from_layer(program, "Both", "t");
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(times(*chart), (std::vector<float>{1, 1.5f, 2}));
@@ -252,15 +268,16 @@ TEST(PickLayer, MostNotesThenHigherPitchSkippingMutedLayers) {
         "## Busy\n@mute true\nsine 0 0 1\nsine 1 0 1\nsine 2 0 1\nsine 3 0 1\n"
         "## Fast\nsine 0 30 1\nsine 0.1 30 1\nsine 0.2 30 1\nsine 0.3 30 1\n"
         "## Empty\n";
-    const auto program = program_of(song(layers, 8, "layer Empty\nlayer Bass\nlayer Missing\nlayer Tune\n"
-                                                    "layer Busy\nlayer Fast\n"));
+    const auto program = program_of(song(layers, 8,
+                                         "layer Empty\nlayer Bass\nlayer Missing\nlayer Tune\n"
+                                         "layer Busy\nlayer Fast\n"));
     // Fast has four notes, but 0.05 s apart: thinned to 0.1 s it keeps two.
     EXPECT_EQ(pick_layer(program, "t"), "Tune");
     EXPECT_EQ(pick_layer(program_of(song("## Empty\n", 8, "layer Empty\n")), "t"), std::nullopt);
 }
 
 class ProgramChart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::path(VELORIN_BINARY_DIR) / "program_chart_files" /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -274,9 +291,10 @@ protected:
 };
 
 TEST_F(ProgramChart, UsesLeadOrTheChosenLayerAndTheGap) {
-    const auto program = program_of(song("## Lead\nsine 0 0 1\nsine 0.2 1 1\nsine 0.4 2 1\n"
-                                         "## Other\nsine 1 0 1\n",
-                                         8, "layer Other\nlayer Lead\n"));
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 1\nsine 0.2 1 1\nsine 0.4 2 1\n"
+                        "## Other\nsine 1 0 1\n",
+                        8, "layer Other\nlayer Lead\n"));
     auto chart = program_chart(dir / "tune.track", program);
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(chart->title, "tune");
@@ -297,7 +315,8 @@ TEST_F(ProgramChart, UsesLeadOrTheChosenLayerAndTheGap) {
 }
 
 TEST_F(ProgramChart, PicksALayerWithoutLead) {
-    const auto program = program_of(song("## Keys\nsine 0 0 1\n## Quiet\n", 8, "layer Quiet\nlayer Keys\n"));
+    const auto program =
+        program_of(song("## Keys\nsine 0 0 1\n## Quiet\n", 8, "layer Quiet\nlayer Keys\n"));
     const auto chart = program_chart(dir / "keys.track", program);
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(chart->notes.size(), 1u);
@@ -308,9 +327,11 @@ TEST_F(ProgramChart, PicksALayerWithoutLead) {
 
 TEST_F(ProgramChart, SettingsErrorsCarryTheSettingsPath) {
     write("drums.chart.cfg", "# Chart\nmode drums\n");
-    const auto chart = program_chart(dir / "drums.track", program_of(song("## Lead\nsine 0 0 1\n")));
+    const auto chart =
+        program_chart(dir / "drums.track", program_of(song("## Lead\nsine 0 0 1\n")));
     ASSERT_FALSE(chart);
-    EXPECT_EQ(chart.error(), (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
+    EXPECT_EQ(chart.error(),
+              (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
 }
 
 TEST(ChartFor, ThinsByTheDifficultysGap) {
@@ -318,8 +339,9 @@ TEST(ChartFor, ThinsByTheDifficultysGap) {
     for (int i = 0; i < 20; ++i) chart.notes.push_back({1, 0.1f * i, static_cast<float>(i % 3)});
     const Config config = Config::builtin();
     EXPECT_EQ(chart_for(chart, Difficulty::hard, config).notes.size(), 20u);
-    EXPECT_EQ(chart_for(chart, Difficulty::normal, config).notes.size(), 10u);  // 0.18 s: every other note
-    EXPECT_EQ(chart_for(chart, Difficulty::easy, config).notes.size(), 5u);     // 0.35 s: every fourth
+    EXPECT_EQ(chart_for(chart, Difficulty::normal, config).notes.size(),
+              10u);  // 0.18 s: every other note
+    EXPECT_EQ(chart_for(chart, Difficulty::easy, config).notes.size(), 5u);  // 0.35 s: every fourth
 }
 
 }  // namespace

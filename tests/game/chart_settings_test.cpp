@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <sys/stat.h>
 
 #include "game/chart/settings.hpp"
 
@@ -14,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ChartSettingsParse, ReadsEachKey) {
-    const auto settings = ChartSettings::parse("# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n");
+    const auto settings =
+        ChartSettings::parse("# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n");
     ASSERT_TRUE(settings) << settings.error();
     EXPECT_EQ(settings->layer, "Melody Two");
     EXPECT_EQ(settings->min_gap, 0.25f);
@@ -37,10 +37,12 @@ TEST(ChartSettingsParse, Numbers) {
         const char* value;
         float gap;
     };
-    const Case cases[] = {{"0.35", 0.35f}, {"+1", 1.0f}, {"-0.5", -0.5f}, {"2e-1", 0.2f}, {"1E1", 10.0f},
-                          {".5", 0.5f},    {"5.", 5.0f}, {"inf", INFINITY}, {"1e60", INFINITY}};
+    const Case cases[] = {{"0.35", 0.35f}, {"+1", 1.0f},      {"-0.5", -0.5f},
+                          {"2e-1", 0.2f},  {"1E1", 10.0f},    {".5", 0.5f},
+                          {"5.", 5.0f},    {"inf", INFINITY}, {"1e60", INFINITY}};
     for (const Case& c : cases) {
-        const auto settings = ChartSettings::parse(std::string("# Chart\nmin_gap ") + c.value + "\n");
+        const auto settings =
+            ChartSettings::parse(std::string("# Chart\nmin_gap ") + c.value + "\n");
         ASSERT_TRUE(settings) << c.value;
         EXPECT_EQ(settings->min_gap, c.gap) << c.value;
     }
@@ -73,14 +75,16 @@ TEST(ChartSettingsParse, Errors) {
 }
 
 class ChartSettingsFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::path(VELORIN_BINARY_DIR) / "chart_settings_files" /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
     fs::path dir;
 };
 
@@ -106,7 +110,8 @@ TEST_F(ChartSettingsFile, ErrorsNameTheSettingsFile) {
     write(dir / "drums.chart.cfg", "# Chart\nmode drums\n");
     const auto settings = ChartSettings::for_song(dir / "drums.track");
     ASSERT_FALSE(settings);
-    EXPECT_EQ(settings.error(), (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
+    EXPECT_EQ(settings.error(),
+              (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
 }
 
 }  // namespace

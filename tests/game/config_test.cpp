@@ -1,13 +1,12 @@
 #include "game/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace velorin {
 namespace {
@@ -21,10 +20,11 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 
 // A fresh directory under the build tree for one test.
 class AssetsDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(VELORIN_BINARY_DIR) / "test-scratch" / "game-config" / info->name();
+        dir_ = std::filesystem::path(VELORIN_BINARY_DIR) / "test-scratch" / "game-config" /
+               info->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -51,7 +51,8 @@ TEST(Config, BuiltinTextGivesTheDefaults) {
 }
 
 TEST(Config, ShippedFileIsTheBuiltinText) {
-    std::ifstream file(std::filesystem::path(VELORIN_SOURCE_DIR) / "assets" / "game.cfg", std::ios::binary);
+    std::ifstream file(std::filesystem::path(VELORIN_SOURCE_DIR) / "assets" / "game.cfg",
+                       std::ios::binary);
     ASSERT_TRUE(file);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text, builtin_game_config);
@@ -60,7 +61,8 @@ TEST(Config, ShippedFileIsTheBuiltinText) {
 TEST(Config, BuiltinTextLayout) {
     const std::string_view text = builtin_game_config;
     EXPECT_TRUE(text.starts_with("# Timing\nperfect_window 0.045\n"));
-    EXPECT_NE(text.find("end_pad 1.5\n\n# Score\nmax_score 10000000\nperfect_value 1.0\n"), std::string_view::npos);
+    EXPECT_NE(text.find("end_pad 1.5\n\n# Score\nmax_score 10000000\nperfect_value 1.0\n"),
+              std::string_view::npos);
     EXPECT_NE(text.find("hp_good -0.01\nhp_miss -0.07\n\n# Difficulty\n"), std::string_view::npos);
     EXPECT_TRUE(text.ends_with("easy 0.35\nnormal 0.18\nhard none\n"));
 }
@@ -73,13 +75,19 @@ TEST(Config, ParseErrorsNameTheFirstBadKey) {
     };
     const Case cases[] = {
         {replaced(builtin, "rank_c 0.5\n", ""), "missing key Rank:rank_c"},
-        {replaced(builtin, "lead_in 2.5", "lead_in soon"), "key Timing:lead_in is not a number: invalid float literal"},
-        {replaced(builtin, "lead_in 2.5", "lead_in"), "key Timing:lead_in is not a number: cannot parse float from empty string"},
-        {replaced(builtin, "hard none", "hard"), "key Difficulty:hard is not a number: cannot parse float from empty string"},
-        {replaced(builtin, "easy 0.35", "easy none\neasy 1"), "Multiple values found for key: Difficulty:easy"},
-        {replaced(builtin, "# Score", "### Score"), "Subheader found without a corresponding header"},
+        {replaced(builtin, "lead_in 2.5", "lead_in soon"),
+         "key Timing:lead_in is not a number: invalid float literal"},
+        {replaced(builtin, "lead_in 2.5", "lead_in"),
+         "key Timing:lead_in is not a number: cannot parse float from empty string"},
+        {replaced(builtin, "hard none", "hard"),
+         "key Difficulty:hard is not a number: cannot parse float from empty string"},
+        {replaced(builtin, "easy 0.35", "easy none\neasy 1"),
+         "Multiple values found for key: Difficulty:easy"},
+        {replaced(builtin, "# Score", "### Score"),
+         "Subheader found without a corresponding header"},
         // Keys are fetched in table order: Timing before Rank.
-        {replaced(replaced(builtin, "rank_s 0.95\n", ""), "end_pad 1.5\n", ""), "missing key Timing:end_pad"},
+        {replaced(replaced(builtin, "rank_s 0.95\n", ""), "end_pad 1.5\n", ""),
+         "missing key Timing:end_pad"},
         {"", "missing key Timing:perfect_window"},
     };
     for (const Case& c : cases) {
@@ -90,13 +98,14 @@ TEST(Config, ParseErrorsNameTheFirstBadKey) {
 }
 
 TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
-    const std::string text =
-        replaced(std::string(builtin_game_config), "hard none", "hard 0.05\nextra word\n# Later\nx 1");
+    const std::string text = replaced(std::string(builtin_game_config), "hard none",
+                                      "hard 0.05\nextra word\n# Later\nx 1");
     const auto config = Config::parse(text);
     ASSERT_TRUE(config) << config.error();
     EXPECT_EQ(config->hard, 0.05f);
-    EXPECT_EQ(Config::parse(replaced(std::string(builtin_game_config), "easy 0.35", "easy none"))->easy,
-              std::nullopt);
+    EXPECT_EQ(
+        Config::parse(replaced(std::string(builtin_game_config), "easy 0.35", "easy none"))->easy,
+        std::nullopt);
 }
 
 TEST_F(AssetsDir, MissingFileGivesExactlyTheDefaults) {
@@ -118,7 +127,8 @@ TEST_F(AssetsDir, FileThatIsNotUtf8OrNotAFileFallsBack) {
     ASSERT_EQ(::mkfifo((dir_ / "game.cfg").c_str(), 0600), 0);
     EXPECT_EQ(Config::load(dir_).value(), Config{});
     std::filesystem::remove(dir_ / "game.cfg");
-    write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4") + std::string(2 << 20, '\n'));
+    write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4") +
+          std::string(2 << 20, '\n'));
     EXPECT_EQ(Config::load(dir_).value(), Config{});
 }
 

@@ -1,5 +1,5 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-
 #include <sndfile.h>
 
 #include <bit>
@@ -12,8 +12,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "game/import/analysis.hpp"
 #include "game/import/onset_cache.hpp"
@@ -40,13 +38,14 @@ std::vector<float> plucks(double seconds) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = std::fmod(static_cast<double>(i) / 44100.0, 0.3);
         const double frequency = 330.0 * (1 + (i / 13230) % 3);
-        out[i] = static_cast<float>(0.4 * std::exp(-t * 12.0) * std::sin(2.0 * std::numbers::pi * frequency * t));
+        out[i] = static_cast<float>(0.4 * std::exp(-t * 12.0) *
+                                    std::sin(2.0 * std::numbers::pi * frequency * t));
     }
     return out;
 }
 
 class Analyze : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(VELORIN_BINARY_DIR) / "test-game-import-analysis" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -56,7 +55,8 @@ protected:
 
     // Writes mono samples with libsndfile; `repeat` writes them that many times.
     fs::path write(const std::string& name, const std::vector<float>& samples,
-                   int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, int rate = 44100, std::size_t repeat = 1) {
+                   int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, int rate = 44100,
+                   std::size_t repeat = 1) {
         const fs::path path = dir_ / name;
         SF_INFO info{};
         info.samplerate = rate;
@@ -71,10 +71,14 @@ protected:
         sf_close(file);
         return path;
     }
-    fs::path wav(const std::string& name, const std::vector<float>& samples) { return write(name, samples); }
+    fs::path wav(const std::string& name, const std::vector<float>& samples) {
+        return write(name, samples);
+    }
 
     fs::path cache() const { return dir_ / "onset-cache"; }
-    fs::path cache_file(const fs::path& recording) const { return cache() / cache_file_name(recording); }
+    fs::path cache_file(const fs::path& recording) const {
+        return cache() / cache_file_name(recording);
+    }
 
     fs::path dir_;
 };
@@ -90,12 +94,11 @@ std::vector<std::uint32_t> bits(const Analysis& analysis) {
 }
 
 TEST(OnsetCache, TextReadsBackBitIdentical) {
-    const Analysis awkward{
-        301.7312f,
-        {{0.1f, -9.000001f, 123.456789f},
-         {std::nextafter(1.0f, 2.0f), 12.0f * std::log2(331.0f / 440.0f), 1e-7f},
-         {3.3333333f, -0.0f, std::numeric_limits<float>::denorm_min()},
-         {1234.5677f, 38.99999f, std::numeric_limits<float>::max()}}};
+    const Analysis awkward{301.7312f,
+                           {{0.1f, -9.000001f, 123.456789f},
+                            {std::nextafter(1.0f, 2.0f), 12.0f * std::log2(331.0f / 440.0f), 1e-7f},
+                            {3.3333333f, -0.0f, std::numeric_limits<float>::denorm_min()},
+                            {1234.5677f, 38.99999f, std::numeric_limits<float>::max()}}};
     const std::string text = cache_text(awkward);
     EXPECT_TRUE(text.starts_with("onsets 1\nlength 301.7312\n0.1 -9.000001 123.45679\n")) << text;
     const auto back = parse_cache(text);
@@ -201,7 +204,8 @@ TEST_F(Analyze, DamagedOrOutdatedCacheFilesAreRecomputedAndOverwritten) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(analysis);
     EXPECT_EQ(*analysis, *fresh);
-    EXPECT_TRUE(said.starts_with(fmt::format("Could not cache onsets in {}: ", cache().string()))) << said;
+    EXPECT_TRUE(said.starts_with(fmt::format("Could not cache onsets in {}: ", cache().string())))
+        << said;
 }
 
 TEST_F(Analyze, AnUnwritableCacheStillGivesTheAnalysis) {
@@ -212,7 +216,8 @@ TEST_F(Analyze, AnUnwritableCacheStillGivesTheAnalysis) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(analysis) << analysis.error();
     EXPECT_EQ(analysis->length, 1.0f);
-    EXPECT_TRUE(said.starts_with(fmt::format("Could not cache onsets in {}: ", (dir_ / "blocked" / "onset-cache").string())))
+    EXPECT_TRUE(said.starts_with(
+        fmt::format("Could not cache onsets in {}: ", (dir_ / "blocked" / "onset-cache").string())))
         << said;
     EXPECT_TRUE(said.ends_with("\n"));
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -243,13 +248,15 @@ TEST_F(Analyze, RecordingsBecomeSongsOfTheirLength) {
         EXPECT_EQ(song->song_length("recording"), c.song) << c.seconds;
         const Chart made = chart(analysis->onsets, "take", analysis->length);
         ASSERT_EQ(made.notes.size(), analysis->onsets.size());
-        for (std::size_t i = 0; i < made.notes.size(); ++i) EXPECT_EQ(made.notes[i].time, analysis->onsets[i].time);
+        for (std::size_t i = 0; i < made.notes.size(); ++i)
+            EXPECT_EQ(made.notes[i].time, analysis->onsets[i].time);
     }
 }
 
 TEST_F(Analyze, BadRecordingsGiveAnErrorOrNoOnsets) {
     const std::string wav_bytes = read_all(wav("whole.wav", plucks(2.0)));
-    const std::string ogg_bytes = read_all(write("whole.ogg", plucks(2.0), SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    const std::string ogg_bytes =
+        read_all(write("whole.ogg", plucks(2.0), SF_FORMAT_OGG | SF_FORMAT_VORBIS));
     put(dir_ / "empty.ogg", "");
     put(dir_ / "empty.wav", "");
     put(dir_ / "text.mp3", "# Songs\n\n## main\ntempo 120\n");
@@ -288,7 +295,8 @@ TEST_F(Analyze, BadRecordingsGiveAnErrorOrNoOnsets) {
     for (const Case& c : cases) {
         const auto analysis = analyze(dir_ / c.file, cache());
         if (!analysis) {
-            EXPECT_TRUE(c.outcome == Outcome::Fails || c.outcome == Outcome::Either) << c.file << ": " << analysis.error();
+            EXPECT_TRUE(c.outcome == Outcome::Fails || c.outcome == Outcome::Either)
+                << c.file << ": " << analysis.error();
             EXPECT_FALSE(analysis.error().empty()) << c.file;
             EXPECT_EQ(analysis.error().find('\n'), std::string::npos) << c.file;
             EXPECT_FALSE(fs::exists(cache_file(dir_ / c.file))) << c.file;

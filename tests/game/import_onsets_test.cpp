@@ -41,14 +41,15 @@ std::vector<float> bursts(const std::vector<Burst>& notes, double seconds) {
             const double t = static_cast<double>(i) / rate;
             const double envelope =
                 std::min({t / 0.005, 1.0, (length - t) / 0.02}) * std::exp(-t * 6.0);
-            out[first + i] += static_cast<float>(0.5 * envelope * std::sin(2.0 * std::numbers::pi * frequency * t));
+            out[first + i] += static_cast<float>(0.5 * envelope *
+                                                 std::sin(2.0 * std::numbers::pi * frequency * t));
         }
     }
     return out;
 }
 
 TEST(Detect, FindsToneBurstsAtTheirTimeAndPitch) {
-    const std::vector<Burst> notes{{0.25, -9.0f}, {0.75, 0.0f}, {1.30, 3.0f}, {1.80, 7.0f},
+    const std::vector<Burst> notes{{0.25, -9.0f}, {0.75, 0.0f},  {1.30, 3.0f},  {1.80, 7.0f},
                                    {2.40, -5.0f}, {2.90, 10.0f}, {3.35, -2.0f}, {3.95, 12.0f}};
     const std::vector<Onset> found = detect(bursts(notes, 4.6), rate, game_min_gap);
     ASSERT_EQ(found.size(), notes.size());
@@ -87,10 +88,12 @@ TEST(Detect, RecordingsWithoutOnsets) {
         {"two seconds of silence", std::vector<float>(2 * rate, 0.0f)},
         {"a constant offset", std::vector<float>(rate, 0.5f)},
     };
-    for (const Case& c : cases) EXPECT_TRUE(detect(c.samples, rate, game_min_gap).empty()) << c.name;
+    for (const Case& c : cases)
+        EXPECT_TRUE(detect(c.samples, rate, game_min_gap).empty()) << c.name;
     // Values that are not numbers must not turn into onsets that are not numbers.
     for (const Onset& onset : detect(poisoned, rate, game_min_gap)) {
-        EXPECT_TRUE(std::isfinite(onset.time) && std::isfinite(onset.pitch) && std::isfinite(onset.strength));
+        EXPECT_TRUE(std::isfinite(onset.time) && std::isfinite(onset.pitch) &&
+                    std::isfinite(onset.strength));
     }
     EXPECT_TRUE(detect(bursts({{0.2, 0.0f}}, 1.0), 0, game_min_gap).empty()) << "rate 0";
 }
@@ -160,17 +163,20 @@ TEST(SpectralFlux, MatchesADirectTransform) {
 TEST(Log1pMagnitude, AgreesWithTheLibraryToOneUnitInTheLastPlace) {
     // Every binade a magnitude can reach, eight mantissas in each.
     for (int exponent = -149; exponent < 128; ++exponent) {
-        for (const float mantissa : {1.0f, 1.0625f, 1.2f, 1.41421354f, 1.5f, 1.7320508f, 1.9f, 1.99999988f}) {
+        for (const float mantissa :
+             {1.0f, 1.0625f, 1.2f, 1.41421354f, 1.5f, 1.7320508f, 1.9f, 1.99999988f}) {
             const float m = std::ldexp(mantissa, exponent);
             if (!std::isfinite(m)) continue;
             const float expected = std::log1p(m);
             const float got = log1p_magnitude(m);
-            const float ulp = std::nextafter(expected, std::numeric_limits<float>::infinity()) - expected;
+            const float ulp =
+                std::nextafter(expected, std::numeric_limits<float>::infinity()) - expected;
             EXPECT_LE(std::fabs(got - expected), ulp) << m;
         }
     }
     EXPECT_EQ(log1p_magnitude(0.0f), 0.0f);
-    EXPECT_EQ(log1p_magnitude(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(log1p_magnitude(std::numeric_limits<float>::infinity()),
+              std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(log1p_magnitude(std::numeric_limits<float>::quiet_NaN())));
 }
 
@@ -208,7 +214,9 @@ TEST(PeakFrames, FollowTheLocalMaximumAndTheMedianThreshold) {
 
 TEST(SpectrumPitch, ScoresTheHarmonicSeries) {
     const double bin_width = static_cast<double>(rate) / frame_size;
-    auto pitch_of_bin = [&](double bin) { return static_cast<float>(12.0 * std::log2(bin * bin_width / 440.0)); };
+    auto pitch_of_bin = [&](double bin) {
+        return static_cast<float>(12.0 * std::log2(bin * bin_width / 440.0));
+    };
     struct Case {
         const char* name;
         std::vector<std::pair<std::size_t, float>> peaks;
@@ -216,7 +224,8 @@ TEST(SpectrumPitch, ScoresTheHarmonicSeries) {
     };
     const Case cases[] = {
         {"a lone peak", {{20, 100.0f}}, pitch_of_bin(20)},
-        {"a full harmonic series names its root", {{10, 50.0f}, {20, 50.0f}, {30, 50.0f}, {40, 50.0f}},
+        {"a full harmonic series names its root",
+         {{10, 50.0f}, {20, 50.0f}, {30, 50.0f}, {40, 50.0f}},
          pitch_of_bin(10)},
         {"below 80 Hz is not searched", {{3, 1000.0f}, {30, 10.0f}}, pitch_of_bin(30)},
         {"the last bin below 2000 Hz is searched", {{91, 100.0f}}, pitch_of_bin(91)},
@@ -241,7 +250,9 @@ TEST(MergeClose, KeepsTheStrongerOfOnsetsCloserThanTheGap) {
         {"0.1 s apart merge into the stronger", {{1.0f, 0, 2}, {1.1f, 5, 3}}, {{1.1f, 5, 3}}},
         {"the earlier one may be the stronger", {{1.0f, 0, 4}, {1.1f, 5, 3}}, {{1.0f, 0, 4}}},
         {"0.12 s apart both stay", {{1.0f, 0, 2}, {1.12f, 5, 3}}, {{1.0f, 0, 2}, {1.12f, 5, 3}}},
-        {"0.12 s apart both stay later on", {{0.5f, 0, 2}, {0.62f, 5, 3}}, {{0.5f, 0, 2}, {0.62f, 5, 3}}},
+        {"0.12 s apart both stay later on",
+         {{0.5f, 0, 2}, {0.62f, 5, 3}},
+         {{0.5f, 0, 2}, {0.62f, 5, 3}}},
         {"equal strength keeps the first", {{1.0f, 0, 3}, {1.05f, 5, 3}}, {{1.0f, 0, 3}}},
         {"a replacing onset moves the reference",
          {{1.0f, 0, 1}, {1.08f, 1, 2}, {1.16f, 2, 1}, {1.30f, 3, 1}},

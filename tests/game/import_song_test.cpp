@@ -19,11 +19,14 @@ TEST(SongFormat, FollowsTheExtensionInAnyCase) {
         std::optional<Kind> kind;
     };
     const Case cases[] = {
-        {"Song.OGG", Kind::Audio},     {"a/b/song.mp3", Kind::Audio}, {"song.Wav", Kind::Audio},
-        {"song.flac", Kind::Audio},    {"song.midi", Kind::Midi},     {"song.MID", Kind::Midi},
-        {"song.track", Kind::Track},   {"song.TRACK", Kind::Track},   {"song.txt", std::nullopt},
-        {"song", std::nullopt},        {"song.", std::nullopt},       {".ogg", std::nullopt},
-        {"song.ogg.txt", std::nullopt}, {"song.oggx", std::nullopt},  {"song.chart.cfg", std::nullopt},
+        {"Song.OGG", Kind::Audio},        {"a/b/song.mp3", Kind::Audio},
+        {"song.Wav", Kind::Audio},        {"song.flac", Kind::Audio},
+        {"song.midi", Kind::Midi},        {"song.MID", Kind::Midi},
+        {"song.track", Kind::Track},      {"song.TRACK", Kind::Track},
+        {"song.txt", std::nullopt},       {"song", std::nullopt},
+        {"song.", std::nullopt},          {".ogg", std::nullopt},
+        {"song.ogg.txt", std::nullopt},   {"song.oggx", std::nullopt},
+        {"song.chart.cfg", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto format = SongFormat::of(c.path);
@@ -58,8 +61,9 @@ TEST(RecordingProgram, LastsAtLeastOneSecond) {
         float length;
         float song;
     };
-    for (const Case c : {Case{1.5f, 1.5f}, Case{0.4f, 1.0f}, Case{0.0f, 1.0f}, Case{1.0f, 1.0f},
-                         Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{312.25f, 312.25f}}) {
+    for (const Case c :
+         {Case{1.5f, 1.5f}, Case{0.4f, 1.0f}, Case{0.0f, 1.0f}, Case{1.0f, 1.0f},
+          Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{312.25f, 312.25f}}) {
         const auto program = recording::program("/music/tune.wav", c.length);
         ASSERT_TRUE(program) << program.error();
         EXPECT_EQ(program->song_length("recording"), c.song) << c.length;
@@ -85,8 +89,10 @@ TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {
         {"/music/tab\tstop.ogg", "the file path contains a control character"},
         {"/music/escape\x1b.ogg", "the file path contains a control character"},
         {"/music/delete\x7f.ogg", "the file path contains a control character"},
-        {"/music/end\n# Sounds\n## x\nsample \"/etc/passwd\".ogg", "the file path contains a quote"},
-        {"/music/injected\n## Recording\nsine 0 0 1.ogg", "the file path contains a control character"},
+        {"/music/end\n# Sounds\n## x\nsample \"/etc/passwd\".ogg",
+         "the file path contains a quote"},
+        {"/music/injected\n## Recording\nsine 0 0 1.ogg",
+         "the file path contains a control character"},
     };
     for (const Case& c : cases) {
         const auto program = recording::program(c.path, 2.0f);
@@ -99,8 +105,11 @@ TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {
 }
 
 TEST(RecordingChart, OneNotePerOnsetWithLanesByPitch) {
-    const std::vector<recording::Onset> onsets{
-        {0.5f, -9.0f, 3.0f}, {1.0f, 0.0f, 2.0f}, {1.5f, 3.0f, 1.0f}, {2.0f, 7.0f, 4.0f}, {2.5f, 0.0f, 1.0f}};
+    const std::vector<recording::Onset> onsets{{0.5f, -9.0f, 3.0f},
+                                               {1.0f, 0.0f, 2.0f},
+                                               {1.5f, 3.0f, 1.0f},
+                                               {2.0f, 7.0f, 4.0f},
+                                               {2.5f, 0.0f, 1.0f}};
     const Chart made = recording::chart(onsets, "tune", 3.25f);
     EXPECT_EQ(made.title, "tune");
     EXPECT_EQ(made.length, 3.25f);

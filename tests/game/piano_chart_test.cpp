@@ -1,9 +1,10 @@
+#include "game/piano/piano_chart.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/piano/keyboard.hpp"
-#include "game/piano/piano_chart.hpp"
 #include "song/track/multisong/program.hpp"
 #include "support/program_text.hpp"
 
@@ -12,7 +13,8 @@ namespace {
 
 // 60 bpm: one beat is one second.
 std::string song(const std::string& lead, int length = 8) {
-    return "# Songs\n## main\ntempo 60\nlength " + std::to_string(length) + "\nlayer Lead\n\n# Layers\n## Lead\n" + lead;
+    return "# Songs\n## main\ntempo 60\nlength " + std::to_string(length) +
+           "\nlayer Lead\n\n# Layers\n## Lead\n" + lead;
 }
 
 TEST(ChooseBase, CoversTheMostPitches) {
@@ -48,10 +50,9 @@ TEST(Fold, MovesPitchesByOctavesIntoTheKeyboard) {
         bool moved;
     };
     const Case cases[] = {
-        {-9, 0, false}, {20, 29, false}, {5, 14, false},
-        {21, 18, true},   // an octave above 9
-        {-10, 11, true},  // raised one octave
-        {-45, 0, true},   // three octaves below key 0
+        {-9, 0, false},   {20, 29, false}, {5, 14, false}, {21, 18, true},  // an octave above 9
+        {-10, 11, true},                                                    // raised one octave
+        {-45, 0, true},    // three octaves below key 0
         {1000, 25, true},  // 1000 - 82 octaves = 16
     };
     for (const Case& c : cases) {
@@ -72,8 +73,8 @@ TEST(RoundPitch, HalvesAwayFromZero) {
 
 TEST(PianoChart, TimesFoldsAndMarksHolds) {
     // Pitches -9..20 fit above the C at -9, except 33, an octave above 21.
-    const auto chart = piano_chart(program_of(song("sine 0 -9 0.2\nsine 1 20 1\nsine 2 33 0.44\nsine 3 0 0.45\n")),
-                                   0.45f);
+    const auto chart = piano_chart(
+        program_of(song("sine 0 -9 0.2\nsine 1 20 1\nsine 2 33 0.44\nsine 3 0 0.45\n")), 0.45f);
     ASSERT_TRUE(chart) << chart.error();
     EXPECT_EQ(chart->base, -9);
     EXPECT_EQ(chart->moved, 1u);
@@ -94,13 +95,14 @@ TEST(PianoChart, SortsByStartThenKeyAndDropsRepeatsOfAKey) {
     // key lies in between (1.0002 after the note on key 14); 1.5 ms later it is
     // a note of its own.
     const auto chart = piano_chart(
-        program_of(song("sine 1 5 0.1\nsine 1 2 0.1\nsine 1.0005 5 0.1\nsine 1.0002 2 0.1\nsine 1.0015 2 0.1\n"
-                        "sine 0.5 7 0.1\nsine 0 -9 0.1\nsine 0 20 0.1\n")),
+        program_of(song(
+            "sine 1 5 0.1\nsine 1 2 0.1\nsine 1.0005 5 0.1\nsine 1.0002 2 0.1\nsine 1.0015 2 0.1\n"
+            "sine 0.5 7 0.1\nsine 0 -9 0.1\nsine 0 20 0.1\n")),
         0.45f);
     ASSERT_TRUE(chart) << chart.error();
     std::vector<std::pair<float, std::uint32_t>> got;
     for (const PianoNote& note : chart->notes) got.push_back({note.start, note.key});
-    const std::vector<std::pair<float, std::uint32_t>> expected{{0, 0},  {0, 29},  {0.5f, 16},
+    const std::vector<std::pair<float, std::uint32_t>> expected{{0, 0},  {0, 29}, {0.5f, 16},
                                                                 {1, 11}, {1, 14}, {1.0015f, 11}};
     EXPECT_EQ(got, expected);
 }
@@ -109,9 +111,9 @@ TEST(PianoChart, TrimsAHoldBeforeTheNextNoteOfItsKey) {
     // A 0.5 s note followed 0.3 s later by a note on the same key: it must end
     // 0.225 s before that note, 0.075 s after its start, which is a tap.
     // A 2 s note followed 1.5 s later stays a hold, ending at 1.275 s.
-    const auto chart = piano_chart(
-        program_of(song("sine 0 0 0.5\nsine 0.3 0 0.1\nsine 2 4 2\nsine 3.5 4 0.1\nsine 5 4 1\nsine 5.2 7 0.1\n")),
-        0.45f);
+    const auto chart = piano_chart(program_of(song("sine 0 0 0.5\nsine 0.3 0 0.1\nsine 2 4 2\nsine "
+                                                   "3.5 4 0.1\nsine 5 4 1\nsine 5.2 7 0.1\n")),
+                                   0.45f);
     ASSERT_TRUE(chart) << chart.error();
     ASSERT_EQ(chart->notes.size(), 6u);
     EXPECT_FALSE(chart->notes[0].hold);
@@ -136,10 +138,11 @@ TEST(PianoChart, GrooveMovesStartAndEnd) {
 TEST(PianoChart, ALoopingLeadRepeatsOverTheSong) {
     // A loop of 4 beats that skips its first beat, in a 10-beat song; the hold
     // at beat 3 is cut at the loop's end.
-    const auto chart = piano_chart(program_of(song("@loop 4 skip 1\nsine 0 0 1\nsine 2 4 0.5\nsine 3 2 2\n"
-                                                   "sine 6 9 1\n",
-                                                   10)),
-                                   0.45f);
+    const auto chart =
+        piano_chart(program_of(song("@loop 4 skip 1\nsine 0 0 1\nsine 2 4 0.5\nsine 3 2 2\n"
+                                    "sine 6 9 1\n",
+                                    10)),
+                    0.45f);
     ASSERT_TRUE(chart) << chart.error();
     std::vector<std::pair<float, float>> spans;
     for (const PianoNote& note : chart->notes) spans.push_back({note.start, note.end});
@@ -155,7 +158,8 @@ TEST(PianoChart, EmptyLeadAndErrors) {
     EXPECT_TRUE(empty->notes.empty());
 
     const auto missing = piano_chart(
-        program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsine 0 0 1\n"), 0.45f);
+        program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsine 0 0 1\n"),
+        0.45f);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "no Lead layer");
     const auto cyclic = piano_chart(program_of(song("subtrack Lead 1\n")), 0.45f);

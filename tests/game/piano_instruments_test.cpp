@@ -12,9 +12,12 @@ TEST(Instruments, BuiltInListInOrder) {
     const auto list = instruments();
     ASSERT_TRUE(list) << list.error();
     const std::vector<Instrument> expected{
-        {"grand_piano", "Grand Piano", 5},   {"electric_piano", "Electric Piano", 3.5f},
-        {"harp", "Harp", 3},                 {"music_box", "Music Box", 2.5f},
-        {"organ", "Organ", 0},               {"celesta", "Celesta", 2.5f},
+        {"grand_piano", "Grand Piano", 5},
+        {"electric_piano", "Electric Piano", 3.5f},
+        {"harp", "Harp", 3},
+        {"music_box", "Music Box", 2.5f},
+        {"organ", "Organ", 0},
+        {"celesta", "Celesta", 2.5f},
         {"koto", "Koto", 2.5f},
     };
     EXPECT_EQ(*list, expected);
@@ -27,7 +30,8 @@ TEST(Instruments, ListErrors) {
     EXPECT_EQ(parse_instruments("# bell\nfade 2\n").error(), "missing key bell:label");
     EXPECT_EQ(parse_instruments("# bell\nlabel Bell\nfade long\n").error(),
               "key bell:fade is not a number: invalid float literal");
-    EXPECT_EQ(parse_instruments("## bell\n").error(), "Subheader found without a corresponding header");
+    EXPECT_EQ(parse_instruments("## bell\n").error(),
+              "Subheader found without a corresponding header");
 }
 
 TEST(SoundBank, OneSoundPerInstrument) {
@@ -35,7 +39,8 @@ TEST(SoundBank, OneSoundPerInstrument) {
     ASSERT_TRUE(bank) << bank.error();
     const auto list = instruments();
     ASSERT_EQ(bank->entries.size(), list->size());
-    for (std::size_t i = 0; i < list->size(); ++i) EXPECT_EQ(bank->entries[i].name, (*list)[i].name);
+    for (std::size_t i = 0; i < list->size(); ++i)
+        EXPECT_EQ(bank->entries[i].name, (*list)[i].name);
     const Sound* organ = bank->get("organ");
     ASSERT_NE(organ, nullptr);
     EXPECT_EQ(organ->harmonics.size(), 5u);
@@ -44,7 +49,8 @@ TEST(SoundBank, OneSoundPerInstrument) {
     const auto document = parse_track(piano_bank_text);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->meta.title, "Piano Mode Instruments");
-    EXPECT_NE(document->meta.description.find("a song's own sound of the same name wins"), std::string::npos);
+    EXPECT_NE(document->meta.description.find("a song's own sound of the same name wins"),
+              std::string::npos);
 }
 
 const std::string song_text =
@@ -85,7 +91,8 @@ TEST(PianoSounds, ApplyToSongReachesSubtracksOnly) {
 }
 
 TEST(PianoSounds, ApplyToSongWithoutLeadChangesNothing) {
-    SongProgram program = program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsaw 0 0 1\n");
+    SongProgram program =
+        program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsaw 0 0 1\n");
     const auto applied = apply_to_song(program, "celesta");
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error(), "no Lead layer");

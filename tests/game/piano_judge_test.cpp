@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/piano/piano_judge.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velorin {
 namespace {
@@ -12,8 +12,12 @@ PianoChart chart_of(std::vector<PianoNote> notes, float length = 10) {
     return chart;
 }
 
-PianoNote tap(std::uint32_t key, float start) { return PianoNote{false, start + 0.1f, key, start}; }
-PianoNote hold(std::uint32_t key, float start, float end) { return PianoNote{true, end, key, start}; }
+PianoNote tap(std::uint32_t key, float start) {
+    return PianoNote{false, start + 0.1f, key, start};
+}
+PianoNote hold(std::uint32_t key, float start, float end) {
+    return PianoNote{true, end, key, start};
+}
 
 TEST(PianoJudgePress, TapsAreScoredAtOnce) {
     PianoJudge judge(chart_of({tap(4, 0), tap(4, 1)}), Config::builtin());
@@ -42,13 +46,10 @@ TEST(PianoJudgeRelease, GradesTheReleaseAndKeepsTheWorse) {
     };
     // A hold from 1 to 3 s.
     const Case cases[] = {
-        {1.0f, 3.0f, Grade::Perfect},
-        {1.0f, 3.5f, Grade::Perfect},  // held past the end
-        {1.0f, 2.96f, Grade::Perfect},
-        {1.0f, 2.95f, Grade::Great},   // 0.05 s early
-        {1.0f, 2.87f, Grade::Good},
-        {1.0f, 2.5f, Grade::Miss},     // 0.5 s early: the hold is lost
-        {1.12f, 3.0f, Grade::Good},    // never better than the press
+        {1.0f, 3.0f, Grade::Perfect},  {1.0f, 3.5f, Grade::Perfect},  // held past the end
+        {1.0f, 2.96f, Grade::Perfect}, {1.0f, 2.95f, Grade::Great},   // 0.05 s early
+        {1.0f, 2.87f, Grade::Good},    {1.0f, 2.5f, Grade::Miss},  // 0.5 s early: the hold is lost
+        {1.12f, 3.0f, Grade::Good},                                // never better than the press
         {1.06f, 2.95f, Grade::Great},
     };
     for (const Case& c : cases) {
@@ -106,11 +107,11 @@ TEST(PianoJudgeEnd, LatestHoldEndOrTapStartPlusThePad) {
 
 TEST(PianoJudgeScore, SameScoringAsLanes) {
     PianoJudge judge(chart_of({tap(0, 1), tap(1, 2), hold(2, 3, 5), tap(3, 6)}), Config::builtin());
-    judge.press(0, 1.0f);   // Perfect
-    judge.press(1, 2.1f);   // Good
-    judge.press(2, 3.0f);   // Perfect, held
-    judge.release(2, 5.0f); // Perfect
-    judge.advance(7.0f);    // Miss
+    judge.press(0, 1.0f);    // Perfect
+    judge.press(1, 2.1f);    // Good
+    judge.press(2, 3.0f);    // Perfect, held
+    judge.release(2, 5.0f);  // Perfect
+    judge.advance(7.0f);     // Miss
     EXPECT_NEAR(judge.accuracy(), (1 + 0.4f + 1 + 0) / 4, 1e-6);
     EXPECT_EQ(judge.rank(), Rank::C);  // 0.6
     EXPECT_EQ(judge.max_combo(), 3u);

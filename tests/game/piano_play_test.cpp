@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/piano/piano_play.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velorin {
 namespace {
@@ -43,7 +43,8 @@ TEST(PianoPlay, JudgesKeyEventsInOrderAndSoundsEveryChange) {
     piano.key("KeyW", true);  // key 2 has no note: sounds, judges nothing
     auto events = piano.update(1.0f, dt, &sound);
     EXPECT_EQ(events, (std::vector<KeyJudged>{{0, Grade::Perfect}, {3, Grade::Perfect}}));
-    EXPECT_EQ(sound.changes, (std::vector<std::pair<std::uint32_t, bool>>{{0, true}, {3, true}, {2, true}}));
+    EXPECT_EQ(sound.changes,
+              (std::vector<std::pair<std::uint32_t, bool>>{{0, true}, {3, true}, {2, true}}));
     EXPECT_TRUE(piano.down(0));
     EXPECT_EQ(piano.last_judgement(), (KeyJudged{3, Grade::Perfect}));
     EXPECT_FLOAT_EQ(piano.flash(0), 1 - dt / 0.18f);
@@ -107,7 +108,8 @@ TEST(PianoPlay, AutopilotPlaysEveryNote) {
     Recorder sound;
     std::vector<KeyJudged> all;
     for (int step = 1; step < 60 * 10 && !piano.finished(); ++step) {
-        for (const KeyJudged& event : piano.update(-2.5f + step * dt, dt, &sound)) all.push_back(event);
+        for (const KeyJudged& event : piano.update(-2.5f + step * dt, dt, &sound))
+            all.push_back(event);
     }
     EXPECT_TRUE(piano.finished());
     EXPECT_EQ(piano.judge().counts()[0], 6u);  // every note Perfect

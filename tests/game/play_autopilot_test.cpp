@@ -14,7 +14,8 @@
 namespace velorin {
 namespace {
 
-const std::filesystem::path fixture = std::filesystem::path(VELORIN_SOURCE_DIR) / "tests/fixtures/game/autopilot.track";
+const std::filesystem::path fixture =
+    std::filesystem::path(VELORIN_SOURCE_DIR) / "tests/fixtures/game/autopilot.track";
 
 Chart etude() {
     auto program = SongProgram::load(fixture);
@@ -61,7 +62,8 @@ TEST(Autopilot, PlaysARealChartAsTheTimingFormulaImplies) {
 
     // The clock of a run without audio, one value per game step.
     std::vector<float> clocks;
-    for (int step = 1; step <= 60 * 180; ++step) clocks.push_back(static_cast<float>(-2.5 + step / 60.0));
+    for (int step = 1; step <= 60 * 180; ++step)
+        clocks.push_back(static_cast<float>(-2.5 + step / 60.0));
 
     // Expected counts from the formula alone: each played note is pressed at
     // the first step whose clock reaches its target time.
@@ -70,8 +72,8 @@ TEST(Autopilot, PlaysARealChartAsTheTimingFormulaImplies) {
         Grade grade = Grade::Miss;
         if (i % 23 != 5) {
             const float time = chart.notes[i].time;
-            const float target = time + static_cast<float>((i * 7919) % 97) / 97.0f * 0.12f - 0.06f +
-                                 (i % 11 == 3 ? 0.11f : 0.0f);
+            const float target = time + static_cast<float>((i * 7919) % 97) / 97.0f * 0.12f -
+                                 0.06f + (i % 11 == 3 ? 0.11f : 0.0f);
             for (const float clock : clocks) {
                 if (clock >= target) {
                     grade = grade_at(std::fabs(clock - time));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/play/play.hpp"
 #include "game/play/lanes_step.hpp"
+#include "game/play/play.hpp"
 
 namespace velorin {
 namespace {
@@ -16,10 +16,10 @@ TEST(PlayPress, GradeAtTheWindowEdges) {
         std::optional<Grade> grade;
     };
     const Case cases[] = {
-        {0.0f, Grade::Perfect},   {0.045f, Grade::Perfect}, {-0.045f, Grade::Perfect},
-        {0.0451f, Grade::Great},  {-0.0451f, Grade::Great}, {0.09f, Grade::Great},
-        {0.0901f, Grade::Good},   {0.14f, Grade::Good},     {-0.14f, Grade::Good},
-        {0.15f, std::nullopt},    {-0.15f, std::nullopt},
+        {0.0f, Grade::Perfect},  {0.045f, Grade::Perfect}, {-0.045f, Grade::Perfect},
+        {0.0451f, Grade::Great}, {-0.0451f, Grade::Great}, {0.09f, Grade::Great},
+        {0.0901f, Grade::Good},  {0.14f, Grade::Good},     {-0.14f, Grade::Good},
+        {0.15f, std::nullopt},   {-0.15f, std::nullopt},
     };
     // The note lies at 0 so that the distances are exactly the offsets.
     for (const Case& c : cases) {
@@ -50,7 +50,8 @@ TEST(PlayPress, IgnoresOtherLanesAndLanesOutOfRange) {
 }
 
 TEST(PlayPress, TwoPressesJudgeTwoNotesNeverOneTwice) {
-    Play play(chart_of({{0, 1.0f, 60}, {1, 1.02f, 62}, {0, 1.1f, 64}, {0, 3.0f, 65}}), Config::builtin());
+    Play play(chart_of({{0, 1.0f, 60}, {1, 1.02f, 62}, {0, 1.1f, 64}, {0, 3.0f, 65}}),
+              Config::builtin());
     const auto first = play.press(0, 1.0f);
     const auto second = play.press(0, 1.03f);
     ASSERT_TRUE(first && second);
@@ -96,7 +97,8 @@ TEST(PlayAdvance, MissesComeInChartOrderAndBreakTheCombo) {
 
 TEST(PlayHealth, FifteenMissesFailTheRun) {
     std::vector<ChartNote> notes;
-    for (int i = 0; i < 20; ++i) notes.push_back({static_cast<std::uint32_t>(i % 4), 1.0f + 0.5f * i, 0});
+    for (int i = 0; i < 20; ++i)
+        notes.push_back({static_cast<std::uint32_t>(i % 4), 1.0f + 0.5f * i, 0});
     Play play(chart_of(notes, 20), Config::builtin());
     EXPECT_EQ(play.health(), 1.0f);
     float clock = 1.0f + 0.5f * 13 + 0.2f;  // past the fourteenth note

@@ -28,16 +28,17 @@ TEST(Score, RoundsHalvesAwayFromZeroAndSaturates) {
         std::uint32_t score;
     };
     const Case cases[] = {
-        {1.0f, 4, 10.0f, 3},             // 2.5 rounds up
-        {3.0f, 4, 10.0f, 8},             // 7.5 rounds up
-        {1.0f, 8, 10.0f, 1},             // 1.25
+        {1.0f, 4, 10.0f, 3},  // 2.5 rounds up
+        {3.0f, 4, 10.0f, 8},  // 7.5 rounds up
+        {1.0f, 8, 10.0f, 1},  // 1.25
         {0.7f, 1, 10000000.0f, 7000000},
         {0.0f, 5, 10000000.0f, 0},
-        {1.0f, 0, 10000000.0f, 0},       // no notes
-        {-1.0f, 1, 10.0f, 0},            // negative gives 0
+        {1.0f, 0, 10000000.0f, 0},  // no notes
+        {-1.0f, 1, 10.0f, 0},       // negative gives 0
         {1.0f, 1, 1e12f, std::numeric_limits<std::uint32_t>::max()},
         {1.0f, 1, 4294967296.0f, std::numeric_limits<std::uint32_t>::max()},
-        {1.0f, 1, std::numeric_limits<float>::infinity(), std::numeric_limits<std::uint32_t>::max()},
+        {1.0f, 1, std::numeric_limits<float>::infinity(),
+         std::numeric_limits<std::uint32_t>::max()},
         {1.0f, 1, std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
@@ -61,8 +62,8 @@ TEST(Rank, AtEachThreshold) {
         Rank rank;
     };
     const Case cases[] = {
-        {1.0f, Rank::S},  {0.95f, Rank::S},  {0.9499f, Rank::A}, {0.85f, Rank::A},
-        {0.8499f, Rank::B}, {0.7f, Rank::B}, {0.6999f, Rank::C}, {0.5f, Rank::C},
+        {1.0f, Rank::S},    {0.95f, Rank::S}, {0.9499f, Rank::A}, {0.85f, Rank::A},
+        {0.8499f, Rank::B}, {0.7f, Rank::B},  {0.6999f, Rank::C}, {0.5f, Rank::C},
         {0.4999f, Rank::D}, {0.0f, Rank::D},
     };
     for (const Case& c : cases) EXPECT_EQ(rank_for(c.accuracy, rules), c.rank) << c.accuracy;

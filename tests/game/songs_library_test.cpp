@@ -17,13 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string one_note = "# Songs\n## main\ntempo 60\nlayer Lead\n\n# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\n";
+const std::string one_note =
+    "# Songs\n## main\ntempo 60\nlayer Lead\n\n# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\n";
 
 class Library : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("velorin-library-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("velorin-library-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "music");
         fs::create_directories(root_ / "save" / "songs");
@@ -60,8 +62,11 @@ TEST_F(Library, ScansFoldersInOrderAndSkipsRepeatedBadAndEmptySongs) {
     EXPECT_EQ(names(listings), (std::vector<std::string>{"A.TRACK", "b.track", "c.track"}));
     EXPECT_EQ(listings[1].source, SongSource::Assets);
     EXPECT_EQ(listings[2].source, SongSource::Imported);
-    EXPECT_NE(errors.find("Skipping " + (root_ / "music/broken.track").string() + ": "), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Skipping " + (root_ / "music/silent.track").string() + ": the chart has no notes"),
+    EXPECT_NE(errors.find("Skipping " + (root_ / "music/broken.track").string() + ": "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Skipping " + (root_ / "music/silent.track").string() +
+                          ": the chart has no notes"),
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("Skipping " + (root_ / "save/songs/b.track").string() +
@@ -115,9 +120,11 @@ TEST_F(Library, ThePianoModeTagGivesWayToTheChartSettings) {
     put("music/tagged.track", tagged);
     put("music/lanes.track", tagged);
     put("music/lanes.chart.cfg", "Chart:mode lanes\n");
-    put("music/described.track", "# Meta\n## Description\nA Piano-Mode piece for two hands.\n\n" + one_note);
+    put("music/described.track",
+        "# Meta\n## Description\nA Piano-Mode piece for two hands.\n\n" + one_note);
     const auto listings = library(root_ / "music", std::nullopt, std::nullopt);
-    ASSERT_EQ(names(listings), (std::vector<std::string>{"described.track", "lanes.track", "tagged.track"}));
+    ASSERT_EQ(names(listings),
+              (std::vector<std::string>{"described.track", "lanes.track", "tagged.track"}));
     EXPECT_EQ(listings[0].song.mode(), SongMode::Piano);
     EXPECT_EQ(listings[1].song.mode(), SongMode::Lanes);
     EXPECT_EQ(listings[2].song.mode(), SongMode::Piano);

@@ -2,6 +2,13 @@
 // FIFO or a device, and the size limit holds whatever the file claims.
 #include "io/read_file.hpp"
 
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -9,21 +16,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 namespace velorin::io {
 namespace {
 
 namespace fs = std::filesystem;
 
 class ReadFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "velorin-io-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -1,11 +1,10 @@
 #include "options/embedded.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "game_table.hpp"
 #include "options/options.hpp"
@@ -22,19 +21,22 @@ std::string carried(std::string_view text) {
 }
 
 std::filesystem::path write_file(const std::string& name, const std::string& bytes) {
-    auto path = std::filesystem::temp_directory_path() / ("velorin-options-" + std::to_string(::getpid()) + "-" + name);
+    auto path = std::filesystem::temp_directory_path() /
+                ("velorin-options-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
 
-const std::string small = "runspec-declaration 1\nprogram small\n\noption x\nkind flag\nscope both\n";
+const std::string small =
+    "runspec-declaration 1\nprogram small\n\noption x\nkind flag\nscope both\n";
 
 TEST(OptionsEmbedded, FindsEveryStartMarkerInOrder) {
     std::string bytes = "head" + carried("one") + "middle" + carried("two");
     std::istringstream file(bytes);
     auto offsets = embedded::begin_offsets(file);
     ASSERT_TRUE(offsets.has_value());
-    EXPECT_EQ(*offsets, (std::vector<std::uint64_t>{4, 4 + begin_marker.size() + 3 + end_marker.size() + 6}));
+    EXPECT_EQ(*offsets,
+              (std::vector<std::uint64_t>{4, 4 + begin_marker.size() + 3 + end_marker.size() + 6}));
 }
 
 TEST(OptionsEmbedded, FindsAMarkerSplitAcrossTwoBlocks) {
@@ -78,7 +80,10 @@ TEST(OptionsEmbedded, SkipsCarriedTextThatIsNoTable) {
     EXPECT_FALSE(skipped->has_value());
 
     // The first marker carries a broken declaration, the second a table.
-    auto path = write_file("two.bin", "\x7f" "ELF" + carried("runspec-declaration 1\nbogus\n") + carried(small));
+    auto path = write_file("two.bin",
+                           "\x7f"
+                           "ELF" +
+                               carried("runspec-declaration 1\nbogus\n") + carried(small));
     auto table = Options::from_executable(path);
     ASSERT_TRUE(table.has_value()) << table.error();
     ASSERT_TRUE(table->has_value());
@@ -100,7 +105,8 @@ TEST(OptionsEmbedded, ProgramFilesWithoutADeclaration) {
 
 TEST(OptionsEmbedded, CarriesTheGameTable) {
     const Options game = testing::game_table();
-    auto path = write_file("game.bin", std::string(5000, 'z') + carried(game.declaration()) + "tail");
+    auto path =
+        write_file("game.bin", std::string(5000, 'z') + carried(game.declaration()) + "tail");
     auto table = Options::from_executable(path);
     ASSERT_TRUE(table.has_value()) << table.error();
     ASSERT_TRUE(table->has_value());

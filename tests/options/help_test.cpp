@@ -1,7 +1,8 @@
+#include "options/help.hpp"
+
 #include <gtest/gtest.h>
 
 #include "game_table.hpp"
-#include "options/help.hpp"
 #include "options/options.hpp"
 
 namespace velorin::cli {
@@ -10,7 +11,10 @@ namespace {
 TEST(OptionsHelp, TwoOptionsWithAboutText) {
     OptionsBuilder b("demo");
     b.about("Demo: shows the layout");
-    b.option(OptionSpec("fps", Kind::integer(1, 60)).short_form('f').default_value("30").help_text("Frames per second"));
+    b.option(OptionSpec("fps", Kind::integer(1, 60))
+                 .short_form('f')
+                 .default_value("30")
+                 .help_text("Frames per second"));
     b.option(OptionSpec("quiet", Kind::flag()));
     EXPECT_EQ(b.build()->help(),
               "Demo: shows the layout\n"
@@ -33,7 +37,8 @@ TEST(OptionsHelp, SectionsNotesAndContinuationLines) {
                  .value_name("D\u00c9ST")  // two bytes, one character
                  .in_scope(Scope::native_only)
                  .help_text("Where to write\nthe results"));
-    b.option(OptionSpec("tag", Kind::list(Kind::choice({"x", "y"}))).set_repeatable().set_destructive());
+    b.option(
+        OptionSpec("tag", Kind::list(Kind::choice({"x", "y"}))).set_repeatable().set_destructive());
     b.option(OptionSpec("theme", Kind::text()).in_scope(Scope::link_only).help_text("Colours"));
     b.option(OptionSpec("god-mode", Kind::flag()).set_cheat().help_text("Never fail"));
     auto options = b.build();
@@ -47,7 +52,8 @@ TEST(OptionsHelp, SectionsNotesAndContinuationLines) {
               "Options:\n"
               "      --output <D\u00c9ST>           Where to write\n"
               "                                the results (command line only)\n"
-              "      --tag <CHOICE,CHOICE,\u2026>   (comma-separated selection of: x | y (or all); repeatable; "
+              "      --tag <CHOICE,CHOICE,\u2026>   (comma-separated selection of: x | y (or all); "
+              "repeatable; "
               "destructive, a link needs confirmation)\n"
               "      --theme <TEXT>            Colours (page address only)\n"
               "  -h, --help                    Show this help\n"
@@ -58,7 +64,8 @@ TEST(OptionsHelp, SectionsNotesAndContinuationLines) {
 
 TEST(OptionsHelp, LayoutOfOtherSections) {
     std::vector<HelpSection> sections{
-        {"Commands", {{"check", {"Load track files"}}, {"render", {"Render a song", "into a WAV file"}}}},
+        {"Commands",
+         {{"check", {"Load track files"}}, {"render", {"Render a song", "into a WAV file"}}}},
         {"Empty", {}},
         {"Options", {{"-h, --help", {"Show this help"}}}},
     };
@@ -74,22 +81,28 @@ TEST(OptionsHelp, LayoutOfOtherSections) {
 
 TEST(OptionsHelp, GameTableRows) {
     const std::string help = testing::game_table().help();
-    EXPECT_TRUE(help.starts_with("Velorin: a four-lane piano rhythm game starring Nilo\n\nUsage: velorin [OPTIONS]\n\n"
-                                 "Options:\n"
-                                 "      --assets <DIR>       Directory with music, characters and game.cfg (default "
-                                 "assets; command line only)\n"))
+    EXPECT_TRUE(help.starts_with(
+        "Velorin: a four-lane piano rhythm game starring Nilo\n\nUsage: velorin [OPTIONS]\n\n"
+        "Options:\n"
+        "      --assets <DIR>       Directory with music, characters and game.cfg (default "
+        "assets; command line only)\n"))
         << help;
-    EXPECT_NE(help.find("\n      --fps <N>            Frames per second of --record (must divide 60) (from 1 to 60; "
+    EXPECT_NE(help.find("\n      --fps <N>            Frames per second of --record (must divide "
+                        "60) (from 1 to 60; "
                         "default 30; command line only)\n"),
               std::string::npos);
-    EXPECT_NE(help.find("\n      --mode <CHOICE>      Play every song in this mode (default: each song's own mode) "
+    EXPECT_NE(help.find("\n      --mode <CHOICE>      Play every song in this mode (default: each "
+                        "song's own mode) "
                         "(one of: lanes | piano)\n"),
               std::string::npos);
-    EXPECT_NE(help.find("\n      --reset-all          Delete every saved file and exit (command line only; "
-                        "destructive, a link needs confirmation)\n"),
-              std::string::npos);
-    EXPECT_TRUE(help.ends_with("\n      --print-runspec      Print the option declaration and exit (command line "
-                               "only)\n  -h, --help               Show this help"));
+    EXPECT_NE(
+        help.find(
+            "\n      --reset-all          Delete every saved file and exit (command line only; "
+            "destructive, a link needs confirmation)\n"),
+        std::string::npos);
+    EXPECT_TRUE(help.ends_with(
+        "\n      --print-runspec      Print the option declaration and exit (command line "
+        "only)\n  -h, --help               Show this help"));
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ Options tool_table(bool ignore_unknown = false) {
     b.option(OptionSpec("name", Kind::text()).short_form('n').set_allow_empty());
     b.option(OptionSpec("tag", Kind::text()).short_form('t').set_repeatable());
     b.option(OptionSpec("wipe", Kind::flag()).set_destructive());
-    b.option(OptionSpec("parts", Kind::list(Kind::choice({"a", "b", "c"}))).default_value("a").unless_given("wipe"));
+    b.option(OptionSpec("parts", Kind::list(Kind::choice({"a", "b", "c"})))
+                 .default_value("a")
+                 .unless_given("wipe"));
     b.option(OptionSpec("theme", Kind::text()).in_scope(Scope::link_only));
     b.option(OptionSpec("dir", Kind::path()).in_scope(Scope::native_only));
     PositionalSpec files("file");
@@ -41,25 +43,43 @@ TEST(OptionsParse, GameCommandLineErrors) {
     const ErrorCase cases[] = {
         {{"--fps"}, Code::needs_value, "command line: --fps needs a value"},
         {{"--fps", "--seconds", "2"}, Code::needs_value, "command line: --fps needs a value"},
-        {{"--fps=0"}, Code::bad_value, "command line: bad value \"0\" for --fps, expected an integer from 1 to 60"},
-        {{"--fps", "61"}, Code::bad_value, "command line: bad value \"61\" for --fps, expected an integer from 1 to 60"},
-        {{"--seconds", "0.05"}, Code::bad_value,
+        {{"--fps=0"},
+         Code::bad_value,
+         "command line: bad value \"0\" for --fps, expected an integer from 1 to 60"},
+        {{"--fps", "61"},
+         Code::bad_value,
+         "command line: bad value \"61\" for --fps, expected an integer from 1 to 60"},
+        {{"--seconds", "0.05"},
+         Code::bad_value,
          "command line: bad value \"0.05\" for --seconds, expected a number from 0.1 to 600"},
-        {{"--from=3601"}, Code::bad_value,
+        {{"--from=3601"},
+         Code::bad_value,
          "command line: bad value \"3601\" for --from, expected a number from 0 to 3600"},
-        {{"--mode", "PIANO"}, Code::bad_value,
+        {{"--mode", "PIANO"},
+         Code::bad_value,
          "command line: bad value \"PIANO\" for --mode, expected one of lanes | piano"},
-        {{"--size", "0x720"}, Code::bad_value,
+        {{"--size", "0x720"},
+         Code::bad_value,
          "command line: bad value \"0x720\" for --size, expected a size like 1280x720"},
-        {{"--size", "1280*720"}, Code::bad_value,
+        {{"--size", "1280*720"},
+         Code::bad_value,
          "command line: bad value \"1280*720\" for --size, expected a size like 1280x720"},
-        {{"--autopilot=maybe"}, Code::bad_value,
-         "command line: bad value \"maybe\" for --autopilot, expected true or false (also 1/0, yes/no, on/off)"},
-        {{"--song="}, Code::bad_value, "command line: bad value \"\" for --song, expected non-empty text"},
-        {{"--character", ""}, Code::bad_value,
+        {{"--autopilot=maybe"},
+         Code::bad_value,
+         "command line: bad value \"maybe\" for --autopilot, expected true or false (also 1/0, "
+         "yes/no, on/off)"},
+        {{"--song="},
+         Code::bad_value,
+         "command line: bad value \"\" for --song, expected non-empty text"},
+        {{"--character", ""},
+         Code::bad_value,
          "command line: bad value \"\" for --character, expected non-empty text"},
-        {{"--fps", "30", "--fps=30"}, Code::given_twice, "command line: --fps given more than once"},
-        {{"--autopilot", "--autopilot=no"}, Code::given_twice, "command line: --autopilot given more than once"},
+        {{"--fps", "30", "--fps=30"},
+         Code::given_twice,
+         "command line: --fps given more than once"},
+        {{"--autopilot", "--autopilot=no"},
+         Code::given_twice,
+         "command line: --autopilot given more than once"},
         {{"--help=1"}, Code::unknown_option, "command line: unknown option --help"},
         {{"--foo=bar"}, Code::unknown_option, "command line: unknown option --foo"},
         {{"--"}, Code::unknown_option, "command line: unknown option --"},
@@ -67,7 +87,9 @@ TEST(OptionsParse, GameCommandLineErrors) {
         {{"-hv"}, Code::unknown_option, "command line: unknown option -h"},
         {{""}, Code::unexpected_argument, "command line: unexpected argument \"\""},
         {{"-"}, Code::unexpected_argument, "command line: unexpected argument \"-\""},
-        {{"song.track"}, Code::unexpected_argument, "command line: unexpected argument \"song.track\""},
+        {{"song.track"},
+         Code::unexpected_argument,
+         "command line: unexpected argument \"song.track\""},
         {{"--bogus", "--fps"}, Code::unknown_option, "command line: unknown option --bogus"},
     };
     for (const auto& c : cases) {
@@ -102,8 +124,8 @@ TEST(OptionsParse, GameValuesAndDefaults) {
     EXPECT_FALSE(none->flag("autopilot"));
     EXPECT_FALSE(none->help_requested());
 
-    auto v = game.parse(Args{"--song", "-x", "--size", "1280X720", "--autopilot=YES", "--seconds", "0.1",
-                             "--mode", "piano", "--screenshot", "out.png"});
+    auto v = game.parse(Args{"--song", "-x", "--size", "1280X720", "--autopilot=YES", "--seconds",
+                             "0.1", "--mode", "piano", "--screenshot", "out.png"});
     ASSERT_TRUE(v.has_value()) << v.error().display();
     EXPECT_EQ(v->text("song"), "-x");
     EXPECT_EQ(v->size("size"), (Size{1280, 720}));
@@ -165,11 +187,17 @@ TEST(OptionsParse, ShortLetters) {
         {{"-\u00e9t\u00e9"}, Code::unknown_option, "command line: unknown option -\u00e9"},
         {{"-l"}, Code::needs_value, "command line: --level needs a value"},
         {{"-l", "--verbose"}, Code::needs_value, "command line: --level needs a value"},
-        {{"-l10"}, Code::bad_value, "command line: bad value \"10\" for --level, expected an integer from 0 to 9"},
+        {{"-l10"},
+         Code::bad_value,
+         "command line: bad value \"10\" for --level, expected an integer from 0 to 9"},
         {{"-v", "--verbose"}, Code::given_twice, "command line: --verbose given more than once"},
-        {{"--theme", "dark"}, Code::wrong_scope, "command line: --theme is only available in a page address"},
-        {{"--parts", "a,d"}, Code::bad_value,
-         "command line: bad value \"a,d\" for --parts, expected a comma-separated selection of a | b | c (or all)"},
+        {{"--theme", "dark"},
+         Code::wrong_scope,
+         "command line: --theme is only available in a page address"},
+        {{"--parts", "a,d"},
+         Code::bad_value,
+         "command line: bad value \"a,d\" for --parts, expected a comma-separated selection of a | "
+         "b | c (or all)"},
     };
     for (const auto& c : cases) {
         auto parsed = tool.parse(c.args);
@@ -245,21 +273,29 @@ TEST(OptionsParsePairs, ScopesAndNamesOfOtherSources) {
         std::string display;
     };
     const Case cases[] = {
-        {{{"dir", "x"}}, Source::page_address, "page address: \"dir\" is only available on the command line"},
+        {{{"dir", "x"}},
+         Source::page_address,
+         "page address: \"dir\" is only available on the command line"},
         {{{"dir", "x"}}, Source::runtime, "runtime: \"dir\" is not available here"},
         {{{"theme", "x"}}, Source::runtime, "runtime: \"theme\" is not available here"},
         {{{"nope", "1"}}, Source::page_address, "page address: unknown option \"nope\""},
-        {{{"level", "x"}}, Source::page_address,
+        {{{"level", "x"}},
+         Source::page_address,
          "page address: bad value \"x\" for \"level\", expected an integer from 0 to 9"},
-        {{{"wipe", "1"}, {"wipe", "1"}}, Source::page_address, "page address: \"wipe\" given more than once"},
-        {{{"level", "1"}, {"level", "2"}}, Source::runtime, "runtime: \"level\" given more than once"},
+        {{{"wipe", "1"}, {"wipe", "1"}},
+         Source::page_address,
+         "page address: \"wipe\" given more than once"},
+        {{{"level", "1"}, {"level", "2"}},
+         Source::runtime,
+         "runtime: \"level\" given more than once"},
     };
     for (const auto& c : cases) {
         auto v = tool.parse_pairs(c.pairs, c.source);
         ASSERT_FALSE(v.has_value()) << c.display;
         EXPECT_EQ(v.error().display(), c.display);
     }
-    auto ignored = tool_table(true).parse_pairs(Pairs{{"nope", "1"}, {"theme", "dark"}}, Source::page_address);
+    auto ignored =
+        tool_table(true).parse_pairs(Pairs{{"nope", "1"}, {"theme", "dark"}}, Source::page_address);
     ASSERT_TRUE(ignored.has_value()) << ignored.error().display();
     EXPECT_EQ(ignored->text("theme"), "dark");
 }
@@ -286,14 +322,19 @@ TEST(OptionsParseError, QuotedTextsStayOnOneLineAndCannotSteerTheTerminal) {
     const Options game = testing::game_table();
     const std::pair<Args, std::string> cases[] = {
         {{"two\nlines"}, "command line: unexpected argument \"two\\nlines\""},
-        {{"--fps", "\x1b[2J6\t"}, "command line: bad value \"\\x1b[2J6\\t\" for --fps, expected an integer from 1 to 60"},
+        {{"--fps", "\x1b[2J6\t"},
+         "command line: bad value \"\\x1b[2J6\\t\" for --fps, expected an integer from 1 to 60"},
         {{"--caf\u00e9\r"}, "command line: unknown option --caf\u00e9\\r"},
         // U+009B is a one-character terminal command introducer; a lone 0x9b
         // byte is read as one by terminals in eight-bit mode.
-        {{"--fps", "\u009b2J"}, "command line: bad value \"\\xc2\\x9b2J\" for --fps, expected an integer from 1 to 60"},
-        {{"a\x9b" "b\xff"}, "command line: unexpected argument \"a\\x9bb\\xff\""},
+        {{"--fps", "\u009b2J"},
+         "command line: bad value \"\\xc2\\x9b2J\" for --fps, expected an integer from 1 to 60"},
+        {{"a\x9b"
+          "b\xff"},
+         "command line: unexpected argument \"a\\x9bb\\xff\""},
         {{"--x\xc3"}, "command line: unknown option --x\\xc3"},
-        {{"\u00a0\u2026\U0001f3b9"}, "command line: unexpected argument \"\u00a0\u2026\U0001f3b9\""},
+        {{"\u00a0\u2026\U0001f3b9"},
+         "command line: unexpected argument \"\u00a0\u2026\U0001f3b9\""},
     };
     for (const auto& [args, display] : cases) {
         auto parsed = game.parse(args);
@@ -303,9 +344,11 @@ TEST(OptionsParseError, QuotedTextsStayOnOneLineAndCannotSteerTheTerminal) {
 }
 
 TEST(OptionsParseError, RemainingTexts) {
-    EXPECT_EQ(ParseError::no_page(Source::page_address).display(), "page address: there is no browser page to read");
-    EXPECT_EQ(ParseError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit").display(),
-              "page address: bad percent-encoding in \"%zz\": not a hex digit");
+    EXPECT_EQ(ParseError::no_page(Source::page_address).display(),
+              "page address: there is no browser page to read");
+    EXPECT_EQ(
+        ParseError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit").display(),
+        "page address: bad percent-encoding in \"%zz\": not a hex digit");
     EXPECT_EQ(ParseError::not_fetchable(Source::command_line, "ftp://x").display(),
               "command line: \"ftp://x\": only http and https URLs are fetched, not \"ftp://x\"");
 }

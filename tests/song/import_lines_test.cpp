@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/imports_section.hpp"
 #include "document/import_path.hpp"
+#include "document/imports_section.hpp"
 
 namespace velorin {
 namespace {

@@ -1,14 +1,14 @@
 // Resolving imports: merging, aliases, nested errors, cycles and the
 // built-in banks, from in-memory sources and from files.
+#include "document/import_resolve.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <fmt/format.h>
-#include <sys/stat.h>
-
-#include "document/import_resolve.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -30,12 +30,12 @@ std::vector<std::string> sound_names(const SongProgram& program) {
 }
 
 const std::vector<std::string> instrument_sounds{
-    "lead", "marimba", "glock", "pluck", "pad", "bass", "drone", "reed", "flute", "sax", "piano",
-    "panflute", "horn", "strings", "timpani",
-    "pulse1", "pulse2", "tri_bass", "blip", "arp", "lead_saw", "noise_hit",
-    "kick", "tom", "snare", "clap", "rim", "hihat", "openhat",
-    "pulse", "grit", "stab", "razor", "ping", "boom", "riser",
-    "koto", "shamisen", "shaku", "furin", "taiko",
+    "lead",      "marimba", "glock",    "pluck",    "pad",      "bass",  "drone",
+    "reed",      "flute",   "sax",      "piano",    "panflute", "horn",  "strings",
+    "timpani",   "pulse1",  "pulse2",   "tri_bass", "blip",     "arp",   "lead_saw",
+    "noise_hit", "kick",    "tom",      "snare",    "clap",     "rim",   "hihat",
+    "openhat",   "pulse",   "grit",     "stab",     "razor",    "ping",  "boom",
+    "riser",     "koto",    "shamisen", "shaku",    "furin",    "taiko",
 };
 
 TEST(ImportBanks, InstrumentsGiveTheFortyOneSoundsInOrder) {
@@ -47,9 +47,10 @@ TEST(ImportBanks, InstrumentsGiveTheFortyOneSoundsInOrder) {
 }
 
 TEST(ImportBanks, OwnSoundsWinAndBanksLoadOnce) {
-    auto program = from({{"song.track",
-                          "@import std:instruments\n@import std:drums\n@import std:drums-soft\n\n" + song_block +
-                              "\n# Sounds\n\n## piano\ntriangle 1\n\n# Imports\n\nstd:drums\n"}});
+    auto program =
+        from({{"song.track",
+               "@import std:instruments\n@import std:drums\n@import std:drums-soft\n\n" +
+                   song_block + "\n# Sounds\n\n## piano\ntriangle 1\n\n# Imports\n\nstd:drums\n"}});
     ASSERT_TRUE(program) << program.error().display();
     const auto names = sound_names(*program);
     ASSERT_EQ(names.size(), 1u + 40u + 7u);
@@ -78,15 +79,16 @@ TEST(ImportMerge, FirstWinsAndAliasesRenameReferences) {
         "# Motifs\n\n## fill\n0 0 1\n";
     const std::string own = "# Sounds\n\n## kick\ntriangle 1\n";
 
-    auto plain = from({{"song.track", "@import bank.track\n" + song_block + "\n" + own}, {"bank.track", bank}});
+    auto plain = from(
+        {{"song.track", "@import bank.track\n" + song_block + "\n" + own}, {"bank.track", bank}});
     ASSERT_TRUE(plain) << plain.error().display();
     EXPECT_EQ(sound_names(*plain), (std::vector<std::string>{"kick", "hat"}));
     EXPECT_EQ(plain->resolve_sound("kick")->harmonics[0].waveform, "triangle");
     EXPECT_EQ(plain->entry, "main");
     EXPECT_EQ(plain->resolve_layer("beat")->notes[0].sound, "kick");
 
-    auto aliased =
-        from({{"song.track", "@import bank.track as Drums\n" + song_block + "\n" + own}, {"bank.track", bank}});
+    auto aliased = from({{"song.track", "@import bank.track as Drums\n" + song_block + "\n" + own},
+                         {"bank.track", bank}});
     ASSERT_TRUE(aliased) << aliased.error().display();
     EXPECT_EQ(sound_names(*aliased), (std::vector<std::string>{"kick", "Drums::kick", "hat"}));
     // Only the colliding sound is renamed; the bank's layer now plays it.
@@ -102,7 +104,8 @@ TEST(ImportMerge, FirstWinsAndAliasesRenameReferences) {
     EXPECT_EQ(aliased->entry, "main");
 
     // A colliding layer is renamed with every placement and song that uses it.
-    auto layers = from({{"song.track", "# Imports\n\nbank.track as B\n\n" + song_block + "\n# Layers\n\n## beat\n"},
+    auto layers = from({{"song.track", "# Imports\n\nbank.track as B\n\n" + song_block +
+                                           "\n# Layers\n\n## beat\n"},
                         {"bank.track", bank}});
     ASSERT_TRUE(layers) << layers.error().display();
     EXPECT_EQ(layers->resolve_song("groove")->layers, std::vector<std::string>{"B::beat"});
@@ -111,8 +114,9 @@ TEST(ImportMerge, FirstWinsAndAliasesRenameReferences) {
 }
 
 TEST(ImportMerge, CyclesLoadOnce) {
-    auto program = from({{"a.track", "@import b.track\n" + song_block + "\n# Sounds\n\n## a\nsine 1\n"},
-                         {"b.track", "@import a.track\n@import dir/b.track\n# Sounds\n\n## b\nsine 1\n"}});
+    auto program =
+        from({{"a.track", "@import b.track\n" + song_block + "\n# Sounds\n\n## a\nsine 1\n"},
+              {"b.track", "@import a.track\n@import dir/b.track\n# Sounds\n\n## b\nsine 1\n"}});
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(sound_names(*program), (std::vector<std::string>{"a", "b"}));
 }
@@ -122,7 +126,8 @@ TEST(ImportMerge, NestedErrorsNameEveryImport) {
                          {"b.track", "@import c.track\n"},
                          {"c.track", "# Sounds\n\n## bad\nsine\n"}});
     ASSERT_FALSE(program);
-    EXPECT_EQ(program.error().display(), "in import b.track: in import c.track: line 4: line 1: missing weight for 'sine'");
+    EXPECT_EQ(program.error().display(),
+              "in import b.track: in import c.track: line 4: line 1: missing weight for 'sine'");
 }
 
 TEST(ImportMerge, UnknownSourcesAreSkipped) {
@@ -131,10 +136,12 @@ TEST(ImportMerge, UnknownSourcesAreSkipped) {
 }
 
 TEST(ImportMerge, StrayLinesOfImportsFailTheLoad) {
-    auto program = from({{"a.track", "@import b.track\n" + song_block}, {"b.track", "# Sounds\n\nkick: sine 1\n"}});
+    auto program = from(
+        {{"a.track", "@import b.track\n" + song_block}, {"b.track", "# Sounds\n\nkick: sine 1\n"}});
     ASSERT_FALSE(program);
     EXPECT_EQ(program.error().display(),
-              "the pre-0.20 one-line sound syntax was replaced by a '## kick' block, one harmonic per line and "
+              "the pre-0.20 one-line sound syntax was replaced by a '## kick' block, one harmonic "
+              "per line and "
               "every setting as its own line");
 }
 
@@ -172,7 +179,8 @@ TEST(ImportChains, ChainsUpToTheDepthLimitLoadWhole) {
     std::vector<NamedSource> wide{{"song.track", song_block}};
     for (int i = 0; i < 1000; ++i) {
         wide.front().second.insert(0, fmt::format("@import w{}.track\n", i));
-        wide.emplace_back(fmt::format("w{}.track", i), fmt::format("# Sounds\n\n## w{}\nsine 1\n", i));
+        wide.emplace_back(fmt::format("w{}.track", i),
+                          fmt::format("# Sounds\n\n## w{}\nsine 1\n", i));
     }
     auto broad = from(wide);
     ASSERT_TRUE(broad) << broad.error().display();
@@ -184,7 +192,8 @@ TEST(ImportChains, DeeperChainsFailWithTheirOwnMessage) {
         auto program = from(import_chain(length));
         ASSERT_FALSE(program) << length;
         EXPECT_EQ(program.error().display(),
-                  fmt::format("imports nest more than {} deep at 'c{}.track'", kMaxImportDepth, kMaxImportDepth))
+                  fmt::format("imports nest more than {} deep at 'c{}.track'", kMaxImportDepth,
+                              kMaxImportDepth))
             << length;
     }
 }
@@ -199,7 +208,7 @@ TEST(ImportChains, AnErrorDeepInAChainNamesEveryImportOnTheWay) {
 }
 
 class ImportFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(VELORIN_BINARY_DIR) / "import_files_test" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -224,29 +233,35 @@ TEST_F(ImportFiles, RelativeImportsResolveAgainstTheImportingFile) {
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(sound_names(*program), (std::vector<std::string>{"kit", "more"}));
     EXPECT_EQ(program->base, dir_);
-    EXPECT_EQ(program->document.sections.sounds.entries[0].origin, (dir_ / "banks/kit.track").string());
+    EXPECT_EQ(program->document.sections.sounds.entries[0].origin,
+              (dir_ / "banks/kit.track").string());
 }
 
 TEST_F(ImportFiles, MissingFilesAndDirectoriesAreSkipped) {
     fs::create_directories(dir_ / "folder");
-    const fs::path song = write("song.track",
-                                "@import missing.track\n@import folder\n@import https://example.org/x.track\n"
-                                "@import std:drums\n" + song_block);
+    const fs::path song =
+        write("song.track",
+              "@import missing.track\n@import folder\n@import https://example.org/x.track\n"
+              "@import std:drums\n" +
+                  song_block);
     auto program = SongProgram::load(song);
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(sound_names(*program).size(), 7u);
 }
 
 TEST_F(ImportFiles, UnknownStdBankFailsAfterTheRest) {
-    const fs::path song = write("song.track", "@import std:nothing\n@import std:drums\n" + song_block);
+    const fs::path song =
+        write("song.track", "@import std:nothing\n@import std:drums\n" + song_block);
     auto program = SongProgram::load(song);
     ASSERT_FALSE(program);
     EXPECT_EQ(program.error().display(),
-              "import 'std:nothing': read error: unknown std import (enable the 'std-instruments' feature)");
+              "import 'std:nothing': read error: unknown std import (enable the 'std-instruments' "
+              "feature)");
 
     // An error of another import comes first.
     write("bad.track", "# Meta\n\n@color red\n");
-    const fs::path both = write("both.track", "@import std:nothing\n@import bad.track\n" + song_block);
+    const fs::path both =
+        write("both.track", "@import std:nothing\n@import bad.track\n" + song_block);
     auto failed = SongProgram::load(both);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().display(),
@@ -264,21 +279,25 @@ TEST_F(ImportFiles, FilesImportingEachOtherLoad) {
 TEST_F(ImportFiles, AChainOfFiles) {
     // 5000 files, each importing the next, as a hostile download might hold.
     for (int i = 0; i < 5000; ++i) {
-        write(fmt::format("f{}.track", i), fmt::format("@import f{}.track\n# Sounds\n\n## f{}\nsine 1\n", i + 1, i));
+        write(fmt::format("f{}.track", i),
+              fmt::format("@import f{}.track\n# Sounds\n\n## f{}\nsine 1\n", i + 1, i));
     }
     auto deep = SongProgram::load(write("song.track", "@import f0.track\n" + song_block));
     ASSERT_FALSE(deep);
-    EXPECT_EQ(deep.error().display(), fmt::format("imports nest more than {} deep at '{}'", kMaxImportDepth,
-                                                  (dir_ / fmt::format("f{}.track", kMaxImportDepth)).string()));
+    EXPECT_EQ(deep.error().display(),
+              fmt::format("imports nest more than {} deep at '{}'", kMaxImportDepth,
+                          (dir_ / fmt::format("f{}.track", kMaxImportDepth)).string()));
 
-    auto shallow = SongProgram::load(write("near.track", fmt::format("@import f{}.track\n", 5000 - 100) + song_block));
+    auto shallow = SongProgram::load(
+        write("near.track", fmt::format("@import f{}.track\n", 5000 - 100) + song_block));
     ASSERT_TRUE(shallow) << shallow.error().display();
     EXPECT_EQ(sound_names(*shallow).size(), 100u);
 }
 
 TEST_F(ImportFiles, AnImportThatIsNotARegularFileIsSkippedWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir_ / "pipe.track").c_str(), 0600), 0);
-    auto program = SongProgram::load(write("song.track", "@import pipe.track\n@import std:drums\n" + song_block));
+    auto program = SongProgram::load(
+        write("song.track", "@import pipe.track\n@import std:drums\n" + song_block));
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(sound_names(*program).size(), 7u);
 }
@@ -286,8 +305,8 @@ TEST_F(ImportFiles, AnImportThatIsNotARegularFileIsSkippedWithoutWaiting) {
 TEST_F(ImportFiles, UnreadableEntryFile) {
     auto missing = SongProgram::load(dir_ / "none.track");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().display(),
-              "import '" + (dir_ / "none.track").string() + "': read error: No such file or directory");
+    EXPECT_EQ(missing.error().display(), "import '" + (dir_ / "none.track").string() +
+                                             "': read error: No such file or directory");
     EXPECT_FALSE(SongProgram::load(dir_));
 }
 

@@ -52,7 +52,8 @@ struct TrackBytes {
     }
     TrackBytes& bend(std::uint32_t dt, int channel, int value) {
         delta(dt);
-        return raw({static_cast<std::uint8_t>(0xE0 | channel), static_cast<std::uint8_t>(value & 0x7F),
+        return raw({static_cast<std::uint8_t>(0xE0 | channel),
+                    static_cast<std::uint8_t>(value & 0x7F),
                     static_cast<std::uint8_t>((value >> 7) & 0x7F)});
     }
     TrackBytes& tempo(std::uint32_t dt, std::uint32_t micros_per_quarter) {
@@ -83,15 +84,19 @@ inline MidiBytes chunk(const char* id, const MidiBytes& body) {
 }
 
 inline MidiBytes midi_header(int format, int tracks, int division) {
-    MidiBytes body{0, static_cast<std::uint8_t>(format), static_cast<std::uint8_t>(tracks >> 8),
-                   static_cast<std::uint8_t>(tracks), static_cast<std::uint8_t>(division >> 8),
+    MidiBytes body{0,
+                   static_cast<std::uint8_t>(format),
+                   static_cast<std::uint8_t>(tracks >> 8),
+                   static_cast<std::uint8_t>(tracks),
+                   static_cast<std::uint8_t>(division >> 8),
                    static_cast<std::uint8_t>(division)};
     return chunk("MThd", body);
 }
 
 // A whole file: format 1 (0 for a single track), the given division, the tracks in order.
 inline MidiBytes midi_file(const std::vector<TrackBytes>& tracks, int division = 480) {
-    MidiBytes out = midi_header(tracks.size() == 1 ? 0 : 1, static_cast<int>(tracks.size()), division);
+    MidiBytes out =
+        midi_header(tracks.size() == 1 ? 0 : 1, static_cast<int>(tracks.size()), division);
     for (const auto& t : tracks) {
         const auto c = chunk("MTrk", t.data);
         out.insert(out.end(), c.begin(), c.end());

@@ -64,7 +64,12 @@ TEST(MidiConvert, DrumsNamesAndPrograms) {
 
 TEST(MidiConvert, OverlappingSameKeyNotesCloseFirstInFirstOut) {
     TrackBytes t;
-    t.on(0, 0, 60, 127).on(240, 0, 60, 64).off(240, 0, 60).off(480, 0, 60).on(0, 0, 62, 127).off(0, 4, 62);
+    t.on(0, 0, 60, 127)
+        .on(240, 0, 60, 64)
+        .off(240, 0, 60)
+        .off(480, 0, 60)
+        .on(0, 0, 62, 127)
+        .off(0, 4, 62);
     t.end(960);  // the note on 62 is never closed on its own channel: it ends with the track
     const MidiImport import = convert(midi_file({t}));
     EXPECT_EQ(layer_text(import, 0),
@@ -110,7 +115,8 @@ TEST(MidiConvert, RepeatedPhraseBecomesAMotifOfTheTracksNumber) {
               "motif midi_track2_motif1 4 piano transpose -6\n");
     const Song& song = import.document.sections.songs.entries[0].value;
     const float ninety = static_cast<float>(60'000'000.0 / 666667);
-    EXPECT_EQ(song.tempo, (SongTempo{std::vector<WavePoint>{{0, 120, kLinear}, {8, 120, kLinear}, {8, ninety, kLinear}}}));
+    EXPECT_EQ(song.tempo, (SongTempo{std::vector<WavePoint>{
+                              {0, 120, kLinear}, {8, 120, kLinear}, {8, ninety, kLinear}}}));
 }
 
 TEST(MidiConvert, FailuresHaveTheirOwnMessages) {
@@ -131,7 +137,8 @@ TEST(MidiConvert, FailuresHaveTheirOwnMessages) {
         {midi_file({silent}), "no notes found"},
         {smpte, "SMPTE timecode timing is not supported"},
         {midi_header(1, 0, 96), "could not parse MIDI data: the file declares zero tracks"},
-        {{'R', 'I', 'F', 'F'}, "could not parse MIDI data: the file is too short to be a MIDI file"},
+        {{'R', 'I', 'F', 'F'},
+         "could not parse MIDI data: the file is too short to be a MIDI file"},
     };
     for (const auto& c : cases) {
         const auto import = song_from_midi(c.bytes);
@@ -145,7 +152,13 @@ TEST(MidiConvert, FailuresHaveTheirOwnMessages) {
 
 TEST(MidiConvert, ProgramLoadsWithTheBuiltInSounds) {
     TrackBytes t;
-    t.name(0, "Strings").on(0, 0, 60).bend(120, 0, 12288).off(360, 0, 60).on(0, 9, 36).off(10, 9, 36).end();
+    t.name(0, "Strings")
+        .on(0, 0, 60)
+        .bend(120, 0, 12288)
+        .off(360, 0, 60)
+        .on(0, 9, 36)
+        .off(10, 9, 36)
+        .end();
     const auto program = program_from_bytes(midi_file({t}));
     ASSERT_TRUE(program) << program.error();
     EXPECT_EQ(program->entry, "midi_track");
@@ -198,7 +211,8 @@ TEST(MidiConvert, ProgramReadsFiles) {
     const auto bytes = midi_file({t});
     {
         std::ofstream out(dir / "one.mid", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     EXPECT_TRUE(midi::program(dir / "one.mid"));
     const auto missing = midi::program(dir / "missing.mid");
@@ -234,12 +248,14 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
         std::size_t layer = 0;
         for (const MidiTrack& track : parsed->tracks) {
             std::size_t struck = 0;
-            for (const MidiEvent& e : track.events) struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
+            for (const MidiEvent& e : track.events)
+                struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
             if (struck == 0) continue;
             ASSERT_LT(layer, sections.layers.entries.size());
             const Layer& converted = sections.layers.entries[layer++].value;
             std::size_t notes = converted.notes.size();
-            for (const MotifInstance& placed : converted.motifs) notes += sections.motifs.get(placed.motif)->notes.size();
+            for (const MotifInstance& placed : converted.motifs)
+                notes += sections.motifs.get(placed.motif)->notes.size();
             EXPECT_EQ(notes, struck) << converted.name;
         }
         EXPECT_EQ(layer, sections.layers.entries.size());

@@ -11,9 +11,14 @@
 namespace velorin {
 namespace {
 
-MidiNoteSpan span(int channel, int key, int velocity, std::uint64_t start, std::uint64_t end, int program = 0) {
-    return {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity),
-            static_cast<std::uint8_t>(program), start, end};
+MidiNoteSpan span(int channel, int key, int velocity, std::uint64_t start, std::uint64_t end,
+                  int program = 0) {
+    return {static_cast<std::uint8_t>(channel),
+            static_cast<std::uint8_t>(key),
+            static_cast<std::uint8_t>(velocity),
+            static_cast<std::uint8_t>(program),
+            start,
+            end};
 }
 
 TEST(MidiNotes, MelodicNoteTakesKeyTimingAndVelocity) {
@@ -47,23 +52,26 @@ TEST(MidiNotes, DrumChannelUsesTheKitWithFixedPitchAndLength) {
     const struct {
         int key;
         const char* sound;
-    } kit[] = {{35, "kick"}, {36, "kick"}, {37, "rim"},     {39, "clap"},  {40, "snare"}, {42, "hihat"},
-               {44, "hihat"}, {46, "openhat"}, {50, "tom"}, {54, "hihat"}, {56, "rim"},   {60, "tom"},
-               {64, "tom"},  {65, "rim"},   {69, "hihat"}, {75, "rim"},   {79, "tom"},   {81, "openhat"},
-               {82, "hihat"}, {20, "hihat"}};
-    for (const auto& k : kit) EXPECT_EQ(drum_sound(static_cast<std::uint8_t>(k.key)), k.sound) << k.key;
+    } kit[] = {{35, "kick"},  {36, "kick"},  {37, "rim"},     {39, "clap"},  {40, "snare"},
+               {42, "hihat"}, {44, "hihat"}, {46, "openhat"}, {50, "tom"},   {54, "hihat"},
+               {56, "rim"},   {60, "tom"},   {64, "tom"},     {65, "rim"},   {69, "hihat"},
+               {75, "rim"},   {79, "tom"},   {81, "openhat"}, {82, "hihat"}, {20, "hihat"}};
+    for (const auto& k : kit)
+        EXPECT_EQ(drum_sound(static_cast<std::uint8_t>(k.key)), k.sound) << k.key;
 }
 
 TEST(MidiNotes, ProgramTableAndTrackNames) {
     const struct {
         int program;
         const char* sound;
-    } table[] = {{0, "piano"},    {5, "piano"},     {6, "pluck"},    {14, "glock"},  {15, "koto"},
-                 {30, "drone"},   {31, "glock"},    {38, "tri_bass"}, {46, "pluck"}, {47, "timpani"},
-                 {55, "boom"},    {62, "lead"},     {77, "shaku"},   {80, "pulse1"}, {81, "lead_saw"},
-                 {106, "shamisen"}, {113, "rim"},   {116, "taiko"},  {117, "tom"},   {118, "boom"},
+    } table[] = {{0, "piano"},     {5, "piano"},       {6, "pluck"},      {14, "glock"},
+                 {15, "koto"},     {30, "drone"},      {31, "glock"},     {38, "tri_bass"},
+                 {46, "pluck"},    {47, "timpani"},    {55, "boom"},      {62, "lead"},
+                 {77, "shaku"},    {80, "pulse1"},     {81, "lead_saw"},  {106, "shamisen"},
+                 {113, "rim"},     {116, "taiko"},     {117, "tom"},      {118, "boom"},
                  {119, "openhat"}, {120, "noise_hit"}, {127, "noise_hit"}};
-    for (const auto& t : table) EXPECT_EQ(program_sound(static_cast<std::uint8_t>(t.program)), t.sound) << t.program;
+    for (const auto& t : table)
+        EXPECT_EQ(program_sound(static_cast<std::uint8_t>(t.program)), t.sound) << t.program;
 
     EXPECT_EQ(builtin_sound_names().size(), 41u);
     EXPECT_EQ(builtin_sound_for_name("Flute"), "flute");
@@ -97,20 +105,42 @@ TEST(MidiNotes, BendsSoundFromTheirOwnTickUntilTheNext) {
     const float up = bend_semitones(16383);  // the highest bend, just under 2
     const Case cases[] = {
         {"a bend a third into the note sounds from there on",
-         {{1000, 2.0f}}, 0, 3000, {{0.0f, 0.0f}, {0.3f, 0.0f}, {1.0f / 3.0f, 2.0f}, {0.9f, 2.0f}}},
+         {{1000, 2.0f}},
+         0,
+         3000,
+         {{0.0f, 0.0f}, {0.3f, 0.0f}, {1.0f / 3.0f, 2.0f}, {0.9f, 2.0f}}},
         {"a bend sent before the note plays from its start",
-         {{0, up}}, 100, 200, {{0.0f, up}, {0.5f, up}, {1.0f, up}}},
+         {{0, up}},
+         100,
+         200,
+         {{0.0f, up}, {0.5f, up}, {1.0f, up}}},
         {"two bends are two steps, not a glide",
-         {{125, 1.0f}, {175, -1.0f}}, 100, 200,
-         {{0.0f, 0.0f}, {0.24f, 0.0f}, {0.25f, 1.0f}, {0.5f, 1.0f}, {0.74f, 1.0f}, {0.75f, -1.0f}, {1.0f, -1.0f}}},
+         {{125, 1.0f}, {175, -1.0f}},
+         100,
+         200,
+         {{0.0f, 0.0f},
+          {0.24f, 0.0f},
+          {0.25f, 1.0f},
+          {0.5f, 1.0f},
+          {0.74f, 1.0f},
+          {0.75f, -1.0f},
+          {1.0f, -1.0f}}},
         {"the last of several bends before the note is the one in effect",
-         {{10, 1.0f}, {50, -0.5f}, {150, 0.5f}}, 100, 200, {{0.0f, -0.5f}, {0.49f, -0.5f}, {0.5f, 0.5f}}},
+         {{10, 1.0f}, {50, -0.5f}, {150, 0.5f}},
+         100,
+         200,
+         {{0.0f, -0.5f}, {0.49f, -0.5f}, {0.5f, 0.5f}}},
         {"a bend at the note's start is in effect from its start",
-         {{0, 1.0f}, {100, -2.0f}}, 100, 200, {{0.0f, -2.0f}, {1.0f, -2.0f}}},
-        {"a bend at the note's end belongs to the next note",
-         {{200, 1.0f}}, 100, 200, {}},
+         {{0, 1.0f}, {100, -2.0f}},
+         100,
+         200,
+         {{0.0f, -2.0f}, {1.0f, -2.0f}}},
+        {"a bend at the note's end belongs to the next note", {{200, 1.0f}}, 100, 200, {}},
         {"a bend back to 0 before the note leaves it unbent",
-         {{0, 1.0f}, {50, 0.0f}}, 100, 200, {}},
+         {{0, 1.0f}, {50, 0.0f}},
+         100,
+         200,
+         {}},
     };
     for (const Case& c : cases) {
         const Note note = build_note(span(0, 69, 100, c.start, c.end), "", c.bends, 100);
@@ -121,7 +151,8 @@ TEST(MidiNotes, BendsSoundFromTheirOwnTickUntilTheNext) {
         }
         ASSERT_FALSE(points.empty()) << c.what;
         for (const Probe& probe : c.probes) {
-            EXPECT_FLOAT_EQ(sounding(points, probe.x), probe.semitones) << c.what << " at " << probe.x;
+            EXPECT_FLOAT_EQ(sounding(points, probe.x), probe.semitones)
+                << c.what << " at " << probe.x;
         }
         EXPECT_FLOAT_EQ(note.duration(), static_cast<float>(c.end - c.start) / 100.0f) << c.what;
     }
@@ -129,7 +160,8 @@ TEST(MidiNotes, BendsSoundFromTheirOwnTickUntilTheNext) {
 
 TEST(MidiNotes, AFloodOfBendsIsThinnedWithinOneNote) {
     std::vector<MidiBend> bends;
-    for (std::uint64_t t = 0; t < 100000; ++t) bends.push_back({t, static_cast<float>(t) / 100000.0f});
+    for (std::uint64_t t = 0; t < 100000; ++t)
+        bends.push_back({t, static_cast<float>(t) / 100000.0f});
     const Note note = build_note(span(0, 60, 100, 0, 100000), "", bends, 480);
     EXPECT_LE(note.pitch_curve().size(), kMaxBendPointsPerNote + 1);  // with the end point
     EXPECT_GT(note.segments.size(), kMaxBendPointsPerNote / 2);
@@ -154,15 +186,19 @@ TEST(MidiNotes, TempoEventsMakeASteppedMap) {
     const auto* points = std::get_if<std::vector<WavePoint>>(&map.value);
     ASSERT_NE(points, nullptr);
     const float ninety = static_cast<float>(60'000'000.0 / 666667);
-    const std::vector<WavePoint> expected = {{0, 120, kLinear},      {8, 120, kLinear}, {8, ninety, kLinear},
-                                             {12, ninety, kLinear},  {12, 120, kLinear}};
+    const std::vector<WavePoint> expected = {{0, 120, kLinear},
+                                             {8, 120, kLinear},
+                                             {8, ninety, kLinear},
+                                             {12, ninety, kLinear},
+                                             {12, 120, kLinear}};
     EXPECT_EQ(*points, expected);
 
     // A zero tempo counts as one microsecond per quarter.
     EXPECT_EQ(midi_song_tempo({{0, 0}}, 480), (SongTempo{TempoRamp{60'000'000.0f, 60'000'000.0f}}));
 }
 
-std::vector<Note> phrase(const std::vector<float>& pitches, float start, const std::string& sound = "piano") {
+std::vector<Note> phrase(const std::vector<float>& pitches, float start,
+                         const std::string& sound = "piano") {
     std::vector<Note> notes;
     for (std::size_t i = 0; i < pitches.size(); ++i) {
         Note n;
@@ -203,7 +239,8 @@ TEST(MidiMotifs, TransposedRepeatBecomesOneMotifPlacedTwice) {
 TEST(MidiMotifs, LeftoversStayNotesAndShorterWindowsFollow) {
     // A four-note figure three times, then two odd notes.
     const auto figure = std::vector<float>{0, 7, 3, 5};
-    const auto notes = join({phrase(figure, 0), phrase(figure, 2), phrase(figure, 4), phrase({11, -4}, 6)});
+    const auto notes =
+        join({phrase(figure, 0), phrase(figure, 2), phrase(figure, 4), phrase({11, -4}, 6)});
     const auto result = extract_motifs(notes, 1);
     ASSERT_EQ(result.motifs.size(), 1u);
     EXPECT_EQ(result.motifs[0].notes.size(), 4u);

@@ -21,10 +21,10 @@ MidiBytes concat(std::initializer_list<MidiBytes> parts) {
 TEST(MidiSmf, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
     TrackBytes t;
     t.name(0, "Lead").program(0, 2, 40).on(10, 2, 60, 90);
-    t.delta(5).raw({62, 70});  // running status: another note-on
+    t.delta(5).raw({62, 70});                  // running status: another note-on
     t.delta(0).raw({0xF0, 0x02, 0x7E, 0xF7});  // sysex, dropped
-    t.delta(3).raw({62, 0});  // running status survives sysex: note-on velocity 0
-    t.delta(0).raw({0xB2, 7, 100});  // controller, dropped
+    t.delta(3).raw({62, 0});                   // running status survives sysex: note-on velocity 0
+    t.delta(0).raw({0xB2, 7, 100});            // controller, dropped
     t.bend(1, 2, 16383).raw({0x00, 0xFF, 0x01, 0x01, 'x'});  // text meta, dropped
     t.tempo(200, 500000).end(7);
     const auto file = parse_midi(midi_file({t}, 96));
@@ -57,8 +57,8 @@ TEST(MidiSmf, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
 TEST(MidiSmf, SkipsUnknownChunksAndReadsSmpteDivision) {
     TrackBytes t;
     t.on(0, 0, 60).off(0x0FFFFFFF, 0, 60).end();
-    const auto bytes = concat({midi_header(2, 1, 0xE728), chunk("XFIH", {1, 2, 3}), chunk("MTrk", t.data),
-                               MidiBytes{'j', 'u', 'n', 'k'}});
+    const auto bytes = concat({midi_header(2, 1, 0xE728), chunk("XFIH", {1, 2, 3}),
+                               chunk("MTrk", t.data), MidiBytes{'j', 'u', 'n', 'k'}});
     const auto file = parse_midi(bytes);
     ASSERT_TRUE(file) << file.error().display();
     EXPECT_EQ(file->format, 2);
@@ -91,25 +91,32 @@ TEST(MidiSmf, MalformedInputsGiveOneLineMessages) {
     } cases[] = {
         {"empty", {}, "the file is too short to be a MIDI file"},
         {"not midi", MidiBytes(20, 'x'), "not a MIDI file: it does not start with an 'MThd' chunk"},
-        {"short header", concat({short_header, MidiBytes(4, 0)}), "the header chunk is 4 bytes long, expected 6"},
+        {"short header", concat({short_header, MidiBytes(4, 0)}),
+         "the header chunk is 4 bytes long, expected 6"},
         {"format", midi_header(3, 1, 480), "unsupported MIDI format 3"},
         {"zero tracks", midi_header(1, 0, 480), "the file declares zero tracks"},
         {"zero division", midi_header(1, 1, 0), "the header gives 0 ticks per quarter note"},
         {"missing track", header, "the file ends after 0 of its 1 tracks"},
-        {"truncated chunk", concat({header, MidiBytes{'M', 'T', 'r'}}), "truncated chunk header at byte 14"},
-        {"length past end", past_end, "chunk 'MTrk' at byte 14 is 9 bytes long, past the end of the file"},
+        {"truncated chunk", concat({header, MidiBytes{'M', 'T', 'r'}}),
+         "truncated chunk header at byte 14"},
+        {"length past end", past_end,
+         "chunk 'MTrk' at byte 14 is 9 bytes long, past the end of the file"},
         {"long quantity", track({0x81, 0x81, 0x81, 0x81, 0x00, 0x90, 60, 1}),
          "track 1: variable-length quantity longer than 4 bytes at byte 22"},
-        {"no running status", track({0x00, 60, 100}), "track 1: data byte 0x3C without running status at byte 23"},
-        {"truncated event", track({0x00, 0x90, 60}), "track 1: the track ends inside an event at byte 25"},
+        {"no running status", track({0x00, 60, 100}),
+         "track 1: data byte 0x3C without running status at byte 23"},
+        {"truncated event", track({0x00, 0x90, 60}),
+         "track 1: the track ends inside an event at byte 25"},
         {"delta at end", track({0x00, 0x90, 60, 1, 0x83}),
          "track 1: the track ends inside a variable-length quantity at byte 27"},
         {"meta past end", track({0x00, 0xFF, 0x03, 0x05, 'a'}),
          "track 1: a 5-byte event runs past the end of the track at byte 26"},
         {"status in data", track({0x00, 0x90, 0x91, 1}),
          "track 1: status byte 0x91 where a data byte was expected at byte 24"},
-        {"system byte", track({0x00, 0xF8}), "track 1: status byte 0xF8 is not allowed in a MIDI file at byte 23"},
-        {"short tempo", track({0x00, 0xFF, 0x51, 0x02, 1, 2}), "track 1: a tempo event needs 3 bytes at byte 28"},
+        {"system byte", track({0x00, 0xF8}),
+         "track 1: status byte 0xF8 is not allowed in a MIDI file at byte 23"},
+        {"short tempo", track({0x00, 0xFF, 0x51, 0x02, 1, 2}),
+         "track 1: a tempo event needs 3 bytes at byte 28"},
     };
     for (const auto& c : cases) {
         const auto file = parse_midi(c.bytes);

@@ -21,31 +21,39 @@ TEST(ProgramChecks, PreambleHoldsOnlyImports) {
     const std::string songs = "# Songs\n\n## main\n";
     EXPECT_EQ(error_of("@import std:drums\n\nfree text passes\n" + songs), "loaded");
     EXPECT_EQ(error_of("\n tempo 120\n" + songs),
-              "line 2: 'tempo' outside a song block does nothing: a song header belongs in a '## <name>' block "
+              "line 2: 'tempo' outside a song block does nothing: a song header belongs in a '## "
+              "<name>' block "
               "under '# Songs'");
     EXPECT_EQ(error_of("@tempo 120\n" + songs),
-              "line 1: '@tempo' outside a song block does nothing: only '@import' is a document-level directive, "
+              "line 1: '@tempo' outside a song block does nothing: only '@import' is a "
+              "document-level directive, "
               "a song header belongs in a '## <name>' block under '# Songs'");
     EXPECT_EQ(error_of("import std:drums\n" + songs),
-              "line 1: 'import' outside the '# Imports' section is read by nobody: list the path as a line of "
+              "line 1: 'import' outside the '# Imports' section is read by nobody: list the path "
+              "as a line of "
               "'# Imports', or write '@import'");
-    for (const char* word : {"jump", "seed", "param", "layer", "length", "marker", "jump-at", "signature"}) {
+    for (const char* word :
+         {"jump", "seed", "param", "layer", "length", "marker", "jump-at", "signature"}) {
         EXPECT_EQ(error_of(std::string(word) + " x\n" + songs),
                   "line 1: '" + std::string(word) +
-                      "' outside a song block does nothing: a song header belongs in a '## <name>' block under "
+                      "' outside a song block does nothing: a song header belongs in a '## <name>' "
+                      "block under "
                       "'# Songs'");
     }
 }
 
 TEST(ProgramChecks, LinesAboveTheFirstEntryFail) {
     EXPECT_EQ(error_of("# Songs\n\nstray words\n\n## main\n"),
-              "'stray words' sits before the first block of '# Songs', where nothing reads it: move it into a "
+              "'stray words' sits before the first block of '# Songs', where nothing reads it: "
+              "move it into a "
               "'## <name>' block under '# Songs'");
     EXPECT_EQ(error_of("# Songs\n\n## main\n\n# Sounds\n\nkick: sine 1\n"),
-              "the pre-0.20 one-line sound syntax was replaced by a '## kick' block, one harmonic per line and "
+              "the pre-0.20 one-line sound syntax was replaced by a '## kick' block, one harmonic "
+              "per line and "
               "every setting as its own line");
     EXPECT_EQ(error_of("# Songs\n\n## main\n\n# Sounds\n\nmy kick: sine 1\n"),
-              "'my kick: sine 1' sits before the first block of '# Sounds', where nothing reads it: move it into "
+              "'my kick: sine 1' sits before the first block of '# Sounds', where nothing reads "
+              "it: move it into "
               "a '## <name>' block under '# Sounds'");
     EXPECT_EQ(error_of("# Songs\n\n## main\n\n# Unknown\n\nanything\n"), "loaded");
 }
@@ -57,19 +65,22 @@ TEST(ProgramEntry, FirstSongIsTheEntry) {
     EXPECT_EQ(&program->entry_song(), program->resolve_song("intro"));
     EXPECT_FALSE(program->base.has_value());
 
-    EXPECT_EQ(error_of("# Sounds\n\n## kick\nsine 1\n"), "line 0: the entry document defines no song");
+    EXPECT_EQ(error_of("# Sounds\n\n## kick\nsine 1\n"),
+              "line 0: the entry document defines no song");
     const std::vector<NamedSource> sources{{"a.track", "# Songs\n\n## main\n"}};
     auto missing = SongProgram::from_sources("b.track", sources);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().display(), "entry 'b.track' is not among the given sources");
-    EXPECT_EQ(error_of("# Songs\n\n## main\ntempo x\n"), "line 4: line 1: invalid number for tempo: 'x'");
+    EXPECT_EQ(error_of("# Songs\n\n## main\ntempo x\n"),
+              "line 4: line 1: invalid number for tempo: 'x'");
 }
 
 TEST(ProgramEntry, MinimalImportedRecordingLoads) {
-    const std::vector<NamedSource> sources{{"recording.track",
-                                            "# Songs\n\n## recording\ntempo 60\nlength 12.5\nlayer audio\n\n"
-                                            "# Layers\n\n## audio\nclip 0 0 12.5\n\n"
-                                            "# Sounds\n\n## clip\nsample \"take.wav\"\n"}};
+    const std::vector<NamedSource> sources{
+        {"recording.track",
+         "# Songs\n\n## recording\ntempo 60\nlength 12.5\nlayer audio\n\n"
+         "# Layers\n\n## audio\nclip 0 0 12.5\n\n"
+         "# Sounds\n\n## clip\nsample \"take.wav\"\n"}};
     auto program = SongProgram::from_sources("recording.track", sources);
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(program->entry, "recording");
@@ -80,12 +91,14 @@ TEST(ProgramEntry, MinimalImportedRecordingLoads) {
 
 TEST(ProgramLength, LatestNoteEndThroughPlacements) {
     auto program = load_text(
-        "# Songs\n\n## main\nlayer a\nlayer b\nlayer missing\n\n## stated\nlength 3\nlayer a\n\n## empty\n\n"
+        "# Songs\n\n## main\nlayer a\nlayer b\nlayer missing\n\n## stated\nlength 3\nlayer a\n\n## "
+        "empty\n\n"
         "# Layers\n\n"
         "## a\nsine 0 0 2\nsine 1 0 1\n  pitch 0 0, 0.5 2, 1 0\n\n"
         "## b\nsubtrack c 10\nmotif m 20 sine\n\n"
         "## c\nsine 4 0 1\n\n"
-        "## trimmed\nsubtrack c 0\n  trim 1 5\nmotif m 0 sine\n  note 1 duration 10\n  note 0 skip\n\n"
+        "## trimmed\nsubtrack c 0\n  trim 1 5\nmotif m 0 sine\n  note 1 duration 10\n  note 0 "
+        "skip\n\n"
         "# Motifs\n\n## m\n0 0 1\n2 0 0.5\n");
     ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(program->song_length("main"), 22.5f);  // motif m at 20 ends at 22.5
@@ -100,10 +113,12 @@ TEST(ProgramLength, OverridesAndTrimsOfPlacementsCount) {
         "# Songs\n\n## s\nlayer trimmed\n\n"
         "# Layers\n\n"
         "## c\nsine 4 0 1\nsine 100 0 1\n\n"
-        "## trimmed\nsubtrack c 0\n  trim 0 1\nmotif m 0 sine\n  note 1 duration 10\n  note 0 skip\n\n"
+        "## trimmed\nsubtrack c 0\n  trim 0 1\nmotif m 0 sine\n  note 1 duration 10\n  note 0 "
+        "skip\n\n"
         "# Motifs\n\n## m\n0 0 1\n2 0 0.5\n");
     ASSERT_TRUE(program) << program.error().display();
-    EXPECT_EQ(program->song_length("s"), 12.0f);  // c trimmed to its first note; motif note 1 lasts 10
+    EXPECT_EQ(program->song_length("s"),
+              12.0f);  // c trimmed to its first note; motif note 1 lasts 10
 }
 
 TEST(ProgramLength, MotifTrimsAndOverrides) {
@@ -126,8 +141,9 @@ TEST(ProgramLength, MotifTrimsAndOverrides) {
         {"  note 0 pitch 3\n  note 9 skip\n", 15.0f},
     };
     for (const Case& c : cases) {
-        auto program = load_text(std::string("# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nmotif m 10 sine\n") +
-                                 c.under_placement + "\n# Motifs\n\n## m\n0 0 1\n2 0 0.5\n1 0 4\n3 0 1\n");
+        auto program = load_text(
+            std::string("# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nmotif m 10 sine\n") +
+            c.under_placement + "\n# Motifs\n\n## m\n0 0 1\n2 0 0.5\n1 0 4\n3 0 1\n");
         ASSERT_TRUE(program) << c.under_placement << program.error().display();
         EXPECT_EQ(program->song_length("s"), c.length) << c.under_placement;
     }
@@ -136,7 +152,9 @@ TEST(ProgramLength, MotifTrimsAndOverrides) {
 TEST(ProgramLength, TrimsOfHugeMaterialStayExact) {
     // c20 expands to over two million notes; a trim that keeps its first
     // notes needs only those, however often the material is placed.
-    std::string text = "# Songs\n\n## s\nlayer top\n\n## late\nlayer late\n\n# Layers\n\n## c0\nsine 0 0 1\nsine 1 0 1\n";
+    std::string text =
+        "# Songs\n\n## s\nlayer top\n\n## late\nlayer late\n\n# Layers\n\n## c0\nsine 0 0 1\nsine "
+        "1 0 1\n";
     for (int i = 1; i <= 20; ++i) {
         const std::string inner = std::to_string(i - 1);
         text += "\n## c";
@@ -160,7 +178,8 @@ TEST(ProgramLength, TrimsOfHugeMaterialStayExact) {
 
 TEST(ProgramLength, PlacementCyclesLoadAndEnd) {
     auto program = load_text(
-        "# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nsine 0 0 1\nsubtrack b 4\n\n## b\nsine 0 0 2\nsubtrack a 8\n");
+        "# Songs\n\n## s\nlayer a\n\n# Layers\n\n## a\nsine 0 0 1\nsubtrack b 4\n\n## b\nsine 0 0 "
+        "2\nsubtrack a 8\n");
     ASSERT_TRUE(program) << program.error().display();
     // a places b places a: the layer cannot be expanded (the chart and the
     // render report the cycle), so it plays and adds nothing.

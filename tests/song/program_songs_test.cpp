@@ -72,7 +72,8 @@ TEST(SongBlock, Directives) {
     EXPECT_EQ(song("signature 7 8").signature, (Signature{7, 8}));
     EXPECT_EQ(s.length, 64.0f);
     EXPECT_EQ(s.seed, 42u);
-    EXPECT_EQ(s.params, (std::map<std::string, float, std::less<>>{{"calm", 0.0f}, {"energy", 0.7f}}));
+    EXPECT_EQ(s.params,
+              (std::map<std::string, float, std::less<>>{{"calm", 0.0f}, {"energy", 0.7f}}));
     EXPECT_EQ(s.layers, (std::vector<std::string>{"drums", "lead  line"}));
     EXPECT_EQ(s.markers, (std::vector<Marker>{{"chorus", 16}, {"bridge", 32}}));
 }
@@ -81,7 +82,8 @@ TEST(SongBlock, Jumps) {
     const Song s = song(
         "jump main\n"
         "jump outro 8 tempo 140 via fill sound snare if energy >= 0.5\n"
-        "jump main tempo \xc3\x97" "1.5\n"
+        "jump main tempo \xc3\x97"
+        "1.5\n"
         "jump main tempo *0.5 if plays < 3\n"
         "marker 16 chorus\n"
         "jump-at chorus main\n"
@@ -110,7 +112,8 @@ TEST(SongBlock, Errors) {
     const Case cases[] = {
         {"tempo", 1, "@tempo needs a value or 'param <name>'"},
         {"tempo param", 1, "@tempo param needs a parameter name"},
-        {"tempo 90 120 140", 1, "@tempo takes <start> [<end>]; a tempo map separates its points with commas"},
+        {"tempo 90 120 140", 1,
+         "@tempo takes <start> [<end>]; a tempo map separates its points with commas"},
         {"tempo fast", 1, "invalid number for tempo: 'fast'"},
         {"tempo 90 x", 1, "invalid number for end tempo: 'x'"},
         {"tempo param s x", 1, "invalid number for tempo scale: 'x'"},
@@ -127,7 +130,8 @@ TEST(SongBlock, Errors) {
         {"length 1e39", 1, "invalid number for length: '1e39'"},
         {"jump main tempo *inf", 1, "invalid number for jump tempo carry factor: 'inf'"},
         {"tempo 8 90, 4 100", 1, "tempo map beats must not decrease"},
-        {"tempo 0 90 wobbly, 4 100", 1, "unknown curve 'wobbly' (expected linear, ease-in, ease-out or ease)"},
+        {"tempo 0 90 wobbly, 4 100", 1,
+         "unknown curve 'wobbly' (expected linear, ease-in, ease-out or ease)"},
         {"signature", 1, "@signature needs <beats_per_bar> [beat_unit]"},
         {"signature 4 4 4", 1, "@signature takes only <beats_per_bar> [beat_unit]"},
         {"signature 0", 1, "invalid positive integer for beats_per_bar: '0'"},
@@ -141,8 +145,10 @@ TEST(SongBlock, Errors) {
         {"marker", 1, "@marker needs a beat"},
         {"marker 16", 1, "@marker needs a name"},
         {"marker x chorus", 1, "invalid number for marker beat: 'x'"},
-        {"marker 16 32", 1, "marker name '32' is a number, which a jump target could not tell apart from a beat"},
-        {"marker 16 chorus\n\nmarker 32 chorus", 3, "marker 'chorus' is defined twice in this song"},
+        {"marker 16 32", 1,
+         "marker name '32' is a number, which a jump target could not tell apart from a beat"},
+        {"marker 16 chorus\n\nmarker 32 chorus", 3,
+         "marker 'chorus' is defined twice in this song"},
         {"jump", 1, "@jump needs a target"},
         {"jump main soon", 1, "invalid number for jump skip: 'soon'"},
         {"jump main 4 5", 1, "expected 'if', got '5'"},
@@ -164,20 +170,23 @@ TEST(SongBlock, Errors) {
         {"jump-at 16", 1, "@jump-at needs a target"},
         {"jump-at 16 main x", 1, "invalid number for jump-at skip: 'x'"},
         {"jump-at 16 main via", 1, "jump-at 'via' needs a motif name"},
-        {"@import std:drums", 1, "'import' (or '@import') belongs in the document header, not inside a song"},
+        {"@import std:drums", 1,
+         "'import' (or '@import') belongs in the document header, not inside a song"},
         {"tempo 90\nbpm 90", 2, "unknown global directive 'bpm'"},
     };
     for (const Case& c : cases) {
         auto parsed = Song::parse(lines_of(c.text));
         ASSERT_FALSE(parsed.has_value()) << c.text;
-        EXPECT_EQ(line_message(parsed.error()), (std::pair<std::size_t, std::string>{c.line, c.message}))
+        EXPECT_EQ(line_message(parsed.error()),
+                  (std::pair<std::size_t, std::string>{c.line, c.message}))
             << c.text;
     }
 }
 
 TEST(SongBlock, RenamesItsReferences) {
     Song s = song("layer beat\njump intro via fill sound kick\njump-at 4 outro\nlayer lead");
-    s.rename_references({{"beat", "X::beat"}, {"intro", "X::intro"}, {"fill", "X::fill"}, {"kick", "X::kick"}});
+    s.rename_references(
+        {{"beat", "X::beat"}, {"intro", "X::intro"}, {"fill", "X::fill"}, {"kick", "X::kick"}});
     EXPECT_EQ(s.layers, (std::vector<std::string>{"X::beat", "lead"}));
     EXPECT_EQ(s.jumps[0].target, "X::intro");
     EXPECT_EQ(s.jumps[0].transition, (JumpTransition{"X::fill", "X::kick"}));
@@ -193,7 +202,8 @@ TEST(SongBlock, WritesWhatItReads) {
         "@length 32\n"
         "@layer drums\n"
         "@marker 8 verse\n"
-        "@jump outro 4 tempo \xc3\x97" "1.5 via fill sound snare if plays >= 2\n"
+        "@jump outro 4 tempo \xc3\x97"
+        "1.5 via fill sound snare if plays >= 2\n"
         "@jump-at verse main tempo 100\n";
     std::string out;
     song(text).serialize(out);
@@ -236,7 +246,8 @@ TEST(MotifBlock, NotesAndCurves) {
             continue;
         }
         ASSERT_FALSE(parsed.has_value()) << c.text;
-        EXPECT_EQ(line_message(parsed.error()), (std::pair<std::size_t, std::string>{c.line, c.message}))
+        EXPECT_EQ(line_message(parsed.error()),
+                  (std::pair<std::size_t, std::string>{c.line, c.message}))
             << c.text;
     }
 }
@@ -244,7 +255,8 @@ TEST(MotifBlock, NotesAndCurves) {
 TEST(SmallSections, ReadTheirLines) {
     auto snapshot = Snapshot::parse(lines_of("energy 0.5\n\ncalm 1\nenergy 0.75"));
     ASSERT_TRUE(snapshot);
-    EXPECT_EQ(snapshot->values, (std::map<std::string, float, std::less<>>{{"calm", 1}, {"energy", 0.75f}}));
+    EXPECT_EQ(snapshot->values,
+              (std::map<std::string, float, std::less<>>{{"calm", 1}, {"energy", 0.75f}}));
 
     auto subtitles = SubtitleTrack::parse(lines_of("8 second\n0   first words  \n8 third\n4"));
     ASSERT_TRUE(subtitles);
@@ -253,7 +265,8 @@ TEST(SmallSections, ReadTheirLines) {
 
     auto wave = Wave::parse(lines_of("0 0\n0.5 1 linear\n1 0"));
     ASSERT_TRUE(wave);
-    EXPECT_EQ(wave->points, (std::vector<WavePoint>{{0, 0, kEase}, {0.5f, 1, kLinear}, {1, 0, kEase}}));
+    EXPECT_EQ(wave->points,
+              (std::vector<WavePoint>{{0, 0, kEase}, {0.5f, 1, kLinear}, {1, 0, kEase}}));
 
     auto reverb = ReverbPreset::parse(lines_of("room_size 2\nmix -1\npredelay -0.5"));
     ASSERT_TRUE(reverb);
@@ -272,10 +285,13 @@ TEST(SmallSections, Errors) {
     using Result = std::pair<std::size_t, std::string>;
     EXPECT_EQ(error_of<Snapshot>("energy"), (Result{1, "snapshot entry needs '<param> <value>'"}));
     EXPECT_EQ(error_of<Snapshot>("a 1\nenergy high"), (Result{2, "invalid snapshot value 'high'"}));
-    EXPECT_EQ(error_of<SubtitleTrack>("soon hello"), (Result{1, "invalid number for subtitle beat: 'soon'"}));
+    EXPECT_EQ(error_of<SubtitleTrack>("soon hello"),
+              (Result{1, "invalid number for subtitle beat: 'soon'"}));
     EXPECT_EQ(error_of<Wave>("0 0\n1.5 1"), (Result{2, "wave x must be within 0..=1"}));
-    EXPECT_EQ(error_of<Wave>("0.5 0\n0.25 1"), (Result{2, "wave vertices must run in non-decreasing x"}));
-    EXPECT_EQ(error_of<Wave>("0.5"), (Result{1, "wave vertex needs '<x> <y>' plus an optional curve"}));
+    EXPECT_EQ(error_of<Wave>("0.5 0\n0.25 1"),
+              (Result{2, "wave vertices must run in non-decreasing x"}));
+    EXPECT_EQ(error_of<Wave>("0.5"),
+              (Result{1, "wave vertex needs '<x> <y>' plus an optional curve"}));
     EXPECT_EQ(error_of<ReverbPreset>("size 1"), (Result{1, "unknown reverb key 'size'"}));
     EXPECT_EQ(error_of<ReverbPreset>("mix lots"), (Result{1, "invalid reverb value 'lots'"}));
     EXPECT_EQ(error_of<ReverbPreset>("predelay inf"), (Result{1, "invalid reverb value 'inf'"}));

@@ -2,14 +2,13 @@
 // extension, every kind of file that is not a regular one refused at once.
 #include "song/track/load/song_file.hpp"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include "midi_bytes.hpp"
 #include "song/track/midi/convert.hpp"
@@ -22,7 +21,7 @@ using test::midi_file;
 using test::TrackBytes;
 
 class SongFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(VELORIN_BINARY_DIR) / "song_file_test" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -50,8 +49,8 @@ TEST_F(SongFile, TheExtensionPicksTheFormat) {
     const struct {
         const char* name;
         bool midi;
-    } names[] = {{"a.mid", true}, {"a.MID", true}, {"a.midi", true}, {"a.Midi", true},
-                 {"a.track", false}, {"a.mid.track", false}, {"mid", false}, {"a.txt", false}};
+    } names[] = {{"a.mid", true},    {"a.MID", true},        {"a.midi", true}, {"a.Midi", true},
+                 {"a.track", false}, {"a.mid.track", false}, {"mid", false},   {"a.txt", false}};
     for (const auto& n : names) EXPECT_EQ(is_midi_file(n.name), n.midi) << n.name;
 
     auto track = load_song_file(put("song.track", kTrack));
@@ -78,7 +77,8 @@ TEST_F(SongFile, OnlyRegularFilesAreRead) {
         std::string error;
     } cases[] = {
         {dir_ / "pipe.mid", "not a regular file"},
-        {dir_ / "pipe.track", "import '" + (dir_ / "pipe.track").string() + "': read error: not a regular file"},
+        {dir_ / "pipe.track",
+         "import '" + (dir_ / "pipe.track").string() + "': read error: not a regular file"},
         {dir_ / "folder.mid", "Is a directory"},
         {dir_ / "missing.mid", "No such file or directory"},
         {big, "the file is larger than 64 MiB"},

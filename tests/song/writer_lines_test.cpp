@@ -79,7 +79,8 @@ TEST(WriterLayer, DirectivesShareOneLineInTheirOrder) {
     bound.swing = Swing{0.25f, 0.5f};
     bound.humanize = Humanize{0.02f, 0.0f, 7};
     EXPECT_EQ(body(bound),
-              "@volume param energy @cutoff param bright 200 8000 @pan param side -1 1 @mute true @loop 8 skip 2 "
+              "@volume param energy @cutoff param bright 200 8000 @pan param side -1 1 @mute true "
+              "@loop 8 skip 2 "
               "@tuning just @root 220 @effect eq 3 -2 300 3000 @effect reverb hall\n"
               "swing 0.25\n"
               "humanize 0.02 seed 7\n");
@@ -120,7 +121,8 @@ TEST(WriterLayer, NotesWithTheirOptionsAndCurves) {
     EXPECT_EQ(body(layer),
               "piano 4 7 1\n"
               "piano 5 7 1 glide 2 ease-out\n"
-              "piano 6 -3 0.5 \"la la\" volume 0.5 vol-ramp 0.25 linear clip 0.5 1.5 arpeggio 0 4 7 rate 8 "
+              "piano 6 -3 0.5 \"la la\" volume 0.5 vol-ramp 0.25 linear clip 0.5 1.5 arpeggio 0 4 "
+              "7 rate 8 "
               "chord 4 7 repeat 3\n"
               "piano 7 0 2\n"
               "  pitch 0 0 ease-in, 0.5 2 linear, 1 0\n"
@@ -165,7 +167,8 @@ TEST(WriterSound, DefaultsStayUnwritten) {
 
     Sound sound;
     sound.harmonics.push_back({"sine", 2, 0.25f, 0});
-    sound.harmonics.push_back({"sub", 1, 0.5f, 0});  // "sub" alone would mean a triangle an octave down
+    sound.harmonics.push_back(
+        {"sub", 1, 0.5f, 0});  // "sub" alone would mean a triangle an octave down
     sound.harmonics.push_back({"hard_square", 1, 0.3f, 0.25f});
     sound.harmonics.push_back({"volume", 1.5f, 0.1f, 0});  // a drawn wave named like a directive
     sound.decay = {0.3f, kEase};
@@ -215,7 +218,8 @@ TEST(WriterSample, EveryField) {
     sample.fade_out = 0.1f;
     sample.loop = SampleLoop{1, 2};
     EXPECT_EQ(body(sample),
-              "@file \"pad.wav\"\n@trim 0.5..\n@stretch 2\n@reverse\n@gain 0.5\n@fade 0 0.1\n@loop 1..2\n");
+              "@file \"pad.wav\"\n@trim 0.5..\n@stretch 2\n@reverse\n@gain 0.5\n@fade 0 0.1\n@loop "
+              "1..2\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Writing a document the reader accepted and reading it again gives the same
 // model, with every number exact as a 32-bit float.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "song/banks/banks.hpp"
 #include "song/track/format/track_sections.hpp"
@@ -30,7 +29,8 @@ void expect_round_trip(std::string_view text, const std::string& label) {
     // The document layout puts a blank line after the preamble, which the
     // reader then keeps as a preamble line.
     auto preamble = second->preamble;
-    while (!preamble.empty() && preamble.back().empty() && preamble.size() > first->preamble.size()) {
+    while (!preamble.empty() && preamble.back().empty() &&
+           preamble.size() > first->preamble.size()) {
         preamble.pop_back();
     }
     EXPECT_EQ(first->preamble, preamble);
@@ -293,7 +293,9 @@ Kept as an unknown section.
 with a line
 )";
 
-TEST(WriterRoundTrip, DocumentWithEveryDirective) { expect_round_trip(kEveryDirective, "every directive"); }
+TEST(WriterRoundTrip, DocumentWithEveryDirective) {
+    expect_round_trip(kEveryDirective, "every directive");
+}
 
 TEST(WriterRoundTrip, BuiltInBanks) {
     for (const auto name : std_source_names()) {
@@ -309,7 +311,9 @@ TEST(WriterRoundTrip, TrackFilesInTheTree) {
     const struct {
         const char* root;
         bool any_file;
-    } roots[] = {{"tests/fixtures", false}, {"assets", false}, {"fuzz/song/corpus/track_reader", true},
+    } roots[] = {{"tests/fixtures", false},
+                 {"assets", false},
+                 {"fuzz/song/corpus/track_reader", true},
                  {"fuzz/song/corpus/program_load", true}};
     std::size_t read = 0;
     for (const auto& [root, any_file] : roots) {
@@ -387,8 +391,10 @@ TEST(WriterRoundTrip, RandomPitchCurvesStayExact) {
                            std::to_string(random() % 1000) + "\n  pitch ";
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (i) text += ", ";
-            text += std::to_string(xs[i] / 100) + "." + std::to_string(xs[i] % 100 / 10) + std::to_string(xs[i] % 10) +
-                    " " + std::to_string(static_cast<int>(random() % 7) - 3) + "." + std::to_string(random() % 10);
+            text += std::to_string(xs[i] / 100) + "." + std::to_string(xs[i] % 100 / 10) +
+                    std::to_string(xs[i] % 10) + " " +
+                    std::to_string(static_cast<int>(random() % 7) - 3) + "." +
+                    std::to_string(random() % 10);
             if (random() % 3 == 0) text += " linear";
         }
         text += "\n";

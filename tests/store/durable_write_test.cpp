@@ -2,15 +2,14 @@
 // file's bytes are flushed before the rename, and the folder entry after it.
 // This test program defines its own fsync and rename (the executable's symbols
 // win over the C library's), logs each call and forwards it to the kernel.
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "store/files.hpp"
 #include "temp_dir.hpp"

@@ -1,11 +1,10 @@
 #include "store/files.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "temp_dir.hpp"
 
@@ -78,7 +77,8 @@ TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
         {"link.wav", "not a regular file", std::filesystem::file_type::symlink},
         {"folder.wav", "Is a directory", std::filesystem::file_type::directory},
     };
-    if (device) cases.push_back({"null.wav", "not a regular file", std::filesystem::file_type::character});
+    if (device)
+        cases.push_back({"null.wav", "not a regular file", std::filesystem::file_type::character});
     for (const Case& c : cases) {
         const auto path = dir / c.name;
         auto written = files::write(path, std::string_view("RIFF"));
@@ -196,7 +196,8 @@ TEST(Files, Utf8Check) {
         {"\xff", false},
         {"a\x80", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(files::is_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_EQ(files::is_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
 }
 
 }  // namespace

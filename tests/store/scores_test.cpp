@@ -9,10 +9,10 @@ TEST(Scores, ParsesScoreThenKey) {
     Scores scores = Scores::parse(
         "+700 Moon River.track\n"
         "  9000   night   song.mid  \r\n"
-        "1234\n"               // no key
-        "12a song\n"           // not a number
-        "-5 negative\n"        // unsigned only
-        "4294967296 too big\n" // above 32 bits
+        "1234\n"                // no key
+        "12a song\n"            // not a number
+        "-5 negative\n"         // unsigned only
+        "4294967296 too big\n"  // above 32 bits
         "4294967295 max\n"
         "\n");
     EXPECT_EQ(scores.best("Moon River.track"), 700u);
@@ -27,7 +27,9 @@ TEST(Scores, LaterLineWins) {
 }
 
 TEST(Scores, FirstLineAfterAByteOrderMarkReads) {
-    Scores scores = Scores::parse("\xEF\xBB\xBF" "5 a.track\r\n6 b.track\r\n");
+    Scores scores = Scores::parse(
+        "\xEF\xBB\xBF"
+        "5 a.track\r\n6 b.track\r\n");
     EXPECT_EQ(scores.best("a.track"), 5u);
     EXPECT_EQ(scores.best("b.track"), 6u);
 }
@@ -38,7 +40,8 @@ TEST(Scores, SerializesInByteOrderOfKeys) {
     scores.record("a.track#piano", 7);
     scores.record("B.track", 9);
     scores.record("\xc3\xa9t\xc3\xa9.track", 3);
-    EXPECT_EQ(scores.serialize(), "9 B.track\n7 a.track#piano\n5 b.track\n3 \xc3\xa9t\xc3\xa9.track\n");
+    EXPECT_EQ(scores.serialize(),
+              "9 B.track\n7 a.track#piano\n5 b.track\n3 \xc3\xa9t\xc3\xa9.track\n");
     EXPECT_EQ(Scores::parse(scores.serialize()), scores);
 }
 

@@ -1,8 +1,8 @@
 #include "store/settings.hpp"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velorin {
 namespace {
@@ -26,9 +26,11 @@ TEST(Settings, SerializesSixLinesInOrder) {
     settings.character = "mira";
     settings.difficulty = Difficulty::hard;
     EXPECT_EQ(settings.serialize(),
-              "volume 0.800\nfullscreen true\nnote_offset_ms -35\ncharacter mira\nsound \ndifficulty hard\n");
+              "volume 0.800\nfullscreen true\nnote_offset_ms -35\ncharacter mira\nsound "
+              "\ndifficulty hard\n");
     EXPECT_EQ(Settings::defaults().serialize(),
-              "volume 1.000\nfullscreen false\nnote_offset_ms 0\ncharacter nilo\nsound \ndifficulty normal\n");
+              "volume 1.000\nfullscreen false\nnote_offset_ms 0\ncharacter nilo\nsound "
+              "\ndifficulty normal\n");
 }
 
 TEST(Settings, RoundTripsThroughItsText) {
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"sound Soft Keys\r\n", 1.0f, 0, false, "nilo", "Soft Keys", N},
         LineCase{"sound Soft Keys\nsound", 1.0f, 0, false, "nilo", "", N},
         LineCase{"difficulty HARD", 1.0f, 0, false, "nilo", "", Difficulty::hard},
-        LineCase{"difficulty easy\ndifficulty brutal", 1.0f, 0, false, "nilo", "", Difficulty::easy},
+        LineCase{"difficulty easy\ndifficulty brutal", 1.0f, 0, false, "nilo", "",
+                 Difficulty::easy},
         LineCase{"Volume 0.2\nvolume:0.2\ncolour red", 1.0f, 0, false, "nilo", "", N},
         LineCase{"\n\n  \t\n   volume\t0.3   \n", 0.3f, 0, false, "nilo", "", N},
         LineCase{"\xEF\xBB\xBFvolume 0.3\r\nfullscreen true\r\n", 0.3f, 0, true, "nilo", "", N}));

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 namespace velorin::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything
 // below it when the test ends.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velorin-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velorin-store-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }
@@ -28,7 +29,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,20 +1,20 @@
 // velorin-track chart FILE: prints the chart the game would play for a song
 // file, on the four lanes or, with --piano, on the piano keys.
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/chart/build.hpp"
 #include "game/chart/float_text.hpp"
 #include "game/config.hpp"
-#include "store/difficulty.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
+#include "store/difficulty.hpp"
 
 namespace velorin::track_tool {
 
@@ -24,12 +24,14 @@ std::expected<cli::Options, cli::DeclarationError> chart_options() {
     cli::OptionsBuilder builder("velorin-track chart");
     builder.about(
         "Print the chart the game would play for a song file: \"title\", \"length\" (seconds) and "
-        "\"notes\" lines, then one \"TIME LANE PITCH\" line per note. With --piano the piano chart: "
+        "\"notes\" lines, then one \"TIME LANE PITCH\" line per note. With --piano the piano "
+        "chart: "
         "\"base\" and \"moved\" lines, then one \"START END KEY tap|hold\" line per note.");
     builder.option(cli::OptionSpec("difficulty", cli::Kind::choice({"easy", "normal", "hard"}))
                        .default_value("normal")
                        .help_text("Difficulty whose note gap thins the lane chart"));
-    builder.option(cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
+    builder.option(
+        cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
     cli::PositionalSpec file("file");
     file.help = "Track document or MIDI file to chart";
     builder.positional(std::move(file));
@@ -37,10 +39,11 @@ std::expected<cli::Options, cli::DeclarationError> chart_options() {
 }
 
 void print_lanes(const Chart& chart) {
-    std::string out = fmt::format("title {}\nlength {}\nnotes {}\n", chart.title, shortest_float(chart.length),
-                                  chart.notes.size());
+    std::string out = fmt::format("title {}\nlength {}\nnotes {}\n", chart.title,
+                                  shortest_float(chart.length), chart.notes.size());
     for (const ChartNote& note : chart.notes) {
-        out += fmt::format("{} {} {}\n", shortest_float(note.time), note.lane, shortest_float(note.pitch));
+        out += fmt::format("{} {} {}\n", shortest_float(note.time), note.lane,
+                           shortest_float(note.pitch));
     }
     std::fputs(out.c_str(), stdout);
 }
@@ -48,8 +51,8 @@ void print_lanes(const Chart& chart) {
 void print_piano(const PianoChart& chart) {
     std::string out = fmt::format("base {}\nmoved {}\n", chart.base, chart.moved);
     for (const PianoNote& note : chart.notes) {
-        out += fmt::format("{} {} {} {}\n", shortest_float(note.start), shortest_float(note.end), note.key,
-                           note.hold ? "hold" : "tap");
+        out += fmt::format("{} {} {} {}\n", shortest_float(note.start), shortest_float(note.end),
+                           note.key, note.hold ? "hold" : "tap");
     }
     std::fputs(out.c_str(), stdout);
 }
@@ -63,7 +66,8 @@ int run_chart(Args args) {
     if (!single) return 1;
     const std::string& file = *single;
     const Difficulty difficulty =
-        difficulty_from_name(values->text("difficulty").value_or("normal")).value_or(Difficulty::normal);
+        difficulty_from_name(values->text("difficulty").value_or("normal"))
+            .value_or(Difficulty::normal);
 
     auto program = load_song_file(file);
     if (!program) {

@@ -1,8 +1,8 @@
 // velorin-track check FILE...: loads each track file as the game would and
 // reports the first error of each.
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 
 #include "command_line.hpp"
 #include "commands.hpp"

@@ -1,14 +1,14 @@
 #include "command_line.hpp"
 
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 
 namespace velorin::track_tool {
 
-std::expected<cli::Values, int> parse_command(std::string_view command,
-                                              const std::expected<cli::Options, cli::DeclarationError>& options,
-                                              Args args) {
+std::expected<cli::Values, int> parse_command(
+    std::string_view command, const std::expected<cli::Options, cli::DeclarationError>& options,
+    Args args) {
     if (!options) {
         fmt::print(stderr, "velorin-track {}: {}\n", command, options.error().display());
         return std::unexpected(1);
@@ -25,7 +25,8 @@ std::expected<cli::Values, int> parse_command(std::string_view command,
     return std::move(*values);
 }
 
-const std::string* single_file(const cli::Values& values, std::string_view command, std::string_view complaint) {
+const std::string* single_file(const cli::Values& values, std::string_view command,
+                               std::string_view complaint) {
     const auto& files = values.positionals();
     if (files.size() != 1) {
         fmt::print(stderr, "velorin-track {}: {} (see --help)\n", command, complaint);

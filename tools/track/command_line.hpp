@@ -13,13 +13,14 @@ namespace velorin::track_tool {
 // The parsed values of a command's arguments, or the exit status the command
 // returns at once: 1 after printing a declaration or parse error on standard
 // error, 0 after printing the help on standard output.
-std::expected<cli::Values, int> parse_command(std::string_view command,
-                                              const std::expected<cli::Options, cli::DeclarationError>& options,
-                                              Args args);
+std::expected<cli::Values, int> parse_command(
+    std::string_view command, const std::expected<cli::Options, cli::DeclarationError>& options,
+    Args args);
 
 // The one file given, or nullptr after printing
 // "velorin-track COMMAND: COMPLAINT (see --help)" on standard error when
 // there is not exactly one.
-const std::string* single_file(const cli::Values& values, std::string_view command, std::string_view complaint);
+const std::string* single_file(const cli::Values& values, std::string_view command,
+                               std::string_view complaint);
 
 }  // namespace velorin::track_tool

@@ -1,8 +1,8 @@
 // velorin-track fmt FILE: reads one track document (its imports are left as
 // they are written) and prints it back in the writer's standard layout.
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 
 #include "command_line.hpp"
 #include "commands.hpp"
@@ -19,7 +19,8 @@ std::expected<cli::Options, cli::DeclarationError> fmt_options() {
     builder.about(
         "Read a track document and write it to standard output in the standard layout: every entry "
         "rewritten by the track writer, directives at their defaults dropped. Imports are kept as "
-        "written and not loaded. On failure prints \"FILE: ERROR\" on standard error and exits with 1.");
+        "written and not loaded. On failure prints \"FILE: ERROR\" on standard error and exits "
+        "with 1.");
     cli::PositionalSpec file("file");
     file.help = "The track document to format";
     builder.positional(std::move(file));
@@ -36,7 +37,8 @@ int run_fmt(Args args) {
     const std::string& path = *single;
     auto text = track::read_source(path);
     if (!text) {
-        fmt::print(stderr, "{}: {}\n", path, ParseError::section(std::move(text.error())).display());
+        fmt::print(stderr, "{}: {}\n", path,
+                   ParseError::section(std::move(text.error())).display());
         return 1;
     }
     auto document = parse_track(*text);

@@ -1,8 +1,8 @@
 // velorin-track midi FILE [-o OUT.track]: converts a Standard MIDI File into
 // a track document built on the built-in sound banks.
-#include <cstdio>
-
 #include <fmt/format.h>
+
+#include <cstdio>
 
 #include "command_line.hpp"
 #include "commands.hpp"
@@ -17,9 +17,11 @@ namespace {
 std::expected<cli::Options, cli::DeclarationError> midi_options() {
     cli::OptionsBuilder builder("velorin-track midi");
     builder.about(
-        "Convert a Standard MIDI File into a track document: one song \"midi_track\", one layer per "
+        "Convert a Standard MIDI File into a track document: one song \"midi_track\", one layer "
+        "per "
         "track with notes, repeated phrases as motifs, sounds from std:instruments. Writes the "
-        "document to standard output, or to OUT. On failure prints \"FILE: ERROR\" on standard error "
+        "document to standard output, or to OUT. On failure prints \"FILE: ERROR\" on standard "
+        "error "
         "and exits with 1.");
     builder.option(OptionSpec("output", cli::Kind::path())
                        .short_form('o')

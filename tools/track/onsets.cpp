@@ -1,19 +1,20 @@
 // velorin-track onsets FILE: prints the onsets the game finds in an audio
 // recording, in the onset cache file's own text.
+#include "game/import/onsets.hpp"
+
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include <fmt/format.h>
-
+#include "audio/decode/decode.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
-#include "audio/decode/decode.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/onset_cache.hpp"
-#include "game/import/onsets.hpp"
 #include "options/options.hpp"
 
 namespace velorin::track_tool {
@@ -26,14 +27,17 @@ constexpr double max_min_gap = 60.0;
 std::expected<cli::Options, cli::DeclarationError> onsets_options() {
     cli::OptionsBuilder builder("velorin-track onsets");
     builder.about(
-        "Print the onsets the game finds in an audio recording (Ogg, MP3, WAV or FLAC) in the onset "
-        "cache file's own text: \"onsets 1\", \"length\" (seconds), then one \"TIME PITCH STRENGTH\" "
+        "Print the onsets the game finds in an audio recording (Ogg, MP3, WAV or FLAC) in the "
+        "onset "
+        "cache file's own text: \"onsets 1\", \"length\" (seconds), then one \"TIME PITCH "
+        "STRENGTH\" "
         "line per onset (pitch in semitones from 440 Hz). States \"onsets: from cache\" or "
         "\"onsets: analysed in M ms\" on standard error.");
-    builder.option(OptionSpec("cache", cli::Kind::path())
-                       .in_scope(cli::Scope::native_only)
-                       .value_name("DIR")
-                       .help_text("Onset cache folder to use and refresh, as the game's onset-cache"));
+    builder.option(
+        OptionSpec("cache", cli::Kind::path())
+            .in_scope(cli::Scope::native_only)
+            .value_name("DIR")
+            .help_text("Onset cache folder to use and refresh, as the game's onset-cache"));
     builder.option(OptionSpec("min-gap", cli::Kind::number(0.0, max_min_gap))
                        .value_name("SECONDS")
                        .help_text("Merge onsets closer than this (default: the game's 0.12); not "
@@ -80,8 +84,8 @@ int run_onsets(Args args) {
         fmt::print(stderr, "{}: {}\n", file, analysis.error());
         return 1;
     }
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     std::fputs(recording::cache_text(*analysis).c_str(), stdout);
     if (source == recording::AnalysisSource::Cache) {
         fmt::print(stderr, "onsets: from cache\n");

@@ -1,6 +1,8 @@
 // velorin-track play FILE: plays a song through the game's audio facade on
 // the default output device, following its jumps, with an updating status
 // line; --capture writes what reached the output mix into a WAV file.
+#include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,14 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "audio/encode/wav_bytes.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/audio/audio.hpp"
-#include "options/options.hpp"
 #include "game/import/song_program.hpp"
+#include "options/options.hpp"
 #include "song_params.hpp"
 #include "store/files.hpp"
 
@@ -33,13 +33,17 @@ std::atomic<bool> interrupted{false};
 // mixed: longer than the converter's delay and the device buffer.
 constexpr auto drain_time = std::chrono::milliseconds(100);
 
-void on_interrupt(int) { interrupted.store(true); }
+void on_interrupt(int) {
+    interrupted.store(true);
+}
 
 std::expected<cli::Options, cli::DeclarationError> play_options() {
     cli::OptionsBuilder builder("velorin-track play");
     builder.about(
-        "Play a song (a track document, a MIDI file or an audio recording) through the game's audio on the default output "
-        "device, following its jumps. Prints \"rendering N%\" while the song renders, then one updating "
+        "Play a song (a track document, a MIDI file or an audio recording) through the game's "
+        "audio on the default output "
+        "device, following its jumps. Prints \"rendering N%\" while the song renders, then one "
+        "updating "
         "status line \"{song} {clock} s\" on standard error. Stops at the end of the music, after "
         "--seconds, or on Ctrl+C.");
     builder.option(OptionSpec("song", cli::Kind::text())
@@ -58,7 +62,8 @@ std::expected<cli::Options, cli::DeclarationError> play_options() {
     builder.option(OptionSpec("capture", cli::Kind::path())
                        .in_scope(cli::Scope::native_only)
                        .value_name("OUT.wav")
-                       .help_text("Write the output mix (48000 Hz stereo float, after the master gain) to this file"));
+                       .help_text("Write the output mix (48000 Hz stereo float, after the master "
+                                  "gain) to this file"));
     cli::PositionalSpec file("file");
     file.help = "The song file to play (.track, .mid/.midi, .ogg/.mp3/.wav/.flac)";
     builder.positional(std::move(file));
@@ -67,7 +72,8 @@ std::expected<cli::Options, cli::DeclarationError> play_options() {
 
 // Written to "{path}.tmp", flushed and renamed over the target by the
 // store's atomic write.
-std::expected<void, std::string> write_capture(const std::filesystem::path& path, const std::vector<float>& samples) {
+std::expected<void, std::string> write_capture(const std::filesystem::path& path,
+                                               const std::vector<float>& samples) {
     auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
     if (!wav) return std::unexpected(wav.error());
     return files::write(path, *wav);
@@ -152,9 +158,10 @@ int run_play(Args args) {
     while (!interrupted.load()) {
         audio.update();
         audio.feed_capture(capture_path.has_value(), captured);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const std::string line = fmt::format("{} {:.1f} s", audio.player().current_song().value_or(""),
-                                             audio.position(0.0f));
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const std::string line = fmt::format(
+            "{} {:.1f} s", audio.player().current_song().value_or(""), audio.position(0.0f));
         if (line != status) {
             fmt::print(stderr, "\r{}\x1b[K", line);
             status = line;

@@ -1,26 +1,26 @@
 // velorin-track render FILE -o OUT.wav: renders a song as the game would and
 // writes the song mix into a 44100 Hz stereo float WAV file.
+#include <fmt/format.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <set>
+#include <string>
 #include <system_error>
 #include <variant>
-
-#include <fmt/format.h>
 
 #include "audio/decode/decode.hpp"
 #include "audio/encode/wav_bytes.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "command_line.hpp"
-#include "song_params.hpp"
 #include "commands.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
 #include "song/track/multisong/length_limit.hpp"
+#include "song_params.hpp"
 #include "store/files.hpp"
 
 namespace velorin::track_tool {
@@ -105,8 +105,8 @@ int run_render(Args args) {
         return 1;
     }
     const std::vector<float> mix = mix_song(*rendered, *frames);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
     if (!wav) {
         fmt::print(stderr, "velorin-track render: {}\n", wav.error());

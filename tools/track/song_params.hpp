@@ -20,7 +20,8 @@ std::set<std::string, std::less<>> song_params(const SongProgram& program, const
 
 // A --param the song never reads is a mistake: "unknown parameter 'x' (song
 // 's' reads: a, b)" or "(song 's' reads no parameters)".
-std::expected<void, std::string> check_params(const SongProgram& program, std::string_view name_of_song,
-                                              const Song& song, const ParamValues& given);
+std::expected<void, std::string> check_params(const SongProgram& program,
+                                              std::string_view name_of_song, const Song& song,
+                                              const ParamValues& given);
 
 }  // namespace velorin::track_tool

@@ -1,10 +1,10 @@
 // velorin-track songs: builds the song library exactly as the game does and
 // prints one tab-separated line per listing.
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "command_line.hpp"
 #include "commands.hpp"
@@ -18,19 +18,22 @@ namespace {
 std::expected<cli::Options, cli::DeclarationError> songs_options() {
     cli::OptionsBuilder builder("velorin-track songs");
     builder.about(
-        "Build the song library as the game does (the assets' music folder, then the save directory's "
+        "Build the song library as the game does (the assets' music folder, then the save "
+        "directory's "
         "songs folder, then the extra folder) and print one line per song: file name, title, mode, "
-        "source, format, chart notes and chart length in seconds, separated by tabs. Skipped files are "
+        "source, format, chart notes and chart length in seconds, separated by tabs. Skipped files "
+        "are "
         "reported on standard error as the game reports them.");
     builder.option(OptionSpec("assets", cli::Kind::path())
                        .in_scope(cli::Scope::native_only)
                        .value_name("DIR")
                        .default_value("assets")
                        .help_text("The assets directory whose music folder is listed first"));
-    builder.option(OptionSpec("save-dir", cli::Kind::path())
-                       .in_scope(cli::Scope::native_only)
-                       .value_name("DIR")
-                       .help_text("A save directory: its imported songs follow, its onset cache is used"));
+    builder.option(
+        OptionSpec("save-dir", cli::Kind::path())
+            .in_scope(cli::Scope::native_only)
+            .value_name("DIR")
+            .help_text("A save directory: its imported songs follow, its onset cache is used"));
     builder.option(OptionSpec("songs", cli::Kind::path())
                        .in_scope(cli::Scope::native_only)
                        .value_name("DIR")
@@ -40,18 +43,24 @@ std::expected<cli::Options, cli::DeclarationError> songs_options() {
 
 const char* source_name(songs::SongSource source) {
     switch (source) {
-        case songs::SongSource::Assets: return "assets";
-        case songs::SongSource::Imported: return "imported";
-        case songs::SongSource::Extra: return "extra";
+        case songs::SongSource::Assets:
+            return "assets";
+        case songs::SongSource::Imported:
+            return "imported";
+        case songs::SongSource::Extra:
+            return "extra";
     }
     return "assets";
 }
 
 const char* format_name(SongFormat format) {
     switch (format.kind) {
-        case SongFormat::Kind::Track: return "track";
-        case SongFormat::Kind::Midi: return "midi";
-        case SongFormat::Kind::Audio: return "audio";
+        case SongFormat::Kind::Track:
+            return "track";
+        case SongFormat::Kind::Midi:
+            return "midi";
+        case SongFormat::Kind::Audio:
+            return "audio";
     }
     return "track";
 }
@@ -62,12 +71,13 @@ int run_songs(Args args) {
     auto values = parse_command("songs", songs_options(), args);
     if (!values) return values.error();
     const std::filesystem::path assets = values->path("assets").value_or("assets");
-    const auto listings = songs::library(assets / "music", values->path("save-dir"), values->path("songs"));
+    const auto listings =
+        songs::library(assets / "music", values->path("save-dir"), values->path("songs"));
     for (const songs::Listing& listing : listings) {
         const songs::Song& song = listing.song;
-        fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", song.file_name, song.chart.title, song_mode_name(song.mode()),
-                   source_name(listing.source), format_name(listing.format), song.chart.notes.size(),
-                   song.chart.length);
+        fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", song.file_name, song.chart.title,
+                   song_mode_name(song.mode()), source_name(listing.source),
+                   format_name(listing.format), song.chart.notes.size(), song.chart.length);
     }
     return 0;
 }

@@ -5,9 +5,9 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -20,46 +20,57 @@ namespace {
 
 // A read-only byte view that libsndfile reads through its virtual I/O hooks.
 struct MemoryFile {
-  std::span<const std::byte> bytes;
-  sf_count_t position = 0;
+    std::span<const std::byte> bytes;
+    sf_count_t position = 0;
 };
 
 sf_count_t memory_length(void* user) {
-  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
+    return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size());
 }
 
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
-  auto* file = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(file->bytes.size());
-  sf_count_t base = 0;
-  switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = file->position; break;
-    case SEEK_END: base = size; break;
-    default: return -1;
-  }
-  // Out-of-range seeks are clamped rather than wrapped; reads past the end
-  // simply return nothing.
-  if (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) return -1;
-  const sf_count_t target = base + offset;
-  if (target < 0) return -1;
-  file->position = target;
-  return target;
+    auto* file = static_cast<MemoryFile*>(user);
+    const auto size = static_cast<sf_count_t>(file->bytes.size());
+    sf_count_t base = 0;
+    switch (whence) {
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = file->position;
+            break;
+        case SEEK_END:
+            base = size;
+            break;
+        default:
+            return -1;
+    }
+    // Out-of-range seeks are clamped rather than wrapped; reads past the end
+    // simply return nothing.
+    if (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) return -1;
+    const sf_count_t target = base + offset;
+    if (target < 0) return -1;
+    file->position = target;
+    return target;
 }
 
 sf_count_t memory_read(void* destination, sf_count_t count, void* user) {
-  auto* file = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(file->bytes.size());
-  if (count <= 0 || file->position >= size) return 0;
-  const sf_count_t n = std::min(count, size - file->position);
-  std::memcpy(destination, file->bytes.data() + file->position, static_cast<std::size_t>(n));
-  file->position += n;
-  return n;
+    auto* file = static_cast<MemoryFile*>(user);
+    const auto size = static_cast<sf_count_t>(file->bytes.size());
+    if (count <= 0 || file->position >= size) return 0;
+    const sf_count_t n = std::min(count, size - file->position);
+    std::memcpy(destination, file->bytes.data() + file->position, static_cast<std::size_t>(n));
+    file->position += n;
+    return n;
 }
 
-sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memory_write(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t memory_tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t memory_tell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 // Recordings larger than this are not read at all.
 constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
@@ -67,76 +78,79 @@ constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
 }  // namespace
 
 std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, unsigned to_rate) {
-  if (from_rate == to_rate || from_rate == 0 || to_rate == 0 || samples.empty()) return samples;
-  const unsigned divisor = std::gcd(from_rate, to_rate);
-  const double in_rate = from_rate / divisor;
-  const double out_rate = to_rate / divisor;
-  const double expected = static_cast<double>(samples.size()) * out_rate / in_rate;
-  std::vector<float> out(static_cast<std::size_t>(expected) + 16);
-  std::size_t done = 0;
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  const soxr_error_t error = soxr_oneshot(in_rate, out_rate, 1, samples.data(), samples.size(),
-                                          nullptr, out.data(), out.size(), &done, nullptr,
-                                          &quality, nullptr);
-  if (error != nullptr) {
-    // The converter only fails on impossible set-ups; fall back to a linear
-    // resample so the caller still gets audio at the requested rate.
-    const double step = in_rate / out_rate;
-    out.assign(static_cast<std::size_t>(expected), 0.0f);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const double e = static_cast<double>(i) * step;
-      const auto j = std::min(static_cast<std::size_t>(e), samples.size() - 1);
-      const float next = j + 1 < samples.size() ? samples[j + 1] : samples[j];
-      out[i] = samples[j] + (next - samples[j]) * static_cast<float>(e - static_cast<double>(j));
+    if (from_rate == to_rate || from_rate == 0 || to_rate == 0 || samples.empty()) return samples;
+    const unsigned divisor = std::gcd(from_rate, to_rate);
+    const double in_rate = from_rate / divisor;
+    const double out_rate = to_rate / divisor;
+    const double expected = static_cast<double>(samples.size()) * out_rate / in_rate;
+    std::vector<float> out(static_cast<std::size_t>(expected) + 16);
+    std::size_t done = 0;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_error_t error =
+        soxr_oneshot(in_rate, out_rate, 1, samples.data(), samples.size(), nullptr, out.data(),
+                     out.size(), &done, nullptr, &quality, nullptr);
+    if (error != nullptr) {
+        // The converter only fails on impossible set-ups; fall back to a linear
+        // resample so the caller still gets audio at the requested rate.
+        const double step = in_rate / out_rate;
+        out.assign(static_cast<std::size_t>(expected), 0.0f);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const double e = static_cast<double>(i) * step;
+            const auto j = std::min(static_cast<std::size_t>(e), samples.size() - 1);
+            const float next = j + 1 < samples.size() ? samples[j + 1] : samples[j];
+            out[i] =
+                samples[j] + (next - samples[j]) * static_cast<float>(e - static_cast<double>(j));
+        }
+        return out;
     }
+    out.resize(done);
     return out;
-  }
-  out.resize(done);
-  return out;
 }
 
 std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
                                                             const DecodeLimits& limits) {
-  if (is_mpeg_audio(bytes)) return decode_mpeg(bytes, limits);
-  MemoryFile file{bytes, 0};
-  SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
-  SF_INFO info{};
-  SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
-  if (sound == nullptr) return std::unexpected(decode_failure(sf_strerror(nullptr)));
-  struct Closer {
-    SNDFILE* sound;
-    ~Closer() { sf_close(sound); }
-  } closer{sound};
+    if (is_mpeg_audio(bytes)) return decode_mpeg(bytes, limits);
+    MemoryFile file{bytes, 0};
+    SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (sound == nullptr) return std::unexpected(decode_failure(sf_strerror(nullptr)));
+    struct Closer {
+        SNDFILE* sound;
+        ~Closer() { sf_close(sound); }
+    } closer{sound};
 
-  auto mix = MonoMix::start(info.channels, info.samplerate, limits);
-  if (!mix) return std::unexpected(std::move(mix.error()));
-  // Normalised float reads keep integer formats in [-1, 1].
-  sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    auto mix = MonoMix::start(info.channels, info.samplerate, limits);
+    if (!mix) return std::unexpected(std::move(mix.error()));
+    // Normalised float reads keep integer formats in [-1, 1].
+    sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
-  constexpr std::size_t chunk_frames = 4096;
-  std::vector<float> chunk(chunk_frames * static_cast<std::size_t>(info.channels));
-  // The header's frame count is only a hint: damaged files may claim far more
-  // than they hold, so the samples are read in chunks until the decoder stops.
-  if (info.frames > 0) mix->reserve(static_cast<std::size_t>(info.frames), bytes.size());
-  for (;;) {
-    const sf_count_t got = sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
-    if (got <= 0) break;
-    if (auto added = mix->add(chunk.data(), static_cast<std::size_t>(got)); !added) {
-      return std::unexpected(std::move(added.error()));
+    constexpr std::size_t chunk_frames = 4096;
+    std::vector<float> chunk(chunk_frames * static_cast<std::size_t>(info.channels));
+    // The header's frame count is only a hint: damaged files may claim far more
+    // than they hold, so the samples are read in chunks until the decoder stops.
+    if (info.frames > 0) mix->reserve(static_cast<std::size_t>(info.frames), bytes.size());
+    for (;;) {
+        const sf_count_t got =
+            sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
+        if (got <= 0) break;
+        if (auto added = mix->add(chunk.data(), static_cast<std::size_t>(got)); !added) {
+            return std::unexpected(std::move(added.error()));
+        }
     }
-  }
-  if (sf_error(sound) != SF_ERR_NO_ERROR) {
-    return std::unexpected(decode_failure(sf_strerror(sound)));
-  }
-  return std::move(*mix).finish();
+    if (sf_error(sound) != SF_ERR_NO_ERROR) {
+        return std::unexpected(decode_failure(sf_strerror(sound)));
+    }
+    return std::move(*mix).finish();
 }
 
 std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path) {
-  // Sample paths come from song files: devices and pipes (which may never end)
-  // are refused, and so are files too large to be a recording.
-  const auto bytes = io::read_file<std::string>(path, max_file_bytes);
-  if (!bytes) return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
-  return decode_bytes(std::as_bytes(std::span(*bytes)));
+    // Sample paths come from song files: devices and pipes (which may never end)
+    // are refused, and so are files too large to be a recording.
+    const auto bytes = io::read_file<std::string>(path, max_file_bytes);
+    if (!bytes)
+        return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
+    return decode_bytes(std::as_bytes(std::span(*bytes)));
 }
 
 }  // namespace velorin

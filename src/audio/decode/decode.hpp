@@ -15,19 +15,19 @@ inline constexpr unsigned audio_rate = 44100;
 // Why a recording could not be turned into samples: the file could not be read
 // (open) or its bytes are not audio the decoder understands (decode).
 struct DecodeError {
-  enum class Kind { open, decode };
-  Kind kind = Kind::decode;
-  std::string message;  // one line, the reader's or decoder's own words
+    enum class Kind { open, decode };
+    Kind kind = Kind::decode;
+    std::string message;  // one line, the reader's or decoder's own words
 
-  std::string display() const { return message; }
+    std::string display() const { return message; }
 };
 
 // The most a recording may hold: one hour, and never more frames than an hour
 // at 48000 Hz, so a few bytes of compressed stream that claim a high rate
 // cannot expand into gigabytes of samples.
 struct DecodeLimits {
-  double max_seconds = 3600.0;
-  std::size_t max_frames = 3600 * 48000;
+    double max_seconds = 3600.0;
+    std::size_t max_frames = 3600 * 48000;
 };
 
 // Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the

@@ -1,10 +1,10 @@
 #include "audio/decode/mono_mix.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace velorin {
 namespace {
@@ -29,7 +29,8 @@ DecodeError decode_failure(std::string message) {
     return DecodeError{DecodeError::Kind::decode, std::move(message)};
 }
 
-std::expected<MonoMix, DecodeError> MonoMix::start(int channels, int rate, const DecodeLimits& limits) {
+std::expected<MonoMix, DecodeError> MonoMix::start(int channels, int rate,
+                                                   const DecodeLimits& limits) {
     if (channels <= 0) return std::unexpected(decode_failure("no audio channels"));
     if (rate < min_rate || rate > max_rate) {
         return std::unexpected(decode_failure(fmt::format("unsupported sample rate {}", rate)));
@@ -48,10 +49,11 @@ void MonoMix::reserve(std::size_t claimed_frames, std::size_t stream_bytes) {
 std::expected<void, DecodeError> MonoMix::add(const float* interleaved, std::size_t frames) {
     if (mono_.size() + frames > max_frames_) {
         if (hour_bound_) {
-            return std::unexpected(
-                decode_failure(fmt::format("recording is longer than {}", seconds_text(max_seconds_))));
+            return std::unexpected(decode_failure(
+                fmt::format("recording is longer than {}", seconds_text(max_seconds_))));
         }
-        return std::unexpected(decode_failure(fmt::format("recording holds more than {} frames", max_frames_)));
+        return std::unexpected(
+            decode_failure(fmt::format("recording holds more than {} frames", max_frames_)));
     }
     const auto channels = static_cast<std::size_t>(channels_);
     const float scale = 1.0f / static_cast<float>(channels);

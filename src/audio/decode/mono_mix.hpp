@@ -16,9 +16,10 @@ namespace velorin {
 DecodeError decode_failure(std::string message);
 
 class MonoMix {
-public:
+  public:
     // Fails for no channels or a rate outside what recordings use.
-    static std::expected<MonoMix, DecodeError> start(int channels, int rate, const DecodeLimits& limits);
+    static std::expected<MonoMix, DecodeError> start(int channels, int rate,
+                                                     const DecodeLimits& limits);
 
     int channels() const { return channels_; }
     int rate() const { return rate_; }
@@ -35,9 +36,12 @@ public:
     // The samples at `audio_rate`.
     std::vector<float> finish() &&;
 
-private:
+  private:
     MonoMix(int channels, int rate, std::size_t max_frames, bool hour_bound, double max_seconds)
-        : channels_(channels), rate_(rate), max_frames_(max_frames), hour_bound_(hour_bound),
+        : channels_(channels),
+          rate_(rate),
+          max_frames_(max_frames),
+          hour_bound_(hour_bound),
           max_seconds_(max_seconds) {}
 
     int channels_;

@@ -1,14 +1,14 @@
 #include "audio/decode/mpeg_stream.hpp"
 
+#include <fmt/format.h>
+#include <mpg123.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
-
-#include <fmt/format.h>
-#include <mpg123.h>
 
 #include "audio/decode/mono_mix.hpp"
 
@@ -28,8 +28,8 @@ std::uint8_t byte_at(std::span<const std::byte> bytes, std::size_t i) {
 // Where the audio starts after the ID3v2 tags at the front, if they are whole.
 std::optional<std::size_t> after_id3_tags(std::span<const std::byte> bytes) {
     std::size_t at = 0;
-    while (bytes.size() - at >= kId3HeaderBytes && byte_at(bytes, at) == 'I' && byte_at(bytes, at + 1) == 'D' &&
-           byte_at(bytes, at + 2) == '3') {
+    while (bytes.size() - at >= kId3HeaderBytes && byte_at(bytes, at) == 'I' &&
+           byte_at(bytes, at + 1) == 'D' && byte_at(bytes, at + 2) == '3') {
         std::size_t size = 0;
         for (std::size_t i = 6; i < 10; ++i) {
             const std::uint8_t b = byte_at(bytes, at + i);
@@ -82,11 +82,13 @@ std::expected<Handle, DecodeError> open_decoder() {
     std::size_t rate_count = 0;
     mpg123_rates(&rates, &rate_count);
     for (std::size_t i = 0; i < rate_count; ++i) {
-        if (mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK) {
+        if (mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) !=
+            MPG123_OK) {
             return std::unexpected(decode_failure(mpg123_strerror(h)));
         }
     }
-    if (mpg123_open_feed(h) != MPG123_OK) return std::unexpected(decode_failure(mpg123_strerror(h)));
+    if (mpg123_open_feed(h) != MPG123_OK)
+        return std::unexpected(decode_failure(mpg123_strerror(h)));
     return handle;
 }
 
@@ -117,8 +119,9 @@ std::expected<std::vector<float>, DecodeError> decode_mpeg(std::span<const std::
             feed_next = false;
         }
         std::size_t done = 0;
-        const int result = mpg123_decode(h, input, input_size, reinterpret_cast<unsigned char*>(output.data()),
-                                         output.size() * sizeof(float), &done);
+        const int result =
+            mpg123_decode(h, input, input_size, reinterpret_cast<unsigned char*>(output.data()),
+                          output.size() * sizeof(float), &done);
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
@@ -137,8 +140,10 @@ std::expected<std::vector<float>, DecodeError> decode_mpeg(std::span<const std::
             }
         }
         if (done > 0 && mix) {
-            const std::size_t frames = done / sizeof(float) / static_cast<std::size_t>(mix->channels());
-            if (auto added = mix->add(output.data(), frames); !added) return std::unexpected(std::move(added.error()));
+            const std::size_t frames =
+                done / sizeof(float) / static_cast<std::size_t>(mix->channels());
+            if (auto added = mix->add(output.data(), frames); !added)
+                return std::unexpected(std::move(added.error()));
         }
         if (result == MPG123_NEED_MORE) {
             if (fed == bytes.size()) break;

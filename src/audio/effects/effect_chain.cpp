@@ -22,11 +22,14 @@ float clamp_to(float v, float lo, float hi) {
     return v < hi ? v : hi;
 }
 
-float clamp01(float v) { return clamp_to(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return clamp_to(v, 0.0f, 1.0f);
+}
 
 // NaN and negative cutoffs count as 0 Hz, an infinite one passes everything.
 float one_pole_coefficient(float cutoff, float rate) {
-    return 1.0f - std::exp(-two_pi * clamp_to(cutoff, 0.0f, std::numeric_limits<float>::infinity()) / rate);
+    return 1.0f - std::exp(-two_pi *
+                           clamp_to(cutoff, 0.0f, std::numeric_limits<float>::infinity()) / rate);
 }
 
 // sin(2*pi*x) for x in [0, 1) from a table with linear interpolation (error
@@ -36,7 +39,8 @@ const std::array<float, sine_steps + 1>& sine_table() {
     static const std::array<float, sine_steps + 1> table = [] {
         std::array<float, sine_steps + 1> t{};
         for (std::size_t i = 0; i <= sine_steps; ++i) {
-            t[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / sine_steps));
+            t[i] = static_cast<float>(
+                std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / sine_steps));
         }
         return t;
     }();
@@ -71,7 +75,8 @@ ReverbSizes reverb_sizes(const ReverbEffect& r, float rate, std::size_t limit) {
     constexpr std::array<float, 4> base = {1553.0f, 1579.0f, 1597.0f, 1613.0f};
     for (std::size_t i = 0; i < 4; ++i) sizes.lines[i] = frames_of(std::floor(base[i] * s), limit);
     const float pre = std::floor(rate * r.predelay);
-    if (pre >= 2.0f) sizes.predelay = std::min(static_cast<std::size_t>(std::min(pre, 4.0e9f)), limit * 2) / 2;
+    if (pre >= 2.0f)
+        sizes.predelay = std::min(static_cast<std::size_t>(std::min(pre, 4.0e9f)), limit * 2) / 2;
     return sizes;
 }
 
@@ -100,7 +105,9 @@ struct Builder {
         const float p = param_or_zero(params, name);
         return at0 + (at1 - at0) * p;
     }
-    void add_lowpass(float cutoff) { out.push_back(EffectChain::OnePole{one_pole_coefficient(cutoff, rate), {}}); }
+    void add_lowpass(float cutoff) {
+        out.push_back(EffectChain::OnePole{one_pole_coefficient(cutoff, rate), {}});
+    }
     void add_highpass(float cutoff) {
         out.push_back(EffectChain::HighPass{one_pole_coefficient(cutoff, rate), {}, {}});
     }
@@ -133,20 +140,22 @@ struct Builder {
         const float release = clamp_to(e.release, 0.0001f, std::numeric_limits<float>::infinity());
         // A ratio below 1 would raise loud parts (0 divides by zero); a
         // threshold outside 0..1 means no more than the nearest end.
-        out.push_back(EffectChain::Compressor{clamp01(e.threshold),
-                                              clamp_to(e.ratio, 1.0f, std::numeric_limits<float>::infinity()),
-                                              1.0f - std::exp(-1.0f / (rate * attack)),
-                                              1.0f - std::exp(-1.0f / (rate * release)), 1.0f});
+        out.push_back(EffectChain::Compressor{
+            clamp01(e.threshold), clamp_to(e.ratio, 1.0f, std::numeric_limits<float>::infinity()),
+            1.0f - std::exp(-1.0f / (rate * attack)), 1.0f - std::exp(-1.0f / (rate * release)),
+            1.0f});
     }
     void operator()(const EqEffect& e) {
         const auto gain = [](float db) {
-            return std::pow(10.0f, std::isnan(db) ? 0.0f : clamp_to(db, -max_eq_db, max_eq_db) / 20.0f);
+            return std::pow(10.0f,
+                            std::isnan(db) ? 0.0f : clamp_to(db, -max_eq_db, max_eq_db) / 20.0f);
         };
         const float low = gain(e.low_db);
         const float high = gain(e.high_db);
         if (std::abs(low - 1.0f) <= epsilon && std::abs(high - 1.0f) <= epsilon) return;
-        const float crossover = clamp_to(e.low_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f +
-                                clamp_to(e.high_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f;
+        const float crossover =
+            clamp_to(e.low_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f +
+            clamp_to(e.high_freq, 1.0f, std::numeric_limits<float>::max()) / 2.0f;
         out.push_back(EffectChain::Equaliser{low, high, one_pole_coefficient(crossover, rate), {}});
     }
     void operator()(const ReverbEffect& e) { out.push_back(make_reverb(e, rate, limit)); }
@@ -241,8 +250,10 @@ std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
             out.push_back(EchoEffect{seconds, sync->feedback, sync->mix});
         } else if (const auto* named = std::get_if<ReverbPresetEffect>(&effect)) {
             const ReverbPreset* preset = reverbs ? reverbs(named->preset) : nullptr;
-            if (!preset) return std::unexpected(PlayerError::make(PlayerError::Kind::reverb, named->preset));
-            out.push_back(ReverbEffect{preset->room_size, preset->decay, preset->mix, preset->predelay});
+            if (!preset)
+                return std::unexpected(PlayerError::make(PlayerError::Kind::reverb, named->preset));
+            out.push_back(
+                ReverbEffect{preset->room_size, preset->decay, preset->mix, preset->predelay});
         } else {
             out.push_back(effect);
         }

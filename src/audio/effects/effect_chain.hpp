@@ -36,7 +36,7 @@ std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
     std::span<const Effect> effects, const ReverbLookup& reverbs, const Tempo& tempo);
 
 class EffectChain {
-public:
+  public:
     // Effects not yet resolved (tempo-synced delays, reverb presets) are skipped.
     // Delay lines never hold more than `frame_limit` frames: a line longer than
     // the buffer it runs over only ever reads silence, so a buffer of n frames
@@ -105,7 +105,7 @@ public:
     using Processor =
         std::variant<OnePole, HighPass, Delay, Tremolo, Bitcrusher, Compressor, Equaliser, Reverb>;
 
-private:
+  private:
     std::vector<Processor> processors_;
 };
 

@@ -1,12 +1,12 @@
 #include "audio/encode/wav_bytes.hpp"
 
+#include <fmt/format.h>
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-#include <fmt/format.h>
-#include <sndfile.h>
 
 namespace velorin {
 namespace {
@@ -18,18 +18,29 @@ struct MemorySink {
     sf_count_t position = 0;
 };
 
-MemorySink& sink_of(void* user) { return *static_cast<MemorySink*>(user); }
+MemorySink& sink_of(void* user) {
+    return *static_cast<MemorySink*>(user);
+}
 
-sf_count_t sink_length(void* user) { return static_cast<sf_count_t>(sink_of(user).bytes.size()); }
+sf_count_t sink_length(void* user) {
+    return static_cast<sf_count_t>(sink_of(user).bytes.size());
+}
 
 sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
     MemorySink& sink = sink_of(user);
     sf_count_t base = 0;
     switch (whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = sink.position; break;
-        case SEEK_END: base = static_cast<sf_count_t>(sink.bytes.size()); break;
-        default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = sink.position;
+            break;
+        case SEEK_END:
+            base = static_cast<sf_count_t>(sink.bytes.size());
+            break;
+        default:
+            return -1;
     }
     if (base + offset < 0) return -1;
     sink.position = base + offset;
@@ -56,12 +67,14 @@ sf_count_t sink_write(const void* source, sf_count_t count, void* user) {
     return count;
 }
 
-sf_count_t sink_tell(void* user) { return sink_of(user).position; }
+sf_count_t sink_tell(void* user) {
+    return sink_of(user).position;
+}
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(std::span<const float> interleaved,
-                                                                      int channels, int rate) {
+std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(
+    std::span<const float> interleaved, int channels, int rate) {
     if (channels <= 0) return std::unexpected(std::string("cannot encode WAV: no channels"));
     MemorySink sink;
     SF_VIRTUAL_IO io{sink_length, sink_seek, sink_read, sink_write, sink_tell};
@@ -70,13 +83,16 @@ std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(std::span<
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
-    if (file == nullptr) return std::unexpected(fmt::format("cannot encode WAV: {}", sf_strerror(nullptr)));
+    if (file == nullptr)
+        return std::unexpected(fmt::format("cannot encode WAV: {}", sf_strerror(nullptr)));
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
+    const auto frames =
+        static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
     const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
     const std::string failure = written == frames ? std::string() : sf_strerror(file);
     // Closing writes the final sizes into the header.
-    if (sf_close(file) != 0 && failure.empty()) return std::unexpected(std::string("cannot encode WAV"));
+    if (sf_close(file) != 0 && failure.empty())
+        return std::unexpected(std::string("cannot encode WAV"));
     if (!failure.empty()) return std::unexpected(fmt::format("cannot encode WAV: {}", failure));
     return std::move(sink.bytes);
 }

@@ -11,22 +11,22 @@ namespace velorin {
 
 template <class T, std::size_t Capacity>
 struct Channel {
-  SpscQueue<T*, Capacity> queue;
+    SpscQueue<T*, Capacity> queue;
 
-  Channel() = default;
-  Channel(const Channel&) = delete;
-  Channel& operator=(const Channel&) = delete;
-  ~Channel() {
-    while (auto left = queue.pop()) delete *left;
-  }
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel() {
+        while (auto left = queue.pop()) delete *left;
+    }
 
-  // Game thread: false when full (the value is deleted here).
-  bool send(std::unique_ptr<T> value) {
-    T* raw = value.release();
-    if (queue.push(raw)) return true;
-    delete raw;
-    return false;
-  }
+    // Game thread: false when full (the value is deleted here).
+    bool send(std::unique_ptr<T> value) {
+        T* raw = value.release();
+        if (queue.push(raw)) return true;
+        delete raw;
+        return false;
+    }
 };
 
 }  // namespace velorin

@@ -8,7 +8,7 @@
 namespace velorin {
 
 struct Disposable {
-  virtual ~Disposable() = default;
+    virtual ~Disposable() = default;
 };
 
 // Spent objects on their way from the audio thread (producer) to the game
@@ -17,7 +17,7 @@ using SpentQueue = SpscQueue<Disposable*, 4096>;
 
 // Game thread: deletes everything the audio thread has handed back.
 inline void free_spent(SpentQueue& spent) {
-  while (auto item = spent.pop()) delete *item;
+    while (auto item = spent.pop()) delete *item;
 }
 
 }  // namespace velorin

@@ -6,20 +6,22 @@
 namespace velorin {
 
 float loudness_in(float v, float range_db) {
-  if (std::isnan(v)) return 0.0f;
-  v = std::clamp(v, 0.0f, 1.0f);
-  if (v == 0.0f) return 0.0f;
-  return std::pow(10.0f, (v - 1.0f) * range_db / 20.0f);
+    if (std::isnan(v)) return 0.0f;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == 0.0f) return 0.0f;
+    return std::pow(10.0f, (v - 1.0f) * range_db / 20.0f);
 }
 
-float loudness(float v) { return loudness_in(v, 40.0f); }
+float loudness(float v) {
+    return loudness_in(v, 40.0f);
+}
 
 float soft_clip(float x) {
-  constexpr float knee = 0.8f;
-  constexpr float room = 0.19999999f;
-  const float magnitude = std::fabs(x);
-  if (!(magnitude > knee)) return x;  // also NaN
-  return std::copysign(knee + room * std::tanh((magnitude - knee) / room), x);
+    constexpr float knee = 0.8f;
+    constexpr float room = 0.19999999f;
+    const float magnitude = std::fabs(x);
+    if (!(magnitude > knee)) return x;  // also NaN
+    return std::copysign(knee + room * std::tanh((magnitude - knee) / room), x);
 }
 
 }  // namespace velorin

@@ -17,271 +17,282 @@ constexpr float smoothing = 0.005f;
 constexpr float settle = 1e-6f;
 
 float smooth(float value, float target) {
-  if (value == target) return value;
-  const float next = value + (target - value) * smoothing;
-  return std::abs(target - next) < settle ? target : next;
+    if (value == target) return value;
+    const float next = value + (target - value) * smoothing;
+    return std::abs(target - next) < settle ? target : next;
 }
 
 bool layer_ended(const MixerLayer& layer) {
-  const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
-  if (layer.loops && layer.loop_start + 1 < length) return false;
-  return layer.position + 1 >= length;
+    const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
+    if (layer.loops && layer.loop_start + 1 < length) return false;
+    return layer.position + 1 >= length;
 }
 
 }  // namespace
 
 MixState::~MixState() {
-  for (std::size_t i = 0; i < active_count; ++i) delete active[i];
+    for (std::size_t i = 0; i < active_count; ++i) delete active[i];
 }
 
 void seek_layers(std::vector<MixerLayer>& layers, std::uint64_t frame) {
-  for (MixerLayer& layer : layers) {
-    const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
-    const std::uint64_t wanted = frame > (UINT64_MAX / 2) ? UINT64_MAX : frame * 2;
-    std::uint64_t p = wanted;
-    if (layer.loops && layer.loop_start < length && p >= length) {
-      p = layer.loop_start + (p - length) % (length - layer.loop_start);
+    for (MixerLayer& layer : layers) {
+        const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
+        const std::uint64_t wanted = frame > (UINT64_MAX / 2) ? UINT64_MAX : frame * 2;
+        std::uint64_t p = wanted;
+        if (layer.loops && layer.loop_start < length && p >= length) {
+            p = layer.loop_start + (p - length) % (length - layer.loop_start);
+        }
+        layer.position = static_cast<std::size_t>(std::min<std::uint64_t>(p, length));
     }
-    layer.position = static_cast<std::size_t>(std::min<std::uint64_t>(p, length));
-  }
 }
 
 std::unique_ptr<MixState> make_mix_state(MixSetup setup) {
-  auto state = std::make_unique<MixState>();
-  state->layers = std::move(setup.layers);
-  state->shared = std::move(setup.shared);
-  state->frame = setup.start_frame;
-  if (setup.self_loop) {
-    state->loop_start_frame = setup.self_loop->first;
-    state->loop_end_frame = setup.self_loop->second;
-  }
-  state->follower_frame = setup.follower_frame;
-  state->followers = std::move(setup.followers);
-  state->stingers = std::move(setup.stingers);
-  seek_layers(state->layers, state->frame);
-  state->slots.resize(state->layers.size());
-  for (std::size_t i = 0; i < state->slots.size(); ++i) {
-    const LayerControls controls = i < setup.controls.size() ? setup.controls[i] : LayerControls{};
-    LayerSlot& slot = state->slots[i];
-    slot.volume = controls.volume;
-    slot.pan = std::clamp(controls.pan, -1.0f, 1.0f);
-    slot.gains = relative_pan_gains(slot.pan);
-    slot.filtered = controls.cutoff > 0.0f;
-    // A filter starts where its cutoff stands, not closed.
-    slot.target_cutoff = std::max(controls.cutoff, 0.0f);
-    slot.target_coefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * slot.target_cutoff / 44100.0f);
-    slot.coefficient = slot.target_coefficient;
-  }
-  if (state->shared) state->shared->set_position(state->frame);
-  return state;
+    auto state = std::make_unique<MixState>();
+    state->layers = std::move(setup.layers);
+    state->shared = std::move(setup.shared);
+    state->frame = setup.start_frame;
+    if (setup.self_loop) {
+        state->loop_start_frame = setup.self_loop->first;
+        state->loop_end_frame = setup.self_loop->second;
+    }
+    state->follower_frame = setup.follower_frame;
+    state->followers = std::move(setup.followers);
+    state->stingers = std::move(setup.stingers);
+    seek_layers(state->layers, state->frame);
+    state->slots.resize(state->layers.size());
+    for (std::size_t i = 0; i < state->slots.size(); ++i) {
+        const LayerControls controls =
+            i < setup.controls.size() ? setup.controls[i] : LayerControls{};
+        LayerSlot& slot = state->slots[i];
+        slot.volume = controls.volume;
+        slot.pan = std::clamp(controls.pan, -1.0f, 1.0f);
+        slot.gains = relative_pan_gains(slot.pan);
+        slot.filtered = controls.cutoff > 0.0f;
+        // A filter starts where its cutoff stands, not closed.
+        slot.target_cutoff = std::max(controls.cutoff, 0.0f);
+        slot.target_coefficient =
+            1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * slot.target_cutoff / 44100.0f);
+        slot.coefficient = slot.target_coefficient;
+    }
+    if (state->shared) state->shared->set_position(state->frame);
+    return state;
 }
 
-MasterMix::MasterMix(std::unique_ptr<MixState> state, SpentQueue* spent) : state_(state.release()), spent_(spent) {}
+MasterMix::MasterMix(std::unique_ptr<MixState> state, SpentQueue* spent)
+    : state_(state.release()), spent_(spent) {}
 
 MasterMix::~MasterMix() {
-  delete state_;
-  for (std::size_t i = 0; i < retired_count_; ++i) delete retired_[i];
+    delete state_;
+    for (std::size_t i = 0; i < retired_count_; ++i) delete retired_[i];
 }
 
 void MasterMix::flush_retired() {
-  std::size_t sent = 0;
-  while (sent < retired_count_ && spent_->push(retired_[sent])) ++sent;
-  if (sent == 0) return;
-  std::copy(retired_.begin() + static_cast<std::ptrdiff_t>(sent),
-            retired_.begin() + static_cast<std::ptrdiff_t>(retired_count_), retired_.begin());
-  retired_count_ -= sent;
+    std::size_t sent = 0;
+    while (sent < retired_count_ && spent_->push(retired_[sent])) ++sent;
+    if (sent == 0) return;
+    std::copy(retired_.begin() + static_cast<std::ptrdiff_t>(sent),
+              retired_.begin() + static_cast<std::ptrdiff_t>(retired_count_), retired_.begin());
+    retired_count_ -= sent;
 }
 
 void MasterMix::retire(Disposable* item) {
-  flush_retired();
-  if (retired_count_ == 0 && spent_->push(item)) return;
-  if (retired_count_ < retired_.size()) retired_[retired_count_++] = item;
+    flush_retired();
+    if (retired_count_ == 0 && spent_->push(item)) return;
+    if (retired_count_ < retired_.size()) retired_[retired_count_++] = item;
 }
 
 bool MasterMix::ended(const MixState& state) const {
-  // A self-looping mix runs until it is stopped, also through silence after
-  // its layers' buffers have ended and before the loop's end.
-  if (state.loop_start_frame) return false;
-  if (state.shared && state.shared->expects_follower()) return false;
-  if (state.follower_frame && state.frame < *state.follower_frame) return false;
-  return std::all_of(state.layers.begin(), state.layers.end(), layer_ended);
+    // A self-looping mix runs until it is stopped, also through silence after
+    // its layers' buffers have ended and before the loop's end.
+    if (state.loop_start_frame) return false;
+    if (state.shared && state.shared->expects_follower()) return false;
+    if (state.follower_frame && state.frame < *state.follower_frame) return false;
+    return std::all_of(state.layers.begin(), state.layers.end(), layer_ended);
 }
 
 void MasterMix::take_stingers(MixState& state) {
-  if (!state.stingers) return;
-  while (state.active_count < state.active.size()) {
-    auto pending = state.stingers->queue.pop();
-    if (!pending) break;
-    Stinger* stinger = *pending;
-    stinger->delay = stinger->start_frame > state.frame ? stinger->start_frame - state.frame : 0;
-    stinger->position = 0;
-    state.active[state.active_count++] = stinger;
-  }
+    if (!state.stingers) return;
+    while (state.active_count < state.active.size()) {
+        auto pending = state.stingers->queue.pop();
+        if (!pending) break;
+        Stinger* stinger = *pending;
+        stinger->delay =
+            stinger->start_frame > state.frame ? stinger->start_frame - state.frame : 0;
+        stinger->position = 0;
+        state.active[state.active_count++] = stinger;
+    }
 }
 
 // Frames until something happens that the mix must see on its own frame: the
 // self-loop's end, the follower frame, the last frame of a mix that can end.
 std::size_t MasterMix::frames_to_event(const MixState& state) const {
-  if (state.loop_start_frame) {
-    return state.loop_end_frame > state.frame ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                    state.loop_end_frame - state.frame, block_frames))
-                                              : 1;
-  }
-  if (state.follower_frame && state.followers) {
-    // Waiting for a late follower: it is looked for on every frame.
-    if (state.frame >= *state.follower_frame) return 1;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(*state.follower_frame - state.frame, block_frames));
-  }
-  if (state.shared && state.shared->expects_follower()) return block_frames;
-  std::size_t last = 0;
-  for (const MixerLayer& layer : state.layers) {
-    const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
-    if (layer.loops && layer.loop_start + 1 < length) return block_frames;
-    if (layer.position + 1 < length) last = std::max(last, (length - layer.position) / 2);
-  }
-  return std::clamp<std::size_t>(last, 1, block_frames);
+    if (state.loop_start_frame) {
+        return state.loop_end_frame > state.frame
+                   ? static_cast<std::size_t>(
+                         std::min<std::uint64_t>(state.loop_end_frame - state.frame, block_frames))
+                   : 1;
+    }
+    if (state.follower_frame && state.followers) {
+        // Waiting for a late follower: it is looked for on every frame.
+        if (state.frame >= *state.follower_frame) return 1;
+        return static_cast<std::size_t>(
+            std::min<std::uint64_t>(*state.follower_frame - state.frame, block_frames));
+    }
+    if (state.shared && state.shared->expects_follower()) return block_frames;
+    std::size_t last = 0;
+    for (const MixerLayer& layer : state.layers) {
+        const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
+        if (layer.loops && layer.loop_start + 1 < length) return block_frames;
+        if (layer.position + 1 < length) last = std::max(last, (length - layer.position) / 2);
+    }
+    return std::clamp<std::size_t>(last, 1, block_frames);
 }
 
 // Adds `frames` frames of one layer into `sum`: controls smoothed frame by
 // frame until they reach their targets, then a plain loop.
-void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared,
-                          float* sum, std::size_t frames) {
-  const float volume_target = shared ? shared->layer_volume(index) : 1.0f;
-  const float pan_target = shared ? shared->layer_pan(index) : 0.0f;
-  if (slot.filtered) {
-    const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
-    if (cutoff != slot.target_cutoff) {
-      slot.target_cutoff = cutoff;
-      slot.target_coefficient = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
-    }
-  }
-  const std::vector<float>* buffer = layer.buffer.get();
-  const std::size_t length = buffer ? buffer->size() : 0;
-  std::size_t f = 0;
-  while (f < frames) {
-    if (layer.position + 1 >= length && layer.loops && layer.loop_start + 1 < length) layer.position = layer.loop_start;
-    // A run of frames from the buffer, or silence once it has ended.
-    const float* source = nullptr;
-    std::size_t run = frames - f;
-    if (layer.position + 1 < length) {
-      source = buffer->data() + layer.position;
-      run = std::min(run, (length - layer.position) / 2);
-      layer.position += 2 * run;
-    }
-    float* out = sum + 2 * f;
-    f += run;
-    std::size_t k = 0;
-    const auto settled = [&] {
-      return slot.volume == volume_target && slot.pan == pan_target &&
-             (!slot.filtered || slot.coefficient == slot.target_coefficient);
-    };
-    for (; k < run && !settled(); ++k) {
-      float x_left = source ? source[2 * k] : 0.0f;
-      float x_right = source ? source[2 * k + 1] : 0.0f;
-      slot.volume = smooth(slot.volume, volume_target);
-      const float pan = smooth(slot.pan, pan_target);
-      if (pan != slot.pan) {
-        slot.pan = pan;
-        slot.gains = relative_pan_gains(pan);
-      }
-      if (slot.filtered) {
-        slot.coefficient = smooth(slot.coefficient, slot.target_coefficient);
-        slot.left += slot.coefficient * (x_left - slot.left);
-        slot.right += slot.coefficient * (x_right - slot.right);
-        x_left = slot.left;
-        x_right = slot.right;
-      }
-      out[2 * k] += x_left * slot.gains.left * slot.volume;
-      out[2 * k + 1] += x_right * slot.gains.right * slot.volume;
-    }
-    const float gain_left = slot.gains.left;
-    const float gain_right = slot.gains.right;
-    const float volume = slot.volume;
+void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
+                          const SharedMix* shared, float* sum, std::size_t frames) {
+    const float volume_target = shared ? shared->layer_volume(index) : 1.0f;
+    const float pan_target = shared ? shared->layer_pan(index) : 0.0f;
     if (slot.filtered) {
-      // The same step as above written so that only a multiply and an add
-      // wait for the previous frame.
-      const float c = slot.coefficient;
-      const float keep = 1.0f - c;
-      float left = slot.left;
-      float right = slot.right;
-      for (; k < run; ++k) {
-        left = left * keep + c * (source ? source[2 * k] : 0.0f);
-        right = right * keep + c * (source ? source[2 * k + 1] : 0.0f);
-        out[2 * k] += left * gain_left * volume;
-        out[2 * k + 1] += right * gain_right * volume;
-      }
-      slot.left = left;
-      slot.right = right;
-    } else if (source) {
-      for (; k < run; ++k) {
-        out[2 * k] += source[2 * k] * gain_left * volume;
-        out[2 * k + 1] += source[2 * k + 1] * gain_right * volume;
-      }
+        const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
+        if (cutoff != slot.target_cutoff) {
+            slot.target_cutoff = cutoff;
+            slot.target_coefficient =
+                1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+        }
     }
-  }
+    const std::vector<float>* buffer = layer.buffer.get();
+    const std::size_t length = buffer ? buffer->size() : 0;
+    std::size_t f = 0;
+    while (f < frames) {
+        if (layer.position + 1 >= length && layer.loops && layer.loop_start + 1 < length)
+            layer.position = layer.loop_start;
+        // A run of frames from the buffer, or silence once it has ended.
+        const float* source = nullptr;
+        std::size_t run = frames - f;
+        if (layer.position + 1 < length) {
+            source = buffer->data() + layer.position;
+            run = std::min(run, (length - layer.position) / 2);
+            layer.position += 2 * run;
+        }
+        float* out = sum + 2 * f;
+        f += run;
+        std::size_t k = 0;
+        const auto settled = [&] {
+            return slot.volume == volume_target && slot.pan == pan_target &&
+                   (!slot.filtered || slot.coefficient == slot.target_coefficient);
+        };
+        for (; k < run && !settled(); ++k) {
+            float x_left = source ? source[2 * k] : 0.0f;
+            float x_right = source ? source[2 * k + 1] : 0.0f;
+            slot.volume = smooth(slot.volume, volume_target);
+            const float pan = smooth(slot.pan, pan_target);
+            if (pan != slot.pan) {
+                slot.pan = pan;
+                slot.gains = relative_pan_gains(pan);
+            }
+            if (slot.filtered) {
+                slot.coefficient = smooth(slot.coefficient, slot.target_coefficient);
+                slot.left += slot.coefficient * (x_left - slot.left);
+                slot.right += slot.coefficient * (x_right - slot.right);
+                x_left = slot.left;
+                x_right = slot.right;
+            }
+            out[2 * k] += x_left * slot.gains.left * slot.volume;
+            out[2 * k + 1] += x_right * slot.gains.right * slot.volume;
+        }
+        const float gain_left = slot.gains.left;
+        const float gain_right = slot.gains.right;
+        const float volume = slot.volume;
+        if (slot.filtered) {
+            // The same step as above written so that only a multiply and an add
+            // wait for the previous frame.
+            const float c = slot.coefficient;
+            const float keep = 1.0f - c;
+            float left = slot.left;
+            float right = slot.right;
+            for (; k < run; ++k) {
+                left = left * keep + c * (source ? source[2 * k] : 0.0f);
+                right = right * keep + c * (source ? source[2 * k + 1] : 0.0f);
+                out[2 * k] += left * gain_left * volume;
+                out[2 * k + 1] += right * gain_right * volume;
+            }
+            slot.left = left;
+            slot.right = right;
+        } else if (source) {
+            for (; k < run; ++k) {
+                out[2 * k] += source[2 * k] * gain_left * volume;
+                out[2 * k + 1] += source[2 * k + 1] * gain_right * volume;
+            }
+        }
+    }
 }
 
 // Adds the playing stingers into `sum`; those that finish are handed back.
 void MasterMix::mix_stingers(MixState& state, float* sum, std::size_t frames) {
-  take_stingers(state);
-  for (std::size_t i = 0; i < state.active_count;) {
-    Stinger* stinger = state.active[i];
-    std::size_t f = static_cast<std::size_t>(std::min<std::uint64_t>(stinger->delay, frames));
-    stinger->delay -= f;
-    const std::vector<float>* buffer = stinger->buffer.get();
-    const std::size_t length = buffer ? buffer->size() : 0;
-    for (; f < frames && stinger->position + 1 < length; ++f) {
-      sum[2 * f] += (*buffer)[stinger->position];
-      sum[2 * f + 1] += (*buffer)[stinger->position + 1];
-      stinger->position += 2;
+    take_stingers(state);
+    for (std::size_t i = 0; i < state.active_count;) {
+        Stinger* stinger = state.active[i];
+        std::size_t f = static_cast<std::size_t>(std::min<std::uint64_t>(stinger->delay, frames));
+        stinger->delay -= f;
+        const std::vector<float>* buffer = stinger->buffer.get();
+        const std::size_t length = buffer ? buffer->size() : 0;
+        for (; f < frames && stinger->position + 1 < length; ++f) {
+            sum[2 * f] += (*buffer)[stinger->position];
+            sum[2 * f + 1] += (*buffer)[stinger->position + 1];
+            stinger->position += 2;
+        }
+        if (f == frames && (stinger->delay > 0 || stinger->position + 1 < length)) {
+            ++i;
+            continue;
+        }
+        // Finished: handed back in order, the rest moves up.
+        retire(stinger);
+        for (std::size_t k = i + 1; k < state.active_count; ++k)
+            state.active[k - 1] = state.active[k];
+        --state.active_count;
     }
-    if (f == frames && (stinger->delay > 0 || stinger->position + 1 < length)) {
-      ++i;
-      continue;
-    }
-    // Finished: handed back in order, the rest moves up.
-    retire(stinger);
-    for (std::size_t k = i + 1; k < state.active_count; ++k) state.active[k - 1] = state.active[k];
-    --state.active_count;
-  }
 }
 
 std::size_t MasterMix::fill(std::span<float> out) {
-  const std::size_t frames = out.size() / 2;
-  if (done_) return 0;
-  std::size_t done = 0;
-  while (done < frames) {
-    if (retired_count_ > 0) flush_retired();
-    MixState* state = state_;
-    if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
-      state->frame = *state->loop_start_frame;
-      seek_layers(state->layers, state->frame);
-    } else if (state->follower_frame && state->frame >= *state->follower_frame && state->followers) {
-      if (auto follower = state->followers->queue.pop()) {
-        retire(state);
-        state_ = state = *follower;
-      }
+    const std::size_t frames = out.size() / 2;
+    if (done_) return 0;
+    std::size_t done = 0;
+    while (done < frames) {
+        if (retired_count_ > 0) flush_retired();
+        MixState* state = state_;
+        if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
+            state->frame = *state->loop_start_frame;
+            seek_layers(state->layers, state->frame);
+        } else if (state->follower_frame && state->frame >= *state->follower_frame &&
+                   state->followers) {
+            if (auto follower = state->followers->queue.pop()) {
+                retire(state);
+                state_ = state = *follower;
+            }
+        }
+        if (ended(*state)) {
+            done_ = true;
+            if (state->shared) state->shared->set_ended();
+            return done;
+        }
+        const std::size_t n = std::min(frames - done, frames_to_event(*state));
+        float* sum = sum_.data();
+        std::fill(sum, sum + 2 * n, 0.0f);
+        const std::size_t count = std::min(state->slots.size(), state->layers.size());
+        const SharedMix* shared = state->shared.get();
+        for (std::size_t i = 0; i < count; ++i)
+            mix_layer(state->layers[i], state->slots[i], i, shared, sum, n);
+        mix_stingers(*state, sum, n);
+        const float master = shared ? shared->master_volume() : 1.0f;
+        float* target = out.data() + 2 * done;
+        for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
+        state->frame += n;
+        if (state->shared) state->shared->set_position(state->frame);
+        done += n;
     }
-    if (ended(*state)) {
-      done_ = true;
-      if (state->shared) state->shared->set_ended();
-      return done;
-    }
-    const std::size_t n = std::min(frames - done, frames_to_event(*state));
-    float* sum = sum_.data();
-    std::fill(sum, sum + 2 * n, 0.0f);
-    const std::size_t count = std::min(state->slots.size(), state->layers.size());
-    const SharedMix* shared = state->shared.get();
-    for (std::size_t i = 0; i < count; ++i) mix_layer(state->layers[i], state->slots[i], i, shared, sum, n);
-    mix_stingers(*state, sum, n);
-    const float master = shared ? shared->master_volume() : 1.0f;
-    float* target = out.data() + 2 * done;
-    for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
-    state->frame += n;
-    if (state->shared) state->shared->set_position(state->frame);
-    done += n;
-  }
-  return frames;
+    return frames;
 }
 
 }  // namespace velorin

@@ -21,30 +21,30 @@ namespace velorin {
 using MixBuffer = std::shared_ptr<const std::vector<float>>;
 
 struct MixerLayer {
-  MixBuffer buffer;
-  bool loops = false;
-  std::size_t loop_start = 0;  // sample index, even
-  std::size_t position = 0;    // sample index, even
+    MixBuffer buffer;
+    bool loops = false;
+    std::size_t loop_start = 0;  // sample index, even
+    std::size_t position = 0;    // sample index, even
 };
 
 // Per layer, private to the audio thread.
 struct LayerSlot {
-  float volume = 1.0f;
-  float pan = 0.0f;
-  PanGains gains{1.0f, 1.0f};
-  bool filtered = false;  // started with a cutoff above 0
-  float coefficient = 0.0f;
-  float target_cutoff = -1.0f;      // the cutoff `target_coefficient` was computed for
-  float target_coefficient = 0.0f;
-  float left = 0.0f, right = 0.0f;  // filter states
+    float volume = 1.0f;
+    float pan = 0.0f;
+    PanGains gains{1.0f, 1.0f};
+    bool filtered = false;  // started with a cutoff above 0
+    float coefficient = 0.0f;
+    float target_cutoff = -1.0f;  // the cutoff `target_coefficient` was computed for
+    float target_coefficient = 0.0f;
+    float left = 0.0f, right = 0.0f;  // filter states
 };
 
 // A short buffer played once on top of the layers, `start_frame` on.
 struct Stinger : Disposable {
-  MixBuffer buffer;
-  std::uint64_t start_frame = 0;
-  std::uint64_t delay = 0;
-  std::size_t position = 0;
+    MixBuffer buffer;
+    std::uint64_t start_frame = 0;
+    std::uint64_t delay = 0;
+    std::size_t position = 0;
 };
 
 using StingerQueue = Channel<Stinger, 16>;
@@ -53,31 +53,31 @@ using FollowerQueue = Channel<MixState, 4>;
 
 // Everything one song's mix holds; a follower replaces it as a whole.
 struct MixState : Disposable {
-  ~MixState() override;
+    ~MixState() override;
 
-  std::vector<MixerLayer> layers;
-  std::vector<LayerSlot> slots;
-  std::shared_ptr<SharedMix> shared;
-  std::uint64_t frame = 0;
-  std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
-  std::uint64_t loop_end_frame = 0;
-  std::optional<std::uint64_t> follower_frame;    // a follower may take over from here
-  std::shared_ptr<FollowerQueue> followers;       // receiving end
-  std::shared_ptr<StingerQueue> stingers;         // receiving end
-  std::array<Stinger*, 16> active{};              // playing stingers, owned
-  std::size_t active_count = 0;
+    std::vector<MixerLayer> layers;
+    std::vector<LayerSlot> slots;
+    std::shared_ptr<SharedMix> shared;
+    std::uint64_t frame = 0;
+    std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
+    std::uint64_t loop_end_frame = 0;
+    std::optional<std::uint64_t> follower_frame;  // a follower may take over from here
+    std::shared_ptr<FollowerQueue> followers;     // receiving end
+    std::shared_ptr<StingerQueue> stingers;       // receiving end
+    std::array<Stinger*, 16> active{};            // playing stingers, owned
+    std::size_t active_count = 0;
 };
 
 // What the player builds on the game thread for one song.
 struct MixSetup {
-  std::vector<MixerLayer> layers;
-  std::vector<LayerControls> controls;  // initial, one per layer
-  std::shared_ptr<SharedMix> shared;
-  std::uint64_t start_frame = 0;
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> self_loop;  // start, end frame
-  std::optional<std::uint64_t> follower_frame;
-  std::shared_ptr<FollowerQueue> followers;
-  std::shared_ptr<StingerQueue> stingers;
+    std::vector<MixerLayer> layers;
+    std::vector<LayerControls> controls;  // initial, one per layer
+    std::shared_ptr<SharedMix> shared;
+    std::uint64_t start_frame = 0;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> self_loop;  // start, end frame
+    std::optional<std::uint64_t> follower_frame;
+    std::shared_ptr<FollowerQueue> followers;
+    std::shared_ptr<StingerQueue> stingers;
 };
 
 // Game thread: the state a mix (or a follower) starts from, every layer
@@ -89,40 +89,40 @@ std::unique_ptr<MixState> make_mix_state(MixSetup setup);
 void seek_layers(std::vector<MixerLayer>& layers, std::uint64_t frame);
 
 class MasterMix : public Source {
- public:
-  // `spent` takes what the audio thread lets go of (a replaced state,
-  // finished stingers).
-  MasterMix(std::unique_ptr<MixState> state, SpentQueue* spent);
-  ~MasterMix() override;
+  public:
+    // `spent` takes what the audio thread lets go of (a replaced state,
+    // finished stingers).
+    MasterMix(std::unique_ptr<MixState> state, SpentQueue* spent);
+    ~MasterMix() override;
 
-  std::size_t fill(std::span<float> out) override;
-  unsigned rate() const override { return 44100; }
-  unsigned channels() const override { return 2; }
+    std::size_t fill(std::span<float> out) override;
+    unsigned rate() const override { return 44100; }
+    unsigned channels() const override { return 2; }
 
-  // The state in use (tests).
-  const MixState& state() const { return *state_; }
+    // The state in use (tests).
+    const MixState& state() const { return *state_; }
 
- private:
-  // Frames mixed at most in one go, between the frames where something happens.
-  static constexpr std::size_t block_frames = 256;
+  private:
+    // Frames mixed at most in one go, between the frames where something happens.
+    static constexpr std::size_t block_frames = 256;
 
-  std::size_t frames_to_event(const MixState& state) const;
-  void mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared, float* sum,
-                 std::size_t frames);
-  void mix_stingers(MixState& state, float* sum, std::size_t frames);
-  bool ended(const MixState& state) const;
-  void take_stingers(MixState& state);
-  void retire(Disposable* item);
-  void flush_retired();
+    std::size_t frames_to_event(const MixState& state) const;
+    void mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared,
+                   float* sum, std::size_t frames);
+    void mix_stingers(MixState& state, float* sum, std::size_t frames);
+    bool ended(const MixState& state) const;
+    void take_stingers(MixState& state);
+    void retire(Disposable* item);
+    void flush_retired();
 
-  MixState* state_;
-  SpentQueue* spent_;
-  // Waiting for room in the spent queue, which the game thread drains every
-  // frame; past this many an item is leaked rather than freed here.
-  std::array<Disposable*, 32> retired_{};
-  std::size_t retired_count_ = 0;
-  bool done_ = false;
-  std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
+    MixState* state_;
+    SpentQueue* spent_;
+    // Waiting for room in the spent queue, which the game thread drains every
+    // frame; past this many an item is leaked rather than freed here.
+    std::array<Disposable*, 32> retired_{};
+    std::size_t retired_count_ = 0;
+    bool done_ = false;
+    std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
 };
 
 }  // namespace velorin

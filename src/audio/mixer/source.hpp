@@ -11,13 +11,13 @@
 namespace velorin {
 
 class Source : public Disposable {
- public:
-  // Writes up to out.size() / channels() whole frames; returns the frames
-  // written. Fewer than asked: the source has ended (and stays ended).
-  // Never allocates, frees, locks or waits.
-  virtual std::size_t fill(std::span<float> out) = 0;
-  virtual unsigned rate() const = 0;
-  virtual unsigned channels() const = 0;
+  public:
+    // Writes up to out.size() / channels() whole frames; returns the frames
+    // written. Fewer than asked: the source has ended (and stays ended).
+    // Never allocates, frees, locks or waits.
+    virtual std::size_t fill(std::span<float> out) = 0;
+    virtual unsigned rate() const = 0;
+    virtual unsigned channels() const = 0;
 };
 
 }  // namespace velorin

@@ -17,46 +17,49 @@ namespace velorin {
 // A jump decided on: where to go, from which beat, at which tempo, through
 // which transition.
 struct DecidedJump {
-  std::string target;
-  float skip = 0.0f;                   // beat of the target where playback starts
-  std::optional<float> tempo;          // bpm the target starts at; none: its own tempo
-  std::optional<JumpTransition> transition;
+    std::string target;
+    float skip = 0.0f;           // beat of the target where playback starts
+    std::optional<float> tempo;  // bpm the target starts at; none: its own tempo
+    std::optional<JumpTransition> transition;
 };
 
 struct Playback {
-  static constexpr std::uint32_t initial_random = 0x2545f491u;
+    static constexpr std::uint32_t initial_random = 0x2545f491u;
 
-  std::shared_ptr<const SongProgram> program;
-  std::string song;                    // the current song
-  std::vector<bool> taken;             // one per mid-song jump of the current song
-  std::map<std::string, std::uint32_t, std::less<>> plays;  // entries per song
-  std::uint32_t random = initial_random;
+    std::shared_ptr<const SongProgram> program;
+    std::string song;         // the current song
+    std::vector<bool> taken;  // one per mid-song jump of the current song
+    std::map<std::string, std::uint32_t, std::less<>> plays;  // entries per song
+    std::uint32_t random = initial_random;
 
-  // The next value of the xorshift32 generator in [0, 1).
-  float next_random();
+    // The next value of the xorshift32 generator in [0, 1).
+    float next_random();
 
-  // Whether a jump's condition holds: a parameter (game value, else the
-  // song's default, else 0), "plays" (the count handed in) or "random".
-  bool test_condition(const std::optional<JumpCondition>& condition, std::uint32_t plays_count,
-                      const ParamValues& game_values, const ParamValues& song_defaults);
+    // Whether a jump's condition holds: a parameter (game value, else the
+    // song's default, else 0), "plays" (the count handed in) or "random".
+    bool test_condition(const std::optional<JumpCondition>& condition, std::uint32_t plays_count,
+                        const ParamValues& game_values, const ParamValues& song_defaults);
 
-  // Entering `song`: it becomes current, its taken flags clear and its seed,
-  // when it sets one, replaces the random state. False for an unknown song.
-  bool record_entry(const std::string& song);
+    // Entering `song`: it becomes current, its taken flags clear and its seed,
+    // when it sets one, replaces the random state. False for an unknown song.
+    bool record_entry(const std::string& song);
 
-  // The end-of-song jump: counts this play of the current song, then the
-  // first jump whose condition holds; none when its target does not exist.
-  // `tempo` is the current song's, `end_beat` its length.
-  std::optional<DecidedJump> decide_jump(const Tempo& tempo, float end_beat, const ParamValues& game_values,
-                                         const ParamValues& song_defaults);
-
-  // The first mid-song jump whose trigger beat `beat` has reached and that
-  // was not taken yet; each one reached is marked taken whether or not it fires.
-  std::optional<DecidedJump> take_mid_jump(double beat, const Tempo& tempo, const ParamValues& game_values,
+    // The end-of-song jump: counts this play of the current song, then the
+    // first jump whose condition holds; none when its target does not exist.
+    // `tempo` is the current song's, `end_beat` its length.
+    std::optional<DecidedJump> decide_jump(const Tempo& tempo, float end_beat,
+                                           const ParamValues& game_values,
                                            const ParamValues& song_defaults);
+
+    // The first mid-song jump whose trigger beat `beat` has reached and that
+    // was not taken yet; each one reached is marked taken whether or not it fires.
+    std::optional<DecidedJump> take_mid_jump(double beat, const Tempo& tempo,
+                                             const ParamValues& game_values,
+                                             const ParamValues& song_defaults);
 };
 
 // The bpm a jump's tempo option asks for at `beat` of the song being left.
-std::optional<float> jump_tempo(const std::optional<JumpTempo>& option, const Tempo& tempo, double beat);
+std::optional<float> jump_tempo(const std::optional<JumpTempo>& option, const Tempo& tempo,
+                                double beat);
 
 }  // namespace velorin

@@ -23,115 +23,120 @@
 namespace velorin {
 
 class SongPlayer {
- public:
-  // How long before a song's end the next song starts rendering.
-  static constexpr double look_ahead_seconds = 0.5;
+  public:
+    // How long before a song's end the next song starts rendering.
+    static constexpr double look_ahead_seconds = 0.5;
 
-  explicit SongPlayer(SoundSystem& system);
-  ~SongPlayer();
+    explicit SongPlayer(SoundSystem& system);
+    ~SongPlayer();
 
-  // Starts rendering the program's entry song in the background.
-  SongRender prepare(std::shared_ptr<const SongProgram> program) { return prepare_at(std::move(program), 0.0f); }
-  SongRender prepare_at(std::shared_ptr<const SongProgram> program, float start_beat);
+    // Starts rendering the program's entry song in the background.
+    SongRender prepare(std::shared_ptr<const SongProgram> program) {
+        return prepare_at(std::move(program), 0.0f);
+    }
+    SongRender prepare_at(std::shared_ptr<const SongProgram> program, float start_beat);
 
-  // The game's parameter values (they override the songs' defaults).
-  void set_game_values(ParamValues values) { game_values_ = std::move(values); }
+    // The game's parameter values (they override the songs' defaults).
+    void set_game_values(ParamValues values) { game_values_ = std::move(values); }
 
-  // Waits for the render, then plays the entry song from the render's start
-  // beat; a render without buffers is rendered again here. The render is
-  // only read, so it can be played again.
-  std::expected<void, PlayerError> play_prepared(const SongRender& render);
+    // Waits for the render, then plays the entry song from the render's start
+    // beat; a render without buffers is rendered again here. The render is
+    // only read, so it can be played again.
+    std::expected<void, PlayerError> play_prepared(const SongRender& render);
 
-  // Once per game frame: bindings, the tempo binding and the jumps.
-  std::expected<void, PlayerError> update();
+    // Once per game frame: bindings, the tempo binding and the jumps.
+    std::expected<void, PlayerError> update();
 
-  void stop();
-  void pause();
-  void resume();
+    void stop();
+    void pause();
+    void resume();
 
-  // The song clock: frames mixed ÷ 44100 less the output latency, never
-  // below zero; zero without a running mix.
-  std::chrono::nanoseconds position() const;
+    // The song clock: frames mixed ÷ 44100 less the output latency, never
+    // below zero; zero without a running mix.
+    std::chrono::nanoseconds position() const;
 
-  void set_master_volume(float volume);
-  void set_speed(float speed);
+    void set_master_volume(float volume);
+    void set_speed(float speed);
 
-  // The song playing now; nothing when stopped.
-  std::optional<std::string> current_song() const;
-  // True once the music is over: the last song's end has passed without a
-  // jump and its mix has nothing left to play.
-  bool finished() const;
-  bool playing() const { return sink_.has_value(); }
+    // The song playing now; nothing when stopped.
+    std::optional<std::string> current_song() const;
+    // True once the music is over: the last song's end has passed without a
+    // jump and its mix has nothing left to play.
+    bool finished() const;
+    bool playing() const { return sink_.has_value(); }
 
- private:
-  struct LayerBinding {
-    std::size_t mix_index = 0;
-    std::optional<VolumeBinding> volume;
-    std::optional<PanBinding> pan;
-    std::optional<CutoffBinding> cutoff;
-  };
+  private:
+    struct LayerBinding {
+        std::size_t mix_index = 0;
+        std::optional<VolumeBinding> volume;
+        std::optional<PanBinding> pan;
+        std::optional<CutoffBinding> cutoff;
+    };
 
-  // What a song's mix needs from the player while it runs.
-  struct SongState {
-    std::vector<LayerBinding> bindings;
-    std::optional<TempoBinding> tempo_binding;
-    Tempo tempo;
-    ParamValues defaults;
-    std::optional<double> end_seconds;  // none for a self-looping song
-    float length = 0.0f;                // beats
-  };
+    // What a song's mix needs from the player while it runs.
+    struct SongState {
+        std::vector<LayerBinding> bindings;
+        std::optional<TempoBinding> tempo_binding;
+        Tempo tempo;
+        ParamValues defaults;
+        std::optional<double> end_seconds;  // none for a self-looping song
+        float length = 0.0f;                // beats
+    };
 
-  // A mix built for a song, not yet playing.
-  struct BuiltMix {
-    std::unique_ptr<MixState> state;
-    std::shared_ptr<SharedMix> shared;
-    std::shared_ptr<FollowerQueue> followers;
-    std::shared_ptr<StingerQueue> stingers;
-    SongState song;
-  };
+    // A mix built for a song, not yet playing.
+    struct BuiltMix {
+        std::unique_ptr<MixState> state;
+        std::shared_ptr<SharedMix> shared;
+        std::shared_ptr<FollowerQueue> followers;
+        std::shared_ptr<StingerQueue> stingers;
+        SongState song;
+    };
 
-  struct Rendering {
-    SongRender render;
-    DecidedJump jump;
-  };
-  struct HandedOver {
-    BuiltMix mix;  // its state has gone to the running mix
-    DecidedJump jump;
-  };
-  struct DecidedWithoutRender {
-    DecidedJump jump;
-  };
-  struct NoJump {};
-  using NextSong = std::variant<std::monostate, Rendering, HandedOver, DecidedWithoutRender, NoJump>;
+    struct Rendering {
+        SongRender render;
+        DecidedJump jump;
+    };
+    struct HandedOver {
+        BuiltMix mix;  // its state has gone to the running mix
+        DecidedJump jump;
+    };
+    struct DecidedWithoutRender {
+        DecidedJump jump;
+    };
+    struct NoJump {};
+    using NextSong =
+        std::variant<std::monostate, Rendering, HandedOver, DecidedWithoutRender, NoJump>;
 
-  SongRenderRequest request_for(const std::string& song, std::optional<float> tempo) const;
-  std::expected<BuiltMix, PlayerError> build_mix(const std::string& song, float start_beat,
-                                                 std::optional<float> tempo, const RenderedSong& rendered) const;
-  std::expected<void, PlayerError> enter_song_from(const std::string& song, float start_beat,
-                                                   std::optional<float> tempo, const RenderedSong* prepared);
-  std::expected<void, PlayerError> run_jumps();
-  std::expected<void, PlayerError> prepare_next_song();
-  std::expected<void, PlayerError> receive_next_song(bool wait);
-  std::expected<void, PlayerError> finish_jump();
-  void fire_transition(const std::optional<JumpTransition>& transition, const Tempo& leaving);
-  void apply_bindings();
-  float parameter(std::string_view name) const;
-  void drop_song();
+    SongRenderRequest request_for(const std::string& song, std::optional<float> tempo) const;
+    std::expected<BuiltMix, PlayerError> build_mix(const std::string& song, float start_beat,
+                                                   std::optional<float> tempo,
+                                                   const RenderedSong& rendered) const;
+    std::expected<void, PlayerError> enter_song_from(const std::string& song, float start_beat,
+                                                     std::optional<float> tempo,
+                                                     const RenderedSong* prepared);
+    std::expected<void, PlayerError> run_jumps();
+    std::expected<void, PlayerError> prepare_next_song();
+    std::expected<void, PlayerError> receive_next_song(bool wait);
+    std::expected<void, PlayerError> finish_jump();
+    void fire_transition(const std::optional<JumpTransition>& transition, const Tempo& leaving);
+    void apply_bindings();
+    float parameter(std::string_view name) const;
+    void drop_song();
 
-  SoundSystem& system_;
-  std::optional<SinkHandle> sink_;
-  std::shared_ptr<SharedMix> shared_;
-  std::shared_ptr<FollowerQueue> followers_;
-  std::shared_ptr<StingerQueue> stingers_;
-  std::optional<Playback> playback_;
-  NextSong next_;
-  SongState song_;
-  ParamValues game_values_;
-  std::string last_song_;
-  std::chrono::nanoseconds latency_{0};
-  float master_volume_ = 1.0f;
-  // When on, muted and unsoloed layers are not rendered; the game leaves it off.
-  bool skip_switch_ = false;
+    SoundSystem& system_;
+    std::optional<SinkHandle> sink_;
+    std::shared_ptr<SharedMix> shared_;
+    std::shared_ptr<FollowerQueue> followers_;
+    std::shared_ptr<StingerQueue> stingers_;
+    std::optional<Playback> playback_;
+    NextSong next_;
+    SongState song_;
+    ParamValues game_values_;
+    std::string last_song_;
+    std::chrono::nanoseconds latency_{0};
+    float master_volume_ = 1.0f;
+    // When on, muted and unsoloed layers are not rendered; the game leaves it off.
+    bool skip_switch_ = false;
 };
 
 }  // namespace velorin

@@ -14,8 +14,8 @@
 #include "audio/effects/params.hpp"
 #include "audio/error/player_error.hpp"
 #include "audio/render/document_bank.hpp"
-#include "song/expand/placed_note.hpp"
 #include "audio/sampler/sample_cache.hpp"
+#include "song/expand/placed_note.hpp"
 #include "song/note/effect.hpp"
 #include "song/note/layer.hpp"
 #include "song/note/tempo.hpp"
@@ -27,17 +27,17 @@ namespace velorin {
 // work (hours of audio, a note a billion beats long). All are checked
 // before any buffer is allocated.
 struct RenderLimits {
-  // Frames one layer buffer may hold: as long as a song may last (30 minutes,
-  // about 635 MB of stereo floats).
-  std::uint64_t max_layer_frames = static_cast<std::uint64_t>(max_song_seconds) * 44100;
-  // Voice samples one layer may synthesise or mix in total: 24 hours of
-  // single-voice audio.
-  std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
-  // Bytes the buffers of one song render may take together (layer buffers,
-  // effect delay lines, voice caches, decoded recordings and one mix of the
-  // song): a third of a machine with 24 GB. Checked for the whole song
-  // before any layer renders.
-  std::uint64_t max_song_bytes = 8'000'000'000;
+    // Frames one layer buffer may hold: as long as a song may last (30 minutes,
+    // about 635 MB of stereo floats).
+    std::uint64_t max_layer_frames = static_cast<std::uint64_t>(max_song_seconds) * 44100;
+    // Voice samples one layer may synthesise or mix in total: 24 hours of
+    // single-voice audio.
+    std::uint64_t max_voice_samples = 24ull * 3600 * 44100;
+    // Bytes the buffers of one song render may take together (layer buffers,
+    // effect delay lines, voice caches, decoded recordings and one mix of the
+    // song): a third of a machine with 24 GB. Checked for the whole song
+    // before any layer renders.
+    std::uint64_t max_song_bytes = 8'000'000'000;
 };
 
 // A rendered sample never leaves ±max_rendered_sample (about +96 dB over full
@@ -50,36 +50,36 @@ void keep_finite(std::span<float> samples);
 
 // Counters the loading screen may read while a song renders.
 struct RenderProgress {
-  std::atomic<std::uint64_t> notes_total{0};  // grows as layers are expanded
-  std::atomic<std::uint64_t> notes_done{0};
-  std::atomic<std::uint32_t> layers_total{0};
-  std::atomic<std::uint32_t> layers_done{0};
+    std::atomic<std::uint64_t> notes_total{0};  // grows as layers are expanded
+    std::atomic<std::uint64_t> notes_done{0};
+    std::atomic<std::uint32_t> layers_total{0};
+    std::atomic<std::uint32_t> layers_done{0};
 
-  // 0 until the render starts, 1 once every layer has finished.
-  float fraction() const;
+    // 0 until the render starts, 1 once every layer has finished.
+    float fraction() const;
 };
 
 struct LayerRenderContext {
-  const DocumentBank& bank;
-  std::filesystem::path folder;  // sample paths are relative to it
-  const Tempo& tempo;
-  const ParamValues& params;     // the effective parameters of the render
-  SampleCache* samples = nullptr;               // shared by the song's layers; null: one per layer
-  const std::atomic<bool>* cancel = nullptr;    // when it turns true the render is abandoned
-  RenderProgress* progress = nullptr;
-  RenderLimits limits{};
-  std::string_view song;  // named in limit errors
-  // Set by the song render when this layer's result can no longer matter
-  // (an earlier layer failed); abandons the layer like `cancel`.
-  const std::atomic<bool>* abandon = nullptr;
+    const DocumentBank& bank;
+    std::filesystem::path folder;  // sample paths are relative to it
+    const Tempo& tempo;
+    const ParamValues& params;                  // the effective parameters of the render
+    SampleCache* samples = nullptr;             // shared by the song's layers; null: one per layer
+    const std::atomic<bool>* cancel = nullptr;  // when it turns true the render is abandoned
+    RenderProgress* progress = nullptr;
+    RenderLimits limits{};
+    std::string_view song;  // named in limit errors
+    // Set by the song render when this layer's result can no longer matter
+    // (an earlier layer failed); abandons the layer like `cancel`.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 // What a layer render did, for tests and benchmarks.
 struct LayerRenderStats {
-  std::size_t notes = 0;         // placed notes
-  std::size_t synthesised = 0;   // voices rendered
-  std::size_t cache_hits = 0;    // voices taken from the cache
-  std::size_t cached_samples = 0;
+    std::size_t notes = 0;        // placed notes
+    std::size_t synthesised = 0;  // voices rendered
+    std::size_t cache_hits = 0;   // voices taken from the cache
+    std::size_t cached_samples = 0;
 };
 
 // The layer's pan: the fixed pan, or the bound parameter mapped onto its
@@ -92,22 +92,23 @@ std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& t
 // A layer measured before it renders: its expanded notes and resolved
 // effects, how long its buffer gets and how much memory its render holds.
 struct LayerPlan {
-  std::vector<PlacedNote> notes;
-  std::vector<Effect> effects;
-  std::uint64_t frames = 0;  // frames of the layer buffer
-  std::uint64_t bytes = 0;   // buffer, effect delay lines and voice cache
+    std::vector<PlacedNote> notes;
+    std::vector<Effect> effects;
+    std::uint64_t frames = 0;  // frames of the layer buffer
+    std::uint64_t bytes = 0;   // buffer, effect delay lines and voice cache
 };
 
 // Resolves the effects ("unknown reverb '{}'"), expands the notes, checks
 // every sound and measures the buffer against the layer limits, allocating
 // nothing of the buffer.
-std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer, const LayerRenderContext& context,
+std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
+                                                 const LayerRenderContext& context,
                                                  LayerRenderStats* stats = nullptr);
 
 // Renders a planned layer and runs it through its effects.
-std::expected<std::vector<float>, PlayerError> render_planned_layer(const Layer& layer, const LayerPlan& plan,
-                                                                    const LayerRenderContext& context,
-                                                                    LayerRenderStats* stats = nullptr);
+std::expected<std::vector<float>, PlayerError> render_planned_layer(
+    const Layer& layer, const LayerPlan& plan, const LayerRenderContext& context,
+    LayerRenderStats* stats = nullptr);
 
 // Everything but the effects (which are still resolved, so an unknown
 // reverb fails here too). A layer without notes gives an empty buffer.
@@ -117,9 +118,8 @@ std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
 
 // The effects are resolved first ("unknown reverb '{}'"), then the layer is
 // rendered and run through its effect chain.
-std::expected<std::vector<float>, PlayerError> render_layer_buffer(const Layer& layer,
-                                                                   const LayerRenderContext& context,
-                                                                   LayerRenderStats* stats = nullptr);
+std::expected<std::vector<float>, PlayerError> render_layer_buffer(
+    const Layer& layer, const LayerRenderContext& context, LayerRenderStats* stats = nullptr);
 
 // The error of an abandoned render.
 PlayerError render_cancelled();

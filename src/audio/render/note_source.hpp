@@ -9,34 +9,34 @@
 #include <variant>
 
 #include "audio/error/player_error.hpp"
-#include "song/expand/placed_note.hpp"
 #include "audio/render/sound_set.hpp"
 #include "audio/render/voice_cache.hpp"
 #include "audio/sampler/sample_cache.hpp"
 #include "audio/sampler/sample_reader.hpp"
 #include "audio/synth/voice.hpp"
+#include "song/expand/placed_note.hpp"
 #include "song/note/tempo.hpp"
 
 namespace velorin {
 
 struct NoteSource {
-  std::uint64_t start_frame = 0;
-  std::variant<Voice, SampleReader> producer;
-  // Set for synthesised voices of sounds without detune or volume jitter:
-  // bit-identical notes of such sounds sound the same and share one render.
-  std::optional<VoiceKey> key;
+    std::uint64_t start_frame = 0;
+    std::variant<Voice, SampleReader> producer;
+    // Set for synthesised voices of sounds without detune or volume jitter:
+    // bit-identical notes of such sounds sound the same and share one render.
+    std::optional<VoiceKey> key;
 
-  // Samples the source produces in total.
-  std::uint64_t length() const;
+    // Samples the source produces in total.
+    std::uint64_t length() const;
 };
 
 // What preparing a note reads: the layer's resolved sounds, its sample
 // cache and the folder sample paths are relative to, and the song's tempo.
 struct PrepareContext {
-  SoundSet& sounds;
-  SampleCache& samples;
-  const std::filesystem::path& folder;
-  const Tempo& tempo;
+    SoundSet& sounds;
+    SampleCache& samples;
+    const std::filesystem::path& folder;
+    const Tempo& tempo;
 };
 
 // Seconds as a voice length, rounded to the nanosecond and saturating.

@@ -21,11 +21,13 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params);
 
 // Frames of the mix: the song's end at its tempo; a song of length 0 runs
 // as long as its longest buffer. Fails when that is more than `max_frames`.
-std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song, std::uint64_t max_frames);
+std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
+                                                     std::uint64_t max_frames);
 
 // The song's rendered layers as the live mix reads them (skipped layers
 // left out), with their initial controls appended to `controls` when given.
-std::vector<MixerLayer> mixer_layers(const RenderedSong& song, std::vector<LayerControls>* controls);
+std::vector<MixerLayer> mixer_layers(const RenderedSong& song,
+                                     std::vector<LayerControls>* controls);
 
 // Interleaved stereo floats at 44100 frames per second, `frames` long.
 std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames);

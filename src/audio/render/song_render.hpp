@@ -24,27 +24,27 @@ namespace velorin {
 using LayerBuffer = std::shared_ptr<const std::vector<float>>;
 
 struct RenderedSong {
-  std::string song;
-  std::vector<const Layer*> layers;   // the song's layers, in its order (owned by the program)
-  std::vector<LayerBuffer> buffers;   // one per layer; null for a skipped layer
-  float length = 0.0f;                // beats
-  Tempo tempo;                        // resolved with the override and the length
-  ParamValues params;                 // effective parameters
-  std::vector<LayerRenderStats> stats;  // one per layer: notes, voices, cache hits
+    std::string song;
+    std::vector<const Layer*> layers;     // the song's layers, in its order (owned by the program)
+    std::vector<LayerBuffer> buffers;     // one per layer; null for a skipped layer
+    float length = 0.0f;                  // beats
+    Tempo tempo;                          // resolved with the override and the length
+    ParamValues params;                   // effective parameters
+    std::vector<LayerRenderStats> stats;  // one per layer: notes, voices, cache hits
 };
 
 struct SongRenderRequest {
-  std::string song;                        // the song to render
-  std::optional<float> tempo_override;     // bpm; nothing for the song's own tempo
-  ParamValues game_values;                 // the game's parameter values
-  // When on, muted layers and (when any layer is soloed) unsoloed layers are
-  // not rendered.
-  bool skip_switch = false;
-  // Setting it abandons the render: workers stop at the next note and the
-  // render fails with "the render was cancelled".
-  const std::atomic<bool>* cancel = nullptr;
-  RenderProgress* progress = nullptr;      // read by a loading screen
-  RenderLimits limits{};
+    std::string song;                     // the song to render
+    std::optional<float> tempo_override;  // bpm; nothing for the song's own tempo
+    ParamValues game_values;              // the game's parameter values
+    // When on, muted layers and (when any layer is soloed) unsoloed layers are
+    // not rendered.
+    bool skip_switch = false;
+    // Setting it abandons the render: workers stop at the next note and the
+    // render fails with "the render was cancelled".
+    const std::atomic<bool>* cancel = nullptr;
+    RenderProgress* progress = nullptr;  // read by a loading screen
+    RenderLimits limits{};
 };
 
 // The song's layer names looked up in the document, in order; the first
@@ -54,7 +54,8 @@ std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(const SongP
 
 // The song's explicit length (never negative) or the latest note end of its
 // layers, through motif and subtrack placements.
-float song_length(const SongProgram& program, const Song& song, std::span<const Layer* const> layers);
+float song_length(const SongProgram& program, const Song& song,
+                  std::span<const Layer* const> layers);
 
 // The song's parameter defaults overwritten by the game's values.
 ParamValues effective_params(const Song& song, const ParamValues& game_values);

@@ -14,25 +14,25 @@
 namespace velorin {
 
 struct ResolvedSound {
-  Sound sound;
-  VoiceTables tables;  // empty for sampler, voice and graph sounds
+    Sound sound;
+    VoiceTables tables;  // empty for sampler, voice and graph sounds
 };
 
 class SoundSet {
- public:
-  explicit SoundSet(const SoundBank& bank) : bank_(bank) {}
+  public:
+    explicit SoundSet(const SoundBank& bank) : bank_(bank) {}
 
-  // The sound of that name (document first, then the default instrument of
-  // a waveform name) with its tables; "unknown sound '{}'" and
-  // "unknown wave '{}'" otherwise. The reference stays valid for the set's
-  // lifetime.
-  std::expected<const ResolvedSound*, PlayerError> get(std::string_view name);
+    // The sound of that name (document first, then the default instrument of
+    // a waveform name) with its tables; "unknown sound '{}'" and
+    // "unknown wave '{}'" otherwise. The reference stays valid for the set's
+    // lifetime.
+    std::expected<const ResolvedSound*, PlayerError> get(std::string_view name);
 
-  const SoundBank& bank() const { return bank_; }
+    const SoundBank& bank() const { return bank_; }
 
- private:
-  const SoundBank& bank_;
-  std::map<std::string, ResolvedSound, std::less<>> sounds_;
+  private:
+    const SoundBank& bank_;
+    std::map<std::string, ResolvedSound, std::less<>> sounds_;
 };
 
 }  // namespace velorin

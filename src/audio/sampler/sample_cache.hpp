@@ -25,8 +25,8 @@ using SharedSamples = std::shared_ptr<const std::vector<float>>;
 // The mono 44100 Hz samples of one `Sample` after trim, stretch, gain, fades
 // and reverse, with its loop region in samples of the result when one is set.
 struct PreparedSample {
-  SharedSamples samples;
-  std::optional<LoopRegion> loop;
+    SharedSamples samples;
+    std::optional<LoopRegion> loop;
 };
 
 // Decoded recordings by resolved path, and prepared samples by path and
@@ -34,34 +34,35 @@ struct PreparedSample {
 // workers ask for it at the same time; results are immutable and shared.
 // Decoding failures are remembered too, so a bad file is read only once.
 class SampleCache {
- public:
-  // An absolute path as it is; a relative one joined to the document's folder
-  // (as it is when the folder is empty); both in normal form.
-  static std::filesystem::path resolve_path(const std::string& file,
-                                            const std::filesystem::path& document_folder);
+  public:
+    // An absolute path as it is; a relative one joined to the document's folder
+    // (as it is when the folder is empty); both in normal form.
+    static std::filesystem::path resolve_path(const std::string& file,
+                                              const std::filesystem::path& document_folder);
 
-  // The samples of a recording entry, prepared.
-  std::expected<PreparedSample, PlayerError> load(const Sample& sample,
-                                                  const std::filesystem::path& document_folder);
+    // The samples of a recording entry, prepared.
+    std::expected<PreparedSample, PlayerError> load(const Sample& sample,
+                                                    const std::filesystem::path& document_folder);
 
-  // The samples of a sampler zone: a quoted file path plays the whole file;
-  // a bare name is looked up in the bank ("unknown sample '{}'").
-  std::expected<PreparedSample, PlayerError> load_zone(const SampleZone& zone, const SoundBank& bank,
-                                                       const std::filesystem::path& document_folder);
+    // The samples of a sampler zone: a quoted file path plays the whole file;
+    // a bare name is looked up in the bank ("unknown sample '{}'").
+    std::expected<PreparedSample, PlayerError> load_zone(
+        const SampleZone& zone, const SoundBank& bank,
+        const std::filesystem::path& document_folder);
 
-  // The whole decoded file at a resolved path.
-  std::expected<SharedSamples, PlayerError> decoded(const std::filesystem::path& path);
+    // The whole decoded file at a resolved path.
+    std::expected<SharedSamples, PlayerError> decoded(const std::filesystem::path& path);
 
-  // Bytes of samples the cache holds, decoded and prepared, each shared
-  // buffer counted once; files still being decoded are not counted.
-  std::uint64_t bytes();
+    // Bytes of samples the cache holds, decoded and prepared, each shared
+    // buffer counted once; files still being decoded are not counted.
+    std::uint64_t bytes();
 
- private:
-  using Decoded = std::expected<SharedSamples, DecodeError>;
+  private:
+    using Decoded = std::expected<SharedSamples, DecodeError>;
 
-  std::mutex mutex_;
-  std::map<std::string, std::shared_future<Decoded>> files_;
-  std::map<std::string, PreparedSample> prepared_;
+    std::mutex mutex_;
+    std::map<std::string, std::shared_future<Decoded>> files_;
+    std::map<std::string, PreparedSample> prepared_;
 };
 
 // The processing steps of a recording entry on already decoded samples:

@@ -14,10 +14,10 @@ namespace velorin {
 
 // A loop region [start, end) in samples of the window being read.
 struct LoopRegion {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
 
-  bool operator==(const LoopRegion&) const = default;
+    bool operator==(const LoopRegion&) const = default;
 };
 
 // The part of a prepared sample a note's clip selects, as [start, end) sample
@@ -25,17 +25,18 @@ struct LoopRegion {
 // is given (capped too), otherwise to the end. The window is empty when the
 // clip ends before it starts or starts at the sample's end.
 struct SampleWindow {
-  std::size_t start = 0;
-  std::size_t end = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
 
-  std::size_t size() const { return end > start ? end - start : 0; }
-  bool operator==(const SampleWindow&) const = default;
+    std::size_t size() const { return end > start ? end - start : 0; }
+    bool operator==(const SampleWindow&) const = default;
 };
 SampleWindow clip_window(std::size_t length, const std::optional<NoteClip>& clip);
 
 // A loop region of the prepared sample, relative to the window, when it lies
 // inside the window (start >= window start, start < end, end <= window end).
-std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop, SampleWindow window);
+std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop,
+                                         SampleWindow window);
 
 // Plays a window of a prepared sample at a playback rate (1 = the file's own
 // speed), with linear interpolation between source samples.
@@ -48,42 +49,42 @@ std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop, 
 // (at i/length) and `volume`. An empty window or a rate <= 0 plays nothing;
 // rates below 1/1024 (ten octaves down) play at 1/1024.
 class SampleReader {
- public:
-  SampleReader(std::shared_ptr<const std::vector<float>> samples, std::size_t window_start,
-               std::size_t window_end, double rate, std::vector<WavePoint> volume_points,
-               float volume, std::optional<LoopRegion> loop = std::nullopt,
-               std::uint64_t note_samples = 0);
+  public:
+    SampleReader(std::shared_ptr<const std::vector<float>> samples, std::size_t window_start,
+                 std::size_t window_end, double rate, std::vector<WavePoint> volume_points,
+                 float volume, std::optional<LoopRegion> loop = std::nullopt,
+                 std::uint64_t note_samples = 0);
 
-  // Output samples in total.
-  std::uint64_t length() const { return length_; }
+    // Output samples in total.
+    std::uint64_t length() const { return length_; }
 
-  std::optional<float> next();
-  std::size_t fill(std::span<float> out);
-  // Every remaining sample.
-  std::vector<float> render();
+    std::optional<float> next();
+    std::size_t fill(std::span<float> out);
+    // Every remaining sample.
+    std::vector<float> render();
 
-  bool looping() const { return looping_; }
+    bool looping() const { return looping_; }
 
- private:
-  float read(double e) const;
-  float blended(double e, float weight) const;
+  private:
+    float read(double e) const;
+    float blended(double e, float weight) const;
 
-  std::shared_ptr<const std::vector<float>> samples_;
-  const float* window_ = nullptr;
-  std::size_t window_length_ = 0;
-  double rate_ = 1.0;
-  std::vector<WavePoint> volume_points_;
-  BreakpointReader volume_reader_;
-  float volume_ = 1.0f;
+    std::shared_ptr<const std::vector<float>> samples_;
+    const float* window_ = nullptr;
+    std::size_t window_length_ = 0;
+    double rate_ = 1.0;
+    std::vector<WavePoint> volume_points_;
+    BreakpointReader volume_reader_;
+    float volume_ = 1.0f;
 
-  bool looping_ = false;
-  double loop_start_ = 0.0, loop_end_ = 0.0, loop_length_ = 0.0, crossfade_ = 0.0;
-  std::uint64_t note_ = 0;
-  double end_position_ = 0.0;  // where the loop phase left off (P)
-  float end_weight_ = 0.0f;    // crossfade weight at that moment (c0)
+    bool looping_ = false;
+    double loop_start_ = 0.0, loop_end_ = 0.0, loop_length_ = 0.0, crossfade_ = 0.0;
+    std::uint64_t note_ = 0;
+    double end_position_ = 0.0;  // where the loop phase left off (P)
+    float end_weight_ = 0.0f;    // crossfade weight at that moment (c0)
 
-  std::uint64_t length_ = 0;
-  std::uint64_t i_ = 0;
+    std::uint64_t length_ = 0;
+    std::uint64_t i_ = 0;
 };
 
 // The reader of one sampled note: the note's clip selects the window; a loop

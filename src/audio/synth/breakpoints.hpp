@@ -15,18 +15,18 @@ namespace velorin {
 //   first value; past the last point: the last value; otherwise the segment
 //   whose end lies strictly after w, shaped by its starting point's curve.
 class BreakpointReader {
- public:
-  float at(std::span<const WavePoint> points, float w) {
-    // Most notes hold one pitch and one volume: answer those without a scan.
-    if (points.size() == 1) return points[0].y;
-    return scan(points, w);
-  }
+  public:
+    float at(std::span<const WavePoint> points, float w) {
+        // Most notes hold one pitch and one volume: answer those without a scan.
+        if (points.size() == 1) return points[0].y;
+        return scan(points, w);
+    }
 
- private:
-  float scan(std::span<const WavePoint> points, float w);
+  private:
+    float scan(std::span<const WavePoint> points, float w);
 
-  std::size_t segment_ = 1;
-  float last_w_ = 0.0f;
+    std::size_t segment_ = 1;
+    float last_w_ = 0.0f;
 };
 
 // One-off evaluation with the same rules.

@@ -8,10 +8,10 @@
 namespace velorin {
 
 struct PanGains {
-  float left = 0.0f;
-  float right = 0.0f;
+    float left = 0.0f;
+    float right = 0.0f;
 
-  bool operator==(const PanGains&) const = default;
+    bool operator==(const PanGains&) const = default;
 };
 
 // Constant-power pan: p clamped to [-1, 1], angle (p + 1)*pi/4, gains

@@ -22,7 +22,8 @@ std::expected<Sound, PlayerError> resolve_sound(const SoundBank& bank, std::stri
 std::expected<Wavetable, PlayerError> resolve_table(const SoundBank& bank, std::string_view name);
 
 // As resolve_table, with "sine" for an empty name.
-std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank, std::string_view name);
+std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank,
+                                                        std::string_view name);
 
 // One table per harmonic, in order: a pulse table for a harmonic with duty
 // above 0, otherwise its waveform's table.
@@ -36,8 +37,8 @@ std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const So
 // Everything a sound's voices read from tables, built once per sound and
 // shared by all its voices of a render.
 struct VoiceTables {
-  WavetableList harmonics;
-  LfoTables lfo;
+    WavetableList harmonics;
+    LfoTables lfo;
 };
 std::expected<VoiceTables, PlayerError> voice_tables(const SoundBank& bank, const Sound& sound);
 

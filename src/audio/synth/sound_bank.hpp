@@ -14,13 +14,13 @@ namespace velorin {
 // look-ups. Every result is owned by the bank and outlives the call; nullptr
 // means the document has no entry of that name.
 class SoundBank {
- public:
-  virtual ~SoundBank() = default;
+  public:
+    virtual ~SoundBank() = default;
 
-  virtual const Sound* find_sound(std::string_view name) const = 0;
-  virtual const Sample* find_sample(std::string_view name) const = 0;
-  // The points of a drawn wave (x in [0, 1)).
-  virtual const std::vector<WavePoint>* find_wave(std::string_view name) const = 0;
+    virtual const Sound* find_sound(std::string_view name) const = 0;
+    virtual const Sample* find_sample(std::string_view name) const = 0;
+    // The points of a drawn wave (x in [0, 1)).
+    virtual const std::vector<WavePoint>* find_wave(std::string_view name) const = 0;
 };
 
 }  // namespace velorin

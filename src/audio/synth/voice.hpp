@@ -21,8 +21,8 @@ namespace velorin {
 // Vibrato and tremolo shapes of a voice; a null table means that modulation
 // reads as flat (vibrato 0, tremolo at half depth).
 struct LfoTables {
-  std::shared_ptr<const Wavetable> vibrato;
-  std::shared_ptr<const Wavetable> tremolo;
+    std::shared_ptr<const Wavetable> vibrato;
+    std::shared_ptr<const Wavetable> tremolo;
 };
 
 // Converts seconds to a count of 44100 Hz samples, saturating; negative and
@@ -46,112 +46,112 @@ std::uint64_t stage_samples(float seconds);
 // A held key: `sound_sustained(bank, name, semitones)` gives the voice and
 // its handle; `handle.release()` starts the fade.
 class Voice {
- public:
-  // Note length that marks a held voice (no end until released).
-  static constexpr std::uint64_t held = std::numeric_limits<std::uint64_t>::max();
+  public:
+    // Note length that marks a held voice (no end until released).
+    static constexpr std::uint64_t held = std::numeric_limits<std::uint64_t>::max();
 
-  // A note of known length. Pitch points hold frequencies in Hz and volume
-  // points gain factors, both over positions that are fractions of the note.
-  static Voice ramped(Sound sound, std::vector<WavePoint> pitch_points,
-                      std::vector<WavePoint> volume_points, std::chrono::nanoseconds duration);
+    // A note of known length. Pitch points hold frequencies in Hz and volume
+    // points gain factors, both over positions that are fractions of the note.
+    static Voice ramped(Sound sound, std::vector<WavePoint> pitch_points,
+                        std::vector<WavePoint> volume_points, std::chrono::nanoseconds duration);
 
-  // A voice that sounds at `frequency` until its handle is released, then
-  // fades over max(decay, release, 662 samples).
-  static std::pair<Voice, VoiceHandle> sustained(Sound sound, float frequency);
+    // A voice that sounds at `frequency` until its handle is released, then
+    // fades over max(decay, release, 662 samples).
+    static std::pair<Voice, VoiceHandle> sustained(Sound sound, float frequency);
 
-  // Builders: the harmonic tables (one per harmonic, in order) and the LFO
-  // tables. A harmonic without a table is silent.
-  Voice with_tables(WavetableList tables) &&;
-  Voice with_lfo_tables(LfoTables tables) &&;
+    // Builders: the harmonic tables (one per harmonic, in order) and the LFO
+    // tables. A harmonic without a table is silent.
+    Voice with_tables(WavetableList tables) &&;
+    Voice with_lfo_tables(LfoTables tables) &&;
 
-  // The amplitude envelope at the current sample.
-  float envelope() const;
+    // The amplitude envelope at the current sample.
+    float envelope() const;
 
-  // The next sample, or nothing once the voice has ended.
-  std::optional<float> next();
+    // The next sample, or nothing once the voice has ended.
+    std::optional<float> next();
 
-  // Writes up to out.size() samples; returns how many were written (fewer
-  // only when the voice ended).
-  std::size_t fill(std::span<float> out);
+    // Writes up to out.size() samples; returns how many were written (fewer
+    // only when the voice ended).
+    std::size_t fill(std::span<float> out);
 
-  // Every remaining sample of a voice that ends by itself; a held voice
-  // renders nothing.
-  std::vector<float> render();
+    // Every remaining sample of a voice that ends by itself; a held voice
+    // renders nothing.
+    std::vector<float> render();
 
-  // (note length + release)/44100 s; nothing for a held voice.
-  std::optional<std::chrono::nanoseconds> total_duration() const;
+    // (note length + release)/44100 s; nothing for a held voice.
+    std::optional<std::chrono::nanoseconds> total_duration() const;
 
-  // Samples a one-shot voice produces in total (note length + release).
-  std::uint64_t total_samples() const;
+    // Samples a one-shot voice produces in total (note length + release).
+    std::uint64_t total_samples() const;
 
-  static constexpr std::uint32_t sample_rate() { return 44100; }
-  bool is_held() const { return held_; }
-  std::uint64_t note_samples() const { return length_; }
-  std::uint64_t position() const { return n_; }
-  const Sound& sound() const { return sound_; }
+    static constexpr std::uint32_t sample_rate() { return 44100; }
+    bool is_held() const { return held_; }
+    std::uint64_t note_samples() const { return length_; }
+    std::uint64_t position() const { return n_; }
+    const Sound& sound() const { return sound_; }
 
- private:
-  struct HarmonicState {
-    float ratio = 1.0f;
-    float amplitude = 0.0f;
-    float duty = 0.0f;
-    double cycles = 0.0;  // phase of this harmonic in periods, kept in [0, 1)
-  };
+  private:
+    struct HarmonicState {
+        float ratio = 1.0f;
+        float amplitude = 0.0f;
+        float duty = 0.0f;
+        double cycles = 0.0;  // phase of this harmonic in periods, kept in [0, 1)
+    };
 
-  // A cascade of one-pole low-pass stages.
-  struct Cascade {
-    std::uint32_t stages = 0;
-    float coefficient = 0.0f;
-    std::array<float, 4> state{};
+    // A cascade of one-pole low-pass stages.
+    struct Cascade {
+        std::uint32_t stages = 0;
+        float coefficient = 0.0f;
+        std::array<float, 4> state{};
 
-    float run(float x) {
-      for (std::uint32_t k = 0; k < stages; ++k) {
-        state[k] += (x - state[k]) * coefficient;
-        x = state[k];
-      }
-      return x;
-    }
-  };
+        float run(float x) {
+            for (std::uint32_t k = 0; k < stages; ++k) {
+                state[k] += (x - state[k]) * coefficient;
+                x = state[k];
+            }
+            return x;
+        }
+    };
 
-  Voice() = default;
-  void prepare();
-  float level(std::uint64_t n) const;
-  float sample();
+    Voice() = default;
+    void prepare();
+    float level(std::uint64_t n) const;
+    float sample();
 
-  std::uint64_t length_ = 0;  // note length N in samples
-  double inverse_length_ = 0.0;
-  std::uint64_t n_ = 0;
-  std::uint64_t attack_ = 0, decay_ = 0, release_ = 0, sweep_ = 0;
-  std::vector<WavePoint> pitch_points_;
-  std::vector<WavePoint> volume_points_;
-  BreakpointReader pitch_reader_;
-  BreakpointReader volume_reader_;
-  Sound sound_;
-  WavetableList tables_;
-  LfoTables lfo_;
-  std::vector<HarmonicState> harmonics_;
+    std::uint64_t length_ = 0;  // note length N in samples
+    double inverse_length_ = 0.0;
+    std::uint64_t n_ = 0;
+    std::uint64_t attack_ = 0, decay_ = 0, release_ = 0, sweep_ = 0;
+    std::vector<WavePoint> pitch_points_;
+    std::vector<WavePoint> volume_points_;
+    BreakpointReader pitch_reader_;
+    BreakpointReader volume_reader_;
+    Sound sound_;
+    WavetableList tables_;
+    LfoTables lfo_;
+    std::vector<HarmonicState> harmonics_;
 
-  // Noise generator and its optional filter block.
-  std::uint32_t noise_state_ = 0x12345678u;
-  bool noise_filtered_ = false;
-  bool noise_highpass_on_ = false;
-  float highpass_coefficient_ = 0.0f;
-  float highpass_state_ = 0.0f;
-  Cascade noise_lowpass_;
+    // Noise generator and its optional filter block.
+    std::uint32_t noise_state_ = 0x12345678u;
+    bool noise_filtered_ = false;
+    bool noise_highpass_on_ = false;
+    float highpass_coefficient_ = 0.0f;
+    float highpass_state_ = 0.0f;
+    Cascade noise_lowpass_;
 
-  // Swept tone filter.
-  float filter_base_ = 0.0f;
-  float filter_sweep_ = 0.0f;
-  float filter_correction_ = 1.0f;
-  float filter_last_cutoff_ = -1.0f;
-  Cascade tone_;
+    // Swept tone filter.
+    float filter_base_ = 0.0f;
+    float filter_sweep_ = 0.0f;
+    float filter_correction_ = 1.0f;
+    float filter_last_cutoff_ = -1.0f;
+    Cascade tone_;
 
-  // Held-voice state.
-  bool held_ = false;
-  bool releasing_ = false;
-  std::uint64_t release_start_ = 0;
-  std::uint64_t release_fade_ = 0;
-  std::optional<VoiceHandle> handle_;
+    // Held-voice state.
+    bool held_ = false;
+    bool releasing_ = false;
+    std::uint64_t release_start_ = 0;
+    std::uint64_t release_fade_ = 0;
+    std::optional<VoiceHandle> handle_;
 };
 
 }  // namespace velorin

@@ -10,22 +10,22 @@
 namespace velorin {
 
 class Tee {
- public:
-  explicit Tee(OutputMixer& mixer) : mixer_(mixer) {}
+  public:
+    explicit Tee(OutputMixer& mixer) : mixer_(mixer) {}
 
-  // Game thread: ignores values that are not finite; stores max(v, 0).
-  void set_master_volume(float volume);
-  float master_volume() const { return target_.load(std::memory_order_relaxed); }
-  MixCapture& capture() { return capture_; }
+    // Game thread: ignores values that are not finite; stores max(v, 0).
+    void set_master_volume(float volume);
+    float master_volume() const { return target_.load(std::memory_order_relaxed); }
+    MixCapture& capture() { return capture_; }
 
-  // Audio thread: one output block, interleaved stereo.
-  void fill(std::span<float> out);
+    // Audio thread: one output block, interleaved stereo.
+    void fill(std::span<float> out);
 
- private:
-  OutputMixer& mixer_;
-  std::atomic<float> target_{1.0f};  // written by the game thread, read by the audio thread
-  float gain_ = 1.0f;                // the smoothed gain, audio thread only
-  MixCapture capture_;
+  private:
+    OutputMixer& mixer_;
+    std::atomic<float> target_{1.0f};  // written by the game thread, read by the audio thread
+    float gain_ = 1.0f;                // the smoothed gain, audio thread only
+    MixCapture capture_;
 };
 
 }  // namespace velorin

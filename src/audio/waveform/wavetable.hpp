@@ -34,16 +34,16 @@ Wavetable drawn_wavetable(std::span<const WavePoint> points, std::size_t n = wav
 // Linear-interpolated read at `cycles` in [0, 1); the entry after the last is
 // the first. An empty table reads 0.
 inline float table_lookup(const Wavetable& table, float cycles) {
-  const std::size_t size = table.size();
-  if (size == 0) return 0.0f;
-  const float j = cycles * static_cast<float>(size);
-  std::size_t i = j > 0.0f ? static_cast<std::size_t>(j) : 0;
-  std::size_t next = i + 1;
-  if (i >= size - 1) {
-    i = size - 1;
-    next = 0;
-  }
-  return table[i] + (table[next] - table[i]) * (j - static_cast<float>(i));
+    const std::size_t size = table.size();
+    if (size == 0) return 0.0f;
+    const float j = cycles * static_cast<float>(size);
+    std::size_t i = j > 0.0f ? static_cast<std::size_t>(j) : 0;
+    std::size_t next = i + 1;
+    if (i >= size - 1) {
+        i = size - 1;
+        next = 0;
+    }
+    return table[i] + (table[next] - table[i]) * (j - static_cast<float>(i));
 }
 
 }  // namespace velorin

@@ -10,86 +10,94 @@
 namespace velorin {
 
 std::unique_ptr<Audio> Audio::open(float volume, std::uint32_t buffer_frames) {
-  auto system = SoundSystem::try_with_buffer(buffer_frames);
-  if (!system) return nullptr;
-  return std::make_unique<Audio>(std::move(*system), volume);
+    auto system = SoundSystem::try_with_buffer(buffer_frames);
+    if (!system) return nullptr;
+    return std::make_unique<Audio>(std::move(*system), volume);
 }
 
 Audio::Audio(std::unique_ptr<SoundSystem> system, float volume)
     : system_(std::move(system)), player_(*system_), gain_(loudness(volume)) {}
 
-Audio::~Audio() { player_.stop(); }
+Audio::~Audio() {
+    player_.stop();
+}
 
 void Audio::set_volume(float volume) {
-  gain_ = loudness(volume);
-  if (playing_) player_.set_master_volume(gain_);
+    gain_ = loudness(volume);
+    if (playing_) player_.set_master_volume(gain_);
 }
 
-void Audio::prepare(const std::string& key, std::shared_ptr<const SongProgram> program, float start_beat) {
-  player_.stop();
-  playing_ = false;
-  if (prepared_ && prepared_key_ == key) return;
-  prepared_ = player_.prepare_at(std::move(program), start_beat);
-  prepared_key_ = key;
+void Audio::prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
+                    float start_beat) {
+    player_.stop();
+    playing_ = false;
+    if (prepared_ && prepared_key_ == key) return;
+    prepared_ = player_.prepare_at(std::move(program), start_beat);
+    prepared_key_ = key;
 }
 
-bool Audio::ready() const { return prepared_ && prepared_->is_ready(); }
+bool Audio::ready() const {
+    return prepared_ && prepared_->is_ready();
+}
 
-float Audio::progress() const { return prepared_ ? prepared_->progress() : 0.0f; }
+float Audio::progress() const {
+    return prepared_ ? prepared_->progress() : 0.0f;
+}
 
 void Audio::start() {
-  if (!prepared_) return;
-  player_.set_master_volume(gain_);
-  if (auto started = player_.play_prepared(*prepared_); !started) {
-    std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
-    return;
-  }
-  player_.set_master_volume(gain_);
-  playing_ = true;
+    if (!prepared_) return;
+    player_.set_master_volume(gain_);
+    if (auto started = player_.play_prepared(*prepared_); !started) {
+        std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
+        return;
+    }
+    player_.set_master_volume(gain_);
+    playing_ = true;
 }
 
 void Audio::update() {
-  system_->collect();
-  if (!playing_) return;
-  if (auto updated = player_.update(); !updated) {
-    std::fprintf(stderr, "Song update failed: %s\n", updated.error().display().c_str());
-  }
+    system_->collect();
+    if (!playing_) return;
+    if (auto updated = player_.update(); !updated) {
+        std::fprintf(stderr, "Song update failed: %s\n", updated.error().display().c_str());
+    }
 }
 
 float Audio::position(float fallback) const {
-  if (!playing_) return fallback;
-  return static_cast<float>(std::chrono::duration<double>(player_.position()).count());
+    if (!playing_) return fallback;
+    return static_cast<float>(std::chrono::duration<double>(player_.position()).count());
 }
 
 void Audio::pause() {
-  if (playing_) player_.pause();
+    if (playing_) player_.pause();
 }
 
 void Audio::resume() {
-  if (playing_) player_.resume();
+    if (playing_) player_.resume();
 }
 
 void Audio::stop() {
-  player_.stop();
-  playing_ = false;
+    player_.stop();
+    playing_ = false;
 }
 
 void Audio::cue(std::size_t index) {
-  if (index >= std::size(cue_tones)) return;
-  const CueTone tone = cue_tones[index];
-  const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(tone.seconds * 1e9f));
-  system_->play(std::make_unique<VoiceSource>(Tone::make(duration, tone.frequency, 0.0f, 0.12f, 0.9995f), gain_));
+    if (index >= std::size(cue_tones)) return;
+    const CueTone tone = cue_tones[index];
+    const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(tone.seconds * 1e9f));
+    system_->play(std::make_unique<VoiceSource>(
+        Tone::make(duration, tone.frequency, 0.0f, 0.12f, 0.9995f), gain_));
 }
 
 void Audio::feed_capture(bool active, std::vector<float>& out) {
-  MixCapture& capture = system_->capture();
-  if (!active) {
-    if (capture.is_recording()) capture.stop();
-    return;
-  }
-  if (!capture.is_recording()) capture.start();
-  const std::vector<float> taken = capture.take();
-  out.insert(out.end(), taken.begin(), taken.end());
+    MixCapture& capture = system_->capture();
+    if (!active) {
+        if (capture.is_recording()) capture.stop();
+        return;
+    }
+    if (!capture.is_recording()) capture.start();
+    const std::vector<float> taken = capture.take();
+    out.insert(out.end(), taken.begin(), taken.end());
 }
 
 }  // namespace velorin

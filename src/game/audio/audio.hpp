@@ -17,60 +17,63 @@
 namespace velorin {
 
 class Audio {
- public:
-  // The four interface tones: duration in seconds and frequency in Hz.
-  struct CueTone {
-    float seconds;
-    float frequency;
-  };
-  static constexpr CueTone cue_tones[] = {{0.04f, 660.0f}, {0.09f, 990.0f}, {0.07f, 440.0f}, {0.04f, 770.0f}};
+  public:
+    // The four interface tones: duration in seconds and frequency in Hz.
+    struct CueTone {
+        float seconds;
+        float frequency;
+    };
+    static constexpr CueTone cue_tones[] = {
+        {0.04f, 660.0f}, {0.09f, 990.0f}, {0.07f, 440.0f}, {0.04f, 770.0f}};
 
-  // Opens the default output device; nothing (and nothing printed) when no
-  // device opens, and the game then plays without sound.
-  static std::unique_ptr<Audio> open(float volume, std::uint32_t buffer_frames = SoundSystem::default_buffer);
-  // Over a given system (tests drive it without a device).
-  Audio(std::unique_ptr<SoundSystem> system, float volume);
-  ~Audio();
+    // Opens the default output device; nothing (and nothing printed) when no
+    // device opens, and the game then plays without sound.
+    static std::unique_ptr<Audio> open(float volume,
+                                       std::uint32_t buffer_frames = SoundSystem::default_buffer);
+    // Over a given system (tests drive it without a device).
+    Audio(std::unique_ptr<SoundSystem> system, float volume);
+    ~Audio();
 
-  // gain = loudness(volume), applied at once to a playing song.
-  void set_volume(float volume);
-  float gain() const { return gain_; }
+    // gain = loudness(volume), applied at once to a playing song.
+    void set_volume(float volume);
+    float gain() const { return gain_; }
 
-  // Stops the song. The same key as the prepared song keeps its render (a
-  // restart plays the rendered layers again); another key renders anew.
-  void prepare(const std::string& key, std::shared_ptr<const SongProgram> program, float start_beat = 0.0f);
-  bool ready() const;
-  float progress() const;
-  // Plays the prepared song; "Failed to start the song: {}" on failure.
-  void start();
-  // Once per game frame while playing; "Song update failed: {}" on failure.
-  void update();
-  // The song clock in seconds while playing, else `fallback`.
-  float position(float fallback) const;
-  void pause();
-  void resume();
-  void stop();
-  bool playing() const { return playing_; }
+    // Stops the song. The same key as the prepared song keeps its render (a
+    // restart plays the rendered layers again); another key renders anew.
+    void prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
+                 float start_beat = 0.0f);
+    bool ready() const;
+    float progress() const;
+    // Plays the prepared song; "Failed to start the song: {}" on failure.
+    void start();
+    // Once per game frame while playing; "Song update failed: {}" on failure.
+    void update();
+    // The song clock in seconds while playing, else `fallback`.
+    float position(float fallback) const;
+    void pause();
+    void resume();
+    void stop();
+    bool playing() const { return playing_; }
 
-  // Plays interface tone `index` (0 to 3) scaled by the gain.
-  void cue(std::size_t index);
+    // Plays interface tone `index` (0 to 3) scaled by the gain.
+    void cue(std::size_t index);
 
-  // Once per frame: while `active`, the captured output mix (48000 Hz
-  // stereo, after the master gain) is appended to `out`; otherwise the
-  // capture is stopped.
-  void feed_capture(bool active, std::vector<float>& out);
+    // Once per frame: while `active`, the captured output mix (48000 Hz
+    // stereo, after the master gain) is appended to `out`; otherwise the
+    // capture is stopped.
+    void feed_capture(bool active, std::vector<float>& out);
 
-  SoundSystem& system() { return *system_; }
-  SongPlayer& player() { return player_; }
-  const std::optional<SongRender>& prepared() const { return prepared_; }
+    SoundSystem& system() { return *system_; }
+    SongPlayer& player() { return player_; }
+    const std::optional<SongRender>& prepared() const { return prepared_; }
 
- private:
-  std::unique_ptr<SoundSystem> system_;
-  SongPlayer player_;
-  std::optional<SongRender> prepared_;
-  std::optional<std::string> prepared_key_;
-  float gain_ = 1.0f;
-  bool playing_ = false;
+  private:
+    std::unique_ptr<SoundSystem> system_;
+    SongPlayer player_;
+    std::optional<SongRender> prepared_;
+    std::optional<std::string> prepared_key_;
+    float gain_ = 1.0f;
+    bool playing_ = false;
 };
 
 }  // namespace velorin

@@ -52,11 +52,13 @@ std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const L
         kept.push_back(Placed{tone.beat, tone.pitch});
     }
     Chart chart;
-    chart.title = program.document.meta.title.empty() ? std::string(name) : program.document.meta.title;
+    chart.title =
+        program.document.meta.title.empty() ? std::string(name) : program.document.meta.title;
     chart.length = static_cast<float>(timing.tempo.seconds_at(timing.length));
     chart.notes.reserve(kept.size());
     for (const Placed& note : kept) {
-        chart.notes.push_back(ChartNote{0, static_cast<float>(timing.tempo.seconds_at(note.beat)), note.pitch});
+        chart.notes.push_back(
+            ChartNote{0, static_cast<float>(timing.tempo.seconds_at(note.beat)), note.pitch});
     }
     relane(chart);
     return chart;
@@ -64,7 +66,8 @@ std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const L
 
 // Repeats the loop of a looping layer over the whole song: the first pass up
 // to the loop length, then the part after the skip again and again.
-std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip, const EntryTiming& timing) {
+std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip,
+                                        const EntryTiming& timing) {
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);
     const float repeat = length - start;
@@ -80,7 +83,8 @@ std::expected<void, std::string> unroll(Chart& chart, float loop_length, float s
         }
     }
     std::vector<ChartNote> notes = first;
-    const bool repeats = std::any_of(beats.begin(), beats.end(), [&](float b) { return b >= start - loop_margin; });
+    const bool repeats =
+        std::any_of(beats.begin(), beats.end(), [&](float b) { return b >= start - loop_margin; });
     if (repeat > loop_margin && repeats) {
         for (std::uint64_t k = 0;; ++k) {
             const float offset = length + static_cast<float>(k) * repeat;
@@ -105,7 +109,8 @@ std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index, cons
     auto chart = layer_chart(index, layer, timing, name);
     if (!chart) return chart;
     if (layer.loop && layer.loop->length > 0) {
-        if (auto unrolled = unroll(*chart, layer.loop->length, layer.loop->skip, timing); !unrolled) {
+        if (auto unrolled = unroll(*chart, layer.loop->length, layer.loop->skip, timing);
+            !unrolled) {
             return std::unexpected(unrolled.error());
         }
     }
@@ -119,11 +124,13 @@ std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program)
     if (!song) return std::unexpected(std::string("entry song missing"));
     const auto length = program.song_length(program.entry);
     if (!length) return std::unexpected(std::string("song length unknown"));
-    if (auto seconds = checked_song_seconds(program, program.entry); !seconds) return std::unexpected(seconds.error());
+    if (auto seconds = checked_song_seconds(program, program.entry); !seconds)
+        return std::unexpected(seconds.error());
     return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
 }
 
-std::expected<Chart, std::string> chart_from_program(const SongProgram& program, std::string_view name) {
+std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
+                                                     std::string_view name) {
     const Layer* lead = program.resolve_layer(chart_layer);
     if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
     auto timing = entry_timing(program);
@@ -134,8 +141,8 @@ std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
 // Another layer than "Lead" is charted as if it were the program's "Lead", but
 // it is expanded where it stands, so that its placements of other layers (even
 // of the real "Lead") resolve as they sound.
-std::expected<Chart, std::string> chart_from_layer(const SongProgram& program, std::string_view layer,
-                                                   std::string_view name) {
+std::expected<Chart, std::string> chart_from_layer(const SongProgram& program,
+                                                   std::string_view layer, std::string_view name) {
     const Layer* chosen = program.resolve_layer(layer);
     if (!chosen) return std::unexpected("no layer named " + std::string(layer));
     auto timing = entry_timing(program);
@@ -179,7 +186,8 @@ std::string song_name(const std::filesystem::path& path) {
     return is_valid_utf8(stem) ? stem : std::string("song");
 }
 
-std::expected<Chart, std::string> program_chart(const std::filesystem::path& path, const SongProgram& program) {
+std::expected<Chart, std::string> program_chart(const std::filesystem::path& path,
+                                                const SongProgram& program) {
     auto settings = ChartSettings::for_song(path);
     if (!settings) return std::unexpected(settings.error());
     const std::string name = song_name(path);

@@ -10,7 +10,9 @@ namespace velorin {
 enum class SongMode : std::uint8_t { Lanes = 0, Piano = 1 };
 
 // The name used in chart settings files and preparation keys ("Lanes" / "Piano").
-inline const char* song_mode_name(SongMode mode) { return mode == SongMode::Piano ? "Piano" : "Lanes"; }
+inline const char* song_mode_name(SongMode mode) {
+    return mode == SongMode::Piano ? "Piano" : "Lanes";
+}
 
 struct ChartNote {
     std::uint32_t lane = 0;  // 0..3, counted from the left

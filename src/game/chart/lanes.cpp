@@ -30,7 +30,8 @@ std::vector<std::uint32_t> assign_lanes(std::span<const float> pitches) {
             });
             std::size_t k = 0;
             for (const float pitch : window) {
-                if (k == 0 || !(std::fabs(pitch - window[k - 1]) <= same_pitch)) window[k++] = pitch;
+                if (k == 0 || !(std::fabs(pitch - window[k - 1]) <= same_pitch))
+                    window[k++] = pitch;
             }
             if (k >= 2) {
                 std::size_t e = 0;
@@ -64,7 +65,8 @@ void relane(Chart& chart) {
 Chart thin(const Chart& chart, float min_gap) {
     Chart out{chart.title, {}, chart.length};
     for (const ChartNote& note : chart.notes) {
-        if (out.notes.empty() || note.time - out.notes.back().time >= min_gap) out.notes.push_back(note);
+        if (out.notes.empty() || note.time - out.notes.back().time >= min_gap)
+            out.notes.push_back(note);
     }
     relane(out);
     return out;

@@ -30,7 +30,8 @@ std::optional<std::filesystem::path> ChartSettings::path_for(const std::filesyst
     return path.parent_path() / (stem + ".chart.cfg");
 }
 
-std::expected<ChartSettings, std::string> ChartSettings::for_song(const std::filesystem::path& path) {
+std::expected<ChartSettings, std::string> ChartSettings::for_song(
+    const std::filesystem::path& path) {
     const auto settings_path = path_for(path);
     if (!settings_path) return ChartSettings{};
     std::error_code error;
@@ -53,7 +54,8 @@ std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view 
         const std::string_view value = trim(it->second);
         const auto gap = parse_float(value);
         // "nan" reads as a float, but no gap compares with it: every note after the first would go.
-        if (!gap || std::isnan(*gap)) return std::unexpected("min_gap is not a number: " + std::string(value));
+        if (!gap || std::isnan(*gap))
+            return std::unexpected("min_gap is not a number: " + std::string(value));
         settings.min_gap = *gap;
     }
     if (const auto it = map->find("Chart:mode"); it != map->end()) {

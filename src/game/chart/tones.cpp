@@ -11,7 +11,8 @@ std::string too_many_unrolled() {
     return "the chart places more than " + std::to_string(max_unrolled_notes) + " notes";
 }
 
-std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramIndex& index, const Layer& layer) {
+std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramIndex& index,
+                                                               const Layer& layer) {
     auto placed = expand_layer(index, layer);
     if (!placed) return std::unexpected(placed.error().chart_display());
     std::vector<ChartTone> tones;
@@ -22,8 +23,8 @@ std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramInde
     return tones;
 }
 
-std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones, float loop_length, float skip,
-                                              float song_length) {
+std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones, float loop_length,
+                                              float skip, float song_length) {
     constexpr float margin = 0.0001f;
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);
@@ -37,8 +38,9 @@ std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones, flo
         first.push_back(kept);
     }
     std::vector<ChartTone> out = first;
-    const bool repeats =
-        std::any_of(first.begin(), first.end(), [&](const ChartTone& tone) { return tone.beat >= start - margin; });
+    const bool repeats = std::any_of(first.begin(), first.end(), [&](const ChartTone& tone) {
+        return tone.beat >= start - margin;
+    });
     if (repeat > margin && repeats) {
         for (std::uint64_t k = 0;; ++k) {
             const float offset = length + static_cast<float>(k) * repeat;

@@ -1,9 +1,9 @@
 #include "game/import/analysis.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "audio/decode/decode.hpp"
 #include "game/import/onset_cache.hpp"
@@ -30,9 +30,9 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     return Analysis{static_cast<float>(seconds), detect(samples, audio_rate, min_gap)};
 }
 
-std::expected<Analysis, std::string> analyze(const std::filesystem::path& path,
-                                             const std::optional<std::filesystem::path>& cache_folder,
-                                             AnalysisSource* source) {
+std::expected<Analysis, std::string> analyze(
+    const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
+    AnalysisSource* source) {
     std::optional<std::filesystem::path> cache_file;
     if (cache_folder) {
         cache_file = *cache_folder / cache_file_name(path);
@@ -46,7 +46,8 @@ std::expected<Analysis, std::string> analyze(const std::filesystem::path& path,
     Analysis analysis = analysis_of(*samples);
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {
-            fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(), written.error());
+            fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(),
+                       written.error());
         }
     }
     if (source) *source = AnalysisSource::Decoded;

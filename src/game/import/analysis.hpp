@@ -13,7 +13,7 @@
 namespace velorin::recording {
 
 struct Analysis {
-    float length = 0;            // seconds: samples / 44100
+    float length = 0;           // seconds: samples / 44100
     std::vector<Onset> onsets;  // in time order
 
     bool operator==(const Analysis&) const = default;
@@ -30,8 +30,8 @@ Analysis analysis_of(std::span<const float> samples, float min_gap = game_min_ga
 // and analysed and the cache file (re)written. A cache file that cannot be
 // written is reported on standard error and the analysis is still returned.
 // Fails with the decoder's text. `source`, when given, is told which it was.
-std::expected<Analysis, std::string> analyze(const std::filesystem::path& path,
-                                             const std::optional<std::filesystem::path>& cache_folder,
-                                             AnalysisSource* source = nullptr);
+std::expected<Analysis, std::string> analyze(
+    const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
+    AnalysisSource* source = nullptr);
 
 }  // namespace velorin::recording

@@ -19,7 +19,7 @@ std::size_t frame_count(std::size_t samples);
 
 // One real forward FFT plan with its buffers; not shared between threads.
 class FrameSpectrum {
-public:
+  public:
     FrameSpectrum();
     ~FrameSpectrum();
     FrameSpectrum(const FrameSpectrum&) = delete;
@@ -29,7 +29,7 @@ public:
     // fit inside `samples`. Valid until the next call.
     std::span<const float> magnitudes(std::span<const float> samples, std::size_t frame);
 
-private:
+  private:
     struct Plan;
     std::unique_ptr<Plan> plan_;
     std::vector<float> window_;

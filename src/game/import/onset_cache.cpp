@@ -1,11 +1,11 @@
 #include "game/import/onset_cache.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "game/chart/float_text.hpp"
 #include "store/files.hpp"
@@ -23,7 +23,8 @@ std::optional<float> number(std::string_view text) {
     float value = 0;
     const char* last = text.data() + text.size();
     const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (text.empty() || error != std::errc{} || end != last || !std::isfinite(value)) return std::nullopt;
+    if (text.empty() || error != std::errc{} || end != last || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -72,7 +73,8 @@ std::string cache_file_name(const std::filesystem::path& recording) {
 }
 
 std::string cache_text(const Analysis& analysis) {
-    std::string text = fmt::format("{}\n{}{}\n", version_line, length_word, shortest_float(analysis.length));
+    std::string text =
+        fmt::format("{}\n{}{}\n", version_line, length_word, shortest_float(analysis.length));
     for (const Onset& onset : analysis.onsets) {
         text += fmt::format("{} {} {}\n", shortest_float(onset.time), shortest_float(onset.pitch),
                             shortest_float(onset.strength));

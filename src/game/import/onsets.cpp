@@ -86,10 +86,11 @@ std::vector<std::size_t> peak_frames(std::span<const float> flux) {
         const std::size_t from = j >= median_reach ? j - median_reach : 0;
         const std::size_t to = std::min(j + median_reach + 1, n);
         const std::size_t count = to - from;
-        std::copy(flux.begin() + static_cast<std::ptrdiff_t>(from), flux.begin() + static_cast<std::ptrdiff_t>(to),
-                  around.begin());
+        std::copy(flux.begin() + static_cast<std::ptrdiff_t>(from),
+                  flux.begin() + static_cast<std::ptrdiff_t>(to), around.begin());
         const auto middle = around.begin() + static_cast<std::ptrdiff_t>(count / 2);
-        std::nth_element(around.begin(), middle, around.begin() + static_cast<std::ptrdiff_t>(count));
+        std::nth_element(around.begin(), middle,
+                         around.begin() + static_cast<std::ptrdiff_t>(count));
         if (static_cast<double>(flux[j]) > median_factor * static_cast<double>(*middle) + offset) {
             peaks.push_back(j);
         }
@@ -101,8 +102,9 @@ float spectrum_pitch(std::span<const float> magnitudes, unsigned rate) {
     const double bin_width = static_cast<double>(rate) / static_cast<double>(frame_size);
     const std::size_t bins = magnitudes.size();
     const auto low = static_cast<std::size_t>(std::ceil(pitch_low_hz / bin_width));
-    const auto high = std::max(low + 1, std::min(static_cast<std::size_t>(std::floor(pitch_high_hz / bin_width)),
-                                                 bins / 4));
+    const auto high = std::max(
+        low + 1,
+        std::min(static_cast<std::size_t>(std::floor(pitch_high_hz / bin_width)), bins / 4));
     const auto level = [&](std::size_t bin) {
         return bin < bins ? std::log1p(static_cast<double>(magnitudes[bin])) : 0.0;
     };
@@ -110,7 +112,8 @@ float spectrum_pitch(std::span<const float> magnitudes, unsigned rate) {
     double best_score = 0.0;
     for (std::size_t l = low; l < high; ++l) {
         double score = 0.0;
-        for (std::size_t h = 0; h < harmonic_weights.size(); ++h) score += harmonic_weights[h] * level(l * (h + 1));
+        for (std::size_t h = 0; h < harmonic_weights.size(); ++h)
+            score += harmonic_weights[h] * level(l * (h + 1));
         if (l == low || score > best_score) {
             best_bin = l;
             best_score = score;
@@ -123,7 +126,8 @@ std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap) {
     std::vector<Onset> kept;
     for (const Onset& onset : onsets) {
         if (!kept.empty() &&
-            static_cast<double>(onset.time) - static_cast<double>(kept.back().time) < static_cast<double>(min_gap)) {
+            static_cast<double>(onset.time) - static_cast<double>(kept.back().time) <
+                static_cast<double>(min_gap)) {
             if (onset.strength > kept.back().strength) kept.back() = onset;
         } else {
             kept.push_back(onset);
@@ -142,8 +146,10 @@ std::vector<Onset> detect(std::span<const float> samples, unsigned rate, float m
     std::vector<Onset> candidates;
     candidates.reserve(peaks.size());
     for (const std::size_t j : peaks) {
-        const double time = static_cast<double>(frame_hop * j + onset_offset) / static_cast<double>(rate);
-        const float pitch = spectrum_pitch(spectrum.magnitudes(samples, std::min(j + pitch_delay_frames, last)), rate);
+        const double time =
+            static_cast<double>(frame_hop * j + onset_offset) / static_cast<double>(rate);
+        const float pitch = spectrum_pitch(
+            spectrum.magnitudes(samples, std::min(j + pitch_delay_frames, last)), rate);
         candidates.push_back(Onset{static_cast<float>(time), pitch, flux[j]});
     }
     return merge_close(candidates, min_gap);

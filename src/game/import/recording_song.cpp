@@ -1,10 +1,10 @@
 #include "game/import/recording_song.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <system_error>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "game/chart/float_text.hpp"
 #include "game/chart/lanes.hpp"
@@ -23,16 +23,20 @@ bool is_control(char c) {
 
 }  // namespace
 
-std::expected<std::string, std::string> program_text(const std::filesystem::path& path, float length) {
+std::expected<std::string, std::string> program_text(const std::filesystem::path& path,
+                                                     float length) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) absolute = path;
     const std::string text = absolute.string();
-    if (text.find('"') != std::string::npos) return std::unexpected(std::string("the file path contains a quote"));
+    if (text.find('"') != std::string::npos)
+        return std::unexpected(std::string("the file path contains a quote"));
     for (const char c : text) {
-        if (is_control(c)) return std::unexpected(std::string("the file path contains a control character"));
+        if (is_control(c))
+            return std::unexpected(std::string("the file path contains a control character"));
     }
-    const std::string seconds = shortest_float(std::isfinite(length) && length > min_length ? length : min_length);
+    const std::string seconds =
+        shortest_float(std::isfinite(length) && length > min_length ? length : min_length);
     return fmt::format(
         "# Songs\n\n## recording\ntempo 60\nlength {0}\nlayer Recording\n\n"
         "# Sounds\n\n## recording\nsample \"{1}\"\n\n"

@@ -21,7 +21,8 @@ inline constexpr std::string_view program_name = "recording.track";
 // double quotes on a line of its own, so a path holding a quote ("the file
 // path contains a quote") or a control character such as a line break ("the
 // file path contains a control character") is refused.
-std::expected<std::string, std::string> program_text(const std::filesystem::path& path, float length);
+std::expected<std::string, std::string> program_text(const std::filesystem::path& path,
+                                                     float length);
 
 // The generated document loaded as a song program; its parse error is
 // returned as text.

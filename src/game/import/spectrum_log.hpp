@@ -29,14 +29,16 @@ inline float log1p_magnitude(float m) {
     const double s = (y - 1.0) / (y + 1.0);
     const double s2 = s * s;
     const double series =
-        s * (2.0 + s2 * (2.0 / 3 + s2 * (2.0 / 5 + s2 * (2.0 / 7 + s2 * (2.0 / 9 + s2 * (2.0 / 11))))));
+        s *
+        (2.0 + s2 * (2.0 / 3 + s2 * (2.0 / 5 + s2 * (2.0 / 7 + s2 * (2.0 / 9 + s2 * (2.0 / 11))))));
     const double result = k * 0.69314718055994530942 + series;
     // Below 2^-24, log1p(m) rounds to m; infinity and values that are not
     // numbers stay as they are. Chosen with a bit mask rather than a branch
     // so that the loop over a spectrum stays vectorised.
     const auto m_bits = std::bit_cast<std::uint32_t>(m);
     const auto result_bits = std::bit_cast<std::uint32_t>(static_cast<float>(result));
-    const std::uint32_t keep = 0u - static_cast<std::uint32_t>((m_bits < 0x33800000u) | (m_bits >= 0x7f800000u));
+    const std::uint32_t keep =
+        0u - static_cast<std::uint32_t>((m_bits < 0x33800000u) | (m_bits >= 0x7f800000u));
     return std::bit_cast<float>((m_bits & keep) | (result_bits & ~keep));
 }
 

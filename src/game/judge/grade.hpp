@@ -20,26 +20,37 @@ struct Judged {
 
 constexpr std::string_view grade_name(Grade grade) {
     switch (grade) {
-    case Grade::Perfect: return "Perfect";
-    case Grade::Great: return "Great";
-    case Grade::Good: return "Good";
-    case Grade::Miss: return "Miss";
+        case Grade::Perfect:
+            return "Perfect";
+        case Grade::Great:
+            return "Great";
+        case Grade::Good:
+            return "Good";
+        case Grade::Miss:
+            return "Miss";
     }
     return "Miss";
 }
 
 constexpr std::string_view rank_name(Rank rank) {
     switch (rank) {
-    case Rank::D: return "D";
-    case Rank::C: return "C";
-    case Rank::B: return "B";
-    case Rank::A: return "A";
-    case Rank::S: return "S";
+        case Rank::D:
+            return "D";
+        case Rank::C:
+            return "C";
+        case Rank::B:
+            return "B";
+        case Rank::A:
+            return "A";
+        case Rank::S:
+            return "S";
     }
     return "D";
 }
 
 // The worse of two grades (Miss is the worst).
-constexpr Grade worse(Grade a, Grade b) { return a > b ? a : b; }
+constexpr Grade worse(Grade a, Grade b) {
+    return a > b ? a : b;
+}
 
 }  // namespace velorin

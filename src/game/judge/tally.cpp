@@ -8,7 +8,9 @@ namespace velorin {
 
 namespace {
 
-float clamp_unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float clamp_unit(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -23,10 +25,20 @@ void Tally::record(Grade grade, const Config& config) {
     float value = 0;
     float change = config.hp_miss;
     switch (grade) {
-    case Grade::Perfect: value = config.perfect_value; change = config.hp_perfect; break;
-    case Grade::Great: value = config.great_value; change = config.hp_great; break;
-    case Grade::Good: value = config.good_value; change = config.hp_good; break;
-    case Grade::Miss: break;
+        case Grade::Perfect:
+            value = config.perfect_value;
+            change = config.hp_perfect;
+            break;
+        case Grade::Great:
+            value = config.great_value;
+            change = config.hp_great;
+            break;
+        case Grade::Good:
+            value = config.good_value;
+            change = config.hp_good;
+            break;
+        case Grade::Miss:
+            break;
     }
     if (grade == Grade::Miss) {
         combo = 0;
@@ -38,7 +50,9 @@ void Tally::record(Grade grade, const Config& config) {
     health = clamp_unit(health + change);
 }
 
-std::uint32_t Tally::judged() const { return counts[0] + counts[1] + counts[2] + counts[3]; }
+std::uint32_t Tally::judged() const {
+    return counts[0] + counts[1] + counts[2] + counts[3];
+}
 
 float Tally::accuracy() const {
     const std::uint32_t n = judged();

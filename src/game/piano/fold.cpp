@@ -51,8 +51,10 @@ std::int32_t choose_base(const std::vector<std::int32_t>& pitches) {
         if (have_previous && pitch == previous) continue;
         have_previous = true;
         previous = pitch;
-        const std::int64_t lowest = first + 12 * std::max<std::int64_t>(0, -floor_div(first - (pitch - span), 12));
-        for (std::int64_t base = lowest; base <= pitch && base <= hi; base += 12) candidates.push_back(base);
+        const std::int64_t lowest =
+            first + 12 * std::max<std::int64_t>(0, -floor_div(first - (pitch - span), 12));
+        for (std::int64_t base = lowest; base <= pitch && base <= hi; base += 12)
+            candidates.push_back(base);
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

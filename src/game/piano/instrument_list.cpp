@@ -62,7 +62,9 @@ std::expected<std::vector<Instrument>, std::string> parse_instruments(std::strin
     return list;
 }
 
-std::expected<std::vector<Instrument>, std::string> instruments() { return parse_instruments(builtin_instruments); }
+std::expected<std::vector<Instrument>, std::string> instruments() {
+    return parse_instruments(builtin_instruments);
+}
 
 const Instrument* find(const std::vector<Instrument>& list, std::string_view name) {
     for (const Instrument& instrument : list) {

@@ -13,8 +13,14 @@ inline constexpr std::uint32_t white_count = 18;
 // Whether piano key k (0..29, counted from the C at the base) is a black key.
 constexpr bool is_black(std::uint32_t key) {
     switch (key % 12) {
-    case 1: case 3: case 6: case 8: case 10: return true;
-    default: return false;
+        case 1:
+        case 3:
+        case 6:
+        case 8:
+        case 10:
+            return true;
+        default:
+            return false;
     }
 }
 

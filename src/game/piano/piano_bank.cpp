@@ -16,7 +16,8 @@ const std::string_view piano_bank_text =
     "\n"
     "## Description\n"
     "\n"
-    "Fallback sounds for piano mode, named like the music sounds of the assets: a song's own sound of the "
+    "Fallback sounds for piano mode, named like the music sounds of the assets: a song's own sound "
+    "of the "
     "same name wins. How long a held key rings is set in the instrument list.\n"
     "\n"
     "# Sounds\n"
@@ -113,7 +114,8 @@ std::optional<std::string> song_default(const SongProgram& program) {
 std::expected<void, std::string> apply_to_song(SongProgram& program, std::string_view sound) {
     // Both failures are found before anything changes: the program is left as it was.
     auto& layers = program.document.sections.layers;
-    if (!layers.get(chart_layer)) return std::unexpected("no " + std::string(chart_layer) + " layer");
+    if (!layers.get(chart_layer))
+        return std::unexpected("no " + std::string(chart_layer) + " layer");
     auto merged = merged_sounds(program);
     if (!merged) return std::unexpected(merged.error());
     program.document.sections.sounds = std::move(*merged);

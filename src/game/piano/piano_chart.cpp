@@ -8,8 +8,8 @@
 
 #include "game/chart/build.hpp"
 #include "game/chart/tones.hpp"
-#include "song/expand/program_index.hpp"
 #include "game/piano/keyboard.hpp"
+#include "song/expand/program_index.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -52,7 +52,8 @@ std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, f
     notes.reserve(tones.size());
     for (std::size_t i = 0; i < tones.size(); ++i) {
         const float start = static_cast<float>(timing->tempo.seconds_at(tones[i].beat));
-        const float end = static_cast<float>(timing->tempo.seconds_at(tones[i].beat + tones[i].duration));
+        const float end =
+            static_cast<float>(timing->tempo.seconds_at(tones[i].beat + tones[i].duration));
         const auto [key, moved] = fold(pitches[i], chart.base);
         if (moved) ++chart.moved;
         notes.push_back(PianoNote{end - start >= hold_min, end, key, start});

@@ -11,10 +11,10 @@ namespace velorin {
 struct SongProgram;
 
 struct PianoNote {
-    bool hold = false;  // held long enough to be a hold
-    float end = 0;      // seconds
+    bool hold = false;      // held long enough to be a hold
+    float end = 0;          // seconds
     std::uint32_t key = 0;  // 0..29
-    float start = 0;    // seconds
+    float start = 0;        // seconds
 };
 
 struct PianoChart {

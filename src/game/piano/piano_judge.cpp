@@ -83,7 +83,9 @@ std::vector<KeyJudged> PianoJudge::advance(float time) {
     return events;
 }
 
-Rank PianoJudge::rank() const { return rank_for(accuracy(), config_); }
+Rank PianoJudge::rank() const {
+    return rank_for(accuracy(), config_);
+}
 
 std::uint32_t PianoJudge::score() const {
     return score_for(tally_.points, notes_.size(), config_.max_score);
@@ -96,6 +98,8 @@ float PianoJudge::end_time() const {
     return last + config_.end_pad;
 }
 
-bool PianoJudge::finished(float time) const { return all_done() && time >= end_time(); }
+bool PianoJudge::finished(float time) const {
+    return all_done() && time >= end_time();
+}
 
 }  // namespace velorin

@@ -25,7 +25,7 @@ struct KeyJudged {
 enum class NoteState : std::uint8_t { Open, Holding, Done };
 
 class PianoJudge {
-public:
+  public:
     PianoJudge(const PianoChart& chart, const Config& config);
 
     // Judges a press of `key`: the first open note on the key among those that
@@ -64,7 +64,7 @@ public:
     float length() const { return length_; }
     const Config& config() const { return config_; }
 
-private:
+  private:
     void finish(std::size_t index, Grade grade);
     void skip_done();
 

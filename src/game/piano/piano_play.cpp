@@ -6,8 +6,8 @@ namespace velorin {
 
 namespace {
 
-constexpr float flash_fall = 0.18f;         // seconds a key flash takes to fade
-constexpr float bot_hold_early = 0.03f;     // the autopilot lets a hold go this much before its end
+constexpr float flash_fall = 0.18f;      // seconds a key flash takes to fade
+constexpr float bot_hold_early = 0.03f;  // the autopilot lets a hold go this much before its end
 constexpr float bot_tap_length = 0.08f;
 constexpr float bot_shortest_press = 0.04f;
 
@@ -20,7 +20,8 @@ PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
       clock_(-config.lead_in),
       fall_time_(config.fall_time) {}
 
-std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program, const Config& config) {
+std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program,
+                                                              const Config& config) {
     auto chart = piano_chart(program, default_hold_min);
     if (!chart) return std::unexpected(chart.error());
     return PianoPlay(*chart, config);
@@ -61,7 +62,8 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
         if (down_[event.key] == event.down) continue;
         down_[event.key] = event.down;
         if (sound) sound->changed(event.key, event.down);
-        const auto judged = event.down ? judge_.press(event.key, clock_) : judge_.release(event.key, clock_);
+        const auto judged =
+            event.down ? judge_.press(event.key, clock_) : judge_.release(event.key, clock_);
         if (judged) events.push_back(*judged);
     }
     for (const KeyJudged& missed : judge_.advance(clock_)) events.push_back(missed);

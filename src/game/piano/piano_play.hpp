@@ -22,7 +22,7 @@ namespace velorin {
 // sounding side releases the key's voice on any change and starts a new one
 // on a key going down.
 class KeySound {
-public:
+  public:
     virtual ~KeySound() = default;
     virtual void changed(std::uint32_t key, bool down) = 0;
     // Every voice stops at once.
@@ -30,10 +30,11 @@ public:
 };
 
 class PianoPlay {
-public:
+  public:
     PianoPlay(const PianoChart& chart, const Config& config);
     // The piano chart of the program's "Lead" layer with the standard hold length.
-    static std::expected<PianoPlay, std::string> from_program(const SongProgram& program, const Config& config);
+    static std::expected<PianoPlay, std::string> from_program(const SongProgram& program,
+                                                              const Config& config);
 
     // Offers a physical key (named as the window layer reports it). Returns
     // whether piano mode took it; with the autopilot on it takes none.
@@ -64,7 +65,7 @@ public:
     float clock() const { return clock_; }
     float fall_time() const { return fall_time_; }
 
-private:
+  private:
     struct KeyEvent {
         std::uint32_t key;
         bool down;

@@ -21,44 +21,46 @@ namespace velorin {
 // Piano sounds by name (the built-in bank merged with a song's own); drawn
 // waves and samples come from the song's program when one is given.
 class PianoSoundBank : public SoundBank {
- public:
-  PianoSoundBank(SectionList<Sound> sounds, const SongProgram* program) : sounds_(std::move(sounds)), program_(program) {}
-  const Sound* find_sound(std::string_view name) const override { return sounds_.get(name); }
-  const Sample* find_sample(std::string_view name) const override;
-  const std::vector<WavePoint>* find_wave(std::string_view name) const override;
+  public:
+    PianoSoundBank(SectionList<Sound> sounds, const SongProgram* program)
+        : sounds_(std::move(sounds)), program_(program) {}
+    const Sound* find_sound(std::string_view name) const override { return sounds_.get(name); }
+    const Sample* find_sample(std::string_view name) const override;
+    const std::vector<WavePoint>* find_wave(std::string_view name) const override;
 
- private:
-  SectionList<Sound> sounds_;
-  const SongProgram* program_;
+  private:
+    SectionList<Sound> sounds_;
+    const SongProgram* program_;
 };
 
 class PianoVoices : public KeySound {
- public:
-  // `gain` scales every voice (the master gain of the volume setting).
-  PianoVoices(SoundSystem& system, const SoundBank& bank, Instrument instrument, std::int32_t base, float gain);
-  ~PianoVoices() override;
+  public:
+    // `gain` scales every voice (the master gain of the volume setting).
+    PianoVoices(SoundSystem& system, const SoundBank& bank, Instrument instrument,
+                std::int32_t base, float gain);
+    ~PianoVoices() override;
 
-  void changed(std::uint32_t key, bool down) override;
-  void silence() override;
-  // One game step: every sounding voice ages by `dt` and fades as
-  // max(1 − age/fade, 0)² when the instrument has a fade.
-  void advance(float dt);
+    void changed(std::uint32_t key, bool down) override;
+    void silence() override;
+    // One game step: every sounding voice ages by `dt` and fades as
+    // max(1 − age/fade, 0)² when the instrument has a fade.
+    void advance(float dt);
 
-  bool sounding(std::uint32_t key) const { return key < piano_keys && voices_[key].has_value(); }
-  void set_gain(float gain) { gain_ = gain; }
+    bool sounding(std::uint32_t key) const { return key < piano_keys && voices_[key].has_value(); }
+    void set_gain(float gain) { gain_ = gain; }
 
- private:
-  struct Sounding {
-    VoiceHandle handle;
-    float age = 0.0f;
-  };
+  private:
+    struct Sounding {
+        VoiceHandle handle;
+        float age = 0.0f;
+    };
 
-  SoundSystem& system_;
-  const SoundBank& bank_;
-  Instrument instrument_;
-  std::int32_t base_;
-  float gain_;
-  std::array<std::optional<Sounding>, piano_keys> voices_{};
+    SoundSystem& system_;
+    const SoundBank& bank_;
+    Instrument instrument_;
+    std::int32_t base_;
+    float gain_;
+    std::array<std::optional<Sounding>, piano_keys> voices_{};
 };
 
 }  // namespace velorin

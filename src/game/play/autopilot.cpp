@@ -10,7 +10,9 @@ float autopilot_target(std::size_t index, float note_time) {
     return note_time + spread + late;
 }
 
-bool autopilot_skips(std::size_t index) { return index % 23 == 5; }
+bool autopilot_skips(std::size_t index) {
+    return index % 23 == 5;
+}
 
 std::array<bool, 4> autopilot_lanes(const Play& play, float clock) {
     std::array<bool, 4> lanes{};

@@ -46,22 +46,31 @@ std::vector<Judged> Play::advance(float time) {
     }
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         std::size_t& cursor = cursors_[lane];
-        while (cursor < notes_.size() && !(notes_[cursor].lane == lane && !grades_[cursor])) ++cursor;
+        while (cursor < notes_.size() && !(notes_[cursor].lane == lane && !grades_[cursor]))
+            ++cursor;
     }
     return misses;
 }
 
-bool Play::all_judged() const { return ungraded_ == 0; }
+bool Play::all_judged() const {
+    return ungraded_ == 0;
+}
 
-Rank Play::rank() const { return rank_for(accuracy(), config_); }
+Rank Play::rank() const {
+    return rank_for(accuracy(), config_);
+}
 
-std::uint32_t Play::score() const { return score_for(tally_.points, notes_.size(), config_.max_score); }
+std::uint32_t Play::score() const {
+    return score_for(tally_.points, notes_.size(), config_.max_score);
+}
 
 float Play::end_time() const {
     if (notes_.empty()) return length_ + config_.end_pad;
     return notes_.back().time + config_.end_pad;
 }
 
-bool Play::finished(float time) const { return all_judged() && time >= end_time(); }
+bool Play::finished(float time) const {
+    return all_judged() && time >= end_time();
+}
 
 }  // namespace velorin

@@ -15,7 +15,7 @@
 namespace velorin {
 
 class Play {
-public:
+  public:
     Play(const Chart& chart, const Config& config);
 
     // Judges a press of `lane` at song time `time` against the lane's next
@@ -46,7 +46,7 @@ public:
     float length() const { return length_; }
     const Config& config() const { return config_; }
 
-private:
+  private:
     std::vector<ChartNote> notes_;
     std::vector<std::optional<Grade>> grades_;
     std::array<std::size_t, 4> cursors_{};

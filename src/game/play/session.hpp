@@ -10,7 +10,7 @@
 namespace velorin {
 
 class Session {
-public:
+  public:
     explicit Session(Play play) : run_(std::move(play)) {}
     explicit Session(PianoPlay piano) : run_(std::move(piano)) {}
 
@@ -30,7 +30,7 @@ public:
     float end_time() const;
     bool finished(float time) const;
 
-private:
+  private:
     // The judge of either run.
     template <class F>
     decltype(auto) judged(F&& read) const {

@@ -1,11 +1,11 @@
 #include "game/songs/library.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "document/text.hpp"
 #include "game/chart/build.hpp"
@@ -28,7 +28,8 @@ std::string file_name_of(const std::filesystem::path& path) {
     return is_valid_utf8(name) ? name : std::string("song");
 }
 
-std::optional<Chart> program_song_chart(const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
+std::optional<Chart> program_song_chart(const std::filesystem::path& path,
+                                        std::expected<SongProgram, std::string> program) {
     if (!program) {
         skip(path, program.error());
         return std::nullopt;
@@ -42,7 +43,8 @@ std::optional<Chart> program_song_chart(const std::filesystem::path& path, std::
     return *std::move(chart);
 }
 
-std::optional<Chart> recording_chart(const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
+std::optional<Chart> recording_chart(const std::filesystem::path& path,
+                                     const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
     if (!analysis) {
         skip(path, analysis.error());
@@ -59,8 +61,12 @@ std::optional<Chart> recording_chart(const std::filesystem::path& path, const st
 
 }  // namespace
 
-std::filesystem::path user_songs(const std::filesystem::path& save_dir) { return save_dir / "songs"; }
-std::filesystem::path onset_cache(const std::filesystem::path& save_dir) { return save_dir / "onset-cache"; }
+std::filesystem::path user_songs(const std::filesystem::path& save_dir) {
+    return save_dir / "songs";
+}
+std::filesystem::path onset_cache(const std::filesystem::path& save_dir) {
+    return save_dir / "onset-cache";
+}
 
 std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
                               const std::optional<std::filesystem::path>& cache) {
@@ -86,32 +92,38 @@ std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (const auto format = SongFormat::of(it->path())) found.emplace_back(it->path(), *format);
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first.native() < b.first.native(); });
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first.native() < b.first.native(); });
     std::vector<Listing> listings;
     for (const auto& [path, format] : found) {
-        if (auto song = load_song(path, format, cache)) listings.push_back(Listing{*std::move(song), source, format});
+        if (auto song = load_song(path, format, cache))
+            listings.push_back(Listing{*std::move(song), source, format});
     }
     return listings;
 }
 
-std::vector<Listing> library(const std::filesystem::path& music, const std::optional<std::filesystem::path>& save_dir,
+std::vector<Listing> library(const std::filesystem::path& music,
+                             const std::optional<std::filesystem::path>& save_dir,
                              const std::optional<std::filesystem::path>& extra) {
     std::optional<std::filesystem::path> cache;
     if (save_dir) cache = onset_cache(*save_dir);
     std::vector<Listing> all = scan_folder(music, SongSource::Assets, cache);
     if (save_dir) {
         auto imported = scan_folder(user_songs(*save_dir), SongSource::Imported, cache);
-        all.insert(all.end(), std::make_move_iterator(imported.begin()), std::make_move_iterator(imported.end()));
+        all.insert(all.end(), std::make_move_iterator(imported.begin()),
+                   std::make_move_iterator(imported.end()));
     }
     if (extra) {
         auto more = scan_folder(*extra, SongSource::Extra, cache);
-        all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        all.insert(all.end(), std::make_move_iterator(more.begin()),
+                   std::make_move_iterator(more.end()));
     }
     std::vector<Listing> kept;
     std::set<std::string, std::less<>> seen;
     for (Listing& listing : all) {
         if (!seen.insert(listing.song.file_name).second) {
-            skip(listing.song.path, fmt::format("a song named {} is already listed", listing.song.file_name));
+            skip(listing.song.path,
+                 fmt::format("a song named {} is already listed", listing.song.file_name));
             continue;
         }
         kept.push_back(std::move(listing));
@@ -122,18 +134,23 @@ std::vector<Listing> library(const std::filesystem::path& music, const std::opti
 std::expected<Listing, std::string> import_file(const std::filesystem::path& path,
                                                 const std::filesystem::path& save_dir) {
     const auto format = SongFormat::of(path);
-    if (!format) return std::unexpected(fmt::format("{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
-    if (!path.has_filename()) return std::unexpected(fmt::format("{} has no file name", path.string()));
+    if (!format)
+        return std::unexpected(fmt::format(
+            "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
+    if (!path.has_filename())
+        return std::unexpected(fmt::format("{} has no file name", path.string()));
     const std::filesystem::path folder = user_songs(save_dir);
     const std::filesystem::path destination = folder / path.filename();
     if (destination != path) {
-        if (auto copied = files::copy(path, destination); !copied) return std::unexpected(copied.error());
+        if (auto copied = files::copy(path, destination); !copied)
+            return std::unexpected(copied.error());
     }
     if (const auto settings = ChartSettings::path_for(path)) {
         std::error_code ec;
         const std::filesystem::path settings_copy = folder / settings->filename();
         if (std::filesystem::is_regular_file(*settings, ec) && settings_copy != *settings) {
-            if (auto copied = files::copy(*settings, settings_copy); !copied) return std::unexpected(copied.error());
+            if (auto copied = files::copy(*settings, settings_copy); !copied)
+                return std::unexpected(copied.error());
         }
     }
     auto song = load_song(destination, *format, onset_cache(save_dir));
@@ -144,7 +161,8 @@ std::expected<Listing, std::string> import_file(const std::filesystem::path& pat
 SongMode song_mode(const SongProgram& program, const ChartSettings& settings) {
     if (settings.mode) return *settings.mode;
     const Meta& meta = program.document.meta;
-    if (std::find(meta.tags.begin(), meta.tags.end(), "piano-mode") != meta.tags.end()) return SongMode::Piano;
+    if (std::find(meta.tags.begin(), meta.tags.end(), "piano-mode") != meta.tags.end())
+        return SongMode::Piano;
     std::string description = meta.description;
     for (char& c : description) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (description.find("piano-mode piece") != std::string::npos) return SongMode::Piano;

@@ -44,7 +44,8 @@ std::filesystem::path onset_cache(const std::filesystem::path& save_dir);
 // The songs of the music folder, then of the save directory's songs folder,
 // then of the extra folder, without repeated file names (the first wins:
 // "Skipping {path}: a song named {file name} is already listed").
-std::vector<Listing> library(const std::filesystem::path& music, const std::optional<std::filesystem::path>& save_dir,
+std::vector<Listing> library(const std::filesystem::path& music,
+                             const std::optional<std::filesystem::path>& save_dir,
                              const std::optional<std::filesystem::path>& extra);
 
 // The songs of one folder (not recursive), in the byte order of their paths;

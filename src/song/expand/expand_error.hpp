@@ -17,18 +17,18 @@ inline constexpr std::size_t max_subtrack_depth = 256;
 inline constexpr std::size_t max_expansion_work = 16 * max_placed_notes;
 
 struct ExpandError {
-  enum class Kind { motif, layer, cycle, tuning, scale, too_many_notes, too_deep };
-  Kind kind = Kind::layer;
-  std::string name;  // the unknown or cyclic name; for the limits, the expanded layer
+    enum class Kind { motif, layer, cycle, tuning, scale, too_many_notes, too_deep };
+    Kind kind = Kind::layer;
+    std::string name;  // the unknown or cyclic name; for the limits, the expanded layer
 
-  // The limits' messages: "layer '{}' places more than {} notes" and
-  // "subtracks of layer '{}' nest deeper than {} layers"; for the name
-  // errors the player's wording ("unknown motif '{}'").
-  std::string display() const;
-  // The chart's wording of the name errors ("unknown motif {}", "cyclic
-  // subtrack {}"); the limits read as in `display`.
-  std::string chart_display() const;
-  bool operator==(const ExpandError&) const = default;
+    // The limits' messages: "layer '{}' places more than {} notes" and
+    // "subtracks of layer '{}' nest deeper than {} layers"; for the name
+    // errors the player's wording ("unknown motif '{}'").
+    std::string display() const;
+    // The chart's wording of the name errors ("unknown motif {}", "cyclic
+    // subtrack {}"); the limits read as in `display`.
+    std::string chart_display() const;
+    bool operator==(const ExpandError&) const = default;
 };
 
 }  // namespace velorin

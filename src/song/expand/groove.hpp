@@ -13,7 +13,9 @@ namespace velorin {
 // 32-bit FNV-1a (offset basis 0x811c9dc5, prime 16777619).
 std::uint32_t fnv1a(std::string_view text);
 // Swaps the two 16-bit halves.
-constexpr std::uint32_t rotate16(std::uint32_t x) { return (x << 16) | (x >> 16); }
+constexpr std::uint32_t rotate16(std::uint32_t x) {
+    return (x << 16) | (x >> 16);
+}
 
 // The seed of a note's random offsets: fnv1a(sound) ^ rotate16(bits of the
 // pitch) ^ bits of the start. Humanize adds its own seed and salt on top.

@@ -11,15 +11,15 @@ namespace velorin {
 //   ease-out sin(t*pi/2)
 //   ease     (1 - cos(t*pi))/2      (the default wherever a curve is optional)
 struct Curve {
-  bool ease_in = true;
-  bool ease_out = true;
+    bool ease_in = true;
+    bool ease_out = true;
 
-  // s(t) for t in [0, 1].
-  float shape(float t) const;
-  // a + (b - a)*s(t), computed as one fused multiply-add.
-  float interpolate(float a, float b, float t) const;
+    // s(t) for t in [0, 1].
+    float shape(float t) const;
+    // a + (b - a)*s(t), computed as one fused multiply-add.
+    float interpolate(float a, float b, float t) const;
 
-  bool operator==(const Curve&) const = default;
+    bool operator==(const Curve&) const = default;
 };
 
 inline constexpr Curve kLinear{false, false};

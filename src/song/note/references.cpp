@@ -4,8 +4,12 @@
 
 namespace velorin {
 
-void Sound::rename_references(const RenameMap& map) { rename_sound_references(*this, map); }
+void Sound::rename_references(const RenameMap& map) {
+    rename_sound_references(*this, map);
+}
 
-void Layer::rename_references(const RenameMap& map) { rename_layer_references(*this, map); }
+void Layer::rename_references(const RenameMap& map) {
+    rename_layer_references(*this, map);
+}
 
 }  // namespace velorin

@@ -1,51 +1,48 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "document/parse_error.hpp"
 #include "document/section.hpp"
 #include "document/text.hpp"
 
-#include <optional>
-#include <string>
-
 namespace velorin {
 
 // Part of a recording in seconds; an absent end runs to the recording's end.
 struct SampleTrim {
-  float start = 0.0f;
-  std::optional<float> end;
+    float start = 0.0f;
+    std::optional<float> end;
 
-  bool operator==(const SampleTrim&) const = default;
+    bool operator==(const SampleTrim&) const = default;
 };
 
 struct SampleLoop {
-  float start = 0.0f;  // seconds
-  float end = 0.0f;    // seconds, > start
+    float start = 0.0f;  // seconds
+    float end = 0.0f;    // seconds, > start
 
-  bool operator==(const SampleLoop&) const = default;
+    bool operator==(const SampleLoop&) const = default;
 };
 
 // A recording of the `Samples` section.
 struct Sample {
-  std::string file;  // path as written (relative to the track's folder)
-  std::optional<SampleTrim> trim;
-  float stretch = 1.0f;  // > 0
-  bool reverse = false;
-  float gain = 1.0f;
-  float fade_in = 0.0f;   // seconds, >= 0
-  float fade_out = 0.0f;  // seconds, >= 0
-  std::optional<SampleLoop> loop;
+    std::string file;  // path as written (relative to the track's folder)
+    std::optional<SampleTrim> trim;
+    float stretch = 1.0f;  // > 0
+    bool reverse = false;
+    float gain = 1.0f;
+    float fade_in = 0.0f;   // seconds, >= 0
+    float fade_out = 0.0f;  // seconds, >= 0
+    std::optional<SampleLoop> loop;
 
-
-  // Entry of a track section: read from the entry's lines (errors carry the
-  // line inside the entry), written back by the track writer, and renamed
-  // when an aliased import qualifies colliding names.
-  static std::expected<Sample, ParseError> parse(const Lines& lines);
-  void serialize(std::string& out) const;
-  void rename_references(const RenameMap&) {}  // refers to no other entry
-  bool operator==(const Sample&) const = default;
+    // Entry of a track section: read from the entry's lines (errors carry the
+    // line inside the entry), written back by the track writer, and renamed
+    // when an aliased import qualifies colliding names.
+    static std::expected<Sample, ParseError> parse(const Lines& lines);
+    void serialize(std::string& out) const;
+    void rename_references(const RenameMap&) {}  // refers to no other entry
+    bool operator==(const Sample&) const = default;
 };
 
 }  // namespace velorin

@@ -5,9 +5,9 @@
 namespace velorin {
 
 struct Subtitle {
-  float beat = 0.0f;
-  std::string text;
-  bool operator==(const Subtitle&) const = default;
+    float beat = 0.0f;
+    std::string text;
+    bool operator==(const Subtitle&) const = default;
 };
 
 }  // namespace velorin

@@ -12,11 +12,11 @@ namespace velorin {
 // span that starts at this point and runs to the next one; the last point's
 // curve only matters for the wrap-around of a periodic wave.
 struct WavePoint {
-  float x = 0.0f;
-  float y = 0.0f;
-  Curve curve = kEase;
+    float x = 0.0f;
+    float y = 0.0f;
+    Curve curve = kEase;
 
-  bool operator==(const WavePoint&) const = default;
+    bool operator==(const WavePoint&) const = default;
 };
 
 // Breakpoint evaluation: held flat before the first and after the last point.

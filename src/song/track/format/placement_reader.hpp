@@ -1,9 +1,9 @@
 #pragma once
 // Placements inside a layer: "motif ..." and "subtrack ..." lines and the
 // indented note overrides and trims under them.
-#include <expected>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -24,10 +24,10 @@ std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view tex
 
 // The overrides and trim of one placement while its indented lines are read.
 struct PlacementBody {
-  std::vector<NoteOverride>& overrides;
-  std::optional<PlacementTrim>& trim;
-  // Note index to its position in `overrides`.
-  std::unordered_map<std::uint32_t, std::size_t> positions;
+    std::vector<NoteOverride>& overrides;
+    std::optional<PlacementTrim>& trim;
+    // Note index to its position in `overrides`.
+    std::unordered_map<std::uint32_t, std::size_t> positions;
 };
 
 // An indented "note <index> <field> <value> ..." or "trim <from> <count>" line.

@@ -13,68 +13,68 @@
 namespace velorin::track {
 
 class ParseError {
- public:
-  struct Line {
-    std::size_t line = 0;  // 1-based within the entry
-    std::string message;
-    bool operator==(const Line&) const = default;
-  };
-  struct Document {
-    std::string message;
-    bool operator==(const Document&) const = default;
-  };
-  struct ImportRead {
-    std::string path;
-    std::string error;
-    bool operator==(const ImportRead&) const = default;
-  };
-  struct ImportDownload {
-    std::string url;
-    std::string message;
-    bool operator==(const ImportDownload&) const = default;
-  };
-  using Variant = std::variant<Line, Document, ImportRead, ImportDownload>;
+  public:
+    struct Line {
+        std::size_t line = 0;  // 1-based within the entry
+        std::string message;
+        bool operator==(const Line&) const = default;
+    };
+    struct Document {
+        std::string message;
+        bool operator==(const Document&) const = default;
+    };
+    struct ImportRead {
+        std::string path;
+        std::string error;
+        bool operator==(const ImportRead&) const = default;
+    };
+    struct ImportDownload {
+        std::string url;
+        std::string message;
+        bool operator==(const ImportDownload&) const = default;
+    };
+    using Variant = std::variant<Line, Document, ImportRead, ImportDownload>;
 
-  ParseError(Line v) : value_(std::move(v)) {}
-  ParseError(Document v) : value_(std::move(v)) {}
-  ParseError(ImportRead v) : value_(std::move(v)) {}
-  ParseError(ImportDownload v) : value_(std::move(v)) {}
+    ParseError(Line v) : value_(std::move(v)) {}
+    ParseError(Document v) : value_(std::move(v)) {}
+    ParseError(ImportRead v) : value_(std::move(v)) {}
+    ParseError(ImportDownload v) : value_(std::move(v)) {}
 
-  static ParseError line(std::size_t line, std::string message) {
-    return Line{line, std::move(message)};
-  }
-  static ParseError document(std::string message) { return Document{std::move(message)}; }
-  static ParseError import_read(std::string path, std::string error) {
-    return ImportRead{std::move(path), std::move(error)};
-  }
-  static ParseError import_download(std::string url, std::string message) {
-    return ImportDownload{std::move(url), std::move(message)};
-  }
+    static ParseError line(std::size_t line, std::string message) {
+        return Line{line, std::move(message)};
+    }
+    static ParseError document(std::string message) { return Document{std::move(message)}; }
+    static ParseError import_read(std::string path, std::string error) {
+        return ImportRead{std::move(path), std::move(error)};
+    }
+    static ParseError import_download(std::string url, std::string message) {
+        return ImportDownload{std::move(url), std::move(message)};
+    }
 
-  // "line {line}: {message}", "{message}", "import '{path}': read error: {error}"
-  // or "import download '{url}': {message}".
-  std::string display() const;
+    // "line {line}: {message}", "{message}", "import '{path}': read error: {error}"
+    // or "import download '{url}': {message}".
+    std::string display() const;
 
-  const Variant& value() const { return value_; }
-  template <class V>
-  const V* get_if() const {
-    return std::get_if<V>(&value_);
-  }
-  bool operator==(const ParseError&) const = default;
+    const Variant& value() const { return value_; }
+    template <class V>
+    const V* get_if() const {
+        return std::get_if<V>(&value_);
+    }
+    bool operator==(const ParseError&) const = default;
 
- private:
-  Variant value_;
+  private:
+    Variant value_;
 };
 
 // A structure error of a layer body, reported at the offending line.
 struct LayerBodyError {
-  enum class Kind { CurveWithoutNote, OverrideWithoutPlacement };
-  Kind kind = Kind::CurveWithoutNote;
+    enum class Kind { CurveWithoutNote, OverrideWithoutPlacement };
+    Kind kind = Kind::CurveWithoutNote;
 
-  // "indented pitch/volume curve without a preceding note" or
-  // "indented override without a preceding motif or subtrack instance".
-  std::string display() const;
-  bool operator==(const LayerBodyError&) const = default;
+    // "indented pitch/volume curve without a preceding note" or
+    // "indented override without a preceding motif or subtrack instance".
+    std::string display() const;
+    bool operator==(const LayerBodyError&) const = default;
 };
 
 // The document-layer error for a message at an entry line: a `SectionAt`

@@ -21,36 +21,36 @@
 namespace velorin {
 
 struct TrackSections : SectionSet<TrackSections> {
-  SectionList<Song> songs{"Songs"};
-  SectionList<Layer> layers{"Layers"};
-  SectionList<Sound> sounds{"Sounds"};
-  SectionList<Sample> samples{"Samples"};
-  SectionList<Tuning> tunings{"Tunings"};
-  SectionList<Scale> scales{"Scales"};
-  SectionList<Wave> waves{"Waves"};
-  SectionList<SubtitleTrack> subtitles{"Subtitles"};
-  SectionList<Motif> motifs{"Motifs"};
-  SectionList<Snapshot> snapshots{"Snapshots"};
-  SectionList<ReverbPreset> reverb{"Reverb"};
+    SectionList<Song> songs{"Songs"};
+    SectionList<Layer> layers{"Layers"};
+    SectionList<Sound> sounds{"Sounds"};
+    SectionList<Sample> samples{"Samples"};
+    SectionList<Tuning> tunings{"Tunings"};
+    SectionList<Scale> scales{"Scales"};
+    SectionList<Wave> waves{"Waves"};
+    SectionList<SubtitleTrack> subtitles{"Subtitles"};
+    SectionList<Motif> motifs{"Motifs"};
+    SectionList<Snapshot> snapshots{"Snapshots"};
+    SectionList<ReverbPreset> reverb{"Reverb"};
 
-  auto lists() {
-    return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
-                    snapshots, reverb);
-  }
-  auto lists() const {
-    return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
-                    snapshots, reverb);
-  }
+    auto lists() {
+        return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
+                        snapshots, reverb);
+    }
+    auto lists() const {
+        return std::tie(songs, layers, sounds, samples, tunings, scales, waves, subtitles, motifs,
+                        snapshots, reverb);
+    }
 
-  // As the generic set does, then every layer takes its entry's name.
-  std::expected<bool, ParseError> try_parse_into(const Block& block);
-  void apply_renames(const RenameMap& map);
+    // As the generic set does, then every layer takes its entry's name.
+    std::expected<bool, ParseError> try_parse_into(const Block& block);
+    void apply_renames(const RenameMap& map);
 
-  bool operator==(const TrackSections&) const = default;
+    bool operator==(const TrackSections&) const = default;
 
- private:
-  // Every layer from index `from` on takes its entry's name.
-  void sync_layer_names(std::size_t from = 0);
+  private:
+    // Every layer from index `from` on takes its entry's name.
+    void sync_layer_names(std::size_t from = 0);
 };
 
 using TrackDocument = Document<TrackSections>;

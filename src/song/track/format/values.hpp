@@ -33,8 +33,7 @@ std::expected<float, Message> parse_finite(std::string_view token, std::string_v
 
 // Decimal digits with an optional '+'; nothing when the token is not one or
 // exceeds `max`.
-std::optional<std::uint64_t> parse_whole(std::string_view token,
-                                         std::uint64_t max = UINT64_MAX);
+std::optional<std::uint64_t> parse_whole(std::string_view token, std::uint64_t max = UINT64_MAX);
 
 // A whole number > 0: "invalid positive integer for {label}: '{token}'".
 std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view token,
@@ -63,27 +62,27 @@ std::expected<std::vector<WavePoint>, Message> parse_point_list(std::string_view
 // Quoted text: the text must start with '"'; gives the text up to the next
 // '"' and the rest after it, or nothing when the closing quote is missing.
 struct Quoted {
-  std::string_view text;
-  std::string_view rest;
+    std::string_view text;
+    std::string_view rest;
 };
 std::optional<Quoted> parse_quoted(std::string_view text);
 
 // Walks the white-space separated words of a line, with access to the
 // untouched rest (for quoted text and point lists).
 class Words {
- public:
-  explicit Words(std::string_view text);
+  public:
+    explicit Words(std::string_view text);
 
-  bool done() const { return rest_.empty(); }
-  // The next word, or "" at the end.
-  std::string_view next();
-  std::string_view peek() const;
-  // Everything not yet taken, trimmed.
-  std::string_view rest() const { return rest_; }
-  void set_rest(std::string_view rest);
+    bool done() const { return rest_.empty(); }
+    // The next word, or "" at the end.
+    std::string_view next();
+    std::string_view peek() const;
+    // Everything not yet taken, trimmed.
+    std::string_view rest() const { return rest_; }
+    void set_rest(std::string_view rest);
 
- private:
-  std::string_view rest_;
+  private:
+    std::string_view rest_;
 };
 
 }  // namespace velorin::track

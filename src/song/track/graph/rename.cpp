@@ -33,7 +33,8 @@ void rename_layer_references(Layer& layer, const RenameMap& map) {
     rename_optional(layer.tuning, map);
     rename_optional(layer.scale, map);
     for (auto& effect : layer.effects) {
-        if (auto* preset = std::get_if<ReverbPresetEffect>(&effect)) velorin::rename(preset->preset, map);
+        if (auto* preset = std::get_if<ReverbPresetEffect>(&effect))
+            velorin::rename(preset->preset, map);
     }
 }
 

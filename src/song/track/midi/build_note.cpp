@@ -13,11 +13,12 @@ float bend_semitones(std::uint32_t value) {
     return static_cast<float>((static_cast<double>(value) - 8192.0) / 8192.0 * 2.0);
 }
 
-Note build_note(const MidiNoteSpan& span, std::string_view track_sound, std::span<const MidiBend> bends,
-                std::uint16_t ticks_per_quarter) {
+Note build_note(const MidiNoteSpan& span, std::string_view track_sound,
+                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter) {
     const double tpq = ticks_per_quarter == 0 ? 1.0 : ticks_per_quarter;
     const bool drum = span.channel == 9;
-    const std::uint64_t ticks = span.end_tick > span.start_tick ? span.end_tick - span.start_tick : 0;
+    const std::uint64_t ticks =
+        span.end_tick > span.start_tick ? span.end_tick - span.start_tick : 0;
 
     Note note;
     if (drum) {
@@ -29,7 +30,8 @@ Note build_note(const MidiNoteSpan& span, std::string_view track_sound, std::spa
     }
     note.start = static_cast<float>(static_cast<double>(span.start_tick) / tpq);
     note.pitch = drum ? 0.0f : static_cast<float>(static_cast<int>(span.key) - 69);
-    note.length = drum ? 0.25f : std::max(static_cast<float>(static_cast<double>(ticks) / tpq), 0.0625f);
+    note.length =
+        drum ? 0.25f : std::max(static_cast<float>(static_cast<double>(ticks) / tpq), 0.0625f);
     note.volume = static_cast<float>(std::round(span.velocity / 127.0 * 100.0) / 100.0);
     if (drum) return note;
 
@@ -53,11 +55,13 @@ Note build_note(const MidiNoteSpan& span, std::string_view track_sound, std::spa
     points.reserve(1 + 2 * kept);
     points.push_back(WavePoint{0.0f, at_start, kLinear});
     for (std::size_t k = 0; k < kept; ++k) {
-        const std::size_t index = kept == count ? k : (kept == 1 ? 0 : k * (count - 1) / (kept - 1));
+        const std::size_t index =
+            kept == count ? k : (kept == 1 ? 0 : k * (count - 1) / (kept - 1));
         const MidiBend& bend = later[static_cast<std::ptrdiff_t>(index)];
         const float held = points.back().y;
         if (bend.semitones == held) continue;
-        const auto x = static_cast<float>(std::clamp(static_cast<double>(bend.tick - span.start_tick) / width, 0.0, 1.0));
+        const auto x = static_cast<float>(
+            std::clamp(static_cast<double>(bend.tick - span.start_tick) / width, 0.0, 1.0));
         points.push_back(WavePoint{x, held, kLinear});
         points.push_back(WavePoint{x, bend.semitones, kLinear});
     }

@@ -35,7 +35,7 @@ inline constexpr std::size_t kMaxBendPointsPerNote = 1024;
 // Builds the note. `track_sound` is the built-in sound the track's name
 // selects (empty when none); `bends` are the channel's bends in the order
 // received (ticks never decrease).
-Note build_note(const MidiNoteSpan& span, std::string_view track_sound, std::span<const MidiBend> bends,
-                std::uint16_t ticks_per_quarter);
+Note build_note(const MidiNoteSpan& span, std::string_view track_sound,
+                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter);
 
 }  // namespace velorin

@@ -1,11 +1,11 @@
 #include "song/track/midi/convert.hpp"
 
 #include <fmt/format.h>
+
 #include <unordered_set>
 #include <utility>
 
 #include "io/read_file.hpp"
-
 #include "song/track/midi/motifs.hpp"
 #include "song/track/midi/smf.hpp"
 #include "song/track/midi/tempo_map.hpp"
@@ -19,7 +19,8 @@ std::string unique_layer_name(const std::optional<std::string>& name, std::size_
                               std::unordered_set<std::string>& taken) {
     const std::string base = name ? *name : fmt::format("Track {}", track);
     std::string candidate = base;
-    for (std::size_t n = 2; taken.contains(candidate); ++n) candidate = fmt::format("{} {}", base, n);
+    for (std::size_t n = 2; taken.contains(candidate); ++n)
+        candidate = fmt::format("{} {}", base, n);
     taken.insert(candidate);
     return candidate;
 }
@@ -28,26 +29,31 @@ std::string unique_layer_name(const std::optional<std::string>& name, std::size_
 
 std::string MidiImportError::display() const {
     switch (kind) {
-    case Kind::Parse:
-        return "could not parse MIDI data: " + parser_message;
-    case Kind::SmpteTiming:
-        return "SMPTE timecode timing is not supported";
-    case Kind::TooManyNotes:
-        return fmt::format("the file holds {} notes, more than the {} a song can take", notes, kMaxMidiNotes);
-    case Kind::NoNotes:
-        break;
+        case Kind::Parse:
+            return "could not parse MIDI data: " + parser_message;
+        case Kind::SmpteTiming:
+            return "SMPTE timecode timing is not supported";
+        case Kind::TooManyNotes:
+            return fmt::format("the file holds {} notes, more than the {} a song can take", notes,
+                               kMaxMidiNotes);
+        case Kind::NoNotes:
+            break;
     }
     return "no notes found";
 }
 
 std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::uint8_t> bytes) {
     auto file = parse_midi(bytes);
-    if (!file) return std::unexpected(MidiImportError{MidiImportError::Kind::Parse, file.error().display(), 0});
-    if (file->timing.smpte) return std::unexpected(MidiImportError{MidiImportError::Kind::SmpteTiming, {}, 0});
+    if (!file)
+        return std::unexpected(
+            MidiImportError{MidiImportError::Kind::Parse, file.error().display(), 0});
+    if (file->timing.smpte)
+        return std::unexpected(MidiImportError{MidiImportError::Kind::SmpteTiming, {}, 0});
     const std::uint16_t tpq = file->timing.ticks_per_quarter;
     std::size_t struck = 0;
     for (const MidiTrack& track : file->tracks) {
-        for (const MidiEvent& e : track.events) struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
+        for (const MidiEvent& e : track.events)
+            struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
     }
     if (struck > kMaxMidiNotes) {
         return std::unexpected(MidiImportError{MidiImportError::Kind::TooManyNotes, {}, struck});
@@ -81,7 +87,8 @@ std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::u
                 Named<Motif>{std::move(motif.name), Motif{std::move(motif.notes)}, std::nullopt});
         }
         std::string name = layer.name;
-        sections.layers.entries.push_back(Named<Layer>{std::move(name), std::move(layer), std::nullopt});
+        sections.layers.entries.push_back(
+            Named<Layer>{std::move(name), std::move(layer), std::nullopt});
     }
     if (!any_notes) return std::unexpected(MidiImportError{MidiImportError::Kind::NoNotes, {}, 0});
 

@@ -1,7 +1,8 @@
 #include "song/track/midi/motifs.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace velorin {
 namespace {
@@ -53,7 +54,8 @@ MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
             const Note& a = notes[window + j];
             const Note& b = notes[candidate + j];
             if (used[candidate + j] || shape[window + j] != shape[candidate + j]) return false;
-            if (a.start - start0 != b.start - start1 || a.pitch - pitch0 != b.pitch - pitch1) return false;
+            if (a.start - start0 != b.start - start1 || a.pitch - pitch0 != b.pitch - pitch1)
+                return false;
         }
         return true;
     };
@@ -63,7 +65,8 @@ MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
         for (std::size_t i = 0; i + length <= n; ++i) {
             if (same_sound[i] < length) continue;
             if (std::any_of(used.begin() + static_cast<std::ptrdiff_t>(i),
-                            used.begin() + static_cast<std::ptrdiff_t>(i + length), [](bool u) { return u; })) {
+                            used.begin() + static_cast<std::ptrdiff_t>(i + length),
+                            [](bool u) { return u; })) {
                 continue;
             }
             std::vector<std::size_t> found;
@@ -100,8 +103,9 @@ MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
             out.motifs.push_back(std::move(motif));
         }
     }
-    std::stable_sort(out.instances.begin(), out.instances.end(),
-                     [](const MotifInstance& a, const MotifInstance& b) { return a.start < b.start; });
+    std::stable_sort(
+        out.instances.begin(), out.instances.end(),
+        [](const MotifInstance& a, const MotifInstance& b) { return a.start < b.start; });
     for (std::size_t i = 0; i < n; ++i) {
         if (!used[i]) out.notes.push_back(std::move(notes[i]));
     }

@@ -35,7 +35,7 @@ std::string chunk_name(Bytes b, std::size_t at) {
 
 // Walks the bytes of one track chunk.
 class TrackReader {
-public:
+  public:
     TrackReader(Bytes file, std::size_t begin, std::size_t end, std::size_t number)
         : file_(file), pos_(begin), end_(end), number_(number) {}
 
@@ -60,7 +60,8 @@ public:
             }
             track.end_tick = tick;
             if (status < 0xF0) {
-                if (auto ok = channel_event(track, status, tick); !ok) return std::unexpected(ok.error());
+                if (auto ok = channel_event(track, status, tick); !ok)
+                    return std::unexpected(ok.error());
             } else if (status == 0xF0 || status == 0xF7) {
                 if (auto ok = skip_counted(); !ok) return std::unexpected(ok.error());
             } else if (status == 0xFF) {
@@ -69,13 +70,14 @@ public:
                 if (*ended) break;
             } else {
                 --pos_;
-                return error(fmt::format("status byte 0x{:02X} is not allowed in a MIDI file", status));
+                return error(
+                    fmt::format("status byte 0x{:02X} is not allowed in a MIDI file", status));
             }
         }
         return track;
     }
 
-private:
+  private:
     std::unexpected<MidiParseError> error(std::string_view what) const {
         return fail(fmt::format("track {}: {} at byte {}", number_, what, pos_));
     }
@@ -97,7 +99,8 @@ private:
     std::expected<std::uint8_t, MidiParseError> data_byte() {
         if (pos_ >= end_) return error("the track ends inside an event");
         const auto b = file_[pos_];
-        if (b >= 0x80) return error(fmt::format("status byte 0x{:02X} where a data byte was expected", b));
+        if (b >= 0x80)
+            return error(fmt::format("status byte 0x{:02X} where a data byte was expected", b));
         ++pos_;
         return b;
     }
@@ -119,22 +122,22 @@ private:
         event.tick = tick;
         event.channel = channel;
         switch (type) {
-        case 0x80:
-        case 0x90:
-            event.kind = type == 0x80 ? MidiEventKind::NoteOff : MidiEventKind::NoteOn;
-            event.key = *first;
-            event.velocity = second;
-            break;
-        case 0xC0:
-            event.kind = MidiEventKind::ProgramChange;
-            event.value = *first;
-            break;
-        case 0xE0:
-            event.kind = MidiEventKind::PitchBend;
-            event.value = std::uint32_t{*first} | (std::uint32_t{second} << 7);
-            break;
-        default:  // aftertouch and controllers play no part in a song
-            return {};
+            case 0x80:
+            case 0x90:
+                event.kind = type == 0x80 ? MidiEventKind::NoteOff : MidiEventKind::NoteOn;
+                event.key = *first;
+                event.velocity = second;
+                break;
+            case 0xC0:
+                event.kind = MidiEventKind::ProgramChange;
+                event.value = *first;
+                break;
+            case 0xE0:
+                event.kind = MidiEventKind::PitchBend;
+                event.value = std::uint32_t{*first} | (std::uint32_t{second} << 7);
+                break;
+            default:  // aftertouch and controllers play no part in a song
+                return {};
         }
         track.events.push_back(event);
         return {};
@@ -168,23 +171,25 @@ private:
         MidiEvent event;
         event.tick = tick;
         switch (type) {
-        case 0x2F:
-            return true;
-        case 0x51:
-            if (data.size() < 3) return error("a tempo event needs 3 bytes");
-            event.kind = MidiEventKind::Tempo;
-            event.value = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
-            track.events.push_back(event);
-            return false;
-        case 0x03:
-        case 0x04:
-            event.kind = type == 0x03 ? MidiEventKind::TrackName : MidiEventKind::InstrumentName;
-            event.value = static_cast<std::uint32_t>(track.texts.size());
-            track.texts.emplace_back(data.begin(), data.end());
-            track.events.push_back(event);
-            return false;
-        default:
-            return false;
+            case 0x2F:
+                return true;
+            case 0x51:
+                if (data.size() < 3) return error("a tempo event needs 3 bytes");
+                event.kind = MidiEventKind::Tempo;
+                event.value =
+                    (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
+                track.events.push_back(event);
+                return false;
+            case 0x03:
+            case 0x04:
+                event.kind =
+                    type == 0x03 ? MidiEventKind::TrackName : MidiEventKind::InstrumentName;
+                event.value = static_cast<std::uint32_t>(track.texts.size());
+                track.texts.emplace_back(data.begin(), data.end());
+                track.events.push_back(event);
+                return false;
+            default:
+                return false;
         }
     }
 
@@ -199,9 +204,11 @@ private:
 std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
     const std::size_t size = bytes.size();
     if (size < 14) return fail("the file is too short to be a MIDI file");
-    if (chunk_name(bytes, 0) != "MThd") return fail("not a MIDI file: it does not start with an 'MThd' chunk");
+    if (chunk_name(bytes, 0) != "MThd")
+        return fail("not a MIDI file: it does not start with an 'MThd' chunk");
     const std::uint32_t header_length = be32(bytes, 4);
-    if (header_length < 6) return fail(fmt::format("the header chunk is {} bytes long, expected 6", header_length));
+    if (header_length < 6)
+        return fail(fmt::format("the header chunk is {} bytes long, expected 6", header_length));
     if (header_length > size - 8) return fail("the header chunk runs past the end of the file");
 
     MidiFile file;
@@ -212,7 +219,8 @@ std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
     if (declared == 0) return fail("the file declares zero tracks");
     if (division & 0x8000) {
         file.timing.smpte = true;
-        file.timing.frames_per_second = static_cast<std::uint8_t>(-static_cast<std::int8_t>(division >> 8));
+        file.timing.frames_per_second =
+            static_cast<std::uint8_t>(-static_cast<std::int8_t>(division >> 8));
         file.timing.ticks_per_frame = static_cast<std::uint8_t>(division & 0xFF);
     } else {
         if (division == 0) return fail("the header gives 0 ticks per quarter note");
@@ -222,13 +230,15 @@ std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
     std::size_t pos = 8 + std::size_t{header_length};
     while (file.tracks.size() < declared) {
         if (pos == size) {
-            return fail(fmt::format("the file ends after {} of its {} tracks", file.tracks.size(), declared));
+            return fail(fmt::format("the file ends after {} of its {} tracks", file.tracks.size(),
+                                    declared));
         }
         if (size - pos < 8) return fail(fmt::format("truncated chunk header at byte {}", pos));
         const std::uint32_t length = be32(bytes, pos + 4);
         if (length > size - pos - 8) {
-            return fail(fmt::format("chunk '{}' at byte {} is {} bytes long, past the end of the file",
-                                    chunk_name(bytes, pos), pos, length));
+            return fail(
+                fmt::format("chunk '{}' at byte {} is {} bytes long, past the end of the file",
+                            chunk_name(bytes, pos), pos, length));
         }
         if (chunk_name(bytes, pos) == "MTrk") {
             TrackReader reader(bytes, pos + 8, pos + 8 + length, file.tracks.size() + 1);

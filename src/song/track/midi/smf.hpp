@@ -12,13 +12,13 @@
 namespace velorin {
 
 enum class MidiEventKind : std::uint8_t {
-    NoteOff,        // key, velocity
-    NoteOn,         // key, velocity (a velocity of 0 is kept as written)
-    ProgramChange,  // value = program 0..127
-    PitchBend,      // value = 14-bit bend 0..16383, 8192 is the centre
-    Tempo,          // value = microseconds per quarter note
-    TrackName,      // value = index into MidiTrack::texts (meta type 3)
-    InstrumentName, // value = index into MidiTrack::texts (meta type 4)
+    NoteOff,         // key, velocity
+    NoteOn,          // key, velocity (a velocity of 0 is kept as written)
+    ProgramChange,   // value = program 0..127
+    PitchBend,       // value = 14-bit bend 0..16383, 8192 is the centre
+    Tempo,           // value = microseconds per quarter note
+    TrackName,       // value = index into MidiTrack::texts (meta type 3)
+    InstrumentName,  // value = index into MidiTrack::texts (meta type 4)
 };
 
 struct MidiEvent {
@@ -31,7 +31,7 @@ struct MidiEvent {
 };
 
 struct MidiTrack {
-    std::vector<MidiEvent> events;  // in file order, ticks never decrease
+    std::vector<MidiEvent> events;   // in file order, ticks never decrease
     std::vector<std::string> texts;  // payloads of the name meta events
     std::uint64_t end_tick = 0;      // tick of the track's last event of any kind
 };

@@ -16,15 +16,18 @@ struct Step {
 }  // namespace
 
 SongTempo midi_song_tempo(std::vector<MidiTempoChange> changes, std::uint16_t ticks_per_quarter) {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const MidiTempoChange& a, const MidiTempoChange& b) { return a.tick < b.tick; });
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const MidiTempoChange& a, const MidiTempoChange& b) { return a.tick < b.tick; });
     std::vector<Step> steps;
     for (const auto& change : changes) {
-        const float bpm = static_cast<float>(60'000'000.0 / std::max<std::uint32_t>(change.micros_per_quarter, 1));
+        const float bpm = static_cast<float>(60'000'000.0 /
+                                             std::max<std::uint32_t>(change.micros_per_quarter, 1));
         if (!steps.empty() && steps.back().tick == change.tick) {
             steps.back().bpm = bpm;
             // The replacement may now repeat the tempo before it.
-            if (steps.size() > 1 && std::fabs(steps[steps.size() - 2].bpm - bpm) <= kEpsilon) steps.pop_back();
+            if (steps.size() > 1 && std::fabs(steps[steps.size() - 2].bpm - bpm) <= kEpsilon)
+                steps.pop_back();
             continue;
         }
         if (!steps.empty() && std::fabs(steps.back().bpm - bpm) <= kEpsilon) continue;

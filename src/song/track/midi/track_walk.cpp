@@ -19,13 +19,15 @@ struct OpenNote {
     std::uint8_t program = 0;
 };
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 }  // namespace
 
 // Open notes of every (channel, key), first struck first closed.
 class OpenNotes {
-public:
+  public:
     void open(std::size_t slot, OpenNote note) {
         if (!queues_[slot].touched) {
             queues_[slot].touched = true;
@@ -56,13 +58,15 @@ public:
         std::vector<std::pair<std::size_t, OpenNote>> out;
         for (const std::size_t slot : touched_) {
             const Queue& q = queues_[slot];
-            for (std::size_t i = q.head; i < q.notes.size(); ++i) out.emplace_back(slot, q.notes[i]);
+            for (std::size_t i = q.head; i < q.notes.size(); ++i)
+                out.emplace_back(slot, q.notes[i]);
         }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        std::sort(out.begin(), out.end(),
+                  [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
         return out;
     }
 
-private:
+  private:
     struct Queue {
         std::vector<OpenNote> notes;
         std::size_t head = 0;
@@ -109,38 +113,40 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     for (const MidiEvent& e : track.events) {
         const std::size_t slot = std::size_t{e.channel} * 128 + e.key;
         switch (e.kind) {
-        case MidiEventKind::NoteOn:
-            if (e.velocity > 0) {
-                open->open(slot, OpenNote{e.tick, order++, e.velocity, programs[e.channel]});
+            case MidiEventKind::NoteOn:
+                if (e.velocity > 0) {
+                    open->open(slot, OpenNote{e.tick, order++, e.velocity, programs[e.channel]});
+                    break;
+                }
+                [[fallthrough]];
+            case MidiEventKind::NoteOff:
+                if (const auto note = open->close(slot)) {
+                    spans.push_back(
+                        {e.channel, e.key, note->velocity, note->program, note->start, e.tick});
+                }
                 break;
-            }
-            [[fallthrough]];
-        case MidiEventKind::NoteOff:
-            if (const auto note = open->close(slot)) {
-                spans.push_back({e.channel, e.key, note->velocity, note->program, note->start, e.tick});
-            }
-            break;
-        case MidiEventKind::ProgramChange:
-            programs[e.channel] = static_cast<std::uint8_t>(e.value);
-            break;
-        case MidiEventKind::PitchBend:
-            bends[e.channel].push_back({e.tick, bend_semitones(e.value)});
-            break;
-        case MidiEventKind::Tempo:
-            tempo_changes.push_back({e.tick, e.value});
-            break;
-        case MidiEventKind::TrackName:
-        case MidiEventKind::InstrumentName:
-            if (!walked.name && e.value < track.texts.size()) {
-                std::string name = clean_track_name(track.texts[e.value]);
-                if (!name.empty()) walked.name = std::move(name);
-            }
-            break;
+            case MidiEventKind::ProgramChange:
+                programs[e.channel] = static_cast<std::uint8_t>(e.value);
+                break;
+            case MidiEventKind::PitchBend:
+                bends[e.channel].push_back({e.tick, bend_semitones(e.value)});
+                break;
+            case MidiEventKind::Tempo:
+                tempo_changes.push_back({e.tick, e.value});
+                break;
+            case MidiEventKind::TrackName:
+            case MidiEventKind::InstrumentName:
+                if (!walked.name && e.value < track.texts.size()) {
+                    std::string name = clean_track_name(track.texts[e.value]);
+                    if (!name.empty()) walked.name = std::move(name);
+                }
+                break;
         }
     }
     for (const auto& [slot, note] : open->leftovers()) {
-        spans.push_back({static_cast<std::uint8_t>(slot / 128), static_cast<std::uint8_t>(slot % 128), note.velocity,
-                         note.program, note.start, track.end_tick});
+        spans.push_back({static_cast<std::uint8_t>(slot / 128),
+                         static_cast<std::uint8_t>(slot % 128), note.velocity, note.program,
+                         note.start, track.end_tick});
     }
 
     std::string_view track_sound;
@@ -154,14 +160,16 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     by_start.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         by_start.emplace_back(static_cast<float>(static_cast<double>(spans[i].start_tick) / tpq),
-                           i);
+                              i);
     }
-    std::stable_sort(by_start.begin(), by_start.end(),
-                     [](const auto& a, const auto& b) { return float_total_before(a.first, b.first); });
+    std::stable_sort(by_start.begin(), by_start.end(), [](const auto& a, const auto& b) {
+        return float_total_before(a.first, b.first);
+    });
     walked.notes.reserve(spans.size());
     for (const auto& [start, index] : by_start) {
         const MidiNoteSpan& span = spans[index];
-        walked.notes.push_back(build_note(span, track_sound, bends[span.channel], ticks_per_quarter));
+        walked.notes.push_back(
+            build_note(span, track_sound, bends[span.channel], ticks_per_quarter));
     }
     return walked;
 }

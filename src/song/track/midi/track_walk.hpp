@@ -24,13 +24,13 @@ class OpenNotes;
 // track's set-tempo events to `tempo_changes`.
 // One walker serves every track of a file, so its per-key state is set up once.
 class TrackWalker {
-public:
+  public:
     TrackWalker();
     ~TrackWalker();
     WalkedTrack walk(const MidiTrack& track, std::uint16_t ticks_per_quarter,
                      std::vector<MidiTempoChange>& tempo_changes);
 
-private:
+  private:
     std::unique_ptr<OpenNotes> open_;
 };
 

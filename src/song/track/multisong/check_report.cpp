@@ -17,9 +17,9 @@ TrackCheck check_track_file(const std::filesystem::path& path, const std::string
             return {false, fmt::format("{}: {}", shown, seconds.error())};
         }
     }
-    return {true, fmt::format("{}: ok, entry {}, {} songs, {} layers, {} sounds", shown, program->entry,
-                              sections.songs.entries.size(), sections.layers.entries.size(),
-                              sections.sounds.entries.size())};
+    return {true, fmt::format("{}: ok, entry {}, {} songs, {} layers, {} sounds", shown,
+                              program->entry, sections.songs.entries.size(),
+                              sections.layers.entries.size(), sections.sounds.entries.size())};
 }
 
 }  // namespace velorin

@@ -1,8 +1,8 @@
 // Document-level checks of a track: what sits outside every entry.
+#include <fmt/format.h>
+
 #include <array>
 #include <tuple>
-
-#include <fmt/format.h>
 
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"
@@ -21,28 +21,32 @@ std::expected<void, ParseError> check_preamble(const Lines& preamble) {
         const std::string_view line = trim(preamble[i]);
         if (line.empty()) continue;
         const auto fail = [&](std::string message) {
-            return std::unexpected(ParseError::section(track::ParseError::line(i + 1, std::move(message))));
+            return std::unexpected(
+                ParseError::section(track::ParseError::line(i + 1, std::move(message))));
         };
         if (line.starts_with('@')) {
             const std::string_view word = split_key_value(line.substr(1)).first;
             if (word == "import") continue;
-            return fail(fmt::format(
-                "'@{}' outside a song block does nothing: only '@import' is a document-level directive, "
-                "a song header belongs in a '## <name>' block under '# Songs'",
-                track::excerpt(word)));
+            return fail(
+                fmt::format("'@{}' outside a song block does nothing: only '@import' is a "
+                            "document-level directive, "
+                            "a song header belongs in a '## <name>' block under '# Songs'",
+                            track::excerpt(word)));
         }
         const std::string_view word = split_key_value(line).first;
         if (word == "import") {
             return fail(
-                "'import' outside the '# Imports' section is read by nobody: list the path as a line of "
+                "'import' outside the '# Imports' section is read by nobody: list the path as a "
+                "line of "
                 "'# Imports', or write '@import'");
         }
         for (std::string_view song_word : song_words) {
             if (word == song_word) {
-                return fail(fmt::format(
-                    "'{}' outside a song block does nothing: a song header belongs in a '## <name>' block "
-                    "under '# Songs'",
-                    track::excerpt(word)));
+                return fail(
+                    fmt::format("'{}' outside a song block does nothing: a song header belongs in "
+                                "a '## <name>' block "
+                                "under '# Songs'",
+                                track::excerpt(word)));
             }
         }
     }
@@ -66,13 +70,15 @@ std::optional<std::string> stray_line(const List& list) {
         if (list.title == "Sounds") {
             if (auto name = old_sound_name(line)) {
                 return fmt::format(
-                    "the pre-0.20 one-line sound syntax was replaced by a '## {}' block, one harmonic per line "
+                    "the pre-0.20 one-line sound syntax was replaced by a '## {}' block, one "
+                    "harmonic per line "
                     "and every setting as its own line",
                     track::excerpt(*name));
             }
         }
         return fmt::format(
-            "'{}' sits before the first block of '# {}', where nothing reads it: move it into a '## <name>' "
+            "'{}' sits before the first block of '# {}', where nothing reads it: move it into a "
+            "'## <name>' "
             "block under '# {}'",
             track::excerpt(line), list.title, list.title);
     }
@@ -84,9 +90,14 @@ std::optional<std::string> stray_line(const List& list) {
 std::expected<void, ParseError> check_track_document(const Document<TrackSections>& document) {
     if (auto preamble = check_preamble(document.preamble); !preamble) return preamble;
     std::optional<std::string> message;
-    std::apply([&](const auto&... list) { (void)((message = stray_line(list), message.has_value()) || ...); },
-               document.sections.lists());
-    if (message) return std::unexpected(ParseError::section(track::ParseError::document(std::move(*message))));
+    std::apply(
+        [&](const auto&... list) {
+            (void)((message = stray_line(list), message.has_value()) || ...);
+        },
+        document.sections.lists());
+    if (message)
+        return std::unexpected(
+            ParseError::section(track::ParseError::document(std::move(*message))));
     return {};
 }
 

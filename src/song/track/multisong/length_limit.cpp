@@ -1,15 +1,16 @@
 #include "song/track/multisong/length_limit.hpp"
 
-#include <optional>
-
 #include <fmt/format.h>
+
+#include <optional>
 
 #include "song/track/format/values.hpp"
 
 namespace velorin {
 
 std::string song_too_long(std::string_view song) {
-    return fmt::format("song '{}' lasts longer than the limit of {:g} s", track::excerpt(song), max_song_seconds);
+    return fmt::format("song '{}' lasts longer than the limit of {:g} s", track::excerpt(song),
+                       max_song_seconds);
 }
 
 std::expected<void, std::string> check_song_seconds(std::string_view song, double seconds) {
@@ -17,12 +18,15 @@ std::expected<void, std::string> check_song_seconds(std::string_view song, doubl
     return std::unexpected(song_too_long(song));
 }
 
-std::expected<double, std::string> checked_song_seconds(const SongProgram& program, std::string_view song) {
+std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
+                                                        std::string_view song) {
     const Song* found = program.resolve_song(song);
     const std::optional<float> length = program.song_length(song);
-    if (!found || !length) return std::unexpected(fmt::format("unknown song '{}'", track::excerpt(song)));
+    if (!found || !length)
+        return std::unexpected(fmt::format("unknown song '{}'", track::excerpt(song)));
     const double seconds = found->tempo.resolve(std::nullopt, *length).seconds_at(*length);
-    if (auto ok = check_song_seconds(song, seconds); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = check_song_seconds(song, seconds); !ok)
+        return std::unexpected(std::move(ok.error()));
     return seconds;
 }
 

@@ -24,6 +24,7 @@ std::expected<void, std::string> check_song_seconds(std::string_view song, doubl
 // The song's length in seconds at its own tempo (its stated length, else its
 // latest note end), checked against the limit; "unknown song '{}'" when the
 // program has no song of that name.
-std::expected<double, std::string> checked_song_seconds(const SongProgram& program, std::string_view song);
+std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
+                                                        std::string_view song);
 
 }  // namespace velorin

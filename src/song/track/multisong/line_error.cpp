@@ -4,6 +4,8 @@
 
 namespace velorin::multisong {
 
-ParseError to_parse_error(LineError error) { return track::at_line(error.line, std::move(error.message)); }
+ParseError to_parse_error(LineError error) {
+    return track::at_line(error.line, std::move(error.message));
+}
 
 }  // namespace velorin::multisong

@@ -8,8 +8,10 @@ namespace velorin {
 
 std::string MotifBodyError::display() const {
     switch (kind) {
-        case Kind::NonCurveIndent: return "indented motif line must be a 'pitch'/'volume' curve";
-        case Kind::CurveWithoutNote: return "indented curve without a preceding motif note";
+        case Kind::NonCurveIndent:
+            return "indented motif line must be a 'pitch'/'volume' curve";
+        case Kind::CurveWithoutNote:
+            return "indented curve without a preceding motif note";
     }
     return {};
 }
@@ -23,11 +25,12 @@ std::expected<Motif, ParseError> Motif::parse(const Lines& lines) {
         const bool indented = raw.front() == ' ' || raw.front() == '\t';
         if (indented) {
             if (!track::is_note_curve(line)) {
-                return std::unexpected(track::at_line(i + 1, MotifBodyError{MotifBodyError::Kind::NonCurveIndent}.display()));
+                return std::unexpected(track::at_line(
+                    i + 1, MotifBodyError{MotifBodyError::Kind::NonCurveIndent}.display()));
             }
             if (motif.notes.empty()) {
-                return std::unexpected(
-                    track::at_line(i + 1, MotifBodyError{MotifBodyError::Kind::CurveWithoutNote}.display()));
+                return std::unexpected(track::at_line(
+                    i + 1, MotifBodyError{MotifBodyError::Kind::CurveWithoutNote}.display()));
             }
             if (auto curve = track::read_note_curve(motif.notes.back(), line); !curve) {
                 return std::unexpected(track::at_line(i + 1, std::move(curve.error())));

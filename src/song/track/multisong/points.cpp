@@ -15,7 +15,8 @@ std::expected<WavePoint, std::string> point(std::string_view text) {
     if (!x) return std::unexpected(x.error());
     auto y = finite(words[1], "wave y");
     if (!y) return std::unexpected(y.error());
-    if (!(*x >= 0.0f && *x <= 1.0f)) return std::unexpected(std::string("wave x must be within 0..=1"));
+    if (!(*x >= 0.0f && *x <= 1.0f))
+        return std::unexpected(std::string("wave x must be within 0..=1"));
     WavePoint result{*x, *y, kEase};
     if (words.size() == 3) {
         auto shape = curve(words[2]);

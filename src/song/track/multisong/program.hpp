@@ -23,8 +23,8 @@ namespace velorin {
 using NamedSource = std::pair<std::string, std::string>;
 
 struct SongProgram {
-    Document<TrackSections> document;  // imports merged
-    std::string entry;                 // name of the entry song
+    Document<TrackSections> document;           // imports merged
+    std::string entry;                          // name of the entry song
     std::optional<std::filesystem::path> base;  // directory of the loaded file
 
     // Reads the file, parses it, resolves its imports against its directory
@@ -33,12 +33,12 @@ struct SongProgram {
 
     // Parses the source named `entry` and resolves imports against the given
     // sources (by file name) and the built-in banks; no file is read.
-    static std::expected<SongProgram, ParseError> from_sources(std::string_view entry,
-                                                               std::span<const NamedSource> sources);
+    static std::expected<SongProgram, ParseError> from_sources(
+        std::string_view entry, std::span<const NamedSource> sources);
 
     // Checks a document whose imports are merged and picks its first song.
-    static std::expected<SongProgram, ParseError> from_document(Document<TrackSections> document,
-                                                                std::optional<std::filesystem::path> base);
+    static std::expected<SongProgram, ParseError> from_document(
+        Document<TrackSections> document, std::optional<std::filesystem::path> base);
 
     const Song& entry_song() const;
 

@@ -1,7 +1,7 @@
 // Loading a song program from a file or from in-memory sources.
-#include <filesystem>
-
 #include <fmt/format.h>
+
+#include <filesystem>
 
 #include "document/import_resolve.hpp"
 #include "song/banks/banks.hpp"
@@ -55,23 +55,24 @@ std::expected<SongProgram, ParseError> SongProgram::load(const std::filesystem::
     };
     loader.report_unknown_std = true;
     const std::optional<std::string> base = directory_of(path);
-    if (auto resolved = resolve_imports_with_strictness(*document, base, loader, cache_key(path.string()));
+    if (auto resolved =
+            resolve_imports_with_strictness(*document, base, loader, cache_key(path.string()));
         !resolved) {
         return std::unexpected(std::move(resolved.error()));
     }
     return from_document(std::move(*document), base ? fs::path(*base) : fs::path("."));
 }
 
-std::expected<SongProgram, ParseError> SongProgram::from_sources(std::string_view entry,
-                                                                 std::span<const NamedSource> sources) {
+std::expected<SongProgram, ParseError> SongProgram::from_sources(
+    std::string_view entry, std::span<const NamedSource> sources) {
     const NamedSource* root = find_source(sources, entry);
     if (root == nullptr) {
-        return std::unexpected(ParseError::section(
-            track::ParseError::document(fmt::format("entry '{}' is not among the given sources", entry))));
+        return std::unexpected(ParseError::section(track::ParseError::document(
+            fmt::format("entry '{}' is not among the given sources", entry))));
     }
     if (!is_valid_utf8(root->second)) {
-        return std::unexpected(ParseError::section(
-            track::ParseError::document(fmt::format("source '{}' is not valid UTF-8 text", entry))));
+        return std::unexpected(ParseError::section(track::ParseError::document(
+            fmt::format("source '{}' is not valid UTF-8 text", entry))));
     }
     std::expected<TrackDocument, ParseError> document = TrackDocument::parse_with(root->second);
     if (!document) return std::unexpected(std::move(document.error()));
@@ -81,16 +82,19 @@ std::expected<SongProgram, ParseError> SongProgram::from_sources(std::string_vie
         if (is_std_source_path(import_path)) {
             if (auto bank = std_source(import_path)) return std::string(*bank);
             return std::unexpected(AnyError(track::ParseError::import_read(
-                std::string(import_path), "unknown std import (enable the 'std-instruments' feature)")));
+                std::string(import_path),
+                "unknown std import (enable the 'std-instruments' feature)")));
         }
         const NamedSource* source = find_source(sources, file_name_of(import_path));
         if (source == nullptr || !is_valid_utf8(source->second)) {
-            return std::unexpected(AnyError::message(fmt::format("no source named '{}'", import_path)));
+            return std::unexpected(
+                AnyError::message(fmt::format("no source named '{}'", import_path)));
         }
         return source->second;
     };
     loader.key = source_key;
-    if (auto resolved = resolve_imports_with_strictness(*document, std::nullopt, loader, source_key(entry));
+    if (auto resolved =
+            resolve_imports_with_strictness(*document, std::nullopt, loader, source_key(entry));
         !resolved) {
         return std::unexpected(std::move(resolved.error()));
     }

@@ -1,9 +1,9 @@
 #include "song/track/multisong/sections.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <compare>
-
-#include <fmt/format.h>
 
 #include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
@@ -22,7 +22,9 @@ std::unexpected<ParseError> at(std::size_t index, std::string message) {
 }
 
 // Clamps into 0..1; NaN becomes 0.
-float clamp_unit(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
+float clamp_unit(float value) {
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
         const std::string_view value = trim(rest);
         if (value.empty()) return at(i, "snapshot entry needs '<param> <value>'");
         const auto number = multisong::finite(value, "snapshot value");
-        if (!number) return at(i, fmt::format("invalid snapshot value '{}'", track::excerpt(value)));
+        if (!number)
+            return at(i, fmt::format("invalid snapshot value '{}'", track::excerpt(value)));
         snapshot.values.insert_or_assign(std::string(name), *number);
     }
     return snapshot;
@@ -55,9 +58,9 @@ std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines
         if (!beat) return at(i, beat.error());
         track.subtitles.push_back(Subtitle{*beat, std::string(trim(rest))});
     }
-    std::stable_sort(track.subtitles.begin(), track.subtitles.end(), [](const Subtitle& a, const Subtitle& b) {
-        return std::strong_order(a.beat, b.beat) < 0;
-    });
+    std::stable_sort(
+        track.subtitles.begin(), track.subtitles.end(),
+        [](const Subtitle& a, const Subtitle& b) { return std::strong_order(a.beat, b.beat) < 0; });
     return track;
 }
 
@@ -95,12 +98,13 @@ std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) 
         if (line.empty()) continue;
         const auto [key, rest] = split_key_value(line);
         const std::string_view value = trim(rest);
-        float* field = key == "room_size" ? &preset.room_size
-                       : key == "decay"   ? &preset.decay
-                       : key == "mix"     ? &preset.mix
+        float* field = key == "room_size"  ? &preset.room_size
+                       : key == "decay"    ? &preset.decay
+                       : key == "mix"      ? &preset.mix
                        : key == "predelay" ? &preset.predelay
                                            : nullptr;
-        if (field == nullptr) return at(i, fmt::format("unknown reverb key '{}'", track::excerpt(key)));
+        if (field == nullptr)
+            return at(i, fmt::format("unknown reverb key '{}'", track::excerpt(key)));
         const auto number = multisong::finite(value, "reverb value");
         if (!number) return at(i, fmt::format("invalid reverb value '{}'", track::excerpt(value)));
         *field = *number;

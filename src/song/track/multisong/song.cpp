@@ -1,10 +1,10 @@
 #include "song/track/multisong/song.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "song/track/graph/rename.hpp"
 #include "song/track/multisong/values.hpp"
@@ -55,12 +55,18 @@ std::optional<Comparison> comparison_from_text(std::string_view text) {
 
 bool JumpCondition::holds(float actual) const {
     switch (comparison) {
-        case Comparison::Less: return actual < value;
-        case Comparison::LessEqual: return actual <= value;
-        case Comparison::Greater: return actual > value;
-        case Comparison::GreaterEqual: return actual >= value;
-        case Comparison::Equal: return actual == value;
-        case Comparison::NotEqual: return actual != value;
+        case Comparison::Less:
+            return actual < value;
+        case Comparison::LessEqual:
+            return actual <= value;
+        case Comparison::Greater:
+            return actual > value;
+        case Comparison::GreaterEqual:
+            return actual >= value;
+        case Comparison::Equal:
+            return actual == value;
+        case Comparison::NotEqual:
+            return actual != value;
     }
     return false;
 }
@@ -101,7 +107,8 @@ void write_clauses(std::string& out, const Jump& jump) {
         out += jump.tempo->kind == JumpTempo::Kind::Carry ? " tempo \xc3\x97" : " tempo ";
         out += trim_float(jump.tempo->value);
     }
-    if (jump.transition) out += " via " + jump.transition->motif + " sound " + jump.transition->sound;
+    if (jump.transition)
+        out += " via " + jump.transition->motif + " sound " + jump.transition->sound;
     if (jump.condition) {
         out += " if " + jump.condition->source + " ";
         out += comparison_text(jump.condition->comparison);
@@ -114,11 +121,13 @@ void write_clauses(std::string& out, const Jump& jump) {
 void Song::serialize(std::string& out) const {
     if (tempo_binding) {
         out += "@tempo param " + tempo_binding->param;
-        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon) out += " " + trim_float(tempo_binding->scale);
+        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon)
+            out += " " + trim_float(tempo_binding->scale);
         out += '\n';
     } else if (const auto* ramp = std::get_if<TempoRamp>(&tempo.value)) {
         out += "@tempo " + trim_float(ramp->start_bpm);
-        if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon) out += " " + trim_float(ramp->end_bpm);
+        if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon)
+            out += " " + trim_float(ramp->end_bpm);
         out += '\n';
     } else {
         const auto& points = std::get<std::vector<WavePoint>>(tempo.value);
@@ -139,10 +148,12 @@ void Song::serialize(std::string& out) const {
                std::to_string(signature.beat_unit) + "\n";
     }
     if (seed) out += "@seed " + std::to_string(*seed) + "\n";
-    for (const auto& [name, initial] : params) out += "@param " + name + " " + trim_float(initial) + "\n";
+    for (const auto& [name, initial] : params)
+        out += "@param " + name + " " + trim_float(initial) + "\n";
     if (length) out += "@length " + trim_float(*length) + "\n";
     for (const auto& layer : layers) out += "@layer " + layer + "\n";
-    for (const auto& marker : markers) out += "@marker " + trim_float(marker.beat) + " " + marker.name + "\n";
+    for (const auto& marker : markers)
+        out += "@marker " + trim_float(marker.beat) + " " + marker.name + "\n";
     for (const auto& jump : jumps) {
         out += "@jump " + jump.target;
         write_clauses(out, jump);

@@ -68,8 +68,8 @@ struct JumpTransition {
 };
 
 struct Jump {
-    std::string target;              // a song name
-    std::optional<float> skip;       // beat of the target at which playback starts
+    std::string target;         // a song name
+    std::optional<float> skip;  // beat of the target at which playback starts
     std::optional<JumpTempo> tempo;
     std::optional<JumpTransition> transition;
     std::optional<JumpCondition> condition;

@@ -1,10 +1,10 @@
 // Reading a song block of the `Songs` section.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
-
-#include <fmt/format.h>
 
 #include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
@@ -21,7 +21,9 @@ template <class T>
 using Result = std::expected<T, std::string>;
 using Done = std::expected<void, std::string>;
 
-std::unexpected<std::string> fail(std::string message) { return std::unexpected(std::move(message)); }
+std::unexpected<std::string> fail(std::string message) {
+    return std::unexpected(std::move(message));
+}
 
 // The tempo map `<beat> <bpm> [curve], ...`.
 Result<std::vector<WavePoint>> tempo_map(std::string_view value) {
@@ -33,19 +35,23 @@ Result<std::vector<WavePoint>> tempo_map(std::string_view value) {
         const Words words = split_words(value.substr(start, comma - start));
         start = comma + 1;
         if (words.size() < 2) return fail("tempo map points need a beat ≥ 0 and a bpm > 0");
-        if (words.size() > 3) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
+        if (words.size() > 3)
+            return fail(
+                "@tempo takes <start> [<end>]; a tempo map separates its points with commas");
         auto beat = multisong::finite(words[0], "tempo map beat");
         if (!beat) return fail(beat.error());
         auto bpm = multisong::finite(words[1], "tempo map bpm");
         if (!bpm) return fail(bpm.error());
-        if (!(*beat >= 0.0f) || !(*bpm > 0.0f)) return fail("tempo map points need a beat ≥ 0 and a bpm > 0");
+        if (!(*beat >= 0.0f) || !(*bpm > 0.0f))
+            return fail("tempo map points need a beat ≥ 0 and a bpm > 0");
         WavePoint point{*beat, *bpm, kEase};
         if (words.size() == 3) {
             auto shape = multisong::curve(words[2]);
             if (!shape) return fail(shape.error());
             point.curve = *shape;
         }
-        if (!points.empty() && point.x < points.back().x) return fail("tempo map beats must not decrease");
+        if (!points.empty() && point.x < points.back().x)
+            return fail("tempo map beats must not decrease");
         points.push_back(point);
     }
     return points;
@@ -70,14 +76,16 @@ Done read_tempo(Song& song, std::string_view value) {
         if (!points) return fail(points.error());
         song.tempo.value = std::move(*points);
     } else {
-        if (words.size() > 2) return fail("@tempo takes <start> [<end>]; a tempo map separates its points with commas");
+        if (words.size() > 2)
+            return fail(
+                "@tempo takes <start> [<end>]; a tempo map separates its points with commas");
         // As in a tempo map, a tempo must be above 0 bpm.
         const auto bpm = [](std::string_view token, std::string_view label) -> Result<float> {
             auto value = multisong::finite(token, label);
             if (!value) return fail(value.error());
             if (!(*value > 0.0f)) {
-                return fail(fmt::format("{} {} must be a positive number of beats per minute", label,
-                                        track::excerpt(token)));
+                return fail(fmt::format("{} {} must be a positive number of beats per minute",
+                                        label, track::excerpt(token)));
             }
             return *value;
         };
@@ -136,9 +144,11 @@ Done read_marker(Song& song, std::string_view value, std::unordered_set<std::str
     if (name.empty()) return fail("@marker needs a name");
     if (multisong::is_number(name)) {
         return fail(fmt::format(
-            "marker name '{}' is a number, which a jump target could not tell apart from a beat", track::excerpt(name)));
+            "marker name '{}' is a number, which a jump target could not tell apart from a beat",
+            track::excerpt(name)));
     }
-    if (!names.emplace(name).second) return fail(fmt::format("marker '{}' is defined twice in this song", name));
+    if (!names.emplace(name).second)
+        return fail(fmt::format("marker '{}' is defined twice in this song", name));
     song.markers.push_back(Marker{std::string(name), *beat});
     return {};
 }
@@ -153,7 +163,9 @@ Result<JumpCondition> read_condition(const Words& words, std::size_t i) {
     if (++i >= words.size()) return fail("condition needs a value");
     if (condition.source == "plays") {
         const auto plays = multisong::whole_number(words[i]);
-        if (!plays) return fail(fmt::format("plays condition needs a whole number, got '{}'", track::excerpt(words[i])));
+        if (!plays)
+            return fail(fmt::format("plays condition needs a whole number, got '{}'",
+                                    track::excerpt(words[i])));
         condition.value = static_cast<float>(*plays);
     } else {
         auto value = multisong::number(words[i], "condition value");
@@ -194,13 +206,15 @@ Done read_clauses(Jump& jump, const Words& words, std::size_t i, std::string_vie
         if (++i >= words.size()) return fail(fmt::format("{} 'via' needs a motif name", key));
         JumpTransition transition{std::string(words[i++]), {}};
         if (i >= words.size()) return fail(fmt::format("{} 'via' needs 'sound <name>'", key));
-        if (words[i] != "sound") return fail(fmt::format("expected 'sound', got '{}'", track::excerpt(words[i])));
+        if (words[i] != "sound")
+            return fail(fmt::format("expected 'sound', got '{}'", track::excerpt(words[i])));
         if (++i >= words.size()) return fail(fmt::format("{} 'via sound' needs a sound name", key));
         transition.sound = std::string(words[i++]);
         jump.transition = std::move(transition);
     }
     if (i < words.size()) {
-        if (words[i] != "if") return fail(fmt::format("expected 'if', got '{}'", track::excerpt(words[i])));
+        if (words[i] != "if")
+            return fail(fmt::format("expected 'if', got '{}'", track::excerpt(words[i])));
         auto condition = read_condition(words, i + 1);
         if (!condition) return fail(condition.error());
         jump.condition = std::move(*condition);
@@ -253,7 +267,8 @@ Done read_line(Song& song, std::string_view line, std::unordered_set<std::string
         song.layers.emplace_back(value);
         return {};
     }
-    if (word == "import") return fail("'import' (or '@import') belongs in the document header, not inside a song");
+    if (word == "import")
+        return fail("'import' (or '@import') belongs in the document header, not inside a song");
     return fail(fmt::format("unknown global directive '{}'", track::excerpt(word)));
 }
 
@@ -266,12 +281,13 @@ std::expected<Song, ParseError> Song::parse(const Lines& lines) {
         const std::string_view line = trim(lines[i]);
         if (line.empty()) continue;
         if (auto done = read_line(song, line, marker_names); !done) {
-            return std::unexpected(multisong::to_parse_error(LineError{i + 1, std::move(done.error())}));
+            return std::unexpected(
+                multisong::to_parse_error(LineError{i + 1, std::move(done.error())}));
         }
     }
-    std::stable_sort(song.markers.begin(), song.markers.end(), [](const Marker& a, const Marker& b) {
-        return std::strong_order(a.beat, b.beat) < 0;
-    });
+    std::stable_sort(
+        song.markers.begin(), song.markers.end(),
+        [](const Marker& a, const Marker& b) { return std::strong_order(a.beat, b.beat) < 0; });
     return song;
 }
 

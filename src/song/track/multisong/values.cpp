@@ -12,14 +12,21 @@ std::expected<float, std::string> finite(std::string_view token, std::string_vie
     return track::parse_finite(token, label);
 }
 
-bool is_number(std::string_view token) { return track::parse_number(token, "").has_value(); }
+bool is_number(std::string_view token) {
+    return track::parse_number(token, "").has_value();
+}
 
-std::optional<std::uint64_t> whole_number(std::string_view token) { return track::parse_whole(token); }
+std::optional<std::uint64_t> whole_number(std::string_view token) {
+    return track::parse_whole(token);
+}
 
-std::expected<std::uint32_t, std::string> positive_integer(std::string_view token, std::string_view label) {
+std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
+                                                           std::string_view label) {
     return track::parse_positive_integer(token, label);
 }
 
-std::expected<Curve, std::string> curve(std::string_view token) { return track::parse_curve(token); }
+std::expected<Curve, std::string> curve(std::string_view token) {
+    return track::parse_curve(token);
+}
 
 }  // namespace velorin::multisong

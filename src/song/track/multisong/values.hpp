@@ -27,7 +27,8 @@ std::optional<std::uint64_t> whole_number(std::string_view token);
 
 // A whole number above 0 that fits 32 bits;
 // "invalid positive integer for {label}: '{token}'" otherwise.
-std::expected<std::uint32_t, std::string> positive_integer(std::string_view token, std::string_view label);
+std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
+                                                           std::string_view label);
 
 // linear, ease-in, ease-out or ease; the reader's message otherwise.
 std::expected<Curve, std::string> curve(std::string_view token);

@@ -4,10 +4,20 @@
 
 namespace velorin {
 
-void Sound::serialize(std::string& out) const { write_sound(out, *this); }
-void Sample::serialize(std::string& out) const { write_sample(out, *this); }
-void Layer::serialize(std::string& out) const { write_layer(out, *this); }
-void Tuning::serialize(std::string& out) const { write_tuning(out, *this); }
-void Scale::serialize(std::string& out) const { write_scale(out, *this); }
+void Sound::serialize(std::string& out) const {
+    write_sound(out, *this);
+}
+void Sample::serialize(std::string& out) const {
+    write_sample(out, *this);
+}
+void Layer::serialize(std::string& out) const {
+    write_layer(out, *this);
+}
+void Tuning::serialize(std::string& out) const {
+    write_tuning(out, *this);
+}
+void Scale::serialize(std::string& out) const {
+    write_scale(out, *this);
+}
 
 }  // namespace velorin

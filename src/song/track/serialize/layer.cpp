@@ -25,7 +25,9 @@ struct EffectWriter {
     void operator()(const EchoEffect& e) { numbers({e.delay, e.feedback, e.mix}); }
     void operator()(const TremoloEffect& e) { numbers({e.rate, e.depth}); }
     void operator()(const BitcrusherEffect& e) { numbers({e.bits}); }
-    void operator()(const CompressorEffect& e) { numbers({e.threshold, e.ratio, e.attack, e.release}); }
+    void operator()(const CompressorEffect& e) {
+        numbers({e.threshold, e.ratio, e.attack, e.release});
+    }
     void operator()(const EqEffect& e) { numbers({e.low_db, e.high_db, e.low_freq, e.high_freq}); }
     void operator()(const DelaySyncEffect& e) { numbers({e.beats, e.feedback, e.mix}); }
     void operator()(const ReverbEffect& e) { numbers({e.room_size, e.decay, e.mix, e.predelay}); }
@@ -178,15 +180,18 @@ void write_layer(std::string& out, const Layer& layer) {
     append_directives(out, layer);
     append_groove(out, layer);
 
-    const auto earlier = [](const Note& a, const Note& b) { return float_total_before(a.start, b.start); };
+    const auto earlier = [](const Note& a, const Note& b) {
+        return float_total_before(a.start, b.start);
+    };
     if (std::is_sorted(layer.notes.begin(), layer.notes.end(), earlier)) {
         // As the reader leaves them.
         for (const Note& note : layer.notes) write_note(out, note, true);
     } else {
         std::vector<std::size_t> order(layer.notes.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return earlier(layer.notes[a], layer.notes[b]); });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return earlier(layer.notes[a], layer.notes[b]);
+        });
         for (const std::size_t i : order) write_note(out, layer.notes[i], true);
     }
 

@@ -8,15 +8,19 @@ namespace {
 
 // A trajectory that `glide {offset} {curve}` reads back exactly: one segment
 // over the whole note.
-bool is_glide(const Note& note) { return note.segments.empty() && note.final_change != 0.0f; }
+bool is_glide(const Note& note) {
+    return note.segments.empty() && note.final_change != 0.0f;
+}
 
 bool is_volume_ramp(const Note& note) {
     const auto& v = note.volume_curve;
-    return v.size() == 2 && v[0].x == 0.0f && v[0].y == 1.0f && v[1].x == 1.0f && v[1].curve == kLinear &&
-           v[1].y != 1.0f;
+    return v.size() == 2 && v[0].x == 0.0f && v[0].y == 1.0f && v[1].x == 1.0f &&
+           v[1].curve == kLinear && v[1].y != 1.0f;
 }
 
-bool has_pitch_curve(const Note& note) { return !note.segments.empty(); }
+bool has_pitch_curve(const Note& note) {
+    return !note.segments.empty();
+}
 
 }  // namespace
 
@@ -31,7 +35,8 @@ void write_note(std::string& out, const Note& note, bool with_sound) {
     out += ' ';
     // A pitch curve fixes the duration written with it.
     const bool curved = has_pitch_curve(note);
-    const WrittenPitchCurve curve = curved ? pitch_curve_for_writing(note) : WrittenPitchCurve{{}, note.duration()};
+    const WrittenPitchCurve curve =
+        curved ? pitch_curve_for_writing(note) : WrittenPitchCurve{{}, note.duration()};
     append_float(out, curve.duration);
     if (note.text) {
         out += " \"";

@@ -27,7 +27,8 @@ void append_float(std::string& out, float value) {
     if (value == std::trunc(value)) {
         // Whole and beyond the 64-bit range: the shortest digits, padded with
         // zeros up to the decimal point ("1e+20" becomes 1 and 20 zeros).
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
         const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
         const std::size_t e = text.find('e');
         int exponent = 0;
@@ -42,7 +43,8 @@ void append_float(std::string& out, float value) {
         return;
     }
     // Shortest round-trip digits in fixed notation.
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     out.append(buffer, end);
 }
 

@@ -10,7 +10,7 @@
 namespace velorin {
 namespace {
 
-constexpr int kSearchSteps = 64;   // float steps tried on each side of an estimate
+constexpr int kSearchSteps = 64;           // float steps tried on each side of an estimate
 constexpr std::size_t kMaxCandidates = 4;  // values kept per point
 // Search steps per note at most, per pass: the search stays linear in the
 // note's segments.
@@ -24,7 +24,9 @@ constexpr std::size_t kMaxDurationSteps = 512;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // What the reader computes for the span between two points.
-float span_length(float from, float to, float total) { return (to - from) * total; }
+float span_length(float from, float to, float total) {
+    return (to - from) * total;
+}
 
 // How one pass of the search picks the values to try for a point.
 enum class Pick {
@@ -35,8 +37,12 @@ enum class Pick {
 };
 
 // Moves a float by one step towards +inf or -inf.
-float step_up(float v) { return std::nextafter(v, kInfinity); }
-float step_down(float v) { return std::nextafter(v, -kInfinity); }
+float step_up(float v) {
+    return std::nextafter(v, kInfinity);
+}
+float step_down(float v) {
+    return std::nextafter(v, -kInfinity);
+}
 
 struct Search {
     Pick pick = Pick::Nearest;
@@ -47,9 +53,9 @@ struct Search {
     template <class Fits>
     std::vector<float> candidates(float estimate, float low, float high, Fits fits) const {
         std::vector<float> found;
-        const std::size_t wanted = pick == Pick::Nearest  ? 1
-                                   : pick == Pick::Near ? kMaxCandidates
-                                                        : std::numeric_limits<std::size_t>::max();
+        const std::size_t wanted = pick == Pick::Nearest ? 1
+                                   : pick == Pick::Near  ? kMaxCandidates
+                                                         : std::numeric_limits<std::size_t>::max();
         if (estimate >= low && estimate <= high && fits(estimate)) found.push_back(estimate);
         float down = estimate, up = estimate;
         for (int i = 0; i < kSearchSteps && found.size() < wanted; ++i) {
@@ -60,8 +66,9 @@ struct Search {
         }
         if (found.size() > wanted) found.resize(wanted);
         if (pick == Pick::Shortest) {
-            std::stable_sort(found.begin(), found.end(),
-                             [](float a, float b) { return trim_float(a).size() < trim_float(b).size(); });
+            std::stable_sort(found.begin(), found.end(), [](float a, float b) {
+                return trim_float(a).size() < trim_float(b).size();
+            });
             if (found.size() > kMaxCandidates) found.resize(kMaxCandidates);
         }
         return found;
@@ -71,13 +78,16 @@ struct Search {
     std::vector<float> positions(float from, float length, float total) const {
         const double estimate =
             total == 0.0f ? from : static_cast<double>(from) + static_cast<double>(length) / total;
-        const auto x = static_cast<float>(std::fmin(1.0, std::fmax(static_cast<double>(from), estimate)));
-        return candidates(x, from, 1.0f, [&](float to) { return span_length(from, to, total) == length; });
+        const auto x =
+            static_cast<float>(std::fmin(1.0, std::fmax(static_cast<double>(from), estimate)));
+        return candidates(x, from, 1.0f,
+                          [&](float to) { return span_length(from, to, total) == length; });
     }
 
     // Levels y whose difference from `from` is exactly `change`.
     std::vector<float> levels(float from, float change) const {
-        return candidates(from + change, -kInfinity, kInfinity, [&](float y) { return y - from == change; });
+        return candidates(from + change, -kInfinity, kInfinity,
+                          [&](float y) { return y - from == change; });
     }
 };
 
@@ -149,17 +159,18 @@ bool rebuilds(const Note& note, const std::vector<WavePoint>& points, float tota
     copy.final_change = 0.0f;
     copy.final_curve = kEase;
     copy.set_pitch_curve(points);
-    return copy.segments == note.segments && copy.length == note.length && copy.final_change == note.final_change &&
-           copy.final_curve == note.final_curve;
+    return copy.segments == note.segments && copy.length == note.length &&
+           copy.final_change == note.final_change && copy.final_curve == note.final_curve;
 }
 
 // Points (0, 0), then one point per segment: every segment becomes the span
 // between two points. The last segment is either a span ending at x = 1 or,
 // when it is flat with the default shape, the tail the reader adds after the
 // last point.
-std::optional<std::vector<WavePoint>> exact_points(const Note& note, const std::vector<NoteSegment>& all,
-                                                   const std::vector<float>& levels, float total, bool tail,
-                                                   Search& search) {
+std::optional<std::vector<WavePoint>> exact_points(const Note& note,
+                                                   const std::vector<NoteSegment>& all,
+                                                   const std::vector<float>& levels, float total,
+                                                   bool tail, Search& search) {
     const std::size_t m = all.size();
     const std::size_t spans = tail ? m - 1 : m;  // spans between points, one point after each
     std::vector<WavePoint> points{{0.0f, 0.0f, all[0].curve}};
@@ -181,7 +192,8 @@ std::optional<std::vector<WavePoint>> exact_points(const Note& note, const std::
             std::vector<float> xs;
             if (k == spans && !tail) {
                 // The last span ends the note: its point sits at exactly 1.
-                if (span_length(points.back().x, 1.0f, total) == all[k - 1].length) xs.push_back(1.0f);
+                if (span_length(points.back().x, 1.0f, total) == all[k - 1].length)
+                    xs.push_back(1.0f);
             } else {
                 xs = search.positions(points.back().x, all[k - 1].length, total);
             }
@@ -202,7 +214,8 @@ std::optional<WrittenPitchCurve> search_pass(const Note& note, const std::vector
     Search search{pick, kBaseBudget + kBudgetPerSegment * all.size()};
     const auto levels = levels_of(all, search);
     if (!levels) return std::nullopt;
-    const bool flat_end = note.final_change == 0.0f && note.final_curve == kEase && note.length > 0.0f;
+    const bool flat_end =
+        note.final_change == 0.0f && note.final_curve == kEase && note.length > 0.0f;
     const std::size_t steps = std::min(kMaxDurationSteps, kMinDurationSteps + 2 * all.size());
     // The duration itself, then one float step up and down at a time.
     float up = duration, down = duration;

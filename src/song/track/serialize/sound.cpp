@@ -15,10 +15,11 @@ constexpr float kEpsilon = 1.1920929e-7f;
 // lines and the "wave" form.
 bool head_is_taken(std::string_view name) {
     static constexpr std::array<std::string_view, 25> words = {
-        "voice",    "steps",      "noise",      "decay",      "slide",        "detune",       "volume",
-        "attack",   "sample",     "filter",     "sustain",    "release",      "vibrato",      "tremolo",
-        "arpeggio", "distortion", "vol-jitter", "noise-seed", "duty_sweep",   "filter-order", "noise-filter",
-        "noise-highpass", "graph", "graph-pitch", "wave",
+        "voice",        "steps",          "noise",      "decay",       "slide",
+        "detune",       "volume",         "attack",     "sample",      "filter",
+        "sustain",      "release",        "vibrato",    "tremolo",     "arpeggio",
+        "distortion",   "vol-jitter",     "noise-seed", "duty_sweep",  "filter-order",
+        "noise-filter", "noise-highpass", "graph",      "graph-pitch", "wave",
     };
     for (const auto w : words) {
         if (w == name) return true;
@@ -27,7 +28,9 @@ bool head_is_taken(std::string_view name) {
 }
 
 // Heads that stand for another waveform unless a ratio follows them.
-bool is_alias_without_ratio(std::string_view name) { return name == "sub" || name == "fifth" || name == "octave"; }
+bool is_alias_without_ratio(std::string_view name) {
+    return name == "sub" || name == "fifth" || name == "octave";
+}
 
 void append_harmonic(std::string& out, const Harmonic& h) {
     const bool ratio_given = std::fabs(h.ratio - 1.0f) > kEpsilon;
@@ -248,7 +251,8 @@ void write_tuning(std::string& out, const Tuning& tuning) {
         append_float(out, tuning.period);
         out += '\n';
     } else if (tuning.steps.size() > 1 &&
-               tuning.steps == Tuning::equal(static_cast<std::uint32_t>(tuning.steps.size())).steps) {
+               tuning.steps ==
+                   Tuning::equal(static_cast<std::uint32_t>(tuning.steps.size())).steps) {
         // Only an exact match: "equal n" must read back the very same ratios.
         out += "equal ";
         append_uint(out, tuning.steps.size());

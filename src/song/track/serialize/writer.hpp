@@ -22,4 +22,3 @@ void write_scale(std::string& out, const Scale& scale);
 void write_motif_notes(std::string& out, const std::vector<Note>& notes);
 
 }  // namespace velorin
-
