@@ -24,7 +24,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/velorin --assets assets
 
-test: build
+test: build format-check
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
 # The same suite unoptimised with the standard library's own checks
