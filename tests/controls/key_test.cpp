@@ -99,10 +99,9 @@ TEST(KeyFromScancode, MapsEachPhysicalKey) {
         {SDL_SCANCODE_BRIGHTNESSUP, Key::Unknown},
         {SDL_SCANCODE_MODE, Key::Unknown},
         {SDL_SCANCODE_KP_EQUALSAS400, Key::Unknown},
-        // Outside the table.
-        {static_cast<SDL_Scancode>(-1), Key::Unknown},
+        // Past the table (values a scancode can hold without leaving its enum's range).
         {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES), Key::Unknown},
-        {static_cast<SDL_Scancode>(100000), Key::Unknown},
+        {static_cast<SDL_Scancode>(1000), Key::Unknown},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(key_from_scancode(c.scancode), c.key)

@@ -261,7 +261,8 @@ TEST_F(Analyze, BadRecordingsGiveAnErrorOrNoOnsets) {
     put(dir_ / "empty.wav", "");
     put(dir_ / "text.mp3", "# Songs\n\n## main\ntempo 120\n");
     put(dir_ / "text.flac", "fLaC but not really a stream of frames at all");
-    put(dir_ / "text.ogg", std::string("OggS\0\0\0 garbage after the capture pattern", 45));
+    constexpr char ogg_text[] = "OggS\0\0\0 garbage after the capture pattern";
+    put(dir_ / "text.ogg", std::string(ogg_text, sizeof ogg_text - 1));
     put(dir_ / "header.wav", wav_bytes.substr(0, 40));
     put(dir_ / "cut.wav", wav_bytes.substr(0, wav_bytes.size() / 2 + 1));
     put(dir_ / "cut.ogg", ogg_bytes.substr(0, ogg_bytes.size() / 2));
