@@ -1,4 +1,4 @@
-// Writes one note whose pitch curve is grown from the input (up to 12,000
+// Writes one note whose pitch curve is grown from the input (up to 3,000
 // points, more than the text fuzzers' inputs hold) and reads the document back: the writer must
 // neither crash nor exhaust the stack, and the note must come back with every segment. The writer
 // keeps segments exact when its search finds a form the reader turns back into them, else writes
@@ -16,10 +16,12 @@ using namespace velorin;
 
 namespace {
 
-// Under the sanitizers the recursive search this writer once had overflowed
-// the stack at 10,000 points; a curve this long without an exact written form
-// spends the writer's whole search budget in a few seconds.
-constexpr std::size_t kMaxPoints = 12'000;
+// Long enough to exercise the writer's searches deep into their budget, short
+// enough that the slowest curve stays well inside the fuzz timeout under the
+// sanitizers with several fuzzers running side by side (10,000 points took
+// 14 s there). Curves of 25,000 points and more, which once overflowed the
+// stack, are covered by the writer's tests.
+constexpr std::size_t kMaxPoints = 3'000;
 constexpr std::size_t kHeaderBytes = 4;
 
 }  // namespace
