@@ -1,6 +1,6 @@
 #pragma once
 // Physical keyboard keys, named after the code values of keyboard events in
-// the W3C UI Events specification, plus Unknown for keys without a name.
+// W3C UI Events, plus Unknown for keys without a name.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/import/frame_spectrum.hpp"
+#include "game/import/magnitude_log.hpp"
 #include "game/import/onsets.hpp"
-#include "game/import/spectrum_log.hpp"
 
 namespace velorin::recording {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/import/frame_spectrum.hpp"
-#include "game/import/spectrum_log.hpp"
+#include "game/import/magnitude_log.hpp"
 
 namespace velorin::recording {
 

@@ -1,5 +1,5 @@
 #pragma once
-// log1p of spectrum magnitudes, one per bin of every frame: the hot loop of
+// log1p of the magnitudes of each frame, one per bin of every frame: the hot loop of
 // onset detection. The library's log1pf is not vectorised and costs a few
 // tens of nanoseconds per call, most of the analysis time; this one works in
 // double precision with plain arithmetic that the compiler can vectorise, and
