@@ -13,6 +13,7 @@
 
 #include "audio/decode/mono_mix.hpp"
 #include "audio/decode/mpeg_stream.hpp"
+#include "audio/sndfile_io/memory_io.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {
@@ -30,38 +31,16 @@ sf_count_t memory_length(void* user) {
 
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    const auto size = static_cast<sf_count_t>(file->bytes.size());
-    sf_count_t base = 0;
-    switch (whence) {
-        case SEEK_SET:
-            base = 0;
-            break;
-        case SEEK_CUR:
-            base = file->position;
-            break;
-        case SEEK_END:
-            base = size;
-            break;
-        default:
-            return -1;
-    }
-    // Out-of-range seeks are clamped rather than wrapped; reads past the end
-    // simply return nothing.
-    if (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) return -1;
-    const sf_count_t target = base + offset;
-    if (target < 0) return -1;
-    file->position = target;
+    const sf_count_t target = memory_seek_target(
+        file->position, static_cast<sf_count_t>(file->bytes.size()), offset, whence);
+    if (target >= 0) file->position = target;
     return target;
 }
 
 sf_count_t memory_read(void* destination, sf_count_t count, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
-    const auto size = static_cast<sf_count_t>(file->bytes.size());
-    if (count <= 0 || file->position >= size) return 0;
-    const sf_count_t n = std::min(count, size - file->position);
-    std::memcpy(destination, file->bytes.data() + file->position, static_cast<std::size_t>(n));
-    file->position += n;
-    return n;
+    return memory_read_at(file->bytes.data(), static_cast<sf_count_t>(file->bytes.size()),
+                          file->position, destination, count);
 }
 
 sf_count_t memory_write(const void*, sf_count_t, void*) {

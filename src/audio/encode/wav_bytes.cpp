@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "audio/sndfile_io/memory_io.hpp"
+
 namespace velorin {
 namespace {
 
@@ -28,33 +30,16 @@ sf_count_t sink_length(void* user) {
 
 sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
     MemorySink& sink = sink_of(user);
-    sf_count_t base = 0;
-    switch (whence) {
-        case SEEK_SET:
-            base = 0;
-            break;
-        case SEEK_CUR:
-            base = sink.position;
-            break;
-        case SEEK_END:
-            base = static_cast<sf_count_t>(sink.bytes.size());
-            break;
-        default:
-            return -1;
-    }
-    if (base + offset < 0) return -1;
-    sink.position = base + offset;
-    return sink.position;
+    const sf_count_t target = memory_seek_target(
+        sink.position, static_cast<sf_count_t>(sink.bytes.size()), offset, whence);
+    if (target >= 0) sink.position = target;
+    return target;
 }
 
 sf_count_t sink_read(void* destination, sf_count_t count, void* user) {
     MemorySink& sink = sink_of(user);
-    const auto size = static_cast<sf_count_t>(sink.bytes.size());
-    if (count <= 0 || sink.position >= size) return 0;
-    const sf_count_t n = std::min(count, size - sink.position);
-    std::memcpy(destination, sink.bytes.data() + sink.position, static_cast<std::size_t>(n));
-    sink.position += n;
-    return n;
+    return memory_read_at(sink.bytes.data(), static_cast<sf_count_t>(sink.bytes.size()),
+                          sink.position, destination, count);
 }
 
 sf_count_t sink_write(const void* source, sf_count_t count, void* user) {
