@@ -28,8 +28,21 @@ std::string file_name_of(const std::filesystem::path& path) {
     return is_valid_utf8(name) ? name : std::string("song");
 }
 
-std::optional<Chart> program_song_chart(const std::filesystem::path& path,
-                                        std::expected<SongProgram, std::string> program) {
+// A song's chart and the mode it plays in by default, worked out from the
+// one program loaded for it.
+struct Charted {
+    Chart chart;
+    SongMode mode = SongMode::Lanes;
+};
+
+// The chart settings, an error counting as none.
+ChartSettings settings_or_none(const std::filesystem::path& path) {
+    auto read = ChartSettings::for_song(path);
+    return read ? *read : ChartSettings{};
+}
+
+std::optional<Charted> program_song_chart(const std::filesystem::path& path,
+                                          std::expected<SongProgram, std::string> program) {
     if (!program) {
         skip(path, program.error());
         return std::nullopt;
@@ -40,23 +53,25 @@ std::optional<Chart> program_song_chart(const std::filesystem::path& path,
         skip(path, chart.error());
         return std::nullopt;
     }
-    return *std::move(chart);
+    return Charted{*std::move(chart), song_mode(*program, settings_or_none(path))};
 }
 
-std::optional<Chart> recording_chart(const std::filesystem::path& path,
-                                     const std::optional<std::filesystem::path>& cache) {
+std::optional<Charted> recording_chart(const std::filesystem::path& path,
+                                       const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
     if (!analysis) {
         skip(path, analysis.error());
         return std::nullopt;
     }
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
-    // Of the chart settings only the gap applies to recordings; a settings
-    // error is ignored here.
-    if (auto settings = ChartSettings::for_song(path); settings && settings->min_gap) {
-        chart = thin(chart, *settings->min_gap);
-    }
-    return chart;
+    // Of the chart settings only the gap applies to the chart of a recording
+    // (and the mode to its default mode); a settings error is ignored here.
+    const ChartSettings settings = settings_or_none(path);
+    if (settings.min_gap) chart = thin(chart, *settings.min_gap);
+    const auto program = recording::program(path, analysis->length);
+    const SongMode mode =
+        program ? song_mode(*program, settings) : settings.mode.value_or(SongMode::Lanes);
+    return Charted{std::move(chart), mode};
 }
 
 }  // namespace
@@ -70,18 +85,18 @@ std::filesystem::path onset_cache(const std::filesystem::path& save_dir) {
 
 std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
                               const std::optional<std::filesystem::path>& cache) {
-    std::optional<Chart> chart;
+    std::optional<Charted> charted;
     if (format.kind == SongFormat::Kind::Audio) {
-        chart = recording_chart(path, cache);
+        charted = recording_chart(path, cache);
     } else {
-        chart = program_song_chart(path, load_song_file(path));
+        charted = program_song_chart(path, load_song_file(path));
     }
-    if (!chart) return std::nullopt;
-    if (chart->notes.empty()) {
+    if (!charted) return std::nullopt;
+    if (charted->chart.notes.empty()) {
         skip(path, "the chart has no notes");
         return std::nullopt;
     }
-    return Song{file_name_of(path), path, *std::move(chart)};
+    return Song{file_name_of(path), path, std::move(charted->chart), charted->mode};
 }
 
 std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource source,
@@ -167,20 +182,6 @@ SongMode song_mode(const SongProgram& program, const ChartSettings& settings) {
     for (char& c : description) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (description.find("piano-mode piece") != std::string::npos) return SongMode::Piano;
     return SongMode::Lanes;
-}
-
-SongMode Song::mode() const {
-    auto read = ChartSettings::for_song(path);
-    const ChartSettings settings = read ? *read : ChartSettings{};
-    const auto format = SongFormat::of(path);
-    std::expected<SongProgram, std::string> program = std::unexpected(std::string());
-    if (format && format->kind == SongFormat::Kind::Audio) {
-        program = recording::program(path, chart.length);
-    } else {
-        program = load_song_file(path);
-    }
-    if (!program) return settings.mode.value_or(SongMode::Lanes);
-    return song_mode(*program, settings);
 }
 
 }  // namespace velorin::songs

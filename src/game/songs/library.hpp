@@ -22,11 +22,12 @@ struct Song {
     std::string file_name;  // with extension; "song" when it is not valid text
     std::filesystem::path path;
     Chart chart;
+    // Worked out when the song is loaded, from the same program as the chart.
+    SongMode default_mode = SongMode::Lanes;
 
     // The song's default play mode: its chart settings' mode, else the
-    // program's own (see `song_mode`); a program that cannot be loaded plays
-    // in lanes unless the settings say otherwise.
-    SongMode mode() const;
+    // program's own (see `song_mode`).
+    SongMode mode() const { return default_mode; }
 };
 
 enum class SongSource : std::uint8_t { Assets, Imported, Extra };
