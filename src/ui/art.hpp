@@ -1,0 +1,33 @@
+#pragma once
+// The decoded pictures of every character, loaded once per canvas.
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "character/character.hpp"
+#include "ui/image.hpp"
+
+namespace velorin::ui {
+
+struct CharacterArt {
+    std::optional<LoadedImage> portrait;
+    std::optional<LoadedImage> background;  // the hall picture
+    float aspect = 1.0f;                    // of the hall picture; a height of 0 counts as 1
+
+    // The hall picture's aspect, or 16:9 without one.
+    float background_aspect() const;
+};
+
+struct Art {
+    std::vector<CharacterArt> characters;  // in the order of the character list
+
+    // Loads each character's hall and portrait; a picture that cannot be
+    // loaded leaves its field empty (an undecodable one is reported).
+    static Art load(std::span<const Character> characters);
+
+    // The art of the character at `index` clamped to the last one, or empty
+    // art when there is none.
+    const CharacterArt& at(std::size_t index) const;
+};
+
+}  // namespace velorin::ui

@@ -1,0 +1,106 @@
+#include "ui/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "character/character.hpp"
+#include "ui/art.hpp"
+#include "ui/frame.hpp"
+
+namespace velorin::ui {
+namespace {
+
+const std::filesystem::path fixtures = std::filesystem::path("tests/fixtures/characters");
+
+std::filesystem::path scratch(std::string_view name) {
+    const auto dir = std::filesystem::path(VELORIN_BINARY_DIR) / "test-scratch" / "ui-image";
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// load_image's result and what it printed to standard error.
+std::pair<std::optional<LoadedImage>, std::string> load_reporting(
+    const std::filesystem::path& path) {
+    ::testing::internal::CaptureStderr();
+    std::optional<LoadedImage> image = load_image(path);
+    return {std::move(image), ::testing::internal::GetCapturedStderr()};
+}
+
+TEST(LoadImage, DecodesAPngWithItsSize) {
+    const auto [image, printed] = load_reporting(fixtures / "nilo" / "hall.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 96);
+    EXPECT_EQ(image->height, 36);
+    EXPECT_EQ(image->image.width(), 96);
+    EXPECT_EQ(printed, "");
+}
+
+TEST(LoadImage, UnreadableFilesGiveNothingSilently) {
+    for (const auto& path : {fixtures / "missing.png", fixtures / "nilo"}) {
+        const auto [image, printed] = load_reporting(path);
+        EXPECT_FALSE(image) << path;
+        EXPECT_EQ(printed, "") << path;
+    }
+}
+
+TEST(LoadImage, UndecodablePicturesAreReportedWithTheirPath) {
+    const std::string png = file_bytes(fixtures / "nilo" / "hall.png");
+    // The size in the header, bytes 16 to 23, big-endian.
+    std::string huge = png;
+    const char size_30000[] = {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30};
+    huge.replace(16, 8, size_30000, 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // empty: only the prefix is checked
+    } cases[] = {
+        {"empty.png", "", ""},
+        {"text.png", "not a picture at all", ""},
+        {"truncated.png", png.substr(0, png.size() / 2), ""},
+        {"huge.png", huge,
+         "picture of 30000x30000 pixels is larger than the limit of 16384x16384 and 40000000 "
+         "pixels"},
+    };
+    for (const auto& c : cases) {
+        const auto path = scratch(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        const auto [image, printed] = load_reporting(path);
+        EXPECT_FALSE(image) << c.name;
+        const std::string prefix = "Failed to load " + path.string() + ": ";
+        EXPECT_TRUE(printed.starts_with(prefix)) << c.name << ": " << printed;
+        EXPECT_TRUE(printed.ends_with("\n")) << c.name;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.name;
+        if (!c.reason.empty()) {
+            EXPECT_EQ(printed, prefix + c.reason + "\n") << c.name;
+        }
+    }
+}
+
+TEST(ArtLoad, LoadsPicturesPerCharacterAndFallsBackToSixteenByNine) {
+    std::vector<Character> characters = scan(fixtures);
+    ASSERT_EQ(characters.size(), 2u);
+    Character missing = Character::placeholder();
+    missing.folder = fixtures / "no-such-character";
+    characters.push_back(missing);
+
+    const Art art = Art::load(characters);
+    ASSERT_EQ(art.characters.size(), 3u);
+    EXPECT_TRUE(art.characters[0].portrait);
+    EXPECT_FLOAT_EQ(art.characters[0].background_aspect(), 96.0f / 36.0f);
+    EXPECT_FALSE(art.characters[2].background);
+    EXPECT_FLOAT_EQ(art.characters[2].background_aspect(), default_aspect);
+    EXPECT_EQ(&art.at(7), &art.characters[2]);  // clamped to the last
+    EXPECT_FALSE(Art{}.at(0).background);
+}
+
+}  // namespace
+}  // namespace velorin::ui
