@@ -77,14 +77,14 @@ void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
             screens::draw_songs(painter, frame, art, game);
             break;
         case Screen::Loading:
-            draw_play(painter, frame, art, game);
+            draw_play(painter, frame, art, game, &renderer.layers());
             screens::draw_loading(painter, frame, art, game);
             break;
         case Screen::Play:
-            draw_play(painter, frame, art, game);
+            draw_play(painter, frame, art, game, &renderer.layers());
             break;
         case Screen::Pause:
-            draw_play(painter, frame, art, game);
+            draw_play(painter, frame, art, game, &renderer.layers());
             screens::draw_pause(painter, frame, art, game);
             break;
         case Screen::Results:

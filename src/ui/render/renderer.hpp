@@ -13,12 +13,13 @@
 #include "ui/frame.hpp"
 #include "ui/painter.hpp"
 #include "ui/render/canvas.hpp"
+#include "ui/view/play_layers.hpp"
 
 namespace velorin::ui {
 
 class Renderer {
   public:
-    Renderer(Font font, Art art) : font_(std::move(font)), art_(std::move(art)) {}
+    Renderer(Font font, Art art) : font_(font), art_(std::move(art)), layers_(std::move(font)) {}
 
     // The built-in font and the art of every character; fails only when the
     // font cannot be loaded.
@@ -33,10 +34,14 @@ class Renderer {
 
     const Font& font() const { return font_; }
     const Art& art() const { return art_; }
+    // The parts of the play picture kept between frames; a cache that
+    // drawing refills, so it may change under a const renderer.
+    PlayLayers& layers() const { return layers_; }
 
   private:
     Font font_;
     Art art_;
+    mutable PlayLayers layers_;
 };
 
 // The character whose art a picture shows: the current one, or the one under

@@ -54,7 +54,7 @@ Path line(Point a, Point b) {
     return Path().move_to(a).line_to(b);
 }
 
-void draw_columns(Painter& painter, const TrackGeometry& track) {
+void columns(Painter& painter, const TrackGeometry& track) {
     const float s = painter.scale();
     const Quad body = track.track_quad();
     painter.fill(polygon(body), LinearGradient{.from = {body[0].x, track.far_y()},
@@ -168,9 +168,18 @@ void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool presse
 
 void draw(Painter& painter, const Frame& frame, const Layout& layout, const PianoPlay& piano,
           float song_time, float approach) {
+    draw_columns(painter, TrackGeometry(frame, layout));
+    draw_over_columns(painter, frame, layout, piano, song_time, approach);
+}
+
+void draw_columns(Painter& painter, const TrackGeometry& track) {
+    columns(painter, track);
+}
+
+void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
+                       const PianoPlay& piano, float song_time, float approach) {
     const float s = frame.scale;
     const TrackGeometry track(frame, layout);
-    draw_columns(painter, track);
     draw_notes(painter, track, piano, song_time, approach);
 
     const Rect board = keyboard_rect(frame, layout);

@@ -43,6 +43,12 @@ Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float 
 void draw(Painter& painter, const Frame& frame, const Layout& layout, const PianoPlay& piano,
           float song_time, float approach);
 
+// Its two halves: the track's body with the key column lines, which do not
+// change during a run, and everything over them (notes, keyboard, popup).
+void draw_columns(Painter& painter, const TrackGeometry& track);
+void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
+                       const PianoPlay& piano, float song_time, float approach);
+
 // One key: a vertical gradient chosen by colour and state, then its outline.
 // A key above the last one is always drawn idle.
 void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool pressed);

@@ -6,6 +6,8 @@
 #include "ui/decorations.hpp"
 #include "ui/view/grade_look.hpp"
 #include "ui/view/piano_view.hpp"
+#include "ui/view/play_layers.hpp"
+#include "ui/view/track_body.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui {
@@ -131,30 +133,36 @@ void draw_popup(Painter& painter, const TrackGeometry& track, const Effects& eff
 
 }  // namespace
 
-void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout, const Theme& theme,
-                     const Effects& effects) {
-    const float s = frame.scale;
-    const TrackGeometry track(frame, layout);
+void fill_track_body(Painter& painter, const TrackGeometry& track) {
     const Quad body = track.track_quad();
-    const float x = body[0].x;
     painter.fill(polygon(body),
-                 vertical(x, track.far_y(), track.strike_y(), track_far, track_near));
+                 vertical(body[0].x, track.far_y(), track.strike_y(), track_far, track_near));
+}
 
+std::array<Point, 4> lane_quarter(const TrackGeometry& track, std::uint32_t lane) {
     const Span far = track.span_at(track.far_y());
     const Span near = track.strike_span();
-    for (std::uint32_t lane = 0; lane < 4; ++lane) {
-        const float g = std::max(effects.lane_flash[lane], effects.held[lane] ? held_glow : 0.0f);
-        if (!(g > 0.0f)) continue;
-        const float a = static_cast<float>(lane) / 4.0f;
-        const float b = static_cast<float>(lane + 1) / 4.0f;
-        const std::array<Point, 4> quarter{
-            Point{far.at(a), track.far_y()}, Point{far.at(b), track.far_y()},
+    const float a = static_cast<float>(lane) / 4.0f;
+    const float b = static_cast<float>(lane + 1) / 4.0f;
+    return {Point{far.at(a), track.far_y()}, Point{far.at(b), track.far_y()},
             Point{near.at(b), track.strike_y()}, Point{near.at(a), track.strike_y()}};
-        painter.fill(polygon(quarter),
-                     vertical(x, track.far_y(), track.strike_y(), with_alpha(theme.note_fill, 0.0f),
-                              with_alpha(theme.note_fill, std::min(g * 0.5f, 1.0f))));
-    }
+}
 
+float lane_glow(const Effects& effects, std::uint32_t lane) {
+    return std::max(effects.lane_flash[lane], effects.held[lane] ? held_glow : 0.0f);
+}
+
+LinearGradient lane_glow_paint(const TrackGeometry& track, const Theme& theme, float strength) {
+    const float x = track.strike_span().left;
+    return vertical(x, track.far_y(), track.strike_y(), with_alpha(theme.note_fill, 0.0f),
+                    with_alpha(theme.note_fill, strength));
+}
+
+void draw_track_lines(Painter& painter, const TrackGeometry& track, const Theme& theme) {
+    const float s = painter.scale();
+    const Quad body = track.track_quad();
+    const Span far = track.span_at(track.far_y());
+    const Span near = track.strike_span();
     const Color edge = with_alpha(theme.piano_accent, 0.95f);
     painter.stroke(line(body[0], body[3]), edge, edge_width * s);
     for (const float fraction : {0.25f, 0.5f, 0.75f}) {
@@ -163,6 +171,19 @@ void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout,
             divider_width * s);
     }
     painter.stroke(line(body[1], body[2]), edge, edge_width * s);
+}
+
+void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout, const Theme& theme,
+                     const Effects& effects) {
+    const TrackGeometry track(frame, layout);
+    fill_track_body(painter, track);
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const float g = lane_glow(effects, lane);
+        if (!(g > 0.0f)) continue;
+        painter.fill(polygon(lane_quarter(track, lane)),
+                     lane_glow_paint(track, theme, glow_strength(g)));
+    }
+    draw_track_lines(painter, track, theme);
 }
 
 void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout,
@@ -189,25 +210,56 @@ void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout
 }
 
 void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
-    draw_background(painter, frame, art);
+    draw_play(painter, frame, art, game, nullptr);
+}
+
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
+               PlayLayers* layers) {
     const Character& character = game.character();
     const Layout& layout = character.layout;
     const Theme& theme = character.theme;
+    const TrackGeometry track(frame, layout);
     const Session* session = game.session();
-    if (!session) {
-        const Effects fresh;
-        draw_track_body(painter, frame, layout, theme, fresh);
-        draw_strike_line(painter, frame, layout, theme, fresh);
-        return;
+    const PianoPlay* piano = session ? session->piano() : nullptr;
+
+    // The background and the empty track body or key columns.
+    if (layers) {
+        layers->draw_base(painter, frame, art, character,
+                          piano ? TrackKind::piano : TrackKind::lanes);
+    } else {
+        draw_background(painter, frame, art);
+        if (piano) {
+            piano_view::draw_columns(painter, track);
+        } else {
+            fill_track_body(painter, track);
+        }
     }
-    if (const PianoPlay* piano = session->piano()) {
-        piano_view::draw(painter, frame, layout, *piano, game.song_time(), game.config().fall_time);
+
+    if (piano) {
+        piano_view::draw_over_columns(painter, frame, layout, *piano, game.song_time(),
+                                      game.config().fall_time);
         draw_hud(painter, frame, art, game);
         return;
     }
-    const Effects& effects = game.effects();
-    const TrackGeometry track(frame, layout);
-    draw_track_body(painter, frame, layout, theme, effects);
+
+    // Without a run yet the track is drawn as if nothing had happened.
+    const Effects fresh;
+    const Effects& effects = session ? game.effects() : fresh;
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const float g = lane_glow(effects, lane);
+        if (!(g > 0.0f)) continue;
+        if (layers) {
+            layers->draw_lane_glow(painter, lane, glow_strength(g));
+        } else {
+            painter.fill(polygon(lane_quarter(track, lane)),
+                         lane_glow_paint(track, theme, glow_strength(g)));
+        }
+    }
+    draw_track_lines(painter, track, theme);
+    if (!session) {
+        draw_strike_line(painter, frame, layout, theme, effects);
+        return;
+    }
     draw_notes(painter, track, theme, *session->lanes(), game.song_time(), game.config().fall_time);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);

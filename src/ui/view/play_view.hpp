@@ -13,9 +13,15 @@
 
 namespace velorin::ui {
 
+class PlayLayers;
+
 // The whole play picture, also drawn under the loading and pause overlays.
 // Without a run yet (a song still loading) only the empty track is drawn.
 void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game);
+// The same picture, with its unchanging parts copied from `layers` (drawn
+// into them first when they do not fit this picture); the renderer's way.
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
+               PlayLayers* layers);
 
 // The track's dark body, the glow of lanes flashing or held, its edges and
 // lane dividers.
