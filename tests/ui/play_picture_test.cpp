@@ -6,10 +6,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
@@ -200,6 +202,52 @@ TEST_F(PlayPicture, PianoRun) {
     const Rgb line = at(canvas, 700, 265);
     EXPECT_GT(line.r, 180);
     EXPECT_GT(line.r, line.b);
+}
+
+// The largest difference of one channel between two pictures of one size.
+int largest_difference(const Canvas& a, const Canvas& b) {
+    int largest = 0;
+    for (std::uint32_t y = 0; y < a.height(); ++y) {
+        for (std::uint32_t x = 0; x < a.width(); ++x) {
+            const std::uint32_t p = a.pixel(x, y);
+            const std::uint32_t q = b.pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d =
+                    static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff);
+                largest = std::max(largest, d < 0 ? -d : d);
+            }
+        }
+    }
+    return largest;
+}
+
+// The renderer copies the unchanging parts of the play picture from layers
+// it keeps; the picture must be the one drawn from scratch, frame after
+// frame, in both modes and after the window size changes.
+TEST_F(PlayPicture, KeptLayersDrawTheSamePicture) {
+    for (const SongMode mode : {SongMode::Lanes, SongMode::Piano}) {
+        auto g = game(mode, 1280, 720);
+        const Renderer r = renderer();
+        play_until(*g, 6.0f);
+        for (const auto& [w, h] :
+             {std::pair{1280.0f, 720.0f}, {1280.0f, 720.0f}, {900.0f, 700.0f}}) {
+            g->set_window_size(w, h);
+            for (int i = 0; i < 20; ++i) g->update();
+            Canvas kept;
+            r.draw(kept, *g);
+            Canvas fresh(kept.width(), kept.height());
+            cairo_t* cr = cairo_create(fresh.surface());
+            const Frame frame = picture_frame(r.art(), *g);
+            {
+                Painter painter(cr, r.font(), frame.scale);
+                painter.clear(palette::clear);
+                draw_play(painter, frame, r.art().at(0), *g);
+            }
+            cairo_destroy(cr);
+            EXPECT_LE(largest_difference(kept, fresh), 2)
+                << (mode == SongMode::Piano ? "piano " : "lanes ") << w << "x" << h;
+        }
+    }
 }
 
 TEST_F(PlayPicture, MenuScreensDrawAtTheWindowSize) {

@@ -88,35 +88,45 @@ void draw_health(Painter& painter, float health, float s) {
 
 }  // namespace
 
-void draw_hud(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
+                    const Character& character) {
     const float s = frame.scale;
-    const Character& character = game.character();
     const TrackGeometry track(frame, character.layout);
-    const Session* session = game.session();
-
     const Range banner = banner_range(track, frame);
     draw_title_banner_within(painter, frame, banner.x0, banner.x1, banner_y * s, banner_size * s);
     draw_portrait_diamond(painter, {portrait_centre.x * s, portrait_centre.y * s},
                           portrait_radius * s, art.portrait ? &art.portrait->image : nullptr, 1.0f);
     draw_name(painter, character.name, s);
+    const float xr = frame.width - right_margin * s;
+    painter.text({xr, score_label_y * s}, score_label_size * s, Align::right, score_label, "SCORE");
+    draw_laurel(painter, {xr - laurel_offset * s, laurel_y * s}, laurel_size * s,
+                palette::gold_dark);
+}
+
+void draw_hud_state(Painter& painter, const Frame& frame, const Game& game) {
+    const float s = frame.scale;
+    const Session* session = game.session();
     draw_health(painter, session ? std::clamp(session->hp(), 0.0f, 1.0f) : 1.0f, s);
 
     const float xr = frame.width - right_margin * s;
-    painter.text({xr, score_label_y * s}, score_label_size * s, Align::right, score_label, "SCORE");
     painter.text_spaced({xr, score_y * s}, score_size * s, score_spacing * s, Align::right, cream,
                         fmt::format("{:08}", session ? session->score() : 0u));
-
-    const Point laurel{xr - laurel_offset * s, laurel_y * s};
-    draw_laurel(painter, laurel, laurel_size * s, palette::gold_dark);
     if (!session) return;
-    painter.gold_text(laurel, laurel_size * s, 0.0f, Align::centre, rank_name(session->rank()));
+    painter.gold_text({xr - laurel_offset * s, laurel_y * s}, laurel_size * s, 0.0f, Align::centre,
+                      rank_name(session->rank()));
 
     const std::uint32_t combo = session->combo();
     if (combo == 0) return;
+    const TrackGeometry track(frame, game.character().layout);
     const float y =
         session->is_piano() ? piano_combo_y * s : track.strike_y() + combo_below_strike * s;
     painter.text_spaced({xr, y}, combo_size * s * (1.0f + combo_swell * combo_pulse(game)),
                         combo_spacing * s, Align::right, cream, fmt::format("{} COMBO", combo));
+}
+
+void draw_hud(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+    draw_hud_frame(painter, frame, art, game.character());
+    draw_hud_state(painter, frame, game);
 }
 
 }  // namespace velorin::ui

@@ -7,6 +7,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/view/piano_view.hpp"
+#include "ui/view/play_view.hpp"
 #include "ui/view/track_body.hpp"
 #include "ui/view/track_geometry.hpp"
 
@@ -82,11 +83,35 @@ void PlayLayers::build(const Key& key) {
         layer.painter().fill(polygon(quarter), lane_glow_paint(track, key.theme, 1.0f));
         glows_[lane] = {layer.finish(), left, top};
     }
+    const float radius = flash_radius * track.lane_width();
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        if (key.kind == TrackKind::piano) {
+            flashes_[lane] = {};
+            continue;
+        }
+        // Outside its radius the flash's paint is transparent.
+        const Point centre = track.lane_hit_point(lane);
+        const int left = static_cast<int>(std::floor(centre.x - radius)) - 1;
+        const int top = static_cast<int>(std::floor(centre.y - radius)) - 1;
+        const int side = static_cast<int>(std::ceil(2.0f * radius)) + 3;
+        Layer layer(left, top, side, side, font_, frame.scale);
+        layer.painter().fill(Path().rect(static_cast<float>(left), static_cast<float>(top),
+                                         static_cast<float>(side), static_cast<float>(side)),
+                             flash_paint(track, lane, 1.0f));
+        flashes_[lane] = {layer.finish(), left, top};
+    }
+    {
+        const Character character{.name = key.name, .layout = key.layout, .theme = key.theme};
+        Layer layer(0, 0, width, static_cast<int>(std::ceil(hud_frame_height * frame.scale)), font_,
+                    frame.scale);
+        ui::draw_hud_frame(layer.painter(), frame, *key.art, character);
+        hud_ = {layer.finish(), 0, 0};
+    }
 }
 
 void PlayLayers::draw_base(Painter& painter, const Frame& frame, const CharacterArt& art,
                            const Character& character, TrackKind kind) {
-    Key key{frame, &art, character.layout, character.theme, kind};
+    Key key{frame, &art, character.layout, character.theme, character.name, kind};
     if (!key_ || *key_ != key) {
         build(key);
         key_ = std::move(key);
@@ -100,15 +125,72 @@ void PlayLayers::draw_base(Painter& painter, const Frame& frame, const Character
     cairo_restore(cr);
 }
 
+namespace {
+
+// The path in the canvas, as the painter would fill it.
+void trace(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const PathCommand& c : path.commands()) {
+        switch (c.kind) {
+            case PathCommand::Kind::move:
+                cairo_move_to(cr, c.to.x, c.to.y);
+                break;
+            case PathCommand::Kind::line:
+                cairo_line_to(cr, c.to.x, c.to.y);
+                break;
+            case PathCommand::Kind::cubic:
+                cairo_curve_to(cr, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.to.x,
+                               c.to.y);
+                break;
+            case PathCommand::Kind::close:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
+
+// Lays the placed picture over the canvas inside the current clip.
+void lay(cairo_t* cr, const CanvasImage& image, int x, int y, float strength) {
+    cairo_set_source_surface(cr, image.surface(), x, y);
+    if (strength >= 1.0f) {
+        cairo_paint(cr);
+    } else {
+        cairo_paint_with_alpha(cr, std::max(strength, 0.0f));
+    }
+}
+
+}  // namespace
+
+void PlayLayers::draw_flash(Painter& painter, std::uint32_t lane, const Path& shape,
+                            float strength) const {
+    if (lane >= flashes_.size() || !flashes_[lane].image) return;
+    const Placed& flash = flashes_[lane];
+    cairo_t* cr = painter.canvas();
+    cairo_save(cr);
+    trace(cr, shape);
+    cairo_clip(cr);
+    lay(cr, flash.image, flash.x, flash.y, strength);
+    cairo_restore(cr);
+}
+
+void PlayLayers::draw_hud_frame(Painter& painter) const {
+    if (!hud_.image) return;
+    cairo_t* cr = painter.canvas();
+    cairo_save(cr);
+    cairo_rectangle(cr, hud_.x, hud_.y, hud_.image.width(), hud_.image.height());
+    cairo_clip(cr);
+    lay(cr, hud_.image, hud_.x, hud_.y, 1.0f);
+    cairo_restore(cr);
+}
+
 void PlayLayers::draw_lane_glow(Painter& painter, std::uint32_t lane, float strength) const {
     if (lane >= glows_.size() || !glows_[lane].image) return;
     const Placed& glow = glows_[lane];
     cairo_t* cr = painter.canvas();
     cairo_save(cr);
-    cairo_set_source_surface(cr, glow.image.surface(), glow.x, glow.y);
     cairo_rectangle(cr, glow.x, glow.y, glow.image.width(), glow.image.height());
     cairo_clip(cr);
-    cairo_paint_with_alpha(cr, std::clamp(strength, 0.0f, 1.0f));
+    lay(cr, glow.image, glow.x, glow.y, std::min(strength, 1.0f));
     cairo_restore(cr);
 }
 

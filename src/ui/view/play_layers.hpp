@@ -1,14 +1,16 @@
 #pragma once
 // The parts of the play picture that stay the same from frame to frame while
 // the window size, the character and the kind of run do: the background with
-// the empty track body (or, in piano mode, the key columns), and each lane's
-// glow at full strength. They are drawn once into pictures of their own and
+// the empty track body (or, in piano mode, the key columns), each lane's
+// glow and hit flash at full strength, and the character's half of the
+// heads-up display. They are drawn once into pictures of their own and
 // copied into every frame, which is several times cheaper than drawing their
 // gradients again. Used by the thread that draws.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "character/character.hpp"
 #include "ui/art.hpp"
@@ -16,6 +18,7 @@
 #include "ui/frame.hpp"
 #include "ui/image.hpp"
 #include "ui/painter.hpp"
+#include "ui/path.hpp"
 
 namespace velorin::ui {
 
@@ -34,12 +37,19 @@ class PlayLayers {
     // opacity; only after `draw_base` for the same picture.
     void draw_lane_glow(Painter& painter, std::uint32_t lane, float strength) const;
 
+    // Lays a lane's hit flash inside `shape` at `strength` of full opacity.
+    void draw_flash(Painter& painter, std::uint32_t lane, const Path& shape, float strength) const;
+
+    // The character's half of the heads-up display.
+    void draw_hud_frame(Painter& painter) const;
+
   private:
     struct Key {
         Frame frame;
         const CharacterArt* art = nullptr;
         Layout layout;
         Theme theme;
+        std::string name;
         TrackKind kind = TrackKind::lanes;
 
         bool operator==(const Key&) const = default;
@@ -57,6 +67,8 @@ class PlayLayers {
     std::optional<Key> key_;
     Placed base_;
     std::array<Placed, 4> glows_;
+    std::array<Placed, 4> flashes_;
+    Placed hud_;
 };
 
 }  // namespace velorin::ui

@@ -97,19 +97,17 @@ void draw_sparks(Painter& painter, const TrackGeometry& track, const Theme& them
     }
 }
 
-void draw_lane_flashes(Painter& painter, const TrackGeometry& track, const Effects& effects) {
-    const float lw = track.lane_width();
+void draw_lane_flashes(Painter& painter, const TrackGeometry& track, const Effects& effects,
+                       const PlayLayers* layers) {
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const float u = effects.lane_flash[lane];
         if (!(u > 0.0f)) continue;
-        const Point centre = track.lane_hit_point(lane);
-        const float rest = 1.0f - u;
-        painter.fill(Path().ellipse(centre, lw * (0.4f + 0.3f * rest), lw * (0.16f + 0.12f * rest)),
-                     RadialGradient{.centre = centre,
-                                    .inner = 0.0f,
-                                    .outer = 0.6f * lw,
-                                    .start = with_alpha(white, std::min(u * 0.55f, 1.0f)),
-                                    .end = with_alpha(white, 0.0f)});
+        const Path shape = flash_shape(track, lane, u);
+        if (layers) {
+            layers->draw_flash(painter, lane, shape, flash_strength(u));
+        } else {
+            painter.fill(shape, flash_paint(track, lane, flash_strength(u)));
+        }
     }
 }
 
@@ -129,6 +127,16 @@ void draw_popup(Painter& painter, const TrackGeometry& track, const Effects& eff
                         popup_spacing * s, Align::centre,
                         with_alpha(grade_colour(*effects.judgment), effects.judgment_alpha()),
                         grade_word(*effects.judgment));
+}
+
+void draw_hud_with(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
+                   const PlayLayers* layers) {
+    if (layers) {
+        layers->draw_hud_frame(painter);
+    } else {
+        draw_hud_frame(painter, frame, art, game.character());
+    }
+    draw_hud_state(painter, frame, game);
 }
 
 }  // namespace
@@ -171,6 +179,26 @@ void draw_track_lines(Painter& painter, const TrackGeometry& track, const Theme&
             divider_width * s);
     }
     painter.stroke(line(body[1], body[2]), edge, edge_width * s);
+}
+
+Path flash_shape(const TrackGeometry& track, std::uint32_t lane, float flash) {
+    const float lw = track.lane_width();
+    const float rest = 1.0f - flash;
+    return Path().ellipse(track.lane_hit_point(lane), lw * (0.4f + 0.3f * rest),
+                          lw * (0.16f + 0.12f * rest));
+}
+
+float flash_strength(float flash) {
+    return std::min(flash * 0.55f, 1.0f);
+}
+
+RadialGradient flash_paint(const TrackGeometry& track, std::uint32_t lane, float strength) {
+    const Point centre = track.lane_hit_point(lane);
+    return {.centre = centre,
+            .inner = 0.0f,
+            .outer = flash_radius * track.lane_width(),
+            .start = with_alpha(white, strength),
+            .end = with_alpha(white, 0.0f)};
 }
 
 void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout, const Theme& theme,
@@ -238,7 +266,7 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     if (piano) {
         piano_view::draw_over_columns(painter, frame, layout, *piano, game.song_time(),
                                       game.config().fall_time);
-        draw_hud(painter, frame, art, game);
+        draw_hud_with(painter, frame, art, game, layers);
         return;
     }
 
@@ -263,10 +291,10 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     draw_notes(painter, track, theme, *session->lanes(), game.song_time(), game.config().fall_time);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);
-    draw_lane_flashes(painter, track, effects);
+    draw_lane_flashes(painter, track, effects, layers);
     draw_lane_letters(painter, track, effects);
     draw_popup(painter, track, effects);
-    draw_hud(painter, frame, art, game);
+    draw_hud_with(painter, frame, art, game, layers);
 }
 
 }  // namespace velorin::ui

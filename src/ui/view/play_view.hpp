@@ -36,5 +36,13 @@ void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout
 // Title banner, portrait, name, health, score, rank and combo of the current
 // character and run.
 void draw_hud(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game);
+// Its two halves: what only the character decides (banner, portrait, name,
+// the score label, the laurel), all within the top 180 reference pixels, and
+// what the run decides (health, score, rank, combo). No piece of one half
+// overlaps a piece of the other that comes earlier in the whole.
+inline constexpr float hud_frame_height = 180.0f;
+void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
+                    const Character& character);
+void draw_hud_state(Painter& painter, const Frame& frame, const Game& game);
 
 }  // namespace velorin::ui

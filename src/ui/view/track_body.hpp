@@ -29,6 +29,14 @@ inline float glow_strength(float glow) {
 // of its opacity at the strike line.
 LinearGradient lane_glow_paint(const TrackGeometry& track, const Theme& theme, float strength);
 
+// A lane's hit flash: an ellipse on the strike line that widens as the flash
+// `flash` (1 at the hit) dies, filled with white fading out radially from the
+// lane's centre to `flash_radius` lane widths, at `strength` of full opacity.
+inline constexpr float flash_radius = 0.6f;
+Path flash_shape(const TrackGeometry& track, std::uint32_t lane, float flash);
+float flash_strength(float flash);
+RadialGradient flash_paint(const TrackGeometry& track, std::uint32_t lane, float strength);
+
 // The edges and the lane dividers.
 void draw_track_lines(Painter& painter, const TrackGeometry& track, const Theme& theme);
 
