@@ -19,6 +19,10 @@ namespace {
 // Cairo refuses image surfaces wider or higher than this.
 constexpr float max_side = 32767.0f;
 
+bool covers_window(Screen screen) {
+    return screen == Screen::Play || screen == Screen::Pause || screen == Screen::Loading;
+}
+
 std::uint32_t whole_pixels(float size) {
     if (!(size >= 1.0f)) return 1;
     return static_cast<std::uint32_t>(std::lround(std::min(size, max_side)));
@@ -57,7 +61,9 @@ void Renderer::draw(cairo_surface_t* surface, const Game& game) const {
     const Frame frame = picture_frame(art_, game);
     {
         Painter painter(cr, font_, frame.scale);
-        painter.clear(palette::clear);
+        // The play picture starts by copying its opaque base over every
+        // pixel, which makes the clear to black a wasted pass.
+        if (!covers_window(game.screen())) painter.clear(palette::clear);
         draw_screen(painter, frame, *this, game);
     }
     cairo_destroy(cr);
