@@ -73,7 +73,6 @@ std::expected<Recorder, std::string> Recorder::start(const std::filesystem::path
     State* shared = state.get();
     try {
         state->thread = std::thread([shared, encoder = std::move(*encoder)]() mutable {
-            pthread_setname_np(pthread_self(), encoder_thread_name);
             try {
                 shared->result = encoder_loop(shared->queue, std::move(encoder));
             } catch (...) {
@@ -84,6 +83,8 @@ std::expected<Recorder, std::string> Recorder::start(const std::filesystem::path
     } catch (const std::system_error& error) {
         return std::unexpected(fmt::format("Start encoder thread: {}", error.code().message()));
     }
+    // Named from here, so the name is in place before `start` returns.
+    pthread_setname_np(state->thread.native_handle(), encoder_thread_name);
     return Recorder(format, std::move(state));
 }
 

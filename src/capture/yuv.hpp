@@ -25,4 +25,9 @@ struct Yuv420 {
 void rgba_to_yuv420(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                     Yuv420& out);
 
+// The same conversion without the vector path, one pixel at a time; it gives
+// the same bytes and is kept for checking the fast one.
+void rgba_to_yuv420_plain(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                          std::uint32_t height, Yuv420& out);
+
 }  // namespace velorin::capture

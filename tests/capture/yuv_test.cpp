@@ -22,9 +22,13 @@ Yuv reference(double r, double g, double b) {
             128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0};
 }
 
+// Sizes that use only the plain loop, the vector loops with a plain tail,
+// and the vector loops alone.
+constexpr std::pair<std::uint32_t, std::uint32_t> sizes[] = {{2, 2}, {6, 4}, {66, 38}, {64, 16}};
+
 TEST(YuvTest, MatchesTheReferenceOnRandomPictures) {
     std::mt19937 random(7);
-    for (auto [width, height] : {std::pair{2u, 2u}, std::pair{6u, 4u}, std::pair{66u, 38u}}) {
+    for (auto [width, height] : sizes) {
         std::vector<std::uint8_t> rgba(width * height * 4);
         for (auto& byte : rgba) byte = static_cast<std::uint8_t>(random());
         Yuv420 out;
@@ -52,6 +56,26 @@ TEST(YuvTest, MatchesTheReferenceOnRandomPictures) {
                 EXPECT_LE(std::abs(out.u[at] - expected.u), 0.51) << x << "," << row;
                 EXPECT_LE(std::abs(out.v[at] - expected.v), 0.51) << x << "," << row;
             }
+        }
+    }
+}
+
+TEST(YuvTest, FastAndPlainLoopsAgreeExactly) {
+    std::mt19937 random(11);
+    for (auto [width, height] : sizes) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::uint8_t> rgba(width * height * 4);
+            // Extremes as well as random values: the lanes must not overflow.
+            for (auto& byte : rgba) {
+                const unsigned pick = random() % 4;
+                byte = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<std::uint8_t>(random());
+            }
+            Yuv420 fast, plain;
+            rgba_to_yuv420(rgba, width, height, fast);
+            rgba_to_yuv420_plain(rgba, width, height, plain);
+            ASSERT_EQ(fast.y, plain.y) << width << "x" << height;
+            ASSERT_EQ(fast.u, plain.u) << width << "x" << height;
+            ASSERT_EQ(fast.v, plain.v) << width << "x" << height;
         }
     }
 }
