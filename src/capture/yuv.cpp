@@ -58,7 +58,9 @@ Split split(__m128i pixels) {
     return {_mm_and_si128(pixels, low), _mm_and_si128(_mm_srli_epi32(pixels, 8), low)};
 }
 
-__m128i pair(int low, int high) { return _mm_set1_epi32((high << 16) | (low & 0xFFFF)); }
+__m128i pair(int low, int high) {
+    return _mm_set1_epi32((high << 16) | (low & 0xFFFF));
+}
 
 __m128i weigh(Split s, __m128i rb_weights, __m128i g_weight, __m128i offset, int shift) {
     const __m128i sum =
@@ -112,7 +114,8 @@ void chroma_row(const std::uint8_t* top, const std::uint8_t* bottom, std::uint8_
             const std::uint8_t* t = top + 8 * x + 32 * half;
             const std::uint8_t* b = bottom + 8 * x + 32 * half;
             const __m128i t0 = load(t), t1 = load(t + 16), b0 = load(b), b1 = load(b + 16);
-            const Split sums{block_sums(t0, t1, b0, b1, mask, 0), block_sums(t0, t1, b0, b1, mask, 8)};
+            const Split sums{block_sums(t0, t1, b0, b1, mask, 0),
+                             block_sums(t0, t1, b0, b1, mask, 8)};
             u_parts[half] = weigh(sums, u_rb, u_g, offset, 17);
             v_parts[half] = weigh(sums, v_rb, v_g, offset, 17);
         }

@@ -134,8 +134,7 @@ TEST_F(EncodeTest, CreateFailures) {
     const fs::path missing = temp_ / "no" / "clip.mp4";
     auto uncreatable = ClipEncoder::create(missing, small_format());
     ASSERT_FALSE(uncreatable);
-    EXPECT_EQ(uncreatable.error(),
-              "Create " + missing.string() + ": No such file or directory");
+    EXPECT_EQ(uncreatable.error(), "Create " + missing.string() + ": No such file or directory");
 }
 
 }  // namespace

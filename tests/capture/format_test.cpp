@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 
 #include "capture/record.hpp"
@@ -12,7 +11,9 @@
 namespace velorin::capture {
 namespace {
 
-Format valid() { return Format{}; }
+Format valid() {
+    return Format{};
+}
 
 TEST(FormatTest, ValidationNamesTheFirstBrokenRule) {
     struct Case {
@@ -68,7 +69,8 @@ TEST(FormatTest, ValidationNamesTheFirstBrokenRule) {
 TEST(FormatTest, WithFpsAcceptsExactlyTheDivisorsOfTheTickRate) {
     const std::uint32_t allowed[] = {1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
     for (std::uint32_t fps = 0; fps <= 121; ++fps) {
-        const bool divides = std::find(std::begin(allowed), std::end(allowed), fps) != std::end(allowed);
+        const bool divides =
+            std::find(std::begin(allowed), std::end(allowed), fps) != std::end(allowed);
         auto format = valid().with_fps(fps);
         if (divides) {
             ASSERT_TRUE(format) << fps << ": " << format.error();
@@ -76,7 +78,8 @@ TEST(FormatTest, WithFpsAcceptsExactlyTheDivisorsOfTheTickRate) {
             EXPECT_EQ(format->fps(), fps);
         } else {
             ASSERT_FALSE(format) << fps;
-            EXPECT_EQ(format.error(), fmt::format("Frame rate {} must divide the tick rate 60", fps));
+            EXPECT_EQ(format.error(),
+                      fmt::format("Frame rate {} must divide the tick rate 60", fps));
         }
     }
 }

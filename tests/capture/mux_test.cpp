@@ -1,5 +1,7 @@
 // The MP4 writer checked byte for byte on a tiny clip: two video samples and
 // one audio frame, every box size worked out by hand.
+#include "capture/mux.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "capture/mux.hpp"
 #include "store/temp_dir.hpp"
 
 namespace velorin::capture {
@@ -60,7 +61,7 @@ std::vector<Track> tiny_tracks() {
 Bytes expected_file() {
     Bytes b;
     b.box(32, "ftyp").text("isom").u32(512).text("isom").text("iso2").text("avc1").text("mp41");
-    b.u32(1).text("mdat").u64(22);  // 16 header bytes + 6 sample bytes
+    b.u32(1).text("mdat").u64(22);                            // 16 header bytes + 6 sample bytes
     b.u8(0xAA).u8(0xAA).u8(0xAA).u8(0xBB).u8(0xBB).u8(0xCC);  // offsets 48, 51, 53
 
     b.box(1090, "moov");
@@ -130,7 +131,8 @@ TEST_F(MuxTest, TinyClipIsWrittenByteForByte) {
     ASSERT_TRUE(file) << file.error();
     auto muxer = Muxer::start(std::move(*file), tiny_tracks());
     ASSERT_TRUE(muxer) << muxer.error();
-    const std::vector<std::uint8_t> first = {0xAA, 0xAA, 0xAA}, audio = {0xBB, 0xBB}, second = {0xCC};
+    const std::vector<std::uint8_t> first = {0xAA, 0xAA, 0xAA}, audio = {0xBB, 0xBB},
+                                    second = {0xCC};
     ASSERT_TRUE(muxer->write(0, first, 3000, true));
     ASSERT_TRUE(muxer->write(1, audio, 1024, true));
     ASSERT_TRUE(muxer->write(0, second, 3000, false));
@@ -176,16 +178,8 @@ TEST_F(MuxTest, DurationRunsAndLargeSamples) {
     std::vector<Track> tracks = tiny_tracks();
     tracks[0].durations = {3000, 3000, 1500, 3000, 3000};
     const std::vector<std::uint8_t> moov = moov_box(tracks);
-    const std::vector<std::uint8_t> stts = Bytes{}
-                                               .full(40, "stts", 0)
-                                               .u32(3)
-                                               .u32(2)
-                                               .u32(3000)
-                                               .u32(1)
-                                               .u32(1500)
-                                               .u32(2)
-                                               .u32(3000)
-                                               .data;
+    const std::vector<std::uint8_t> stts =
+        Bytes{}.full(40, "stts", 0).u32(3).u32(2).u32(3000).u32(1).u32(1500).u32(2).u32(3000).data;
     EXPECT_NE(std::search(moov.begin(), moov.end(), stts.begin(), stts.end()), moov.end());
 
     const fs::path path = dir_ / "large.mp4";

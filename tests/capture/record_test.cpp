@@ -94,10 +94,12 @@ TEST_F(RecordTest, TwoSecondClipHoldsOneVideoAndOneAudioTrack) {
     EXPECT_EQ(source.prepared.width, 320u);
     EXPECT_EQ(source.prepared.height, 240u);
 
-    ASSERT_TRUE(run("command -v ffprobe >/dev/null").ok) << "ffprobe is missing: run scripts/install-deps";
-    const std::string streams = run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
-                                    recorded->string() + "'")
-                                    .text;
+    ASSERT_TRUE(run("command -v ffprobe >/dev/null").ok)
+        << "ffprobe is missing: run scripts/install-deps";
+    const std::string streams =
+        run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + recorded->string() +
+            "'")
+            .text;
     EXPECT_EQ(streams, "video\naudio\n");
     EXPECT_EQ(probe(*recorded, "v", "codec_name,width,height,nb_read_frames,r_frame_rate"),
               "codec_name=h264\nwidth=320\nheight=240\nr_frame_rate=30/1\nnb_read_frames=60\n");

@@ -16,7 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::gradient;
 
-Format small_format() { return *Format::offscreen(64, 48).with_fps(30); }
+Format small_format() {
+    return *Format::offscreen(64, 48).with_fps(30);
+}
 
 // Names of this process's threads.
 std::vector<std::string> thread_names() {
@@ -59,9 +61,9 @@ TEST_F(RecorderTest, EncodesOnItsOwnThreadAndFinishesOnce) {
     EXPECT_TRUE(fs::exists(path_));
     EXPECT_TRUE(recorder.finished());
 
-    for (auto result : {recorder.frame_blocking(50, gradient(64, 48, 0)).error(),
-                        recorder.frame(50, gradient(64, 48, 0)).error(),
-                        recorder.finish(60).error()}) {
+    for (auto result :
+         {recorder.frame_blocking(50, gradient(64, 48, 0)).error(),
+          recorder.frame(50, gradient(64, 48, 0)).error(), recorder.finish(60).error()}) {
         EXPECT_EQ(result, "Recorder already finished");
     }
 }
@@ -93,7 +95,8 @@ TEST_F(RecorderTest, EncoderErrorsReachTheRecordingThread) {
     ASSERT_TRUE(recorder.frame_blocking(0, std::vector<std::uint8_t>(10)));
     std::string error;
     for (std::uint32_t i = 1; i < 100 && error.empty(); ++i) {
-        if (auto sent = recorder.frame_blocking(2 * i, gradient(64, 48, i)); !sent) error = sent.error();
+        if (auto sent = recorder.frame_blocking(2 * i, gradient(64, 48, i)); !sent)
+            error = sent.error();
     }
     if (error.empty()) error = recorder.finish(1000).error();
     EXPECT_EQ(error, "Frame has 10 bytes, expected 64x48 RGBA");
