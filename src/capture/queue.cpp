@@ -37,6 +37,18 @@ void MessageQueue::close() {
     ready_.notify_all();
 }
 
+void MessageQueue::discard() {
+    std::deque<Message> left;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        left.swap(messages_);
+        room_.notify_all();
+        ready_.notify_all();
+    }
+    // The pictures are freed outside the lock.
+}
+
 bool MessageQueue::closed() const {
     std::lock_guard lock(mutex_);
     return closed_;

@@ -39,6 +39,8 @@ class MessageQueue {
     std::optional<Message> pop();
     // Wakes every waiter; later pushes fail, pops drain what is left.
     void close();
+    // Closes and throws away what is left, so the reader stops at once.
+    void discard();
     bool closed() const;
 
   private:

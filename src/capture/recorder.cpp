@@ -60,7 +60,8 @@ Recorder::~Recorder() {
 
 void Recorder::abandon() {
     if (!state_) return;
-    state_->queue.close();
+    // The clip is given up: pictures still queued are not worth encoding.
+    state_->queue.discard();
     if (state_->thread.joinable()) state_->thread.join();
     state_.reset();
 }
