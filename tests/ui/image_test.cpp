@@ -1,5 +1,7 @@
 #include "ui/image.hpp"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,24 @@ TEST(LoadImage, DecodesABmpThroughTheImageLibrary) {
         cairo_image_surface_get_data(image->image.surface()));
     EXPECT_EQ(pixels[0], 0xff0000ffu);  // blue
     EXPECT_EQ(pixels[1], 0xffff0000u);  // red
+}
+
+TEST(LoadImage, DecodesAJpegThroughTheImageLibrary) {
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(red, nullptr);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 220, 30, 30, 255));
+    const auto path = scratch("red.jpg");
+    const int saved = IMG_SaveJPG(red, path.c_str(), 95);
+    SDL_FreeSurface(red);
+    if (saved != 0) GTEST_SKIP() << "no JPEG encoder: " << IMG_GetError();
+    const auto [image, printed] = load_reporting(path);
+    ASSERT_TRUE(image) << printed;
+    EXPECT_EQ(image->width, 8);
+    EXPECT_EQ(image->height, 4);
+    const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(image->image.surface()));
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 220, 8);
+    EXPECT_NEAR(static_cast<int>(p & 0xff), 30, 8);
 }
 
 TEST(ArtLoad, LoadsPicturesPerCharacterAndFallsBackToSixteenByNine) {
