@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The songs that come with the game: every one loads, charts at each
+# difficulty, lasts 60 to 180 s, renders without clipping at a loudness near
+# the others', plays its own Lead notes and is credited (the autopilot runs
+# are bundled_autoplay.sh).
+set -u
+tool="$1/velorin-track"
+music=assets/music
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+readonly min_seconds=60 max_seconds=180
+# 0.8 is the soft clip's knee: a louder peak would be squashed.
+readonly max_peak=0.8
+readonly loudness_spread_db=3
+
+songs=("$music"/*.track)
+[ -e "${songs[0]}" ] || fail "no songs in $music"
+[ "${#songs[@]}" -ge 12 ] || fail "only ${#songs[@]} bundled songs"
+
+for song in "${songs[@]}"; do
+  name=$(basename "$song" .track)
+  "$tool" check "$song" >"$work/out" 2>&1 || fail "check $song: $(cat "$work/out")"
+  for key in '@title ' '@author ' '## Description'; do
+    grep -q "^$key" "$song" || fail "$song has no '$key'"
+  done
+  grep -q "$name.track" "$music/CREDITS.md" || fail "$music/CREDITS.md does not list $name.track"
+  for difficulty in easy normal hard; do
+    "$tool" chart "$song" --difficulty "$difficulty" >"$work/$name.$difficulty" 2>"$work/err" ||
+      fail "chart $song --difficulty $difficulty: $(cat "$work/err")"
+    notes=$(sed -n 's/^notes //p' "$work/$name.$difficulty")
+    [ "${notes:-0}" -gt 0 ] || fail "$song has no notes at $difficulty"
+  done
+  length=$(sed -n 's/^length //p' "$work/$name.hard")
+  awk -v l="$length" -v lo=$min_seconds -v hi=$max_seconds 'BEGIN { exit !(l >= lo && l <= hi) }' ||
+    fail "$song lasts $length s, not $min_seconds to $max_seconds"
+  # The Lead layer's notes: the unthinned chart without its title line.
+  sed 1d "$work/$name.hard" | md5sum | cut -d' ' -f1 >"$work/$name.lead"
+  "$tool" render "$song" -o "$work/$name.wav" 2>"$work/err" || fail "render $song: $(cat "$work/err")"
+  ffmpeg -hide_banner -nostats -i "$work/$name.wav" \
+    -af astats=measure_overall=Peak_level+RMS_level:measure_perchannel=none -f null - 2>"$work/stats" ||
+    fail "ffmpeg on $song: $(tail -1 "$work/stats")"
+  peak=$(sed -n 's/.*Peak level dB: //p' "$work/stats")
+  rms=$(sed -n 's/.*RMS level dB: //p' "$work/stats")
+  [ -n "$peak" ] && [ -n "$rms" ] || fail "no level of $song: $(tail -3 "$work/stats")"
+  awk -v p="$peak" -v m=$max_peak 'BEGIN { exit !(10 ^ (p / 20) < m) }' ||
+    fail "$song peaks at $peak dBFS, at or above $max_peak"
+  echo "$rms $song" >>"$work/loudness"
+  rm -f "$work/$name.wav"
+done
+
+dupes=$(cat "$work"/*.lead | sort | uniq -d)
+[ -z "$dupes" ] || fail "two songs share their Lead notes"
+
+median=$(sort -g "$work/loudness" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+while read -r rms song; do
+  awk -v r="$rms" -v m="$median" -v s=$loudness_spread_db 'BEGIN { d = r - m; exit !(d <= s && d >= -s) }' ||
+    fail "$song is $rms dBFS, more than $loudness_spread_db dB from the median $median"
+done <"$work/loudness"
+
+echo ok
