@@ -35,8 +35,9 @@ for song in "${songs[@]}"; do
   length=$(sed -n 's/^length //p' "$work/$name.hard")
   awk -v l="$length" -v lo=$min_seconds -v hi=$max_seconds 'BEGIN { exit !(l >= lo && l <= hi) }' ||
     fail "$song lasts $length s, not $min_seconds to $max_seconds"
-  # The Lead layer's notes: the unthinned chart without its title line.
-  sed 1d "$work/$name.hard" | md5sum | cut -d' ' -f1 >"$work/$name.lead"
+  # The Lead layer's notes as a sequence of pitches, so that a copy at another
+  # tempo counts as the same.
+  awk 'NR > 3 { print $3 }' "$work/$name.hard" | md5sum | cut -d' ' -f1 >"$work/$name.lead"
   "$tool" render "$song" -o "$work/$name.wav" 2>"$work/err" || fail "render $song: $(cat "$work/err")"
   ffmpeg -hide_banner -nostats -i "$work/$name.wav" \
     -af astats=measure_overall=Peak_level+RMS_level:measure_perchannel=none -f null - 2>"$work/stats" ||
@@ -48,6 +49,17 @@ for song in "${songs[@]}"; do
     fail "$song peaks at $peak dBFS, at or above $max_peak"
   echo "$rms $song" >>"$work/loudness"
   rm -f "$work/$name.wav"
+done
+
+# The piano-mode songs: at least four, each Lead within the 30 keys unfolded.
+"$tool" songs --assets assets >"$work/library" 2>"$work/err" || fail "songs: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "the library skipped songs: $(cat "$work/err")"
+[ "$(wc -l <"$work/library")" = "${#songs[@]}" ] || fail "the library lists $(wc -l <"$work/library") of ${#songs[@]} songs"
+piano=$(awk -F '\t' '$3 == "Piano" { print $1 }' "$work/library")
+[ "$(echo "$piano" | grep -c .)" -ge 4 ] || fail "fewer than four piano-mode songs: $piano"
+for file in $piano; do
+  "$tool" chart "$music/$file" --piano >"$work/piano" 2>"$work/err" || fail "piano chart $file: $(cat "$work/err")"
+  grep -qx 'moved 0' "$work/piano" || fail "$file: the Lead does not fit the keyboard ($(grep '^moved' "$work/piano"))"
 done
 
 dupes=$(cat "$work"/*.lead | sort | uniq -d)
