@@ -19,37 +19,53 @@ songs=("$music"/*.track)
 [ -e "${songs[0]}" ] || fail "no songs in $music"
 [ "${#songs[@]}" -ge 12 ] || fail "only ${#songs[@]} bundled songs"
 
-for song in "${songs[@]}"; do
+# One song's checks; a failure is written to {name}.fail, the loudness to
+# {name}.rms. Songs are checked four at a time.
+check_song() {
+  local song="$1" name out difficulty notes length peak rms
   name=$(basename "$song" .track)
-  "$tool" check "$song" >"$work/out" 2>&1 || fail "check $song: $(cat "$work/out")"
+  out="$work/$name"
+  song_fail() { echo "$*" >"$out.fail"; exit 1; }
+  "$tool" check "$song" >"$out.check" 2>&1 || song_fail "check $song: $(cat "$out.check")"
   for key in '@title ' '@author ' '## Description'; do
-    grep -q "^$key" "$song" || fail "$song has no '$key'"
+    grep -q "^$key" "$song" || song_fail "$song has no '$key'"
   done
-  grep -q "$name.track" "$music/CREDITS.md" || fail "$music/CREDITS.md does not list $name.track"
+  grep -q "$name.track" "$music/CREDITS.md" || song_fail "$music/CREDITS.md does not list $name.track"
   for difficulty in easy normal hard; do
-    "$tool" chart "$song" --difficulty "$difficulty" >"$work/$name.$difficulty" 2>"$work/err" ||
-      fail "chart $song --difficulty $difficulty: $(cat "$work/err")"
-    notes=$(sed -n 's/^notes //p' "$work/$name.$difficulty")
-    [ "${notes:-0}" -gt 0 ] || fail "$song has no notes at $difficulty"
+    "$tool" chart "$song" --difficulty "$difficulty" >"$out.$difficulty" 2>"$out.err" ||
+      song_fail "chart $song --difficulty $difficulty: $(cat "$out.err")"
+    notes=$(sed -n 's/^notes //p' "$out.$difficulty")
+    [ "${notes:-0}" -gt 0 ] || song_fail "$song has no notes at $difficulty"
   done
-  length=$(sed -n 's/^length //p' "$work/$name.hard")
+  length=$(sed -n 's/^length //p' "$out.hard")
   awk -v l="$length" -v lo=$min_seconds -v hi=$max_seconds 'BEGIN { exit !(l >= lo && l <= hi) }' ||
-    fail "$song lasts $length s, not $min_seconds to $max_seconds"
+    song_fail "$song lasts $length s, not $min_seconds to $max_seconds"
   # The Lead layer's notes as a sequence of pitches, so that a copy at another
   # tempo counts as the same.
-  awk 'NR > 3 { print $3 }' "$work/$name.hard" | md5sum | cut -d' ' -f1 >"$work/$name.lead"
-  "$tool" render "$song" -o "$work/$name.wav" 2>"$work/err" || fail "render $song: $(cat "$work/err")"
-  ffmpeg -hide_banner -nostats -i "$work/$name.wav" \
-    -af astats=measure_overall=Peak_level+RMS_level:measure_perchannel=none -f null - 2>"$work/stats" ||
-    fail "ffmpeg on $song: $(tail -1 "$work/stats")"
-  peak=$(sed -n 's/.*Peak level dB: //p' "$work/stats")
-  rms=$(sed -n 's/.*RMS level dB: //p' "$work/stats")
-  [ -n "$peak" ] && [ -n "$rms" ] || fail "no level of $song: $(tail -3 "$work/stats")"
+  awk 'NR > 3 { print $3 }' "$out.hard" | md5sum | cut -d' ' -f1 >"$out.lead"
+  "$tool" render "$song" -o "$out.wav" 2>"$out.err" || song_fail "render $song: $(cat "$out.err")"
+  ffmpeg -hide_banner -nostats -i "$out.wav" \
+    -af astats=measure_overall=Peak_level+RMS_level:measure_perchannel=none -f null - 2>"$out.stats" ||
+    song_fail "ffmpeg on $song: $(tail -1 "$out.stats")"
+  rm -f "$out.wav"
+  peak=$(sed -n 's/.*Peak level dB: //p' "$out.stats")
+  rms=$(sed -n 's/.*RMS level dB: //p' "$out.stats")
+  [ -n "$peak" ] && [ -n "$rms" ] || song_fail "no level of $song: $(tail -3 "$out.stats")"
   awk -v p="$peak" -v m=$max_peak 'BEGIN { exit !(10 ^ (p / 20) < m) }' ||
-    fail "$song peaks at $peak dBFS, at or above $max_peak"
-  echo "$rms $song" >>"$work/loudness"
-  rm -f "$work/$name.wav"
+    song_fail "$song peaks at $peak dBFS, at or above $max_peak"
+  echo "$rms $song" >"$out.rms"
+}
+
+for song in "${songs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
+  (check_song "$song") &
 done
+wait
+if compgen -G "$work/*.fail" >/dev/null; then
+  cat "$work"/*.fail >&2
+  fail "$(cat "$work"/*.fail | wc -l) of ${#songs[@]} songs failed"
+fi
+cat "$work"/*.rms >"$work/loudness"
 
 # The piano-mode songs: at least four, each Lead within the 30 keys unfolded.
 "$tool" songs --assets assets >"$work/library" 2>"$work/err" || fail "songs: $(cat "$work/err")"
