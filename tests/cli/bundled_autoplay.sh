@@ -12,9 +12,13 @@ if ! "$tool" autoplay --help >/dev/null 2>&1; then
   echo "velorin-track autoplay is not available: skipped"
   exit 77
 fi
+# Each song in its own mode at the default difficulty, and on its densest chart.
 for song in assets/music/*.track; do
-  "$tool" autoplay "$song" >"$work/run" 2>"$work/err" || fail "autoplay $song: $(cat "$work/err")"
-  grep -qx 'failed no' "$work/run" || fail "the autopilot failed $song: $(tr '\n' ' ' <"$work/run")"
-  grep -q '^title ' "$work/run" || fail "no title line for $song: $(tr '\n' ' ' <"$work/run")"
+  for options in "" "--difficulty hard"; do
+    # shellcheck disable=SC2086
+    "$tool" autoplay "$song" $options >"$work/run" 2>"$work/err" || fail "autoplay $song $options: $(cat "$work/err")"
+    grep -qx 'failed no' "$work/run" || fail "the autopilot failed $song $options: $(tr '\n' ' ' <"$work/run")"
+    grep -q '^title ' "$work/run" || fail "no title line for $song $options: $(tr '\n' ' ' <"$work/run")"
+  done
 done
 echo ok

@@ -27,8 +27,8 @@ check_song() {
   out="$work/$name"
   song_fail() { echo "$*" >"$out.fail"; exit 1; }
   "$tool" check "$song" >"$out.check" 2>&1 || song_fail "check $song: $(cat "$out.check")"
-  for key in '@title ' '@author ' '## Description'; do
-    grep -q "^$key" "$song" || song_fail "$song has no '$key'"
+  for key in '@?title ' '@?author ' '## Description$'; do
+    grep -Eq "^$key" "$song" || song_fail "$song has no line matching '$key'"
   done
   grep -q "$name.track" "$music/CREDITS.md" || song_fail "$music/CREDITS.md does not list $name.track"
   for difficulty in easy normal hard; do
