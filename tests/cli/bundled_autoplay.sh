@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The autopilot finishes every bundled song without a failed run. Until
-# velorin-track can run the game headless this test reports itself skipped
+# The autopilot finishes every bundled song without a failed run. A build
+# whose velorin-track cannot run the game headless reports this test skipped
 # (status 77).
 set -u
 tool="$1/velorin-track"
