@@ -43,6 +43,10 @@ struct Format {
     std::uint32_t fps() const { return tick_rate / ticks_per_frame; }
     // Stereo sample frames of audio per tick.
     std::uint32_t audio_frames_per_tick() const { return audio_rate / tick_rate; }
+    // Interleaved stereo values of sound per frame: 3,200 at 30 fps and 48,000 Hz.
+    std::size_t samples_per_frame() const {
+        return static_cast<std::size_t>(audio_frames_per_tick()) * ticks_per_frame * 2;
+    }
     // Bytes of one packed RGBA picture.
     std::size_t picture_bytes() const { return static_cast<std::size_t>(width) * height * 4; }
 

@@ -49,9 +49,7 @@ std::expected<std::filesystem::path, std::string> record(PictureSource& source,
     auto recorder = Recorder::start(path, *format);
     if (!recorder) return std::unexpected(std::move(recorder.error()));
 
-    const std::size_t samples_per_frame =
-        static_cast<std::size_t>(format->audio_frames_per_tick()) * format->ticks_per_frame * 2;
-    const std::vector<float> silence(samples_per_frame, 0.0f);
+    const std::vector<float> silence(format->samples_per_frame(), 0.0f);
     const std::uint64_t frames = clip_frame_count(request.fps, request.seconds);
     for (std::uint64_t i = 0; i < frames; ++i) {
         std::vector<std::uint8_t> picture(format->picture_bytes());

@@ -102,6 +102,8 @@ TEST(FormatTest, OffscreenClipRoundsTheSizeDownToEven) {
     EXPECT_EQ(format->audio_rate, 48000u);
     EXPECT_EQ(format->video_bitrate, 16'000'000u);
     EXPECT_EQ(format->audio_bitrate, 192'000u);
+    EXPECT_EQ(format->samples_per_frame(), 3200u);
+    EXPECT_EQ(format->with_fps(60)->samples_per_frame(), 1600u);
     // A 1 × 1 request rounds to nothing and is refused.
     auto tiny = Format::offscreen(1, 1).with_fps(30);
     ASSERT_FALSE(tiny);
