@@ -196,5 +196,18 @@ TEST(CharacterPlaceholder, IsNiloWithTheDefaults) {
     EXPECT_EQ(placeholder.theme, Theme{});
 }
 
+TEST(CharacterFixtures, ScanFindsNiloThenAriaWhoBorrowsNilosTrack) {
+    const std::vector<Character> characters = scan("tests/fixtures/characters");
+    ASSERT_EQ(characters.size(), 2u);
+    EXPECT_EQ(characters[0].name, "Nilo");
+    EXPECT_EQ(characters[1].name, "Aria");
+    EXPECT_EQ(characters[1].layout.strike_y, 0.38f);
+    EXPECT_EQ(characters[1].layout.top_left, characters[0].layout.top_left);
+    EXPECT_EQ(characters[1].theme.note_fill, (Color{0x78 / 255.0f, 0xb4 / 255.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(characters[1].theme.note_glow, Theme{}.note_glow);
+    EXPECT_EQ(characters[1].hall_path(),
+              std::filesystem::path("tests/fixtures/characters/aria/hall.png"));
+}
+
 }  // namespace
 }  // namespace velorin
