@@ -26,7 +26,9 @@ class Canvas {
     ~Canvas();
 
     // Makes a new surface when the size differs (same rules as `create`);
-    // the context's state is reset either way.
+    // the context is made anew either way. Call it at the start of every
+    // picture: Cairo keeps a context that met an error (an absurd size or
+    // coordinate) in that state, and this one drops it.
     std::expected<void, std::string> resize(std::uint32_t width, std::uint32_t height);
 
     cairo_t* context() const { return context_; }
