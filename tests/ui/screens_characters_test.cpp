@@ -2,6 +2,7 @@
 // size, the others smaller and darker; its name sits above the slots, with
 // "CURRENT" for the character in use; the hall shown is the one under the
 // cursor.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "screens_fixture.hpp"
@@ -84,7 +85,7 @@ TEST_F(CharactersScreen, NarrowWindowShrinksTheSlotsAndKeepsThemInside) {
     // Twelve characters do not fit side by side at full size in 800 pixels.
     std::vector<Character> many;
     for (int i = 0; i < 12; ++i)
-        many.push_back(character("c" + std::to_string(i), "Pianist " + std::to_string(i),
+        many.push_back(character(fmt::format("c{}", i), fmt::format("Pianist {}", i),
                                  0.3 + 0.05 * i, 0.5, 0.9 - 0.05 * i));
     auto g = std::make_unique<Game>(Config::builtin(), std::move(many), std::vector<songs::Song>{},
                                     std::nullopt);

@@ -38,8 +38,8 @@ class Picture {
     int width() const { return cairo_image_surface_get_width(surface_.get()); }
     int height() const { return cairo_image_surface_get_height(surface_.get()); }
 
+    // The picture must have been flushed since it was last drawn into.
     Rgb at(int x, int y) const {
-        cairo_surface_flush(surface_.get());
         const auto* row = cairo_image_surface_get_data(surface_.get()) +
                           y * cairo_image_surface_get_stride(surface_.get());
         const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(row)[x];
@@ -68,13 +68,17 @@ class Picture {
                                     const std::function<bool(Rgb)>& ink) const {
         int left = 1, right = 0;
         bool any = false;
-        for (int x = std::max(0, static_cast<int>(x0)); x < std::min(width(), static_cast<int>(x1));
-             ++x) {
-            if (count(static_cast<float>(x), y0, static_cast<float>(x + 1), y1, ink) == 0) continue;
-            if (!any) left = x;
-            right = x;
-            any = true;
-        }
+        const int l = std::max(0, static_cast<int>(x0)),
+                  r = std::min(width(), static_cast<int>(x1));
+        const int t = std::max(0, static_cast<int>(y0)),
+                  b = std::min(height(), static_cast<int>(y1));
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) {
+                if (!ink(at(x, y))) continue;
+                left = any ? std::min(left, x) : x;
+                right = any ? std::max(right, x) : x;
+                any = true;
+            }
         return {left, right};
     }
 
@@ -95,6 +99,9 @@ inline bool light(Rgb c) {
 inline bool gold(Rgb c) {
     return c.r > 200 && c.g > 170 && c.b < 200 && c.r - c.b > 50;
 }
+
+// A screen drawing as the renderer calls it, with the whole art list.
+using Draw = std::function<void(ui::Painter&, const ui::Frame&, const ui::Art&, const Game&)>;
 
 class ScreenTest : public GameTest {
   protected:
@@ -175,8 +182,6 @@ class ScreenTest : public GameTest {
         return game_over(files, scores);
     }
 
-    using Draw = std::function<void(ui::Painter&, const ui::Frame&, const ui::Art&, const Game&)>;
-
     // Renders the game at the window size over a black window and keeps the
     // picture as screens/{name}.png.
     Picture render(Game& game, const Draw& draw, const std::string& name, int width = 1280,
@@ -190,6 +195,7 @@ class ScreenTest : public GameTest {
         painter.clear({0, 0, 0, 1});
         draw(painter, frame, art_, game);
         cairo_destroy(cr);
+        cairo_surface_flush(picture.surface());
         const fs::path folder = fs::path(VELORIN_BINARY_DIR) / "screens";
         fs::create_directories(folder);
         cairo_surface_write_to_png(picture.surface(), (folder / (name + ".png")).c_str());

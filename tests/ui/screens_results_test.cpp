@@ -1,6 +1,7 @@
 // The results screen after a whole run: the heading, the grade in its
 // laurel, the score and its "NEW BEST" mark, the judgement table, the two
 // rows; a failed run says so and shows no new best; no results, no text.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,8 +73,7 @@ TEST_F(ResultsScreen, FailedRunSaysSoWithoutNewBest) {
     std::string text =
         "# Meta\ntitle Many\n\n# Songs\n## main\ntempo 240\nlength 40\nlayer Lead\n\n"
         "# Layers\n## Lead\n";
-    for (int i = 0; i < 20; ++i)
-        text += "sine " + std::to_string(i) + " " + std::to_string(i) + " 1\n";
+    for (int i = 0; i < 20; ++i) text += fmt::format("sine {} {} 1\n", i, i);
     auto g = game_over({{"many.track", text}});
     g->start_song(0);
     run_out(*g);
