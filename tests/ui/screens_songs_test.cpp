@@ -181,6 +181,17 @@ TEST_F(SongsScreen, FitTextShrinksThenCuts) {
     EXPECT_NEAR(cut.size, 20 * ui::min_fit_fraction, 0.01);
     EXPECT_TRUE(cut.text.ends_with("...")) << cut.text;
     EXPECT_LE(painter.text_width(cut.size, 0, cut.text), full * 0.4f);
+    // The cut falls after a whole word when that keeps most of the text,
+    // else inside the word.
+    const float small = 20 * ui::min_fit_fraction;
+    const ui::FittedText words =
+        ui::fit_text(painter, 20, 0, "A Rather Long Nocturne Title",
+                     painter.text_width(small, 0, "A Rather Long Nocturne Ti...") + 0.5f);
+    EXPECT_EQ(words.text, "A Rather Long Nocturne...");
+    const ui::FittedText inside =
+        ui::fit_text(painter, 20, 0, "A Supercalifragilistic",
+                     painter.text_width(small, 0, "A Supercali...") + 0.5f);
+    EXPECT_EQ(inside.text, "A Supercali...");
     // A cut never splits a character of several bytes.
     const ui::FittedText accented = ui::fit_text(painter, 20, 0, "Été éternel à Ménilmontant", 90);
     EXPECT_TRUE(accented.text.ends_with("..."));

@@ -68,7 +68,9 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art, const
     const float s = frame.scale;
     const float cx = frame.width / 2;
     const auto& characters = game.characters();
-    const std::size_t chosen = std::min(game.cursor(), characters.size() - 1);
+    // The game always has a character (its placeholder at least).
+    const std::size_t chosen =
+        std::min(game.cursor(), std::max<std::size_t>(characters.size(), 1) - 1);
 
     draw_background(painter, frame, art.at(chosen));
     draw_dim(painter, frame, characters_dim);
@@ -82,6 +84,8 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art, const
     const float p = pulse(game);
     for (const MenuRow& slot : slots) draw_slot(painter, art, slot, slot.index == game.cursor(), p);
 
+    draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");
+    if (characters.empty()) return;
     const float top = slots.empty() ? slots_top_without_slots * s : slots.front().rect.y;
     const Character& character = characters[chosen];
     const FittedText name = fit_text(painter, name_size * s, name_spacing * s,
@@ -92,7 +96,6 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art, const
         painter.text({cx, top - current_above * s}, current_size * s, Align::centre, current_colour,
                      "CURRENT");
     }
-    draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");
 }
 
 }  // namespace velorin::ui

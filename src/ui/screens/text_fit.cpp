@@ -11,6 +11,17 @@ bool continues(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// A cut reads better after a whole word, unless that drops much of the text.
+constexpr double word_cut_keeps = 0.6;
+
+std::string_view at_word_end(std::string_view kept) {
+    const std::size_t space = kept.rfind(' ');
+    if (space == std::string_view::npos || space < kept.size() * word_cut_keeps) return kept;
+    std::string_view word_end = kept.substr(0, space);
+    while (!word_end.empty() && word_end.back() == ' ') word_end.remove_suffix(1);
+    return word_end;
+}
+
 }  // namespace
 
 FittedText fit_text(Painter& painter, float size, float spacing, std::string_view text,
@@ -29,7 +40,7 @@ FittedText fit_text(Painter& painter, float size, float spacing, std::string_vie
         while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
         std::string candidate = std::string(kept) + std::string(cut_mark);
         if (painter.text_width(fitted.size, fitted.spacing, candidate) <= room) {
-            fitted.text = std::move(candidate);
+            fitted.text = std::string(at_word_end(kept)) + std::string(cut_mark);
             return fitted;
         }
     }

@@ -21,7 +21,8 @@ inline constexpr std::string_view cut_mark = "...";
 
 // The text at `size` and `spacing` when it is at most `room` wide; else both
 // scaled down until it fits, at least to `min_fit_fraction` of them; else
-// at that size, cut at a character boundary and ended with "...".
+// at that size, cut at a character boundary and ended with "..."; the cut
+// falls after the last whole word when that keeps most of what fits.
 FittedText fit_text(Painter& painter, float size, float spacing, std::string_view text, float room);
 
 // ASCII letters in upper case, other bytes as they are.
