@@ -8,6 +8,15 @@ float CharacterArt::background_aspect() const {
     return background ? aspect : default_aspect;
 }
 
+const CanvasImage* CharacterArt::stage_picture(int width, int height) const {
+    if (!background) return nullptr;
+    if (scaled_.width != width || scaled_.height != height) {
+        scaled_ = Scaled{scaled_copy(background->image, width, height, background->opaque), width,
+                         height};
+    }
+    return scaled_.image ? &scaled_.image : nullptr;
+}
+
 Art Art::load(std::span<const Character> characters) {
     Art art;
     art.characters.reserve(characters.size());

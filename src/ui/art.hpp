@@ -10,12 +10,26 @@
 namespace velorin::ui {
 
 struct CharacterArt {
+  public:
     std::optional<LoadedImage> portrait;
     std::optional<LoadedImage> background;  // the hall picture
     float aspect = 1.0f;                    // of the hall picture; a height of 0 counts as 1
 
     // The hall picture's aspect, or 16:9 without one.
     float background_aspect() const;
+
+    // The hall picture resampled to the stage size, made when the size
+    // changes and kept; none without a picture or for a stage too large to
+    // keep (then the picture is drawn scaled each time).
+    const CanvasImage* stage_picture(int width, int height) const;
+
+  private:
+    struct Scaled {
+        CanvasImage image;
+        int width = 0;
+        int height = 0;
+    };
+    mutable Scaled scaled_;
 };
 
 struct Art {

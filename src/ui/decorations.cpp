@@ -28,11 +28,33 @@ Path whole_window(const Frame& frame) {
 }  // namespace
 
 void draw_background(Painter& painter, const Frame& frame, const CharacterArt& art) {
-    painter.fill(whole_window(frame), LinearGradient{.from = {0.0f, 0.0f},
-                                                     .to = {0.0f, frame.height},
-                                                     .start = background_top,
-                                                     .end = background_bottom});
+    // An opaque hall picture covers the whole window: the gradient under it
+    // would never show.
+    const bool covered = art.background && art.background->opaque && frame.x <= 0.0f &&
+                         frame.y <= 0.0f && frame.x + frame.w >= frame.width &&
+                         frame.y + frame.h >= frame.height;
+    if (!covered)
+        painter.fill(whole_window(frame), LinearGradient{.from = {0.0f, 0.0f},
+                                                         .to = {0.0f, frame.height},
+                                                         .start = background_top,
+                                                         .end = background_bottom});
     if (!art.background) return;
+    // Drawn from the copy made for this stage size, on whole pixels, the
+    // picture is a plain copy instead of a resampling every frame.
+    const bool keepable = frame.w >= 1.0f && frame.h >= 1.0f && frame.w <= max_image_side &&
+                          frame.h <= max_image_side;
+    const float x = std::round(frame.x);
+    const float y = std::round(frame.y);
+    const int w = keepable ? static_cast<int>(std::lround(frame.w)) : 0;
+    const int h = keepable ? static_cast<int>(std::lround(frame.h)) : 0;
+    const CanvasImage* scaled = keepable ? art.stage_picture(w, h) : nullptr;
+    if (scaled) {
+        const float fw = static_cast<float>(w);
+        const float fh = static_cast<float>(h);
+        painter.fill(Path().rect(x, y, fw, fh),
+                     ImagePaint{.image = scaled, .x = x, .y = y, .w = fw, .h = fh});
+        return;
+    }
     painter.fill(Path().rect(frame.x, frame.y, frame.w, frame.h),
                  ImagePaint{.image = &art.background->image,
                             .x = frame.x,

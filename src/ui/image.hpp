@@ -40,6 +40,7 @@ struct LoadedImage {
     CanvasImage image;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // no pixel lets anything behind it show
 };
 
 bool image_within_limits(std::int64_t width, std::int64_t height);
@@ -47,11 +48,17 @@ bool image_within_limits(std::int64_t width, std::int64_t height);
 std::string image_too_large(std::int64_t width, std::int64_t height);
 
 // Writes straight-alpha RGBA rows into the Cairo image surface of the same
-// size, premultiplied as Cairo keeps them.
-void store_rgba(cairo_surface_t* surface, const std::uint8_t* rgba, std::size_t row_bytes);
+// size, premultiplied as Cairo keeps them; true when every pixel is opaque.
+bool store_rgba(cairo_surface_t* surface, const std::uint8_t* rgba, std::size_t row_bytes);
 
-// Decodes a picture held in memory (PNG with libpng, other formats with
-// SDL2_image); fails with the decoder's reason or the
+// The picture resampled to the size, once, so that drawing it later is a
+// plain copy (of an opaque surface, when the picture is opaque); empty for an
+// empty picture or a size beyond the limits.
+CanvasImage scaled_copy(const CanvasImage& image, int width, int height, bool opaque);
+
+// Decodes a picture held in memory: PNG with libpng, JPEG and BMP with
+// SDL2_image; any other kind is refused. The size the header claims is
+// checked before anything is decoded; fails with the decoder's reason or the
 // size limit's message.
 std::optional<LoadedImage> decode_image(std::span<const std::uint8_t> bytes, std::string& error);
 

@@ -53,8 +53,12 @@ Pattern pattern_of(const Paint& paint) {
     cairo_matrix_rotate(&matrix, -image.angle);
     cairo_matrix_translate(&matrix, -image.x, -image.y);
     cairo_pattern_set_matrix(p.get(), &matrix);
-    cairo_pattern_set_filter(p.get(), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_PAD);
+    // A picture drawn at its own size on whole pixels is copied as it is.
+    const bool copied = image.angle == 0.0f && image.w == image.image->width() &&
+                        image.h == image.image->height() && image.x == std::round(image.x) &&
+                        image.y == std::round(image.y);
+    cairo_pattern_set_filter(p.get(), copied ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(p.get(), copied ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     return p;
 }
 

@@ -14,8 +14,6 @@ namespace velorin::ui {
 
 namespace {
 
-constexpr std::uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
 struct Reader {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -89,28 +87,9 @@ bool decode(Reader* reader) {
     return true;
 }
 
-std::uint32_t big_endian(const std::uint8_t* b) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           std::uint32_t{b[3]};
-}
-
 }  // namespace
 
-bool is_png(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= sizeof png_signature &&
-           std::equal(std::begin(png_signature), std::end(png_signature), bytes.begin());
-}
-
 std::optional<LoadedImage> decode_png(std::span<const std::uint8_t> bytes, std::string& error) {
-    // The size in the header is checked first, so the message names it.
-    if (bytes.size() >= 24) {
-        const std::int64_t w = big_endian(bytes.data() + 16);
-        const std::int64_t h = big_endian(bytes.data() + 20);
-        if (!image_within_limits(w, h)) {
-            error = image_too_large(w, h);
-            return std::nullopt;
-        }
-    }
     Reader reader;
     reader.data = bytes.data();
     reader.size = bytes.size();
@@ -128,10 +107,12 @@ std::optional<LoadedImage> decode_png(std::span<const std::uint8_t> bytes, std::
         return std::nullopt;
     }
     CanvasImage image(surface);
-    store_rgba(surface, pixels.get(), static_cast<std::size_t>(reader.width) * 4);
+    const bool opaque =
+        store_rgba(surface, pixels.get(), static_cast<std::size_t>(reader.width) * 4);
     return LoadedImage{.image = std::move(image),
                        .width = static_cast<int>(reader.width),
-                       .height = static_cast<int>(reader.height)};
+                       .height = static_cast<int>(reader.height),
+                       .opaque = opaque};
 }
 
 }  // namespace velorin::ui

@@ -10,10 +10,8 @@
 
 namespace velorin::ui {
 
-bool is_png(std::span<const std::uint8_t> bytes);
-
 // The picture, or nothing with the reason in `error` (the size limits of
-// image.hpp included).
+// image.hpp included, for what the header claims and what decodes).
 std::optional<LoadedImage> decode_png(std::span<const std::uint8_t> bytes, std::string& error);
 
 }  // namespace velorin::ui

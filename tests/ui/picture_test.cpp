@@ -234,5 +234,61 @@ TEST_F(Pictures, DecorationsAtThePlacesTheyAreGiven) {
     EXPECT_LT(pixel(cx, cy + 40).r, 100);
 }
 
+TEST_F(Pictures, BackgroundCoversTheWindowWithTheHallCroppedAtTheSides) {
+    const std::vector<Character> characters = scan("tests/fixtures/characters");
+    const Art art = Art::load(characters);
+    const CharacterArt& nilo = art.at(0);
+    // The 96 x 36 hall (8:3) in a 16:9 window: 1920 x 720 at x = -320.
+    const Frame frame = Frame::fit(1280, 720, nilo.background_aspect());
+    EXPECT_FLOAT_EQ(frame.x, -320.0f);
+    Canvas canvas(1280, 720, font(), frame.scale);
+    canvas.painter().clear(palette::clear);
+    draw_background(canvas.painter(), frame, nilo);
+    // The hall is dim above row 24 of 36 and lit below it, brightest at
+    // column 48 of 96: the middle of the window, as the crop is centred.
+    const Rgb floor_centre = canvas.at(640, 700);
+    const Rgb floor_side = canvas.at(40, 700);
+    const Rgb above = canvas.at(640, 100);
+    EXPECT_GT(floor_centre.r, 200);
+    EXPECT_LT(floor_side.r, floor_centre.r - 100);
+    EXPECT_LT(above.r, 120);
+    // The picture is resampled once per stage size and kept.
+    const CanvasImage* kept = nilo.stage_picture(1920, 720);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->width(), 1920);
+    EXPECT_EQ(nilo.stage_picture(1920, 720), kept);
+    EXPECT_EQ(nilo.stage_picture(2880, 1080)->width(), 2880);
+}
+
+TEST_F(Pictures, BackgroundWithoutAPictureIsTheVioletGradient) {
+    const Frame frame = Frame::fit(320, 180, default_aspect);
+    Canvas canvas(320, 180, font(), frame.scale);
+    draw_background(canvas.painter(), frame, CharacterArt{});
+    const Rgb top = canvas.at(10, 0);
+    const Rgb bottom = canvas.at(10, 179);
+    EXPECT_NEAR(top.r, 8, 1);
+    EXPECT_NEAR(top.b, 28, 1);
+    EXPECT_NEAR(bottom.r, 26, 1);
+    EXPECT_NEAR(bottom.b, 40, 1);
+}
+
+TEST_F(Pictures, BannerShrinksToFitANarrowRange) {
+    Canvas canvas(1280, 120, font(), 1.0f);
+    Painter& p = canvas.painter();
+    p.clear({0, 0, 0, 1});
+    const Frame frame = Frame::fit(1280, 720, default_aspect);
+    draw_title_banner_within(p, frame, 500, 700, 60, 30);
+    const auto box = canvas.ink_box([](Rgb c) { return c.r > 60; });
+    EXPECT_GE(box.left, 495);
+    EXPECT_LE(box.right, 705);
+    EXPECT_NEAR(box.centre_x(), 600.0f, 3.0f);
+    // Wide enough, the flourishes keep their full 120 px beyond the 18 px gap.
+    p.clear({0, 0, 0, 1});
+    draw_title_banner(p, frame, 60, 30);
+    const auto wide = canvas.ink_box([](Rgb c) { return c.r > 60; });
+    const float title = p.text_width(30, 3.6f, "VELORIN");
+    EXPECT_NEAR(wide.right - wide.left + 1, title + 2 * (18 + 120) + 7, 4.0f);
+}
+
 }  // namespace
 }  // namespace velorin::ui

@@ -73,12 +73,18 @@ std::expected<void, ShotError> write_png(const RgbaImage& image,
     std::setvbuf(file, nullptr, _IOFBF, write_buffer_bytes);
     EncodeState state;
     const bool encoded = encode(file, image.pixels.data(), image.width, image.height, &state);
-    const bool flushed = std::fflush(file) == 0;
-    const int flush_error = errno;
-    const bool closed = std::fclose(file) == 0;
+    // The last buffered bytes reach the file here; their failure is the
+    // encoder's too.
+    errno = 0;
+    bool written = std::fflush(file) == 0;
+    int write_error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
     if (!encoded) return std::unexpected(ShotError{ShotError::Kind::png, state.message});
-    if (!flushed || !closed)
-        return std::unexpected(ShotError{ShotError::Kind::png, std::strerror(flush_error)});
+    if (!written)
+        return std::unexpected(ShotError{ShotError::Kind::png, std::strerror(write_error)});
     return {};
 }
 
