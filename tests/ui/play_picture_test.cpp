@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "character/character.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "ui/render/canvas.hpp"
@@ -204,6 +205,40 @@ TEST_F(PlayPicture, PianoRun) {
     EXPECT_GT(line.r, line.b);
 }
 
+// With a character's hall picture behind it, the track follows the
+// character's layout: the strike line's core lies at its strike_y (0.38 of
+// the stage) and the hall shows where the gradient would be.
+TEST_F(PlayPicture, LanesRunOverACharactersHall) {
+    auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
+    ASSERT_TRUE(song.has_value()) << song.error();
+    std::vector<songs::Song> list;
+    list.push_back(std::move(*song));
+    Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
+    ASSERT_EQ(g.character().id, "nilo");
+    g.set_window_size(1280, 720);
+    g.set_autopilot(true);
+    play_until(g, 8.0f);
+    auto r = Renderer::load(g.characters());
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_TRUE(r->art().at(0).background.has_value());
+
+    Canvas canvas;
+    r->draw(canvas, g);
+    save(canvas, "play_lanes_hall_1280x720.png");
+    // The fixture's hall is 96 x 36, so the stage is 1920 x 720 from
+    // x = -320; the strike line's core between lanes 1 and 2 lies at the
+    // middle of the track there, 0.725 of the stage.
+    const float strike_x = -320.0f + 0.725f * 1920.0f;
+    const float strike_y = 0.38f * 720.0f;
+    const Rgb strike =
+        at(canvas, static_cast<std::uint32_t>(strike_x), static_cast<std::uint32_t>(strike_y));
+    EXPECT_GE(strike.r, 236);
+    EXPECT_GE(strike.b, 250);
+    const Rgb corner = at(canvas, 0, 719);
+    EXPECT_FALSE(corner.r == 26 && corner.g == 18 && corner.b == 40)
+        << "the hall covers the gradient";
+}
+
 // The largest difference of one channel between two pictures of one size.
 int largest_difference(const Canvas& a, const Canvas& b) {
     int largest = 0;
@@ -250,18 +285,50 @@ TEST_F(PlayPicture, KeptLayersDrawTheSamePicture) {
     }
 }
 
-TEST_F(PlayPicture, MenuScreensDrawAtTheWindowSize) {
+// Every screen is drawn at the game's window size, and the stage is fitted
+// to the hall of the character shown: the current one, or on the character
+// screen the one under the cursor.
+TEST_F(PlayPicture, EveryScreenAtTheWindowSize) {
     auto g = game(SongMode::Lanes, 640, 360);
     const Renderer r = renderer();
     Canvas canvas;
-    for (const Screen screen :
-         {Screen::Title, Screen::Songs, Screen::Settings, Screen::Characters}) {
+    for (const Screen screen : {Screen::Title, Screen::Characters, Screen::Songs, Screen::Loading,
+                                Screen::Play, Screen::Pause, Screen::Results, Screen::Settings}) {
         g->show(screen, 1, 0);
         r.draw(canvas, *g);
-        ASSERT_EQ(canvas.width(), 640u);
-        ASSERT_EQ(canvas.height(), 360u);
-        expect_background_corners(canvas);
+        EXPECT_EQ(canvas.width(), 640u) << static_cast<int>(screen);
+        EXPECT_EQ(canvas.height(), 360u) << static_cast<int>(screen);
     }
+    g->set_window_size(0, 0);
+    r.draw(canvas, *g);
+    EXPECT_EQ(canvas.width(), 1u);
+    EXPECT_EQ(canvas.height(), 1u);
+}
+
+TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
+    auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
+    ASSERT_TRUE(song.has_value()) << song.error();
+    std::vector<songs::Song> list;
+    list.push_back(std::move(*song));
+    Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
+    g.set_window_size(1280, 720);
+    Art art;
+    art.characters.resize(2);
+    art.characters[0].aspect = 1.0f;  // kept only with a picture
+    // Without pictures both halls count as 16:9: the stage is the window.
+    EXPECT_EQ(picture_frame(art, g), Frame::fit(1280, 720, default_aspect));
+
+    auto loaded = Renderer::load(g.characters());
+    ASSERT_TRUE(loaded.has_value());
+    const Frame frame = picture_frame(loaded->art(), g);
+    EXPECT_NEAR(frame.w, 1920.0f, 0.01f);  // the 96 x 36 hall, cropped at the sides
+    EXPECT_NEAR(frame.x, -320.0f, 0.01f);
+
+    ASSERT_GE(g.characters().size(), 2u);
+    g.show(Screen::Characters, g.characters().size(), 1);
+    EXPECT_EQ(shown_character(g), 1u);
+    g.show(Screen::Songs, 1, 0);
+    EXPECT_EQ(shown_character(g), g.character_index());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
-// The picture the renderer draws into: a Cairo image surface in
-// premultiplied ARGB, made again only when the picture size changes.
+// The picture the window shell has the renderer draw into: a Cairo image
+// surface in premultiplied ARGB, made again only when the picture size
+// changes. (ui/canvas.hpp holds the shared canvas with its context; this one
+// goes once the window shell draws into that one.)
 #include <cstdint>
 #include <memory>
 
@@ -8,10 +10,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace velorin::ui {
 
-class Canvas {
+class RenderCanvas {
   public:
-    Canvas() = default;
-    Canvas(std::uint32_t width, std::uint32_t height) { resize(width, height); }
+    RenderCanvas() = default;
+    RenderCanvas(std::uint32_t width, std::uint32_t height) { resize(width, height); }
 
     // Keeps the surface when the size is unchanged; a size of 0 counts as 1.
     void resize(std::uint32_t width, std::uint32_t height);
@@ -31,5 +33,8 @@ class Canvas {
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
 };
+
+// The name the window shell knows it by.
+using Canvas = RenderCanvas;
 
 }  // namespace velorin::ui
