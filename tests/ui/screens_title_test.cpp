@@ -59,6 +59,29 @@ TEST_F(TitleScreen, HighlightsTheCursorRowInTheGamesRectanglesAtEverySize) {
     }
 }
 
+TEST_F(TitleScreen, HighlightBreathesWithTheGameTime) {
+    // The pulse is sin(time × 4) × 0.5 + 0.5: 0.5 at the start, about 1 after
+    // 24 steps (0.4 s) and about 0 after 71 steps (1.18 s).
+    auto g = game_with(1);
+    steps(*g, 24);
+    ASSERT_GT(ui_pulse(*g), 0.99f);
+    const Picture high = render(*g, with_current<ui::draw_title>(), "title-pulse-high");
+    steps(*g, 47);
+    ASSERT_LT(ui_pulse(*g), 0.01f);
+    const Picture low = render(*g, with_current<ui::draw_title>(), "title-pulse-low");
+    const Rect r = g->rows()[0].rect;
+    const float yc = r.y + r.h / 2;
+    // The markers move 2 pixels inwards at the pulse's height.
+    const int left_high = high.ink_columns(r.x, yc - 6, r.x + 40, yc + 6, gold).first;
+    const int left_low = low.ink_columns(r.x, yc - 6, r.x + 40, yc + 6, gold).first;
+    EXPECT_NEAR(left_high - left_low, 2, 1);
+    const int right_high = high.ink_columns(r.x + r.w - 40, yc - 6, r.x + r.w, yc + 6, gold).second;
+    const int right_low = low.ink_columns(r.x + r.w - 40, yc - 6, r.x + r.w, yc + 6, gold).second;
+    EXPECT_NEAR(right_low - right_high, 2, 1);
+    // The gradient's right end glows brighter at the pulse's height.
+    EXPECT_GT(high.at(r.x + r.w - 40, r.y + 6).r, low.at(r.x + r.w - 40, r.y + 6).r + 6);
+}
+
 TEST_F(TitleScreen, PauseOverlayDarkensThePictureUnderItAndListsFourRows) {
     auto g = game_with(1);
     g->start_song(0);
