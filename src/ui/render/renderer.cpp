@@ -6,13 +6,10 @@
 #include <cmath>
 
 #include "ui/decorations.hpp"
-#include "ui/render/screen_placeholder.hpp"
+#include "ui/screens/screens.hpp"
 #include "ui/view/play_view.hpp"
 
 namespace velorin::ui {
-
-// The menu screens the switch below draws; the play view is drawn here.
-namespace screens = placeholder_screens;
 
 namespace {
 
@@ -68,30 +65,30 @@ void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
     const CharacterArt& art = renderer.art().at(game.character_index());
     switch (game.screen()) {
         case Screen::Title:
-            screens::draw_title(painter, frame, art, game);
+            draw_title(painter, frame, art, game);
             break;
         case Screen::Characters:
-            screens::draw_characters(painter, frame, renderer.art(), game);
+            draw_characters(painter, frame, renderer.art(), game);
             break;
         case Screen::Songs:
-            screens::draw_songs(painter, frame, art, game);
+            draw_songs(painter, frame, art, game);
             break;
         case Screen::Loading:
             draw_play(painter, frame, art, game, &renderer.layers());
-            screens::draw_loading(painter, frame, art, game);
+            draw_loading(painter, frame, art, game);
             break;
         case Screen::Play:
             draw_play(painter, frame, art, game, &renderer.layers());
             break;
         case Screen::Pause:
             draw_play(painter, frame, art, game, &renderer.layers());
-            screens::draw_pause(painter, frame, art, game);
+            draw_pause(painter, frame, art, game);
             break;
         case Screen::Results:
-            screens::draw_results(painter, frame, art, game);
+            draw_results(painter, frame, art, game);
             break;
         case Screen::Settings:
-            screens::draw_settings(painter, frame, art, game);
+            draw_settings(painter, frame, art, game);
             break;
     }
 }
