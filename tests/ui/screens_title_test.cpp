@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screens_fixture.hpp"
+#include "ui/render/renderer.hpp"
 #include "ui/screens/screen_texts.hpp"
 
 namespace velorin::testing {
@@ -151,6 +152,33 @@ TEST_F(TitleScreen, LoadingPanelShowsTheCaptionAndTheBar) {
     EXPECT_NEAR((tl + tr) / 2.0f, mx, 3);
     // The panel's outline is gold at its left edge.
     EXPECT_GT(pic.at(mx - 230, my).r, 100);
+}
+
+TEST_F(TitleScreen, OverlaysLieOverThePlayPictureThroughTheRenderer) {
+    auto g = game_with(1);
+    auto renderer = ui::Renderer::load(g->characters());
+    ASSERT_TRUE(renderer) << renderer.error();
+    auto through_renderer = [&](const std::string& name) {
+        Picture pic(1280, 720);
+        renderer->draw(pic.surface(), *g);
+        cairo_surface_write_to_png(
+            pic.surface(), (fs::path(VELORIN_BINARY_DIR) / "screens" / (name + ".png")).c_str());
+        return pic;
+    };
+    g->start_song(0);
+    g->press_pause();
+    const Picture paused = through_renderer("pause-over-play");
+    const auto [pl, pr] = paused.ink_columns(0, 135, 1280, 165, gold);
+    ASSERT_LT(pl, pr) << "PAUSED";
+    EXPECT_NEAR((pl + pr) / 2.0f, 640, 3);
+    // The loading panel hides most of the play picture under it.
+    g->show(Screen::Loading, 0, 0);
+    const Picture loading = through_renderer("loading-over-play");
+    const Rgb panel = loading.at(640 - 200, 360 + 60);
+    EXPECT_LT(panel.brightness(), 3 * 40);
+    const auto [cl, cr] = loading.ink_columns(440, 392, 840, 412, light);
+    ASSERT_LT(cl, cr) << "the caption";
+    EXPECT_NEAR((cl + cr) / 2.0f, 640, 3);
 }
 
 }  // namespace
