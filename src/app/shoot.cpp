@@ -83,8 +83,8 @@ std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& 
 std::expected<void, std::string> record_clip(Game& game, const capture::ClipRequest& request,
                                              std::size_t song) {
     // The format is checked before anything is staged or drawn.
-    auto format = capture::Format::offscreen(request.shot.width, request.shot.height)
-                      .with_fps(request.fps);
+    auto format =
+        capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
     if (!format) return std::unexpected(format.error());
     stage(game, request.shot, song);
     auto headless = ui::Headless::blocking();
