@@ -3,9 +3,12 @@
 // letters, popup, the HUD banner's range and the piano keyboard.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "character/layout.hpp"
 #include "ui/frame.hpp"
 #include "ui/view/piano_view.hpp"
+#include "ui/view/track_body.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui {
@@ -100,6 +103,32 @@ TEST(TrackGeometry, BannerLeftOfTheTrackOnlyWhenThereIsRoom) {
     const Range whole = banner_range(TrackGeometry(reference_frame(), left), reference_frame());
     EXPECT_EQ(whole.x0, 0.0f);
     EXPECT_EQ(whole.x1, 1280.0f);
+}
+
+TEST(NoteFade, FadesInFallsOnWhenMissedAndVanishesWhenHit) {
+    struct Row {
+        float f;
+        std::optional<Grade> grade;
+        std::optional<float> fade;
+        const char* what;
+    };
+    const std::optional<Grade> open;
+    for (const Row& row : {
+             Row{0.0f, open, 0.0f, "on the far line: fully transparent"},
+             Row{0.06f, open, 0.5f, "halfway through the fade-in"},
+             Row{0.12f, open, 1.0f, "fully opaque from 0.12"},
+             Row{1.0f, open, 1.0f, "on the strike line"},
+             Row{1.2f, Grade::Miss, 0.35f, "a miss keeps falling at 35 %"},
+             Row{1.3f, Grade::Miss, 0.35f, "down to 1.3"},
+             Row{1.31f, Grade::Miss, std::nullopt, "gone past 1.3"},
+             Row{-0.01f, open, std::nullopt, "not yet on the track"},
+             Row{0.9f, Grade::Great, std::nullopt, "a hit note is not drawn"},
+             Row{0.9f, Grade::Good, std::nullopt, "nor a good one"},
+         }) {
+        const auto fade = note_fade(row.f, row.grade);
+        ASSERT_EQ(fade.has_value(), row.fade.has_value()) << row.what;
+        if (fade) EXPECT_NEAR(*fade, *row.fade, 1e-5f) << row.what;
+    }
 }
 
 TEST(PianoGeometry, KeyboardHangsBelowTheStrikeLine) {

@@ -67,13 +67,9 @@ void draw_notes(Painter& painter, const TrackGeometry& track, const Theme& theme
         --it;
         const std::size_t index = static_cast<std::size_t>(it - notes.begin());
         const float f = 1.0f - (it->time - song_time) / approach;
-        if (!(f >= 0.0f && f <= max_fall)) continue;
-        float opacity = 1.0f;
-        if (grades[index]) {
-            if (*grades[index] != Grade::Miss) continue;
-            opacity = missed_opacity;
-        }
-        const float fade = std::min(f / note_fade_in, 1.0f) * opacity;
+        const auto shown = note_fade(f, grades[index]);
+        if (!shown) continue;
+        const float fade = *shown;
         const float z = std::min(fade, 1.0f);
         const Quad quad = track.note_quad(static_cast<int>(it->lane), f);
         const Path shape = polygon(quad);
@@ -140,6 +136,16 @@ void draw_hud_with(Painter& painter, const Frame& frame, const CharacterArt& art
 }
 
 }  // namespace
+
+std::optional<float> note_fade(float f, std::optional<Grade> grade) {
+    if (!(f >= 0.0f && f <= max_fall)) return std::nullopt;
+    float opacity = 1.0f;
+    if (grade) {
+        if (*grade != Grade::Miss) return std::nullopt;
+        opacity = missed_opacity;
+    }
+    return std::min(f / note_fade_in, 1.0f) * opacity;
+}
 
 void fill_track_body(Painter& painter, const TrackGeometry& track) {
     const Quad body = track.track_quad();

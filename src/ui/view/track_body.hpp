@@ -3,13 +3,20 @@
 // pictures the play view keeps between frames.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "character/theme.hpp"
 #include "game/effects/effects.hpp"
+#include "game/judge/grade.hpp"
 #include "ui/painter.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui {
+
+// How opaque a lanes note is at linear fall fraction f: it fades in over the
+// first 12 % of its fall, a missed note keeps falling at 35 %; nothing for a
+// note outside 0..1.3 or one that was hit.
+std::optional<float> note_fade(float f, std::optional<Grade> grade);
 
 // The dark body, from the far line to the strike line.
 void fill_track_body(Painter& painter, const TrackGeometry& track);
