@@ -239,6 +239,31 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
         << "the hall covers the gradient";
 }
 
+// A name too wide for the 210 px under the portrait shrinks, size and
+// spacing together, to fit it exactly; a short one keeps 26 px with 3 px
+// spacing.
+TEST_F(PlayPicture, LongCharacterNamesShrinkToTheHealthBar) {
+    const Renderer r = renderer();
+    Canvas canvas(64, 64);
+    cairo_t* cr = cairo_create(canvas.surface());
+    for (const float scale : {1.0f, 1.5f}) {
+        Painter painter(cr, r.font(), scale);
+        const NameFit short_name = fit_name(painter, "NILO", scale);
+        EXPECT_FLOAT_EQ(short_name.size, 26.0f * scale);
+        EXPECT_FLOAT_EQ(short_name.spacing, 3.0f * scale);
+
+        const std::string long_name = "ALEXANDRA MONTGOMERY-VALENTINE";
+        const float natural = painter.text_width(26.0f * scale, 3.0f * scale, long_name);
+        ASSERT_GT(natural, 210.0f * scale);
+        const NameFit fit = fit_name(painter, long_name, scale);
+        EXPECT_NEAR(fit.size / (26.0f * scale), 210.0f * scale / natural, 1e-4f);
+        EXPECT_NEAR(fit.spacing / fit.size, 3.0f / 26.0f, 1e-5f);
+        EXPECT_NEAR(painter.text_width(fit.size, fit.spacing, long_name), 210.0f * scale,
+                    0.5f * scale);
+    }
+    cairo_destroy(cr);
+}
+
 // The largest difference of one channel between two pictures of one size.
 int largest_difference(const Canvas& a, const Canvas& b) {
     int largest = 0;

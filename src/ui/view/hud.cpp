@@ -61,15 +61,8 @@ std::string upper(std::string_view text) {
 
 void draw_name(Painter& painter, std::string_view name, float s) {
     const std::string shown = upper(name);
-    float size = name_size * s;
-    float spacing = name_spacing * s;
-    const float width = painter.text_width(size, spacing, shown);
-    if (width > name_max_width * s) {
-        const float fit = name_max_width * s / width;
-        size *= fit;
-        spacing *= fit;
-    }
-    painter.gold_text({name_pos.x * s, name_pos.y * s}, size, spacing, Align::left, shown);
+    const NameFit fit = fit_name(painter, shown, s);
+    painter.gold_text({name_pos.x * s, name_pos.y * s}, fit.size, fit.spacing, Align::left, shown);
 }
 
 void draw_health(Painter& painter, float health, float s) {
@@ -87,6 +80,17 @@ void draw_health(Painter& painter, float health, float s) {
 }
 
 }  // namespace
+
+NameFit fit_name(Painter& painter, std::string_view shown, float scale) {
+    NameFit fit{name_size * scale, name_spacing * scale};
+    const float width = painter.text_width(fit.size, fit.spacing, shown);
+    if (width > name_max_width * scale) {
+        const float k = name_max_width * scale / width;
+        fit.size *= k;
+        fit.spacing *= k;
+    }
+    return fit;
+}
 
 void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
                     const Character& character) {

@@ -3,6 +3,8 @@
 // falling notes, the strike line, sparks, lane flashes, key letters, the
 // judgement popup and the heads-up display; in piano mode the keyboard view
 // instead of the lanes. Reads the game and changes nothing.
+#include <string_view>
+
 #include "character/layout.hpp"
 #include "character/theme.hpp"
 #include "game/effects/effects.hpp"
@@ -44,5 +46,14 @@ inline constexpr float hud_frame_height = 180.0f;
 void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
                     const Character& character);
 void draw_hud_state(Painter& painter, const Frame& frame, const Game& game);
+
+// The size and letter spacing of the character's name (as shown, in upper
+// case): 26 and 3 reference pixels, both shrunk together when the name would
+// be wider than the 210 px health bar below it.
+struct NameFit {
+    float size = 0.0f;
+    float spacing = 0.0f;
+};
+NameFit fit_name(Painter& painter, std::string_view shown, float scale);
 
 }  // namespace velorin::ui
