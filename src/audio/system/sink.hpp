@@ -9,7 +9,7 @@
 
 #include "audio/mixer/channel.hpp"
 #include "audio/mixer/source.hpp"
-#include "audio/system/resampler.hpp"
+#include "audio/system/song_converter.hpp"
 
 namespace velorin {
 
@@ -51,13 +51,15 @@ class Sink : public Source {
     std::size_t fill(std::span<float> out) override;
     unsigned rate() const override { return output_rate; }
     unsigned channels() const override { return 2; }
-    bool valid() const { return resampler_.valid(); }
+    bool valid() const { return converter_.valid(); }
+    // Whether the variable-rate converter is sounding (tests).
+    bool variable_rate() const { return converter_.variable_rate(); }
 
   private:
     Sink(std::shared_ptr<SinkControl> control, std::unique_ptr<Source> queue);
 
     std::shared_ptr<SinkControl> control_;
-    Resampler resampler_;
+    SongConverter converter_;
     float speed_ = 1.0f;
     bool stopped_ = false;
 };
