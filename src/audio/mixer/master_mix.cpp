@@ -264,6 +264,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
         MixState* state = state_;
         if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
             state->frame = *state->loop_start_frame;
+            state->run = 0;
             seek_layers(state->layers, state->frame);
         } else if (state->follower_frame && state->frame >= *state->follower_frame &&
                    state->followers) {
@@ -289,7 +290,11 @@ std::size_t MasterMix::fill(std::span<float> out) {
         float* target = out.data() + 2 * done;
         for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
         state->frame += n;
-        if (state->shared) state->shared->set_position(state->frame);
+        state->run += n;
+        if (state->shared) {
+            state->shared->set_position(state->frame);
+            state->shared->set_run(state->run);
+        }
         done += n;
     }
     return frames;

@@ -59,6 +59,7 @@ struct MixState : Disposable {
     std::vector<LayerSlot> slots;
     std::shared_ptr<SharedMix> shared;
     std::uint64_t frame = 0;
+    std::uint64_t run = 0;  // frames since the start or the last self-loop jump
     std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
     std::uint64_t loop_end_frame = 0;
     std::optional<std::uint64_t> follower_frame;  // a follower may take over from here

@@ -95,6 +95,7 @@ std::size_t Sink::fill(std::span<float> out) {
         }
         done += n;
     }
+    control_->read_ahead.store(converter_.read_ahead(), std::memory_order_relaxed);
     return frames;
 }
 

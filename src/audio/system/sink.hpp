@@ -5,6 +5,7 @@
 // thread steers it through a SinkHandle; the sink reads the controls every
 // 5 ms of output.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "audio/mixer/channel.hpp"
@@ -19,6 +20,8 @@ struct SinkControl {
     std::atomic<bool> stopped{false};
     std::atomic<float> speed{1.0f};
     std::atomic<float> volume{1.0f};
+    // Written by the audio thread: song frames read but not yet put out.
+    std::atomic<std::uint64_t> read_ahead{0};
 };
 
 using SourceChannel = Channel<Source, 8>;
@@ -35,6 +38,11 @@ class SinkHandle {
     void set_speed(float speed) { control_->speed.store(speed, std::memory_order_relaxed); }
     void set_volume(float volume) { control_->volume.store(volume, std::memory_order_relaxed); }
     bool paused() const { return control_->paused.load(std::memory_order_relaxed); }
+    // Song frames the sink has read from its sources and not yet put out: the
+    // frames mixed less these are the ones heard next.
+    std::uint64_t read_ahead() const {
+        return control_->read_ahead.load(std::memory_order_relaxed);
+    }
     // Queues a 44100 Hz stereo source after those already queued.
     bool append(std::unique_ptr<Source> source) { return queue_->send(std::move(source)); }
 

@@ -27,10 +27,11 @@ constexpr double flush_frames = 256.0;
 
 // Priming: blocks of silence run at each ratio (soxr's buffers stop growing
 // after about 40 blocks of 512 frames at the ratio a variable converter then
-// runs at, fewer at the speed limits, and after about 10 at a fixed rate).
+// runs at, fewer at the speed limits; a fixed-rate one that is restarted on
+// the history still grew after 32 blocks, never after 64).
 constexpr std::size_t prime_blocks_variable = 48;
 constexpr std::size_t prime_blocks_limits = 16;
-constexpr std::size_t prime_blocks_fixed = 16;
+constexpr std::size_t prime_blocks_fixed = 64;
 
 constexpr std::array<float, 2 * 512> silence{};
 
@@ -60,7 +61,8 @@ SongConverter::SongConverter(std::unique_ptr<Source> input) : input_(std::move(i
     fixed_.converter =
         soxr_create(input_rate, output_rate, 2, &error, &io, &fixed_quality, &runtime);
     if (error == nullptr)
-        variable_.converter = soxr_create(max_ratio, 1.0, 2, &error, &io, &variable_quality, &runtime);
+        variable_.converter =
+            soxr_create(max_ratio, 1.0, 2, &error, &io, &variable_quality, &runtime);
     if (error == nullptr) error = soxr_set_input_fn(fixed_.converter, supply, &fixed_, block);
     if (error == nullptr) error = soxr_set_input_fn(variable_.converter, supply, &variable_, block);
     if (error != nullptr || !input_) {
@@ -115,7 +117,10 @@ std::size_t SongConverter::supply(void* state, const void** data, std::size_t re
 void SongConverter::read_to(std::uint64_t end) {
     while (written_ < end) {
         const std::size_t at = written_ % history;
-        const std::size_t frames = std::min(block, history - at);
+        // Only what the converter asks for: the song clock counts the frames
+        // read, and runs ahead of the sound by what the converters hold.
+        const std::size_t frames = static_cast<std::size_t>(
+            std::min<std::uint64_t>(end - written_, std::min(block, history - at)));
         float* target = ring_.data() + 2 * at;
         const std::size_t got = input_->fill(std::span(target, 2 * frames));
         std::fill(target + 2 * std::min(got, frames), target + 2 * frames, 0.0f);
@@ -180,6 +185,14 @@ double SongConverter::fixed_position() const {
 double SongConverter::variable_position() const {
     return glide_.timeline - variable_delay + static_cast<double>(variable_.cursor) -
            static_cast<double>(variable_.fed);
+}
+
+std::uint64_t SongConverter::read_ahead() const {
+    if (!started_) return 0;
+    const bool fixed = mode_ == Mode::fixed || mode_ == Mode::to_variable;
+    const double next = std::ceil(fixed ? fixed_position() : variable_position());
+    const double written = static_cast<double>(written_);
+    return next < written ? static_cast<std::uint64_t>(written - next) : 0;
 }
 
 void SongConverter::align_variable(double position) {

@@ -43,7 +43,7 @@ class SongConverter {
     // Game thread, before the converter is handed over: soxr grows its
     // buffers while it runs its first blocks and for each new ratio; this runs
     // both converters over silence until they have the size playback needs.
-    // The input then starts on the next output frame.
+    // The input starts on the first output frame all the same.
     void prime();
 
     // Audio thread: the playback speed (1 = as recorded).
@@ -51,6 +51,11 @@ class SongConverter {
     // Audio thread: fills `out` (stereo) completely; an input that gives
     // fewer frames than asked is continued with silence.
     void fill(std::span<float> out);
+
+    // Audio thread: input frames read past the one the next output frame
+    // plays (what the converters hold, 8 to 25 ms at speed 1: the fixed one
+    // filters in large blocks).
+    std::uint64_t read_ahead() const;
 
     // Whether the variable-rate converter is sounding (also while fading).
     bool variable_rate() const { return mode_ != Mode::fixed; }
