@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/mixer/master_mix.hpp"
-#include "audio/system/resampler.hpp"
+#include "audio/system/song_converter.hpp"
 #include "audio/system/sound_system.hpp"
 
 namespace velorin {
@@ -105,12 +105,26 @@ class Noise : public Source {
     std::uint32_t state_ = 1;
 };
 
-// The converter alone: 44100 Hz stereo in, 48000 Hz stereo out.
-void converter(benchmark::State& state) {
-    Resampler resampler(std::make_unique<Noise>());
+// The sink's converter alone: 44100 Hz stereo in, 48000 Hz stereo out, at
+// speed 1 (its fixed ratio) and away from it (its variable rate).
+void converter(benchmark::State& state, double speed) {
+    SongConverter converter(std::make_unique<Noise>());
+    converter.prime();
+    converter.set_speed(speed);
     std::vector<float> out(block_frames * 2);
     for (auto _ : state) {
-        resampler.fill(out);
+        converter.fill(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, 48000.0);
+}
+
+// The tee and the output mixer over an empty mixer: the rest of the path.
+void tee_alone(benchmark::State& state) {
+    auto system = SoundSystem::offline(block_frames);
+    std::vector<float> out(block_frames * 2);
+    for (auto _ : state) {
+        system->render(out);
         benchmark::DoNotOptimize(out.data());
     }
     report(state, 48000.0);
@@ -118,7 +132,9 @@ void converter(benchmark::State& state) {
 
 BENCHMARK(whole_path);
 BENCHMARK(master_mix);
-BENCHMARK(converter);
+BENCHMARK_CAPTURE(converter, speed_1, 1.0);
+BENCHMARK_CAPTURE(converter, speed_1_25, 1.25);
+BENCHMARK(tee_alone);
 
 }  // namespace
 }  // namespace velorin
