@@ -4,6 +4,8 @@
 // second (the audio thread must stay far below 1/x of each buffer).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -73,6 +75,32 @@ void whole_path(benchmark::State& state) {
     report(state, 48000.0);
 }
 
+// The worst single callback of 256 frames (the buffer the game asks for,
+// 5.3 ms) while the tempo moves between 1 and 1.25 every 64 callbacks, so
+// that the sink keeps handing over between its converters.
+void worst_callback(benchmark::State& state) {
+    constexpr std::size_t device_frames = 256;
+    auto system = SoundSystem::offline(device_frames);
+    auto sink = system->create_sink();
+    std::shared_ptr<SharedMix> shared;
+    sink->append(std::make_unique<MasterMix>(song_state(&shared), &system->spent()));
+    std::vector<float> out(device_frames * 2);
+    std::size_t n = 0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        if (++n % 64 == 0) sink->set_speed((n / 64) % 2 == 0 ? 1.0f : 1.25f);
+        const auto begun = std::chrono::steady_clock::now();
+        system->render(out);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        worst = std::max(worst, took);
+        benchmark::DoNotOptimize(out.data());
+        if (n % 64 == 0) system->collect();
+    }
+    state.counters["worst us"] = worst * 1e6;
+    state.counters["worst % of buffer"] = worst / (device_frames / 48000.0) * 100.0;
+}
+
 // The song mix alone, 44100 Hz stereo.
 void master_mix(benchmark::State& state) {
     SpentQueue spent;
@@ -131,6 +159,7 @@ void tee_alone(benchmark::State& state) {
 }
 
 BENCHMARK(whole_path);
+BENCHMARK(worst_callback)->Iterations(20000);
 BENCHMARK(master_mix);
 BENCHMARK_CAPTURE(converter, speed_1, 1.0);
 BENCHMARK_CAPTURE(converter, speed_1_25, 1.25);
