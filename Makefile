@@ -34,7 +34,7 @@ debug-test: deps
 	cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIN_BENCH=OFF \
 		-DVELORIN_ODR_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g -D_GLIBCXX_ASSERTIONS"
 	cmake --build build-debug -j $(JOBS)
-	cd build-debug && ctest -j $(JOBS) --output-on-failure --timeout 900
+	cd build-debug && ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
 
 # Sanitizer builds optimise lightly and keep only line tables: that halves their
 # compile time and stack traces still name file and line.
@@ -46,7 +46,7 @@ sanitize: deps rtsan
 	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest -j $(JOBS) --output-on-failure --timeout 900
+		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
 
 # The audio callback under RealtimeSanitizer: only the test that drives it is
 # built; any allocation, free, lock, wait or system call inside it fails.

@@ -16,5 +16,6 @@ int run_render(Args args);
 int run_play(Args args);
 int run_songs(Args args);
 int run_onsets(Args args);
+int run_autoplay(Args args);
 
 }  // namespace velorin::track_tool

@@ -26,6 +26,7 @@ const Command commands[] = {
     {"play", "Play a song on the audio output, as the game plays it", run_play},
     {"songs", "List the song library as the game builds it", run_songs},
     {"onsets", "Print the onsets found in an audio recording", run_onsets},
+    {"autoplay", "Play a song with the autopilot and print the results", run_autoplay},
 };
 
 // The same layout as the options help of every command: about text, usage,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace velorin {
 
@@ -17,6 +18,10 @@ struct SongFormat {
 
     bool operator==(const SongFormat&) const = default;
 };
+
+// The error of a file of no song format.
+inline constexpr std::string_view not_a_song_file =
+    "not a song file (.track, .mid/.midi, .ogg/.mp3/.wav/.flac)";
 
 // Whether the file's extension names an audio recording.
 bool is_audio(const std::filesystem::path& path);

@@ -10,9 +10,7 @@ namespace velorin {
 std::expected<SongProgram, std::string> song_program_of(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache) {
     const auto format = SongFormat::of(path);
-    if (!format)
-        return std::unexpected(
-            std::string("not a song file (.track, .mid/.midi, .ogg/.mp3/.wav/.flac)"));
+    if (!format) return std::unexpected(std::string(not_a_song_file));
     if (format->kind != SongFormat::Kind::Audio) return load_song_file(path);
     auto analysis = recording::analyze(path, onset_cache);
     if (!analysis) return std::unexpected(analysis.error());

@@ -41,28 +41,27 @@ ChartSettings settings_or_none(const std::filesystem::path& path) {
     return read ? *read : ChartSettings{};
 }
 
-std::optional<Charted> program_song_chart(const std::filesystem::path& path,
-                                          std::expected<SongProgram, std::string> program) {
-    if (!program) {
-        skip(path, program.error());
-        return std::nullopt;
-    }
-    if (program->document.sections.layers.entries.empty()) return std::nullopt;
+// Why a file gives no song. A document without layers is no song and is
+// skipped without a word.
+struct NoSong {
+    std::string why;
+    bool silent = false;
+};
+
+std::expected<Charted, NoSong> program_song_chart(const std::filesystem::path& path,
+                                                  std::expected<SongProgram, std::string> program) {
+    if (!program) return std::unexpected(NoSong{program.error()});
+    if (program->document.sections.layers.entries.empty())
+        return std::unexpected(NoSong{"the song has no layers", true});
     auto chart = program_chart(path, *program);
-    if (!chart) {
-        skip(path, chart.error());
-        return std::nullopt;
-    }
+    if (!chart) return std::unexpected(NoSong{chart.error()});
     return Charted{*std::move(chart), song_mode(*program, settings_or_none(path))};
 }
 
-std::optional<Charted> recording_chart(const std::filesystem::path& path,
-                                       const std::optional<std::filesystem::path>& cache) {
+std::expected<Charted, NoSong> recording_chart(const std::filesystem::path& path,
+                                               const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
-    if (!analysis) {
-        skip(path, analysis.error());
-        return std::nullopt;
-    }
+    if (!analysis) return std::unexpected(NoSong{analysis.error()});
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
     // Of the chart settings only the gap applies to the chart of a recording
     // (and the mode to its default mode); a settings error is ignored here.
@@ -72,6 +71,16 @@ std::optional<Charted> recording_chart(const std::filesystem::path& path,
     const SongMode mode =
         program ? song_mode(*program, settings) : settings.mode.value_or(SongMode::Lanes);
     return Charted{std::move(chart), mode};
+}
+
+std::expected<Song, NoSong> song_of(const std::filesystem::path& path, SongFormat format,
+                                    const std::optional<std::filesystem::path>& cache) {
+    auto charted = format.kind == SongFormat::Kind::Audio
+                       ? recording_chart(path, cache)
+                       : program_song_chart(path, load_song_file(path));
+    if (!charted) return std::unexpected(std::move(charted.error()));
+    if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
+    return Song{file_name_of(path), path, std::move(charted->chart), charted->mode};
 }
 
 }  // namespace
@@ -85,18 +94,19 @@ std::filesystem::path onset_cache(const std::filesystem::path& save_dir) {
 
 std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
                               const std::optional<std::filesystem::path>& cache) {
-    std::optional<Charted> charted;
-    if (format.kind == SongFormat::Kind::Audio) {
-        charted = recording_chart(path, cache);
-    } else {
-        charted = program_song_chart(path, load_song_file(path));
-    }
-    if (!charted) return std::nullopt;
-    if (charted->chart.notes.empty()) {
-        skip(path, "the chart has no notes");
-        return std::nullopt;
-    }
-    return Song{file_name_of(path), path, std::move(charted->chart), charted->mode};
+    auto song = song_of(path, format, cache);
+    if (song) return std::move(*song);
+    if (!song.error().silent) skip(path, song.error().why);
+    return std::nullopt;
+}
+
+std::expected<Song, std::string> read_song(const std::filesystem::path& path,
+                                           const std::optional<std::filesystem::path>& cache) {
+    const auto format = SongFormat::of(path);
+    if (!format) return std::unexpected(std::string(not_a_song_file));
+    auto song = song_of(path, *format, cache);
+    if (!song) return std::unexpected(std::move(song.error().why));
+    return std::move(*song);
 }
 
 std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource source,

@@ -59,6 +59,11 @@ std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource
 std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
                               const std::optional<std::filesystem::path>& cache);
 
+// One song file with its chart, or why it is no playable song; the format
+// comes from the file's extension.
+std::expected<Song, std::string> read_song(const std::filesystem::path& path,
+                                           const std::optional<std::filesystem::path>& cache);
+
 // Copies a dropped file (and its "{stem}.chart.cfg") into the imported songs
 // folder, never onto itself, and loads the copy.
 std::expected<Listing, std::string> import_file(const std::filesystem::path& path,

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
 
 namespace velorin {
 namespace {
@@ -30,6 +33,59 @@ std::vector<std::size_t> intern_shapes(const std::vector<Note>& notes) {
     return ids;
 }
 
+// A window can only recur where its first two notes recur: the same two
+// shapes, the same step in start and the same step in pitch. Positions are
+// grouped by that pair, so a window is compared only with the positions of
+// its group instead of every later note.
+struct PairKey {
+    std::size_t first_shape;
+    std::size_t second_shape;
+    std::uint32_t start_step;  // float bits, -0 counted as +0
+    std::uint32_t pitch_step;
+
+    bool operator==(const PairKey&) const = default;
+};
+
+struct PairHash {
+    std::size_t operator()(const PairKey& key) const {
+        std::uint64_t h = key.first_shape * 0x9E3779B97F4A7C15ull;
+        h ^= key.second_shape + 0x7F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= key.start_step + 0x85EBCA6Bull + (h << 6) + (h >> 2);
+        h ^= key.pitch_step + 0xC2B2AE35ull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+std::uint32_t step_bits(float step) {
+    return std::bit_cast<std::uint32_t>(step + 0.0f);
+}
+
+// The positions that start each pair, in order, and each position's group.
+struct PairGroups {
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> group;
+
+    const std::vector<std::size_t>& of(std::size_t position) const {
+        return groups[group[position]];
+    }
+};
+
+PairGroups pair_groups(const std::vector<Note>& notes, const std::vector<std::size_t>& shape) {
+    const std::size_t n = notes.size();
+    std::unordered_map<PairKey, std::size_t, PairHash> group_of;
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> group(n, 0);
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        const PairKey key{shape[p], shape[p + 1], step_bits(notes[p + 1].start - notes[p].start),
+                          step_bits(notes[p + 1].pitch - notes[p].pitch)};
+        const auto [it, added] = group_of.try_emplace(key, groups.size());
+        if (added) groups.emplace_back();
+        groups[it->second].push_back(p);
+        group[p] = it->second;
+    }
+    return {std::move(groups), std::move(group)};
+}
+
 }  // namespace
 
 MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
@@ -46,6 +102,7 @@ MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
         if (notes[i].sound == notes[i + 1].sound) same_sound[i] = same_sound[i + 1] + 1;
     }
     std::vector<bool> used(n, false);
+    const auto groups = pair_groups(notes, shape);
 
     const auto repeats = [&](std::size_t window, std::size_t candidate, std::size_t length) {
         const float start0 = notes[window].start, pitch0 = notes[window].pitch;
@@ -69,13 +126,18 @@ MotifExtraction extract_motifs(std::vector<Note> notes, std::size_t track) {
                             [](bool u) { return u; })) {
                 continue;
             }
+            // The later occurrences, left to right, none overlapping the one before.
             std::vector<std::size_t> found;
-            for (std::size_t c = i + length; c + length <= n;) {
+            std::size_t next = i + length;
+            const std::vector<std::size_t>& group = groups.of(i);
+            for (auto at = std::lower_bound(group.begin(), group.end(), next); at != group.end();
+                 ++at) {
+                const std::size_t c = *at;
+                if (c < next) continue;
+                if (c + length > n) break;
                 if (repeats(i, c, length)) {
                     found.push_back(c);
-                    c += length;
-                } else {
-                    ++c;
+                    next = c + length;
                 }
             }
             if (found.empty()) continue;

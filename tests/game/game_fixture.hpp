@@ -1,0 +1,76 @@
+#pragma once
+// A game over songs written into a temporary folder, with an optional save
+// directory, driven through its keys and steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/songs/library.hpp"
+#include "game/state/game.hpp"
+
+namespace velorin::testing {
+
+namespace fs = std::filesystem;
+
+// Four notes a second apart on four pitches, two seconds of song.
+inline const std::string short_song =
+    "# Meta\ntitle Short\n\n# Songs\n## main\ntempo 60\nlength 6\nlayer Lead\n\n# Layers\n## "
+    "Lead\nsine 0 0 1\nsine 1 4 1\nsine 2 7 1\nsine 3 12 1\n";
+
+class GameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("velorin-game-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path put(const fs::path& relative, const std::string& text) {
+        const fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    songs::Song song(const std::string& name, const std::string& text = short_song) {
+        auto read = songs::read_song(put("music" / fs::path(name), text), std::nullopt);
+        EXPECT_TRUE(read.has_value()) << read.error();
+        return *read;
+    }
+
+    // A game with `count` copies of the short song and, when `saving`, a save
+    // directory in the temporary folder.
+    std::unique_ptr<Game> game(std::size_t count, bool saving = false) {
+        std::vector<songs::Song> list;
+        for (std::size_t i = 0; i < count; ++i) list.push_back(song(fmt_name(i)));
+        std::optional<SaveDir> save;
+        if (saving) save.emplace(root_ / "save");
+        return std::make_unique<Game>(Config::builtin(), std::vector<Character>{}, std::move(list),
+                                      save);
+    }
+
+    static std::string fmt_name(std::size_t i) { return "song" + std::to_string(i) + ".track"; }
+
+    // Presses and releases a key around one step.
+    static void tap(Game& game, Key key) {
+        game.handle_key(key, true);
+        game.update();
+        game.handle_key(key, false);
+        game.update();
+    }
+
+    static void steps(Game& game, int count) {
+        for (int i = 0; i < count; ++i) game.update();
+    }
+
+    fs::path root_;
+};
+
+}  // namespace velorin::testing

@@ -1,0 +1,204 @@
+// The game's menus: cursors that wrap, key repeat, the empty song list, the
+// settings and their saving, Back, pointer rows, imports and characters.
+#include <gtest/gtest.h>
+
+#include "game/menu/rows.hpp"
+#include "game/menu/setting_texts.hpp"
+#include "game_fixture.hpp"
+
+namespace velorin::testing {
+namespace {
+
+TEST_F(GameTest, CursorsWrapAroundTheRows) {
+    auto g = game(3);
+    ASSERT_EQ(g->screen(), Screen::Title);
+    tap(*g, Key::ArrowUp);
+    EXPECT_EQ(g->cursor(), 2u);
+    tap(*g, Key::ArrowDown);
+    EXPECT_EQ(g->cursor(), 0u);
+    EXPECT_EQ(g->queued_cues().size(), 0u);  // played and cleared at the end of each step
+}
+
+TEST_F(GameTest, HoldingDownRepeatsAfterTheFirstDelayThenEvery110Ms) {
+    auto g = game(8);
+    g->open_songs();
+    g->handle_key(Key::ArrowDown, true);
+    std::vector<int> moved_at;
+    std::size_t last = g->cursor();
+    for (int step = 1; step <= 40; ++step) {
+        g->update();
+        if (g->cursor() != last) moved_at.push_back(step);
+        last = g->cursor();
+    }
+    // The press step, then 0.38 s (23 steps) later, then every 0.11 s.
+    EXPECT_EQ(moved_at, (std::vector<int>{1, 24, 31, 37}));
+    g->handle_key(Key::ArrowDown, false);
+    g->update();
+    g->handle_key(Key::ArrowDown, true);
+    g->update();
+    EXPECT_EQ(g->cursor(), 5u);  // a new press moves at once
+}
+
+TEST_F(GameTest, AnEmptySongListOnlyGoesBack) {
+    auto g = game(0);
+    g->open_songs();
+    tap(*g, Key::ArrowLeft);
+    tap(*g, Key::Enter);
+    EXPECT_EQ(g->screen(), Screen::Songs);
+    EXPECT_FALSE(g->session());
+    tap(*g, Key::Escape);
+    EXPECT_EQ(g->screen(), Screen::Characters);
+}
+
+TEST_F(GameTest, LeftOrRightFlipsTheSelectedSongsModeOnce) {
+    auto g = game(2);
+    g->open_songs();
+    g->handle_key(Key::ArrowLeft, true);
+    g->handle_key(Key::ArrowRight, true);
+    g->update();
+    EXPECT_EQ(g->mode_of(0), SongMode::Piano);
+    EXPECT_EQ(g->mode_of(1), SongMode::Lanes);
+    EXPECT_EQ(g->cursor(), 0u);
+}
+
+TEST(SettingSteps, ClampAndRound) {
+    EXPECT_FLOAT_EQ(step_volume(0.98f, +1), 1.0f);
+    EXPECT_FLOAT_EQ(step_volume(0.03f, -1), 0.0f);
+    EXPECT_FLOAT_EQ(step_volume(0.5f, +1), 0.55f);
+    EXPECT_EQ(step_offset(198, +1), 200);
+    EXPECT_EQ(step_offset(-200, -1), -200);
+    EXPECT_EQ(step_difficulty(Difficulty::hard, +1), Difficulty::hard);
+    EXPECT_EQ(step_difficulty(Difficulty::easy, -1), Difficulty::easy);
+    EXPECT_EQ(volume_text(0.55f), "55%");
+    EXPECT_EQ(offset_text(5), "+5 ms");
+    EXPECT_EQ(offset_text(-10), "-10 ms");
+    EXPECT_EQ(offset_text(0), "+0 ms");
+    EXPECT_EQ(difficulty_text(Difficulty::normal), "Normal");
+}
+
+TEST_F(GameTest, ChangedSettingsAreSavedAtOnceAndUnchangedOnesAreNot) {
+    auto g = game(1, true);
+    const fs::path file = root_ / "save" / "settings.cfg";
+    g->adjust_setting(Setting::Volume, +1);  // already 1.0: nothing changes
+    EXPECT_FALSE(fs::exists(file));
+    g->adjust_setting(Setting::Difficulty, +1);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(SaveDir(root_ / "save").load_settings().difficulty, Difficulty::hard);
+    g->adjust_setting(Setting::NoteOffset, -1);
+    EXPECT_EQ(SaveDir(root_ / "save").load_settings().note_offset_ms, -5);
+}
+
+TEST_F(GameTest, PianoSoundCyclesThroughSongDefaultAndTheInstruments) {
+    auto g = game(1);
+    ASSERT_FALSE(g->instruments().empty());
+    EXPECT_EQ(g->sound_text(), "Song default");
+    g->adjust_setting(Setting::PianoSound, +1);
+    EXPECT_EQ(g->settings().sound, g->instruments().front().name);
+    EXPECT_EQ(g->sound_text(), g->instruments().front().label);
+    g->adjust_setting(Setting::PianoSound, -1);
+    g->adjust_setting(Setting::PianoSound, -1);
+    EXPECT_EQ(g->settings().sound, g->instruments().back().name);
+}
+
+TEST_F(GameTest, SettingsReturnToWhereTheyWereOpenedFrom) {
+    auto g = game(1);
+    g->activate(1);  // title: Settings
+    EXPECT_EQ(g->screen(), Screen::Settings);
+    g->activate(static_cast<std::size_t>(Setting::Back));
+    EXPECT_EQ(g->screen(), Screen::Title);
+    EXPECT_EQ(g->cursor(), 1u);
+
+    g->start_song(0);
+    g->press_pause();
+    ASSERT_EQ(g->screen(), Screen::Pause);
+    g->activate(2);  // pause: Settings
+    ASSERT_EQ(g->screen(), Screen::Settings);
+    g->back();
+    EXPECT_EQ(g->screen(), Screen::Pause);
+    EXPECT_EQ(g->cursor(), 2u);
+    EXPECT_TRUE(g->session());
+}
+
+TEST_F(GameTest, TitleRowsLeadToCharactersSettingsAndQuit) {
+    auto g = game(1);
+    g->activate(0);
+    EXPECT_EQ(g->screen(), Screen::Characters);
+    EXPECT_EQ(g->row_count(), 1u);  // the placeholder
+    g->activate(0);
+    EXPECT_EQ(g->screen(), Screen::Songs);
+    g->back();
+    g->back();
+    EXPECT_EQ(g->screen(), Screen::Title);
+    g->activate(2);
+    EXPECT_TRUE(g->quit_requested());
+}
+
+TEST(MenuRows, LieWhereTheScreensDrawThem) {
+    const auto title = menu_rows({Screen::Title, 3, 0, 1280, 720});
+    ASSERT_EQ(title.size(), 3u);
+    EXPECT_EQ(title[1].rect, (Rect{380, 346, 520, 46}));
+    // Twice the size: everything scales by 2.
+    EXPECT_EQ(menu_rows({Screen::Title, 3, 0, 2560, 1440})[0].rect, (Rect{760, 600, 1040, 92}));
+    // Ten songs with the cursor on the eighth: rows 4 to 9 are shown.
+    const auto songs = menu_rows({Screen::Songs, 10, 7, 1280, 720});
+    ASSERT_EQ(songs.size(), 6u);
+    EXPECT_EQ(songs.front().index, 4u);
+    EXPECT_FLOAT_EQ(songs.front().rect.y, 215);
+    EXPECT_EQ(first_visible_song(1, 10), 0u);
+    EXPECT_EQ(first_visible_song(9, 10), 4u);
+    // Pause: max(720 / 2 − 23 × 4 + 50, 150) = 318.
+    EXPECT_FLOAT_EQ(menu_rows({Screen::Pause, 4, 0, 1280, 720})[0].rect.y, 318);
+    // Three characters fit at full size: slots of 116 every 150, centred.
+    const auto slots = menu_rows({Screen::Characters, 3, 0, 1280, 720});
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].rect, (Rect{(1280 - 416) / 2.0f, 500, 116, 116}));
+    EXPECT_FLOAT_EQ(slots[2].rect.x - slots[0].rect.x, 300);
+    // Twenty do not: the slots shrink to fit the window less 80.
+    const auto many = menu_rows({Screen::Characters, 20, 0, 1280, 720});
+    EXPECT_NEAR(many.back().rect.x + many.back().rect.w - many.front().rect.x, 1200, 0.01);
+    EXPECT_TRUE(menu_rows({Screen::Play, 0, 0, 1280, 720}).empty());
+}
+
+TEST_F(GameTest, PointerSelectsWithACueAndActivatesOnPress) {
+    auto g = game(1);
+    g->pointer_moved({640, 350});  // title row 1
+    EXPECT_EQ(g->cursor(), 1u);
+    EXPECT_EQ(g->queued_cues(), (std::vector<Cue>{Cue::Move}));
+    g->pointer_moved({640, 360});  // the same row: no second cue
+    EXPECT_EQ(g->queued_cues().size(), 1u);
+    g->pointer_pressed({640, 310});
+    EXPECT_EQ(g->screen(), Screen::Characters);
+    g->pointer_pressed({5, 5});  // no row
+    EXPECT_EQ(g->screen(), Screen::Characters);
+}
+
+TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
+    auto headless = game(1);
+    EXPECT_EQ(headless->import_dropped(put("drop/x.track", short_song)).error(),
+              "No save folder to import into");
+
+    auto g = game(2, true);
+    const std::string other = "# Meta\ntitle Other\n" + short_song.substr(short_song.find("\n\n"));
+    const auto imported = g->import_dropped(put("drop/song1.track", other));
+    ASSERT_TRUE(imported.has_value()) << imported.error();
+    EXPECT_EQ(*imported, "Imported Other");
+    ASSERT_EQ(g->songs().size(), 2u);
+    EXPECT_EQ(g->songs()[1].chart.title, "Other");
+    EXPECT_EQ(g->source_of(1), songs::SongSource::Imported);
+    EXPECT_EQ(g->screen(), Screen::Songs);
+    EXPECT_EQ(g->cursor(), 1u);
+
+    EXPECT_TRUE(g->import_dropped(put("drop/new.track", short_song)).has_value());
+    EXPECT_EQ(g->songs().size(), 3u);
+    EXPECT_EQ(g->cursor(), 2u);
+    EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
+}
+
+TEST_F(GameTest, AnUnknownCharacterNamesThePlayableOnes) {
+    auto g = game(1);
+    EXPECT_EQ(g->use_character("mira").error(), "Unknown character mira; playable: nilo");
+    EXPECT_TRUE(g->use_character("nilo").has_value());
+}
+
+}  // namespace
+}  // namespace velorin::testing

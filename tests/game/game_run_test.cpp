@@ -1,0 +1,190 @@
+// Whole runs through keys and steps: the lead-in, judgement, the results and
+// the best score saved at once; a failed run records nothing; pause, restart
+// and piano runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/effects/effects.hpp"
+#include "game_fixture.hpp"
+
+namespace velorin::testing {
+namespace {
+
+// Steps until the song time reaches `time` (or the run ends).
+void run_until(Game& game, float time) {
+    for (int i = 0; i < 100000 && game.screen() == Screen::Play && game.song_time() < time; ++i)
+        game.update();
+}
+
+// The lane keys of the default bindings.
+constexpr Key lane_keys[] = {Key::KeyD, Key::KeyF, Key::KeyJ, Key::KeyK};
+
+TEST_F(GameTest, APlayedRunReachesItsResultsAndSavesTheBestAtOnce) {
+    auto g = game(1, true);
+    g->start_song(0);
+    ASSERT_EQ(g->screen(), Screen::Play);
+    EXPECT_NEAR(g->song_time(), -2.5f, 1e-6);
+    const Chart chart = g->chart_of(0);
+    ASSERT_EQ(chart.notes.size(), 4u);
+    for (const ChartNote& note : chart.notes) {
+        run_until(*g, note.time - 0.5f / 60);
+        g->handle_key(lane_keys[note.lane], true);
+        g->update();
+        g->handle_key(lane_keys[note.lane], false);
+    }
+    run_until(*g, 1000);
+    ASSERT_EQ(g->screen(), Screen::Results);
+    const Results& results = *g->results();
+    EXPECT_EQ(results.title, "Short");
+    EXPECT_EQ(results.counts, (std::array<std::uint32_t, 4>{4, 0, 0, 0}));
+    EXPECT_EQ(results.score, 10000000u);
+    EXPECT_EQ(results.rank, Rank::S);
+    EXPECT_EQ(results.max_combo, 4u);
+    EXPECT_TRUE(results.new_best);
+    EXPECT_FALSE(results.failed);
+    EXPECT_EQ(g->row_count(), 2u);
+    EXPECT_EQ(SaveDir(root_ / "save").load_scores().best("song0.track"), 10000000u);
+
+    // Played again without a key: four misses, a lower score, no new best.
+    g->activate(0);
+    run_until(*g, 1000);
+    ASSERT_EQ(g->screen(), Screen::Results);
+    EXPECT_EQ(g->results()->counts[3], 4u);
+    EXPECT_FALSE(g->results()->new_best);
+    EXPECT_EQ(SaveDir(root_ / "save").load_scores().best("song0.track"), 10000000u);
+}
+
+TEST_F(GameTest, AFailedRunEndsAtOnceAndRecordsNothing) {
+    // Twenty notes a quarter second apart: fifteen misses empty the health.
+    std::string text =
+        "# Meta\ntitle Many\n\n# Songs\n## main\ntempo 240\nlength 40\nlayer Lead\n\n"
+        "# Layers\n## Lead\n";
+    for (int i = 0; i < 20; ++i)
+        text += "sine " + std::to_string(i) + " " + std::to_string(i) + " 1\n";
+    std::vector<songs::Song> list{song("many.track", text)};
+    Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"));
+    g.start_song(0);
+    run_until(g, 1000);
+    ASSERT_EQ(g.screen(), Screen::Results);
+    EXPECT_TRUE(g.results()->failed);
+    EXPECT_FALSE(g.results()->new_best);
+    EXPECT_EQ(g.results()->counts[3], 15u);
+    EXPECT_FALSE(fs::exists(root_ / "save" / "scores.cfg"));
+}
+
+TEST_F(GameTest, TheAutopilotPlaysARunToItsEnd) {
+    std::vector<songs::Song> list{song("etude.track", [] {
+        std::ifstream in("tests/fixtures/game/autopilot.track");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }())};
+    Game g(Config::builtin(), {}, std::move(list), std::nullopt);
+    g.set_autopilot(true);
+    g.start_song(0);
+    run_until(g, 1000);
+    ASSERT_EQ(g.screen(), Screen::Results);
+    const Results& results = *g.results();
+    EXPECT_FALSE(results.failed);
+    EXPECT_GT(results.counts[0], 0u);
+    EXPECT_GT(results.counts[3], 0u);  // the autopilot leaves a few notes
+    const std::uint32_t judged =
+        results.counts[0] + results.counts[1] + results.counts[2] + results.counts[3];
+    EXPECT_EQ(judged, g.chart_of(0).notes.size());
+}
+
+TEST_F(GameTest, PauseStopsTheClockAndRestartBeginsAgain) {
+    auto g = game(1);
+    g->start_song(0);
+    steps(*g, 30);
+    const float time = g->song_time();
+    tap(*g, Key::KeyP);
+    ASSERT_EQ(g->screen(), Screen::Pause);
+    steps(*g, 30);
+    EXPECT_FLOAT_EQ(g->song_time(), time);
+    g->back();
+    EXPECT_EQ(g->screen(), Screen::Play);
+    g->press_pause();
+    g->activate(1);  // Restart
+    EXPECT_EQ(g->screen(), Screen::Play);
+    EXPECT_NEAR(g->song_time(), -2.5f, 1e-6);
+    g->press_pause();
+    g->activate(3);  // Back to songs
+    EXPECT_EQ(g->screen(), Screen::Songs);
+    EXPECT_FALSE(g->session());
+}
+
+TEST_F(GameTest, APianoRunTakesItsKeysBeforeTheControls) {
+    auto g = game(1);
+    g->set_all_modes(SongMode::Piano);
+    g->start_song(0);
+    ASSERT_TRUE(g->session());
+    ASSERT_TRUE(g->session()->is_piano());
+    // KeyD is a piano key here, not lane 0; Escape still pauses.
+    g->handle_key(Key::KeyD, true);
+    g->update();
+    const PianoPlay& piano = *g->session()->piano();
+    int down = 0;
+    for (std::uint32_t key = 0; key < piano_keys; ++key) down += piano.down(key) ? 1 : 0;
+    EXPECT_EQ(down, 1);
+    EXPECT_FALSE(g->effects().held[0]);
+    g->handle_key(Key::Escape, true);
+    g->update();
+    EXPECT_EQ(g->screen(), Screen::Pause);
+}
+
+TEST_F(GameTest, WithSoundTheRunWaitsForItsSongThenStartsItAfterTheLeadIn) {
+    std::vector<songs::Song> list{song("a.track")};
+    Game g(Config::builtin(), {}, std::move(list), std::nullopt,
+           [](float volume) { return std::make_unique<Audio>(SoundSystem::offline(512), volume); });
+    ASSERT_TRUE(g.audio());
+    g.open_songs();
+    g.activate(0);
+    ASSERT_EQ(g.screen(), Screen::Loading);
+    EXPECT_EQ(g.loading_progress(), 0.0f);
+    ASSERT_TRUE(g.audio()->prepared().has_value());
+    g.audio()->prepared()->wait();
+    g.update();
+    EXPECT_EQ(g.screen(), Screen::Play);
+    EXPECT_EQ(g.loading_progress(), 1.0f);
+    steps(g, 149);
+    EXPECT_FALSE(g.audio_started());
+    g.update();  // 2.5 s of lead-in have passed
+    EXPECT_TRUE(g.audio_started());
+    EXPECT_TRUE(g.audio()->playing());
+    g.press_pause();
+    g.activate(3);
+    EXPECT_FALSE(g.audio()->playing());
+}
+
+TEST(Effects, BurstsByGradeAndAgesAway) {
+    Effects effects;
+    effects.burst(1, Grade::Perfect);
+    EXPECT_EQ(effects.sparks.size(), 26u);
+    EXPECT_EQ(effects.lane_flash[1], 1.0f);
+    EXPECT_EQ(effects.strike_flash, 1.0f);
+    for (const Spark& spark : effects.sparks) {
+        EXPECT_LE(spark.vy, 0.0f);  // upwards
+        EXPECT_GE(spark.life, 0.35f);
+        EXPECT_LT(spark.life, 0.7f);
+    }
+    EXPECT_NE(effects.seed, Effects::fresh_seed);
+
+    Effects miss;
+    miss.burst(2, Grade::Miss);
+    EXPECT_TRUE(miss.sparks.empty());
+    EXPECT_EQ(miss.strike_flash, 0.0f);
+    EXPECT_EQ(miss.lane_flash[2], 1.0f);
+    EXPECT_EQ(miss.judgment, Grade::Miss);
+    EXPECT_FLOAT_EQ(miss.judgment_alpha(), 0.0f);  // fades in from age 0
+    miss.update(0.06f);
+    EXPECT_FLOAT_EQ(miss.judgment_alpha(), 1.0f);
+    for (int i = 0; i < 40; ++i) miss.update(1.0f / 60);
+    EXPECT_FALSE(miss.judgment.has_value());  // gone after 0.7 s
+    EXPECT_EQ(miss.lane_flash[2], 0.0f);
+
+    for (int i = 0; i < 60; ++i) effects.update(1.0f / 60);
+    EXPECT_TRUE(effects.sparks.empty());
+}
+
+}  // namespace
+}  // namespace velorin::testing
