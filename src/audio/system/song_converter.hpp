@@ -26,8 +26,8 @@ class SongConverter {
   public:
     static constexpr unsigned input_rate = 44100;
     // Speeds from `min_speed` to `max_speed` are played; others are clamped.
-    static constexpr double min_speed = Resampler::min_speed;
-    static constexpr double max_speed = Resampler::max_speed;
+    static constexpr double min_speed = 1.0 / 64;
+    static constexpr double max_speed = 4.0;
     // Output frames over which one converter fades into the other (5.3 ms).
     static constexpr std::size_t crossfade_frames = 256;
     // Output frames over which a change of speed glides (5 ms).
