@@ -22,7 +22,8 @@ constexpr double max_ratio = 8.0;
 constexpr double variable_delay = 1.5;
 // A restarted converter first runs over the input it still holds and then
 // over this many frames of history more, so that what it gives once it is
-// heard comes from the history alone.
+// heard comes from the history alone (the fixed filter's response reaches
+// about 90 frames either side of its centre, the variable one's less).
 constexpr double flush_frames = 256.0;
 
 // Priming: blocks of silence run at each ratio (soxr's buffers stop growing
