@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -75,10 +75,19 @@ void whole_path(benchmark::State& state) {
     report(state, 48000.0);
 }
 
+// CPU time of this thread (a shared machine's preemptions left out).
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The worst single callback of 256 frames (the buffer the game asks for,
-// 5.3 ms) while the tempo moves between 1 and 1.25 every 64 callbacks, so
-// that the sink keeps handing over between its converters.
+// 5.3 ms), in CPU time, with the tempo at 1 (argument 0) or moving between 1
+// and 1.25 every 64 callbacks (1), so that the sink keeps handing over
+// between its converters.
 void worst_callback(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
     constexpr std::size_t device_frames = 256;
     auto system = SoundSystem::offline(device_frames);
     auto sink = system->create_sink();
@@ -88,11 +97,10 @@ void worst_callback(benchmark::State& state) {
     std::size_t n = 0;
     double worst = 0.0;
     for (auto _ : state) {
-        if (++n % 64 == 0) sink->set_speed((n / 64) % 2 == 0 ? 1.0f : 1.25f);
-        const auto begun = std::chrono::steady_clock::now();
+        if (++n % 64 == 0 && moving) sink->set_speed((n / 64) % 2 == 0 ? 1.0f : 1.25f);
+        const double begun = thread_seconds();
         system->render(out);
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        const double took = thread_seconds() - begun;
         worst = std::max(worst, took);
         benchmark::DoNotOptimize(out.data());
         if (n % 64 == 0) system->collect();
@@ -159,7 +167,7 @@ void tee_alone(benchmark::State& state) {
 }
 
 BENCHMARK(whole_path);
-BENCHMARK(worst_callback)->Iterations(20000);
+BENCHMARK(worst_callback)->Arg(0)->Arg(1)->Iterations(20000);
 BENCHMARK(master_mix);
 BENCHMARK_CAPTURE(converter, speed_1, 1.0);
 BENCHMARK_CAPTURE(converter, speed_1_25, 1.25);
