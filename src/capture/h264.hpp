@@ -1,0 +1,48 @@
+#pragma once
+// The H.264 encoder of clip pictures (OpenH264): bitrate-controlled, one IDR
+// picture a second, level 4.2, BT.601 limited-range colour announced in the
+// stream.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/format.hpp"
+#include "capture/yuv.hpp"
+
+class ISVCEncoder;
+
+namespace velorin::capture {
+
+inline constexpr int h264_threads = 4;
+
+// One encoded picture: its NAL units without their Annex B start codes, in
+// stream order. The spans point into the encoder and stay valid until the
+// next `encode`.
+struct EncodedPicture {
+    std::vector<std::span<const std::uint8_t>> units;
+    bool idr = false;  // the encoder reported an IDR picture
+};
+
+// Used by one thread (the encoder's).
+class H264Encoder {
+  public:
+    // Errors carry the context "H.264 encoder".
+    static std::expected<H264Encoder, std::string> create(const Format& format);
+
+    // Encodes one picture of the format's size; errors carry "H.264 encode".
+    // A picture the encoder skipped has no units.
+    std::expected<EncodedPicture, std::string> encode(const Yuv420& picture, std::int64_t time_ms);
+
+  private:
+    struct Release {
+        void operator()(ISVCEncoder* encoder) const;
+    };
+    explicit H264Encoder(ISVCEncoder* encoder) : encoder_(encoder) {}
+
+    std::unique_ptr<ISVCEncoder, Release> encoder_;
+};
+
+}  // namespace velorin::capture

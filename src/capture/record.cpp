@@ -1,0 +1,69 @@
+#include "capture/record.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+#include "capture/recorder.hpp"
+
+namespace velorin::capture {
+
+std::filesystem::path ClipRequest::path() const {
+    return folder / fmt::format("{}.mp4", shot.screen);
+}
+
+std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
+    const double frames = std::round(static_cast<double>(fps) * static_cast<double>(seconds));
+    if (!(frames >= 1.0)) return 1;  // also NaN
+    return static_cast<std::uint64_t>(frames);
+}
+
+std::expected<std::filesystem::path, std::string> record(PictureSource& source,
+                                                         const ClipRequest& request) {
+    auto format = Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
+    if (!format) return std::unexpected(std::move(format.error()));
+    if (auto prepared = source.prepare(*format); !prepared) {
+        return std::unexpected(std::move(prepared.error()));
+    }
+
+    std::error_code error;
+    if (!request.folder.empty()) {
+        std::filesystem::create_directories(request.folder, error);
+        if (error) {
+            return std::unexpected(
+                fmt::format("Create {}: {}", request.folder.string(), error.message()));
+        }
+    }
+    const std::filesystem::path path = request.path();
+    // An old clip of this name goes first, so a failed run never leaves one
+    // that could be taken for this run's.
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        if (!std::filesystem::remove(path, error) && error) {
+            return std::unexpected(fmt::format("Remove {}: {}", path.string(), error.message()));
+        }
+    }
+
+    auto recorder = Recorder::start(path, *format);
+    if (!recorder) return std::unexpected(std::move(recorder.error()));
+
+    const std::vector<float> silence(format->samples_per_frame(), 0.0f);
+    const std::uint64_t frames = clip_frame_count(request.fps, request.seconds);
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        std::vector<std::uint8_t> picture(format->picture_bytes());
+        const std::uint64_t tick = i * format->ticks_per_frame;
+        PictureRequest ask{i, tick, format->width, format->height, picture};
+        if (auto drawn = source.draw(ask); !drawn) return std::unexpected(std::move(drawn.error()));
+        recorder->audio(silence);
+        if (auto sent = recorder->frame_blocking(tick, std::move(picture)); !sent) {
+            return std::unexpected(std::move(sent.error()));
+        }
+    }
+    auto summary = recorder->finish(frames * format->ticks_per_frame);
+    if (!summary) return std::unexpected(std::move(summary.error()));
+    return path;
+}
+
+}  // namespace velorin::capture
