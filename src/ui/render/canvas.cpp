@@ -7,11 +7,11 @@
 
 namespace velorin::ui {
 
-void RenderCanvas::SurfaceDeleter::operator()(cairo_surface_t* surface) const {
+void Canvas::SurfaceDeleter::operator()(cairo_surface_t* surface) const {
     cairo_surface_destroy(surface);
 }
 
-void RenderCanvas::resize(std::uint32_t width, std::uint32_t height) {
+void Canvas::resize(std::uint32_t width, std::uint32_t height) {
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     if (surface_ && width == width_ && height == height_) return;
@@ -21,7 +21,7 @@ void RenderCanvas::resize(std::uint32_t width, std::uint32_t height) {
     height_ = height;
 }
 
-std::uint32_t RenderCanvas::pixel(std::uint32_t x, std::uint32_t y) const {
+std::uint32_t Canvas::pixel(std::uint32_t x, std::uint32_t y) const {
     if (!surface_ || x >= width_ || y >= height_) return 0;
     cairo_surface_flush(surface_.get());
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());

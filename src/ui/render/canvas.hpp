@@ -1,8 +1,8 @@
 #pragma once
-// The picture the window shell has the renderer draw into: a Cairo image
-// surface in premultiplied ARGB, made again only when the picture size
-// changes. (ui/canvas.hpp holds the shared canvas with its context; this one
-// goes once the window shell draws into that one.)
+// A picture the renderer draws into: a Cairo image surface in premultiplied
+// ARGB, made again only when the picture size changes. The renderer makes a
+// fresh context for every picture, so a context that met an error never
+// spoils the next one.
 #include <cstdint>
 #include <memory>
 
@@ -10,10 +10,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace velorin::ui {
 
-class RenderCanvas {
+class Canvas {
   public:
-    RenderCanvas() = default;
-    RenderCanvas(std::uint32_t width, std::uint32_t height) { resize(width, height); }
+    Canvas() = default;
+    Canvas(std::uint32_t width, std::uint32_t height) { resize(width, height); }
 
     // Keeps the surface when the size is unchanged; a size of 0 counts as 1.
     void resize(std::uint32_t width, std::uint32_t height);
@@ -33,8 +33,5 @@ class RenderCanvas {
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
 };
-
-// The name the window shell knows it by.
-using Canvas = RenderCanvas;
 
 }  // namespace velorin::ui
