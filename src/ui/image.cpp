@@ -136,7 +136,7 @@ std::optional<LoadedImage> decode_image(std::span<const std::uint8_t> bytes, std
         error = "not a PNG, JPEG or BMP picture";
         return std::nullopt;
     }
-    if (const std::optional<PictureSize> size = header_size(bytes, kind)) {
+    if (const std::optional<HeaderSize> size = header_size(bytes, kind)) {
         if (!image_within_limits(size->width, size->height)) {
             error = image_too_large(size->width, size->height);
             return std::nullopt;

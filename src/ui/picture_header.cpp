@@ -24,7 +24,7 @@ bool is_frame_marker(std::uint8_t m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-std::optional<PictureSize> jpeg_size(std::span<const std::uint8_t> b) {
+std::optional<HeaderSize> jpeg_size(std::span<const std::uint8_t> b) {
     std::size_t at = 2;  // after the start-of-image marker
     while (at + 4 <= b.size()) {
         if (b[at] != 0xFF) return std::nullopt;
@@ -40,18 +40,18 @@ std::optional<PictureSize> jpeg_size(std::span<const std::uint8_t> b) {
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // end, or data before a frame
         if (is_frame_marker(marker)) {
             if (at + 9 > b.size()) return std::nullopt;
-            return PictureSize{.width = be16(b, at + 7), .height = be16(b, at + 5)};
+            return HeaderSize{.width = be16(b, at + 7), .height = be16(b, at + 5)};
         }
         at += 2 + be16(b, at + 2);
     }
     return std::nullopt;
 }
 
-std::optional<PictureSize> bmp_size(std::span<const std::uint8_t> b) {
+std::optional<HeaderSize> bmp_size(std::span<const std::uint8_t> b) {
     if (b.size() < 26) return std::nullopt;
-    if (le32(b, 14) == 12) return PictureSize{.width = le16(b, 18), .height = le16(b, 20)};
+    if (le32(b, 14) == 12) return HeaderSize{.width = le16(b, 18), .height = le16(b, 20)};
     // A negative height marks rows stored top to bottom.
-    return PictureSize{.width = std::llabs(le32(b, 18)), .height = std::llabs(le32(b, 22))};
+    return HeaderSize{.width = std::llabs(le32(b, 18)), .height = std::llabs(le32(b, 22))};
 }
 
 }  // namespace
@@ -64,11 +64,11 @@ PictureKind picture_kind(std::span<const std::uint8_t> b) {
     return PictureKind::unknown;
 }
 
-std::optional<PictureSize> header_size(std::span<const std::uint8_t> b, PictureKind kind) {
+std::optional<HeaderSize> header_size(std::span<const std::uint8_t> b, PictureKind kind) {
     switch (kind) {
         case PictureKind::png:
             if (b.size() < 24) return std::nullopt;
-            return PictureSize{.width = be32(b, 16), .height = be32(b, 20)};
+            return HeaderSize{.width = be32(b, 16), .height = be32(b, 20)};
         case PictureKind::jpeg:
             return jpeg_size(b);
         case PictureKind::bmp:

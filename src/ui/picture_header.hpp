@@ -10,7 +10,7 @@ namespace velorin::ui {
 
 enum class PictureKind { png, jpeg, bmp, unknown };
 
-struct PictureSize {
+struct HeaderSize {
     std::int64_t width = 0;
     std::int64_t height = 0;
 };
@@ -20,6 +20,6 @@ PictureKind picture_kind(std::span<const std::uint8_t> bytes);
 
 // The size in the header (the first frame of a JPEG), or nothing when the
 // header is too short or has none; the decoder then finds the fault.
-std::optional<PictureSize> header_size(std::span<const std::uint8_t> bytes, PictureKind kind);
+std::optional<HeaderSize> header_size(std::span<const std::uint8_t> bytes, PictureKind kind);
 
 }  // namespace velorin::ui
