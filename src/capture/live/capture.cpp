@@ -97,6 +97,8 @@ void Capture::update() {
     ++frame_counter_;
     for (Report& report : channel_->take()) pending_.push_back(std::move(report));
     workers_.forget_finished();
+    // With every worker done, each claimed file exists or was never written.
+    if (!workers_.running()) claimed_.clear();
 }
 
 void Capture::audio(std::span<const float> samples) {
@@ -157,12 +159,13 @@ void Capture::screenshot(const ui::TextureView& picture) {
         pend(Report{ScreenshotFailed{image.error().display()}});
         return;
     }
-    auto path =
-        free_path(settings_.folder / screenshots_folder, settings_.name, stamp_now(), "png");
+    auto path = free_path(settings_.folder / screenshots_folder, settings_.name, stamp_now(), "png",
+                          claimed_);
     if (!path) {
         pend(Report{ScreenshotFailed{std::move(path.error())}});
         return;
     }
+    claimed_.push_back(*path);
     workers_.start([image = std::move(*image), path = std::move(*path)]() -> Report {
         if (auto written = ui::write_png(image, path); !written) {
             return Report{ScreenshotFailed{written.error().display()}};
@@ -172,7 +175,8 @@ void Capture::screenshot(const ui::TextureView& picture) {
 }
 
 void Capture::start_recording(const ui::TextureView& picture) {
-    auto path = free_path(settings_.folder / videos_folder, settings_.name, stamp_now(), "mp4");
+    auto path =
+        free_path(settings_.folder / videos_folder, settings_.name, stamp_now(), "mp4", claimed_);
     if (!path) {
         state_ = RecordState::Idle;
         pend(Report{RecordingFailed{std::move(path.error())}});
@@ -194,6 +198,7 @@ void Capture::stop_recording() {
     if (!recording_) return;
     LiveRecording recording = std::move(*recording_);
     recording_.reset();
+    claimed_.push_back(recording.path());
     FinishJob job = std::move(recording).finish();
     pend(Report{RenderingVideo{}});
     workers_.start([job = std::move(job)]() mutable -> Report {

@@ -81,6 +81,8 @@ class Capture {
     std::optional<LiveRecording> recording_;
     Workers workers_;
     std::vector<Report> pending_;
+    // Paths given to workers that may not have written them yet.
+    std::vector<std::filesystem::path> claimed_;
     std::uint64_t frame_counter_ = 0;
     bool left_control_ = false;
     bool right_control_ = false;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -18,7 +19,8 @@ std::uint64_t stamp_now() {
 namespace {
 
 // Something under the path, even a broken link, takes the name.
-bool taken(const fs::path& path) {
+bool taken(const fs::path& path, std::span<const fs::path> claimed) {
+    if (std::find(claimed.begin(), claimed.end(), path) != claimed.end()) return true;
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
@@ -26,7 +28,8 @@ bool taken(const fs::path& path) {
 }  // namespace
 
 std::expected<fs::path, std::string> free_path(const fs::path& folder, std::string_view name,
-                                               std::uint64_t stamp, std::string_view extension) {
+                                               std::uint64_t stamp, std::string_view extension,
+                                               std::span<const fs::path> claimed) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
@@ -34,10 +37,10 @@ std::expected<fs::path, std::string> free_path(const fs::path& folder, std::stri
             fmt::format("creating {} failed: {}", folder.string(), error.message()));
     }
     fs::path candidate = folder / fmt::format("{}-{}.{}", name, stamp, extension);
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate, claimed)) return candidate;
     for (std::uint32_t n = 1; n < max_name_number; ++n) {
         candidate = folder / fmt::format("{}-{}-{}.{}", name, stamp, n, extension);
-        if (!taken(candidate)) return candidate;
+        if (!taken(candidate, claimed)) return candidate;
     }
     return std::unexpected(std::string("no free file name"));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,10 @@ std::uint64_t stamp_now();
 // Creates `folder` (with its parents), then gives "{name}-{stamp}.{extension}"
 // in it, or "{name}-{stamp}-{n}.{extension}" with the first n from 1 on under
 // which nothing exists. Fails with "creating {folder} failed: {system error}"
-// or "no free file name".
-std::expected<std::filesystem::path, std::string> free_path(const std::filesystem::path& folder,
-                                                            std::string_view name,
-                                                            std::uint64_t stamp,
-                                                            std::string_view extension);
+// or "no free file name". Names in `claimed` count as taken: files handed
+// out to work that has not written them yet.
+std::expected<std::filesystem::path, std::string> free_path(
+    const std::filesystem::path& folder, std::string_view name, std::uint64_t stamp,
+    std::string_view extension, std::span<const std::filesystem::path> claimed = {});
 
 }  // namespace velorin::capture
