@@ -6,9 +6,17 @@
 #include <cstring>
 #include <expected>
 
+#include "app/app.hpp"
 #include "app/option_table.hpp"
+#include "app/shoot.hpp"
+#include "app/stage.hpp"
+#include "app/window.hpp"
+#include "character/character.hpp"
 #include "game/config.hpp"
+#include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 #include "store/save_dir.hpp"
+#include "ui/render/renderer.hpp"
 
 namespace velorin {
 namespace {
@@ -31,24 +39,86 @@ int print_result(std::FILE* out, std::FILE* err, std::string_view text) {
     return 1;
 }
 
-// The windowed game. The song library, the game state, the gamepads, the
-// in-game recorder and the frame loop attach here; until they exist the run
-// ends at once without opening anything.
+// The songs of a run: the bundled ones, then (windowed) the imported ones,
+// then the extra folder.
+std::vector<songs::Listing> listings(const LaunchRequest& request,
+                                     const std::optional<SaveDir>& save_dir) {
+    std::optional<std::filesystem::path> save;
+    if (save_dir) save = save_dir->path();
+    return songs::library(request.assets / "music", save, request.songs);
+}
+
+// The game of a run, with its songs and the command line's character and mode.
+std::expected<std::unique_ptr<Game>, std::string> make_game(const LaunchRequest& request,
+                                                            const Config& config,
+                                                            std::vector<Character> characters,
+                                                            std::optional<SaveDir> save_dir,
+                                                            const AudioOpener& audio) {
+    auto songs = listings(request, save_dir);
+    auto game = std::make_unique<Game>(config, std::move(characters), std::vector<songs::Song>{},
+                                       std::move(save_dir), audio);
+    game->set_listings(std::move(songs));
+    if (request.character) {
+        if (auto used = game->use_character(*request.character); !used)
+            return std::unexpected(used.error());
+    }
+    if (request.mode) game->set_all_modes(*request.mode);
+    return game;
+}
+
+// The windowed game: the frame loop runs until the window closes.
 std::expected<void, std::string> run_window(const LaunchRequest& request, const Config& config,
+                                            std::vector<Character> characters,
                                             const SaveDir& save_dir) {
-    (void)request;
-    (void)config;
-    (void)save_dir;
+    auto game = make_game(request, config, std::move(characters), save_dir,
+                          [](float volume) { return Audio::open(volume); });
+    if (!game) return std::unexpected(game.error());
+    (*game)->use_gamepads();
+    App app(std::move(*game));
+    auto looped =
+        run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
+            auto renderer = ui::Renderer::load(app.game().characters());
+            if (!renderer)
+                return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
+            return renderer;
+        });
+    if (!looped) return std::unexpected(looped.error().message);
     return {};
 }
 
-// Offscreen screenshot or clip. The capture back ends attach here; until they
-// exist the request is refused rather than reported as done.
-std::expected<void, std::string> run_headless(const LaunchRequest& request, const Config& config) {
-    (void)config;
-    return std::unexpected(std::string(request.record
-                                           ? "Recording clips is not available in this build"
-                                           : "Screenshots are not available in this build"));
+// A screenshot of one screen, drawn offscreen.
+std::expected<void, std::string> run_headless(const LaunchRequest& request, const Config& config,
+                                              std::vector<Character> characters) {
+    auto made = make_game(request, config, std::move(characters), std::nullopt, {});
+    if (!made) return std::unexpected(made.error());
+    Game& game = **made;
+    game.set_autopilot(request.autopilot);
+    std::size_t song = 0;
+    if (request.song) {
+        for (std::size_t i = 0; i < game.songs().size(); ++i) {
+            const songs::Song& listed = game.songs()[i];
+            if (listed.file_name == *request.song || listed.chart.title == *request.song) {
+                song = i;
+                break;
+            }
+        }
+    }
+    capture::ShotRequest shot;
+    shot.screen = request.screen;
+    shot.width = request.width;
+    shot.height = request.height;
+    shot.start_seconds = request.from;
+    if (request.record) {
+        capture::ClipRequest clip;
+        clip.folder = *request.record;
+        clip.shot = shot;
+        clip.fps = request.fps;
+        clip.seconds = request.seconds;
+        return record_clip(game, clip, song);
+    }
+    shot.output = *request.screenshot;
+    stage(game, shot, song);
+    return shoot(game, shot.output, shot.width, shot.height);
 }
 
 }  // namespace
@@ -135,9 +205,12 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
         return 1;
     }
 
-    // 8 onwards: the characters, then the window or a headless job.
-    auto finished = request.headless() ? run_headless(request, *config)
-                                       : run_window(request, *config, save_dir);
+    // 8. The characters.
+    auto characters = scan(request.assets / "characters");
+
+    // 9 onwards: the window or a headless job.
+    auto finished = request.headless() ? run_headless(request, *config, std::move(characters))
+                                       : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {
         print_line(err, finished.error());
         return 1;

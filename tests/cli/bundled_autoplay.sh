@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
-# The autopilot finishes every bundled song without a failed run. A build
-# whose velorin-track cannot run the game headless reports this test skipped
-# (status 77).
+# The autopilot finishes every bundled song without a failed run.
 set -u
 tool="$1/velorin-track"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if ! "$tool" autoplay --help >/dev/null 2>&1; then
-  echo "velorin-track autoplay is not available: skipped"
-  exit 77
-fi
 # Each song in its own mode at the default difficulty, and on its densest chart.
 for song in assets/music/*.track; do
   for options in "" "--difficulty hard"; do

@@ -1,0 +1,62 @@
+#pragma once
+// Joins the game to the window: one game step per frame, the picture drawn by
+// the renderer, the window title, the fullscreen setting, dropped files and
+// the notice they leave. The window shell calls it; it owns no window.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/window_title.hpp"
+#include "controls/key.hpp"
+#include "game/state/game.hpp"
+
+#include "ui/render/canvas.hpp"
+#include "ui/render/renderer.hpp"
+
+namespace velorin {
+
+class App {
+  public:
+    static constexpr std::uint32_t notice_frames = 240;  // 4 s at 60 frames a second
+
+    explicit App(std::unique_ptr<Game> game);
+    ~App();
+
+    // Once per frame.
+    void update();
+    // Draws the current screen, once the renderer exists; the canvas takes
+    // the game's window size.
+    void render(ui::Canvas& canvas);
+    // The title the window should show now.
+    std::string title() const;
+
+    void set_renderer(ui::Renderer renderer) { renderer_.emplace(std::move(renderer)); }
+    bool has_renderer() const { return renderer_.has_value(); }
+
+    // Window events.
+    void resized(int width, int height);
+    // "Imported {title}" or "Import failed: {error}", written to standard error
+    // and kept as the notice.
+    void dropped(const std::filesystem::path& path);
+    void focus_lost();
+    // A key with its physical code; F11 (not a repeat) flips fullscreen first.
+    void key(Key key, bool pressed, bool repeat);
+    void pointer_moved(float x, float y);
+    void left_pressed();
+
+    Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
+    const std::optional<std::string>& notice() const { return notice_; }
+    void set_notice(std::string text);
+
+  private:
+    std::unique_ptr<Game> game_;
+    std::optional<ui::Renderer> renderer_;
+    std::optional<std::string> notice_;
+    std::uint32_t notice_age_ = 0;
+    Point pointer_;
+};
+
+}  // namespace velorin

@@ -1,0 +1,36 @@
+#include "app/frame_log.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace velorin {
+namespace {
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+}  // namespace
+
+void FrameLog::add(Duration work, Duration period) {
+    work_.push_back(work.count());
+    period_.push_back(period.count());
+}
+
+std::string FrameLog::summary() const {
+    const auto over = [](const std::vector<double>& values, double limit) {
+        return std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; });
+    };
+    // A period counts as late only past the budget plus a little scheduling slack.
+    return fmt::format(
+        "frames {}: work median {:.2f} ms, p99 {:.2f} ms, over budget {}; period median {:.2f} ms, "
+        "p99 {:.2f} ms, late {}",
+        work_.size(), percentile(work_, 0.5), percentile(work_, 0.99), over(work_, budget_ms),
+        percentile(period_, 0.5), percentile(period_, 0.99), over(period_, budget_ms + 1.0));
+}
+
+}  // namespace velorin

@@ -1,0 +1,27 @@
+#pragma once
+// The game's window on SDL2: one resizable window titled "Velorin", its
+// picture drawn by Cairo into an image surface and uploaded into one
+// streaming texture each frame, presented without vsync at the loop's own
+// pace of 60 frames a second.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app.hpp"
+
+namespace velorin {
+
+struct WindowError {
+    std::string message;  // one line for standard error
+};
+
+// Makes the renderer once the window exists (its font and the characters' art).
+using RendererFactory = std::function<std::expected<ui::Renderer, std::string>()>;
+
+// Runs the frame loop until the window is closed or the game quits. With the
+// environment variable VELORIN_FRAME_LOG set, the frame times are summed up on
+// standard error at the end.
+std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory& make_renderer);
+
+}  // namespace velorin

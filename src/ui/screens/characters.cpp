@@ -1,0 +1,101 @@
+// The character choice: every character's portrait in a row of diamonds,
+// the one under the cursor enlarged in a glow over its own hall picture.
+#include <algorithm>
+
+#include "ui/decorations.hpp"
+#include "ui/screens/menu_style.hpp"
+#include "ui/screens/screens.hpp"
+#include "ui/screens/text_fit.hpp"
+
+namespace velorin::ui {
+
+namespace {
+
+constexpr float characters_dim = 0.25f;
+// The dark band behind the portraits, fading in from its top.
+constexpr float band_top = 410.0f;
+constexpr float band_solid = 520.0f;
+constexpr Color band_clear{0.02f, 0.02f, 0.07f, 0.0f};
+constexpr Color band_dark{0.02f, 0.02f, 0.07f, 0.8f};
+constexpr float heading_y = 60.0f;
+
+// Sizes of a slot's diamond and glow, in halves of the slot's width.
+constexpr float glow_outer = 1.35f;
+constexpr float glow_inner = 0.6f;
+constexpr float other_radius = 0.82f;
+constexpr float other_emphasis = 0.4f;
+constexpr Color other_shade{0.02f, 0.02f, 0.07f, 0.45f};
+
+// The name of the character under the cursor, above the first slot.
+constexpr float slots_top_without_slots = 500.0f;
+constexpr float name_above = 40.0f;
+constexpr float name_size = 34.0f;
+constexpr float name_spacing = 4.0f;
+constexpr float name_margin = 40.0f;  // kept free at each side of the window
+constexpr float current_above = 6.0f;
+constexpr float current_size = 14.0f;
+constexpr Color current_colour{0.97f, 0.95f, 0.90f, 0.75f};
+
+const CanvasImage* portrait_of(const Art& art, std::size_t index) {
+    const CharacterArt& a = art.at(index);
+    return a.portrait ? &a.portrait->image : nullptr;
+}
+
+void draw_slot(Painter& painter, const Art& art, const MenuRow& slot, bool selected, float p) {
+    const Rect& r = slot.rect;
+    const Point c{r.x + r.w / 2, r.y + r.h / 2};
+    const float n = r.w / 2;
+    const CanvasImage* portrait = portrait_of(art, slot.index);
+    if (selected) {
+        const float k = std::clamp(0.25f + 0.1f * p, 0.0f, 1.0f);
+        Path glow;
+        glow.circle(c, glow_outer * n);
+        painter.fill(glow, RadialGradient{c,
+                                          glow_inner * n,
+                                          glow_outer * n,
+                                          {1.0f, 0.93f, 0.72f, k},
+                                          {0.91f, 0.77f, 0.45f, 0.0f}});
+        draw_portrait_diamond(painter, c, n, portrait, 1.0f);
+        return;
+    }
+    draw_portrait_diamond(painter, c, other_radius * n, portrait, other_emphasis);
+    painter.fill(diamond(c, other_radius * n), other_shade);
+}
+
+}  // namespace
+
+void draw_characters(Painter& painter, const Frame& frame, const Art& art, const Game& game) {
+    const float s = frame.scale;
+    const float cx = frame.width / 2;
+    const auto& characters = game.characters();
+    // The game always has a character (its placeholder at least).
+    const std::size_t chosen =
+        std::min(game.cursor(), std::max<std::size_t>(characters.size(), 1) - 1);
+
+    draw_background(painter, frame, art.at(chosen));
+    draw_dim(painter, frame, characters_dim);
+    Path band;
+    band.rect(0.0f, band_top * s, frame.width, std::max(frame.height - band_top * s, 0.0f));
+    painter.fill(
+        band, LinearGradient{{0.0f, band_top * s}, {0.0f, band_solid * s}, band_clear, band_dark});
+    draw_heading(painter, frame, heading_y, "CHOOSE YOUR PIANIST");
+
+    const std::vector<MenuRow> slots = game.rows();
+    const float p = pulse(game);
+    for (const MenuRow& slot : slots) draw_slot(painter, art, slot, slot.index == game.cursor(), p);
+
+    draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");
+    if (characters.empty()) return;
+    const float top = slots.empty() ? slots_top_without_slots * s : slots.front().rect.y;
+    const Character& character = characters[chosen];
+    const FittedText name = fit_text(painter, name_size * s, name_spacing * s,
+                                     upper(character.name), frame.width - 2 * name_margin * s);
+    painter.gold_text({cx, top - name_above * s}, name.size, name.spacing, Align::centre,
+                      name.text);
+    if (character.id == game.character().id) {
+        painter.text({cx, top - current_above * s}, current_size * s, Align::centre, current_colour,
+                     "CURRENT");
+    }
+}
+
+}  // namespace velorin::ui

@@ -1,0 +1,105 @@
+// The results of the last run: its grade in a laurel, the score, the longest
+// combo, the count of each judgement, and the two rows to go on.
+#include <fmt/core.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ui/decorations.hpp"
+#include "ui/screens/menu_style.hpp"
+#include "ui/screens/screen_texts.hpp"
+#include "ui/screens/screens.hpp"
+#include "ui/screens/text_fit.hpp"
+
+namespace velorin::ui {
+
+namespace {
+
+constexpr float results_dim = 0.72f;
+constexpr float heading_y = 96.0f;
+constexpr float title_y = 136.0f;
+constexpr float title_size = 18.0f;
+constexpr float title_margin = 40.0f;  // kept free at each side of the window
+constexpr Color title_colour{0.97f, 0.95f, 0.90f, 0.85f};
+
+constexpr float laurel_left_of_centre = 250.0f;
+constexpr float laurel_y = 270.0f;
+constexpr float laurel_size = 80.0f;
+
+// The score column, right of the window's centre line.
+constexpr float column_right_of_centre = 60.0f;
+constexpr float score_y = 232.0f;
+constexpr float score_size = 44.0f;
+constexpr float score_spacing = 2.0f;
+constexpr Color score_colour{0.97f, 0.95f, 0.90f, 1.0f};
+constexpr float best_y = 276.0f;
+constexpr float best_size = 16.0f;
+constexpr float best_spacing = 3.0f;
+constexpr float combo_y = 308.0f;
+constexpr float combo_size = 18.0f;
+constexpr Color combo_colour{0.97f, 0.95f, 0.90f, 0.85f};
+
+// The judgement table: one line per grade.
+constexpr std::array<float, 4> table_y{352.0f, 378.0f, 404.0f, 430.0f};
+constexpr float table_half_width = 90.0f;
+constexpr float table_size = 17.0f;
+constexpr Color count_colour{0.97f, 0.95f, 0.90f, 1.0f};
+
+struct GradeStyle {
+    std::string_view word;
+    Color colour;
+};
+// The words and colours of the judgement popup.
+constexpr std::array<GradeStyle, 4> grade_styles{{
+    {"PERFECT", {1.0f, 0.93f, 0.62f, 1.0f}},
+    {"GREAT", {0.66f, 0.90f, 1.0f, 1.0f}},
+    {"GOOD", {0.78f, 0.70f, 1.0f, 1.0f}},
+    {"MISS", {1.0f, 0.45f, 0.50f, 1.0f}},
+}};
+
+constexpr std::array<std::string_view, 2> results_labels{"Play again", "Back to songs"};
+
+}  // namespace
+
+void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+    const float s = frame.scale;
+    const float cx = frame.width / 2;
+    draw_background(painter, frame, art);
+    draw_dim(painter, frame, results_dim);
+    if (!game.results()) return;
+    const Results& results = *game.results();
+
+    draw_heading(painter, frame, heading_y, results.failed ? "SONG FAILED" : "SONG COMPLETE");
+    const FittedText title =
+        fit_text(painter, title_size * s, 0.0f, results.title, frame.width - 2 * title_margin * s);
+    painter.text_spaced({cx, title_y * s}, title.size, title.spacing, Align::centre, title_colour,
+                        title.text);
+
+    const Point laurel{cx - laurel_left_of_centre * s, laurel_y * s};
+    draw_laurel(painter, laurel, laurel_size * s, menu_colour::dark_gold);
+    painter.gold_text(laurel, laurel_size * s, 0.0f, Align::centre, rank_name(results.rank));
+
+    const float column = cx + column_right_of_centre * s;
+    painter.text_spaced({column, score_y * s}, score_size * s, score_spacing * s, Align::centre,
+                        score_colour, score_digits(results.score));
+    if (results.new_best) {
+        painter.gold_text({column, best_y * s}, best_size * s, best_spacing * s, Align::centre,
+                          "NEW BEST");
+    }
+    painter.text({column, combo_y * s}, combo_size * s, Align::centre, combo_colour,
+                 fmt::format("MAX COMBO {}", results.max_combo));
+
+    for (std::size_t g = 0; g < grade_styles.size(); ++g) {
+        const float y = table_y[g] * s;
+        painter.text({cx - table_half_width * s, y}, table_size * s, Align::left,
+                     grade_styles[g].colour, grade_styles[g].word);
+        painter.text({cx + table_half_width * s, y}, table_size * s, Align::right, count_colour,
+                     fmt::format("{}", results.counts[g]));
+    }
+
+    draw_labelled_rows(painter, game, results_labels);
+    draw_hint(painter, frame, "Up/Down Select    Enter Confirm    Esc Songs");
+}
+
+}  // namespace velorin::ui

@@ -1,0 +1,109 @@
+// The song list: each visible row shows the song's title, where it came
+// from, its best score or note density, and the mode it is played in.
+#include <algorithm>
+#include <string>
+
+#include "ui/decorations.hpp"
+#include "ui/screens/menu_style.hpp"
+#include "ui/screens/screen_texts.hpp"
+#include "ui/screens/screens.hpp"
+#include "ui/screens/text_fit.hpp"
+
+namespace velorin::ui {
+
+namespace {
+
+constexpr float songs_dim = 0.55f;
+constexpr float heading_y = 128.0f;
+constexpr float playing_as_y = 172.0f;
+constexpr float playing_as_size = 16.0f;
+constexpr float empty_notice_y = 230.0f;
+constexpr float empty_notice_size = 16.0f;
+
+// Within a row, from its left and right ends.
+constexpr float title_inset = 44.0f;
+constexpr float tag_gap = 12.0f;  // between the title and its source tag
+constexpr float tag_size = 12.0f;
+constexpr float tag_drop = 1.0f;
+constexpr float detail_inset = 150.0f;  // right end of the score or density
+constexpr float detail_size = 15.0f;
+constexpr float detail_alpha = 0.85f;
+constexpr float mode_inset = 44.0f;
+constexpr float mode_size = 15.0f;
+// The least room kept between the title (with its tag) and the detail.
+constexpr float detail_gap = 12.0f;
+
+constexpr Color tag_colour{0.71f, 0.60f, 1.0f, 0.9f};
+constexpr Color lanes_colour{0.91f, 0.77f, 0.45f, 0.9f};
+constexpr Color piano_colour{0.71f, 0.60f, 1.0f, 1.0f};
+
+std::string_view source_tag(songs::SongSource source) {
+    switch (source) {
+        case songs::SongSource::Extra:
+            return "Folder";
+        case songs::SongSource::Imported:
+            return "Imported";
+        case songs::SongSource::Assets:
+            break;
+    }
+    return {};
+}
+
+void draw_song_row(Painter& painter, const Game& game, const MenuRow& row, float p) {
+    const float s = painter.scale();
+    const Rect& r = row.rect;
+    const bool selected = row.index == game.cursor();
+    draw_row(painter, s, r, selected, p);
+    if (row.index >= game.songs().size()) return;
+
+    const Color colour = row_colour(selected);
+    const float yc = r.y + r.h / 2;
+    const float title_x = r.x + title_inset * s;
+    const float detail_x = r.x + r.w - detail_inset * s;
+
+    const std::string detail = song_detail(game, row.index);
+    const std::string_view tag = source_tag(game.source_of(row.index));
+    const float detail_left =
+        detail.empty() ? detail_x : detail_x - painter.text_width(detail_size * s, 0.0f, detail);
+    const float tag_room =
+        tag.empty() ? 0.0f : tag_gap * s + painter.text_width(tag_size * s, 0.0f, tag);
+    const float title_room = std::max(detail_left - detail_gap * s - tag_room - title_x, 0.0f);
+
+    const FittedText title = fit_text(painter, row_label_size * s, 0.0f,
+                                      game.songs()[row.index].chart.title, title_room);
+    painter.text_spaced({title_x, yc}, title.size, title.spacing, Align::left, colour, title.text);
+    if (!tag.empty()) {
+        const float title_width = painter.text_width(title.size, title.spacing, title.text);
+        painter.text({title_x + title_width + tag_gap * s, yc + tag_drop * s}, tag_size * s,
+                     Align::left, tag_colour, tag);
+    }
+    if (!detail.empty()) {
+        painter.text({detail_x, yc}, detail_size * s, Align::right,
+                     with_alpha(colour, detail_alpha), detail);
+    }
+    const bool piano = game.mode_of(row.index) == SongMode::Piano;
+    painter.text({r.x + r.w - mode_inset * s, yc}, mode_size * s, Align::right,
+                 piano ? piano_colour : lanes_colour, piano ? "Piano" : "Lanes");
+}
+
+}  // namespace
+
+void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+    const float s = frame.scale;
+    const float cx = frame.width / 2;
+    draw_background(painter, frame, art);
+    draw_dim(painter, frame, songs_dim);
+    draw_heading(painter, frame, heading_y, "SELECT A SONG");
+    painter.text({cx, playing_as_y * s}, playing_as_size * s, Align::centre, menu_colour::subtitle,
+                 playing_as(game.character().name));
+
+    const float p = pulse(game);
+    for (const MenuRow& row : game.rows()) draw_song_row(painter, game, row, p);
+    if (game.songs().empty()) {
+        painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
+                     menu_colour::note, "No songs found");
+    }
+    draw_hint(painter, frame, "Up/Down Select    Left/Right Mode    Enter Play    Esc Back");
+}
+
+}  // namespace velorin::ui

@@ -1,0 +1,56 @@
+#pragma once
+// The keyboard view of a piano run: the track split into key columns, the
+// falling piano notes (taps and holds), the 30-key keyboard on the strike
+// line and the judgement popup.
+#include <cstdint>
+
+#include "character/layout.hpp"
+#include "game/piano/piano_play.hpp"
+#include "ui/frame.hpp"
+#include "ui/painter.hpp"
+#include "ui/view/track_geometry.hpp"
+
+namespace velorin::ui::piano_view {
+
+// A black key is this wide, as a fraction of a white key, and reaches this
+// far down the keyboard.
+inline constexpr float black_width = 0.62f;
+inline constexpr float black_depth = 0.62f;
+// The keyboard is this many white-key widths high.
+inline constexpr float keyboard_depth = 2.7f;
+
+struct Rect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+
+    bool operator==(const Rect&) const = default;
+};
+
+// The keyboard on screen: across the track at the strike line, hanging below it.
+Rect keyboard_rect(const Frame& frame, const Layout& layout);
+// One key of the keyboard.
+Rect key_rect(const Rect& keyboard, std::uint32_t key);
+
+// The falling note of `key` between linear fall fractions tail (its back) and
+// head (its front), on screen: back-left, back-right, front-right, front-left.
+// Its column is the key's, less 12 % of the key's width on each side.
+Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float head);
+
+// The whole piano view at song time `song_time`; `approach` is the seconds a
+// note takes from the far line to the strike line.
+void draw(Painter& painter, const Frame& frame, const Layout& layout, const PianoPlay& piano,
+          float song_time, float approach);
+
+// Its two halves: the track's body with the key column lines, which do not
+// change during a run, and everything over them (notes, keyboard, popup).
+void draw_columns(Painter& painter, const TrackGeometry& track);
+void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
+                       const PianoPlay& piano, float song_time, float approach);
+
+// One key: a vertical gradient chosen by colour and state, then its outline.
+// A key above the last one is always drawn idle.
+void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool pressed);
+
+}  // namespace velorin::ui::piano_view

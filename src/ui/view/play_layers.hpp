@@ -1,0 +1,62 @@
+#pragma once
+// The parts of the play picture that stay the same from frame to frame while
+// the window size, the character and the kind of run do: the background with
+// the empty track body (or, in piano mode, the key columns), and each lane's
+// glow at full strength. They are drawn once into pictures of their own and
+// copied into every frame, which is several times cheaper than drawing their
+// gradients again. Used by the thread that draws.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "character/character.hpp"
+#include "ui/art.hpp"
+#include "ui/font.hpp"
+#include "ui/frame.hpp"
+#include "ui/image.hpp"
+#include "ui/painter.hpp"
+
+namespace velorin::ui {
+
+enum class TrackKind : std::uint8_t { lanes, piano };
+
+class PlayLayers {
+  public:
+    explicit PlayLayers(Font font) : font_(std::move(font)) {}
+
+    // Copies the background and the empty track of this picture into the
+    // painter's canvas, drawing them first when anything they depend on changed.
+    void draw_base(Painter& painter, const Frame& frame, const CharacterArt& art,
+                   const Character& character, TrackKind kind);
+
+    // Lays the glow of a lane over the track at `strength` (0..1) of its full
+    // opacity; only after `draw_base` for the same picture.
+    void draw_lane_glow(Painter& painter, std::uint32_t lane, float strength) const;
+
+  private:
+    struct Key {
+        Frame frame;
+        const CharacterArt* art = nullptr;
+        Layout layout;
+        Theme theme;
+        TrackKind kind = TrackKind::lanes;
+
+        bool operator==(const Key&) const = default;
+    };
+    // A picture placed at whole pixels in the window.
+    struct Placed {
+        CanvasImage image;
+        int x = 0;
+        int y = 0;
+    };
+
+    void build(const Key& key);
+
+    Font font_;
+    std::optional<Key> key_;
+    Placed base_;
+    std::array<Placed, 4> glows_;
+};
+
+}  // namespace velorin::ui

@@ -1,0 +1,220 @@
+// Pictures of real runs: a game over the autopilot fixture song, started and
+// stepped a few seconds with the autopilot at the keys, drawn by the renderer
+// at 1280 x 720 (and 1920 x 1080) in lanes and piano mode. The pictures are
+// kept in the build folder (test-pictures/) to be looked at; the checks
+// sample pixels whose colour the drawing rules fix.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/songs/library.hpp"
+#include "game/state/game.hpp"
+#include "ui/render/canvas.hpp"
+#include "ui/render/renderer.hpp"
+#include "ui/view/play_view.hpp"
+
+namespace velorin::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+Rgb at(const Canvas& canvas, std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t p = canvas.pixel(x, y);
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+            static_cast<int>(p & 0xff)};
+}
+
+void expect_rgb(const Canvas& canvas, std::uint32_t x, std::uint32_t y, Rgb expected, int within,
+                const std::string& what) {
+    const Rgb got = at(canvas, x, y);
+    EXPECT_NEAR(got.r, expected.r, within) << what;
+    EXPECT_NEAR(got.g, expected.g, within) << what;
+    EXPECT_NEAR(got.b, expected.b, within) << what;
+}
+
+fs::path picture_path(const std::string& name) {
+    const fs::path dir = fs::path(VELORIN_BINARY_DIR) / "test-pictures";
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+void save(const Canvas& canvas, const std::string& name) {
+    ASSERT_EQ(cairo_surface_write_to_png(canvas.surface(), picture_path(name).c_str()),
+              CAIRO_STATUS_SUCCESS);
+}
+
+// The background gradient from (8, 10, 28) at the top to (26, 18, 40) at the
+// bottom shows in the window's corners, away from the track and the HUD.
+void expect_background_corners(const Canvas& canvas) {
+    const std::uint32_t w = canvas.width();
+    const std::uint32_t h = canvas.height();
+    expect_rgb(canvas, 0, 0, {8, 10, 28}, 1, "top-left corner");
+    expect_rgb(canvas, 0, h - 1, {26, 18, 40}, 1, "bottom-left corner");
+    expect_rgb(canvas, w - 1, h - 1, {26, 18, 40}, 1, "bottom-right corner");
+}
+
+class PlayPicture : public ::testing::Test {
+  protected:
+    // A game over the fixture song without characters (the placeholder,
+    // which has no pictures) and without audio.
+    std::unique_ptr<Game> game(SongMode mode, float width, float height) {
+        auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
+        EXPECT_TRUE(song.has_value()) << song.error();
+        std::vector<songs::Song> list;
+        if (song) list.push_back(std::move(*song));
+        auto made = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
+                                           std::move(list), std::nullopt);
+        made->set_window_size(width, height);
+        made->set_all_modes(mode);
+        made->set_autopilot(true);
+        return made;
+    }
+
+    // Starts the song and steps until `seconds` of song time have passed.
+    static void play_until(Game& game, float seconds) {
+        game.start_song(0);
+        while (game.screen() == Screen::Play && game.song_time() < seconds) game.update();
+    }
+
+    Renderer renderer() {
+        auto loaded = Renderer::load(std::vector<Character>{Character::placeholder()});
+        EXPECT_TRUE(loaded.has_value()) << loaded.error();
+        return std::move(*loaded);
+    }
+};
+
+TEST_F(PlayPicture, EmptyTrackBeforeTheRun) {
+    auto g = game(SongMode::Lanes, 1280, 720);
+    const Renderer r = renderer();
+    Canvas canvas(1280, 720);
+    cairo_t* cr = cairo_create(canvas.surface());
+    const Frame frame = picture_frame(r.art(), *g);
+    {
+        Painter painter(cr, r.font(), frame.scale);
+        draw_play(painter, frame, r.art().at(0), *g);
+    }
+    cairo_destroy(cr);
+    save(canvas, "play_no_run.png");
+    expect_background_corners(canvas);
+    // Between lanes 1 and 2 the strike line's core is the note glow colour,
+    // (0.95, 0.91, 1.0) in the placeholder's theme.
+    expect_rgb(canvas, 934, 266, {242, 232, 255}, 1, "strike line core");
+    // Its wide accent glow reaches 8 px above, fainter than the core.
+    const Rgb glow = at(canvas, 934, 260);
+    EXPECT_GT(glow.r, 20);
+    EXPECT_LT(glow.r, 242);
+}
+
+TEST_F(PlayPicture, LanesRunAtTheReferenceSize) {
+    auto g = game(SongMode::Lanes, 1280, 720);
+    play_until(*g, 8.0f);
+    ASSERT_EQ(g->screen(), Screen::Play);
+    ASSERT_NE(g->session(), nullptr);
+    ASSERT_FALSE(g->session()->is_piano());
+    ASSERT_GT(g->session()->combo(), 0u);
+
+    Canvas canvas;
+    renderer().draw(canvas, *g);
+    save(canvas, "play_lanes_1280x720.png");
+    ASSERT_EQ(canvas.width(), 1280u);
+    ASSERT_EQ(canvas.height(), 720u);
+    expect_background_corners(canvas);
+
+    // The strike line's core between lanes 1 and 2: at least the glow
+    // colour, lighter where a lane flash lies over it.
+    const Rgb strike = at(canvas, 934, 266);
+    EXPECT_GE(strike.r, 240);
+    EXPECT_GE(strike.g, 230);
+    EXPECT_GE(strike.b, 253);
+
+    // The health bar's filled part is violet, light at its right.
+    const Rgb health = at(canvas, 200, 90);
+    EXPECT_GT(health.b, 230);
+    EXPECT_GT(health.r, health.g);
+    EXPECT_GT(health.b, health.r);
+
+    // Notes on the track: bright lilac pixels above the strike line inside
+    // the track's edges.
+    int lit = 0;
+    for (std::uint32_t y = 30; y < 255; ++y) {
+        for (std::uint32_t x = 700; x < 1150; ++x) {
+            const Rgb p = at(canvas, x, y);
+            if (p.b > 200 && p.r > 150 && p.g > 130) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 500) << "falling notes";
+}
+
+TEST_F(PlayPicture, LanesRunScalesWithTheWindow) {
+    auto g = game(SongMode::Lanes, 1920, 1080);
+    play_until(*g, 8.0f);
+    ASSERT_EQ(g->screen(), Screen::Play);
+    Canvas canvas;
+    renderer().draw(canvas, *g);
+    save(canvas, "play_lanes_1920x1080.png");
+    ASSERT_EQ(canvas.width(), 1920u);
+    ASSERT_EQ(canvas.height(), 1080u);
+    expect_background_corners(canvas);
+    const Rgb strike = at(canvas, 1401, 399);
+    EXPECT_GE(strike.r, 240);
+    EXPECT_GE(strike.b, 253);
+    const Rgb health = at(canvas, 300, 135);
+    EXPECT_GT(health.b, 230);
+}
+
+TEST_F(PlayPicture, PianoRun) {
+    auto g = game(SongMode::Piano, 1280, 720);
+    play_until(*g, 8.0f);
+    ASSERT_EQ(g->screen(), Screen::Play);
+    ASSERT_NE(g->session(), nullptr);
+    ASSERT_TRUE(g->session()->is_piano());
+
+    Canvas canvas;
+    renderer().draw(canvas, *g);
+    save(canvas, "play_piano_1280x720.png");
+    expect_background_corners(canvas);
+
+    // The keyboard hangs 80.64 px below the strike line at 266.4: white keys
+    // are light near their bottom (cream idle, gold pressed), and the case
+    // shows dark just below them.
+    const float white = 537.6f / 18.0f;
+    for (int n = 0; n < 18; ++n) {
+        const auto x = static_cast<std::uint32_t>(665.6f + (static_cast<float>(n) + 0.5f) * white);
+        const Rgb key = at(canvas, x, 340);
+        EXPECT_GT(key.r, 190) << "white key " << n;
+        EXPECT_GT(key.g, 150) << "white key " << n;
+        const Rgb below = at(canvas, x, 349);
+        EXPECT_LT(below.r, 40) << "case below white key " << n;
+    }
+    // The keyboard's gold top line at 1.5 px above the strike line.
+    const Rgb line = at(canvas, 700, 265);
+    EXPECT_GT(line.r, 180);
+    EXPECT_GT(line.r, line.b);
+}
+
+TEST_F(PlayPicture, MenuScreensDrawAtTheWindowSize) {
+    auto g = game(SongMode::Lanes, 640, 360);
+    const Renderer r = renderer();
+    Canvas canvas;
+    for (const Screen screen :
+         {Screen::Title, Screen::Songs, Screen::Settings, Screen::Characters}) {
+        g->show(screen, 1, 0);
+        r.draw(canvas, *g);
+        ASSERT_EQ(canvas.width(), 640u);
+        ASSERT_EQ(canvas.height(), 360u);
+        expect_background_corners(canvas);
+    }
+}
+
+}  // namespace
+}  // namespace velorin::ui

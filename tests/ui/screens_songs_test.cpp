@@ -1,0 +1,208 @@
+// The song list: the details of each row (best score, note density, mode,
+// where the song came from), the list scrolled to the cursor, long titles
+// kept clear of the details, and the notice of an empty list.
+#include <gtest/gtest.h>
+
+#include "screens_fixture.hpp"
+#include "ui/screens/screen_texts.hpp"
+#include "ui/screens/text_fit.hpp"
+
+namespace velorin::testing {
+namespace {
+
+class SongsScreen : public ScreenTest {
+  protected:
+    // The short fixture song under another title.
+    static std::string titled(const std::string& title) {
+        const std::size_t at = short_song.find("Short");
+        return short_song.substr(0, at) + title + short_song.substr(at + 5);
+    }
+
+    // A scratch painter for measuring text as the screens do.
+    float width_of(float size, std::string_view text) {
+        Picture scratch(1, 1);
+        cairo_t* cr = cairo_create(scratch.surface());
+        ui::Painter painter(cr, *font_, 1);
+        const float w = painter.text_width(size, 0, text);
+        cairo_destroy(cr);
+        return w;
+    }
+};
+
+TEST(SongTexts, ScoresAndDensities) {
+    EXPECT_EQ(ui::score_digits(1234), "00001234");
+    EXPECT_EQ(ui::score_digits(0), "00000000");
+    EXPECT_EQ(ui::score_digits(10000000), "10000000");
+    struct Case {
+        std::size_t notes;
+        float length;
+        const char* text;
+        const char* shows;
+    };
+    for (const Case c : {Case{300, 120, "2.5 notes/s", "notes over seconds"},
+                         Case{3, 0.5f, "3.0 notes/s", "a length under 1 s counts as 1 s"},
+                         Case{0, 0, "0.0 notes/s", "no notes, no length"},
+                         Case{7, 3, "2.3 notes/s", "one decimal"}}) {
+        EXPECT_EQ(ui::density_text(c.notes, c.length), c.text) << c.shows;
+    }
+    EXPECT_EQ(ui::playing_as("Nilo"), "PLAYING AS NILO");
+}
+
+TEST_F(SongsScreen, DetailIsTheBestOfTheCurrentModeElseTheDensityInLanes) {
+    // The short song: four notes in six seconds.
+    auto g = game_with(2, "1234 song0.track\n77 song1.track#piano\n");
+    EXPECT_EQ(ui::song_detail(*g, 0), "00001234");
+    EXPECT_EQ(ui::song_detail(*g, 1), "0.7 notes/s");
+    g->set_all_modes(SongMode::Piano);
+    EXPECT_EQ(ui::song_detail(*g, 0), "") << "the lanes best is not the piano best";
+    EXPECT_EQ(ui::song_detail(*g, 1), "00000077");
+}
+
+TEST_F(SongsScreen, ListScrollsToTheCursorAndHighlightsItsRow) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 8; ++i)
+        files.emplace_back(fmt_name(i), titled(std::string("Nocturne No ") + char('1' + i)));
+    auto g = game_over(files, "1234 song7.track\n");
+    g->open_songs();
+    g->show(Screen::Songs, 8, 7);
+    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs");
+    const auto rows = g->rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.front().index, 2u);
+    EXPECT_EQ(rows.back().index, 7u);
+    for (const MenuRow& row : rows) {
+        const Rect& r = row.rect;
+        const float yc = r.y + r.h / 2;
+        // Title, detail and mode word each leave ink where they belong.
+        EXPECT_GT(pic.count(r.x + 44, yc - 8, r.x + 120, yc + 8,
+                            [](Rgb c) { return c.brightness() > 420; }),
+                  20)
+            << "title of row " << row.index;
+        const auto [ml, mr] = pic.ink_columns(r.x + r.w - 140, yc - 8, r.x + r.w - 30, yc + 8,
+                                              [](Rgb c) { return c.r > 150 && c.g > 120; });
+        ASSERT_LT(ml, mr);
+        EXPECT_NEAR(mr, r.x + r.w - 44, 3) << "mode word right-aligned, row " << row.index;
+        const auto [dl, dr] = pic.ink_columns(r.x + 200, yc - 8, r.x + r.w - 146, yc + 8,
+                                              [](Rgb c) { return c.brightness() > 330; });
+        ASSERT_LT(dl, dr);
+        EXPECT_NEAR(dr, r.x + r.w - 150, 3) << "detail right-aligned, row " << row.index;
+        const float marker_x = r.x + 18 + 2 * ui_pulse(*g);
+        EXPECT_EQ(gold(pic.at(marker_x, yc)), row.index == 7) << "row " << row.index;
+    }
+    // "SELECT A SONG" and "PLAYING AS NILO" are centred on the window.
+    const auto [hl, hr] = pic.ink_columns(0, 112, 1280, 144, gold);
+    EXPECT_NEAR((hl + hr) / 2.0f, 640, 3);
+    const auto [pl, pr] = pic.ink_columns(0, 162, 1280, 182, [](Rgb c) { return c.r > 150; });
+    EXPECT_NEAR((pl + pr) / 2.0f, 640, 3);
+    EXPECT_EQ(pic.count(600, 222, 655, 238, light), 0) << "no empty-list notice";
+}
+
+TEST_F(SongsScreen, LongTitlesStayClearOfTheDetailAndSourceTagsFollowTheTitle) {
+    auto g = game_over({});
+    std::vector<songs::Listing> listings;
+    const std::string long_title =
+        "An Extraordinarily Long Title For A Piano Piece That Never Seems To End At All";
+    listings.push_back({song("long.track", titled(long_title)), songs::SongSource::Assets, {}});
+    listings.push_back({song("folder.track", titled("Rain")), songs::SongSource::Extra, {}});
+    listings.push_back({song("mine.track", titled("Snow")), songs::SongSource::Imported, {}});
+    g->set_listings(std::move(listings));
+    g->open_songs();
+    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-long-title");
+    const auto rows = g->rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const Rect& r = rows[0].rect;
+    const float yc = r.y + r.h / 2;
+    const float detail_left = r.x + r.w - 150 - width_of(15, "0.7 notes/s");
+    // Between the title and the detail the row stays dark.
+    const auto [tl, tr] = pic.ink_columns(r.x + 30, yc - 12, detail_left - 2, yc + 12,
+                                          [](Rgb c) { return c.brightness() > 420; });
+    ASSERT_LT(tl, tr);
+    EXPECT_LT(tr, detail_left - 8);
+    EXPECT_GT(tr, detail_left - 60) << "the title uses the room it has";
+    // The tags stand right after their titles, in violet.
+    auto violet = [](Rgb c) { return c.b > 180 && c.b > c.r + 30; };
+    for (std::size_t i : {1u, 2u}) {
+        const Rect& t = rows[i].rect;
+        const float title_end = t.x + 44 + width_of(20, i == 1 ? "Rain" : "Snow");
+        const auto [vl, vr] =
+            pic.ink_columns(t.x + 44, t.y + 15, t.x + 250, t.y + t.h - 15, violet);
+        ASSERT_LT(vl, vr) << "row " << i;
+        EXPECT_NEAR(vl, title_end + 12, 3) << "row " << i;
+        const float tag = width_of(12, i == 1 ? "Folder" : "Imported");
+        EXPECT_NEAR(vr, title_end + 12 + tag, 4) << "row " << i;
+    }
+    EXPECT_EQ(pic.count(r.x + 44 + 70, rows[0].rect.y + 15, r.x + 250, yc + 8, violet), 0)
+        << "a song of the assets has no tag";
+}
+
+TEST_F(SongsScreen, PianoModeWordIsVioletAndLanesGold) {
+    auto g = game_with(2);
+    g->open_songs();
+    tap(*g, Key::ArrowRight);  // the first song to piano
+    ASSERT_EQ(g->mode_of(0), SongMode::Piano);
+    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-piano");
+    const auto rows = g->rows();
+    auto word = [&](const Rect& r, auto ink) {
+        return pic.count(r.x + r.w - 110, r.y + 14, r.x + r.w - 44, r.y + r.h - 14, ink);
+    };
+    auto violet = [](Rgb c) { return c.b > 200 && c.b > c.r + 30; };
+    auto golden = [](Rgb c) { return c.r > 180 && c.r > c.b + 60; };
+    EXPECT_GT(word(rows[0].rect, violet), 20);
+    EXPECT_EQ(word(rows[0].rect, golden), 0);
+    EXPECT_GT(word(rows[1].rect, golden), 20);
+    EXPECT_EQ(word(rows[1].rect, violet), 0);
+}
+
+TEST_F(SongsScreen, EmptyListShowsTheNoticeAndNoRows) {
+    auto g = game_with(0);
+    g->open_songs();
+    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-empty");
+    EXPECT_TRUE(g->rows().empty());
+    const auto [l, r] = pic.ink_columns(0, 220, 1280, 240, light);
+    ASSERT_LT(l, r);
+    EXPECT_NEAR((l + r) / 2.0f, 640, 3);
+    EXPECT_EQ(pic.count(0, 250, 1280, 600, gold), 0) << "no highlight";
+}
+
+TEST_F(SongsScreen, FitTextShrinksThenCuts) {
+    Picture scratch(1, 1);
+    cairo_t* cr = cairo_create(scratch.surface());
+    ui::Painter painter(cr, *font_, 1);
+    const std::string title = "Moonlight";
+    const float full = painter.text_width(20, 0, title);
+    const ui::FittedText same = ui::fit_text(painter, 20, 0, title, full + 1);
+    EXPECT_EQ(same.text, title);
+    EXPECT_EQ(same.size, 20);
+    const ui::FittedText smaller = ui::fit_text(painter, 20, 0, title, full * 0.8f);
+    EXPECT_EQ(smaller.text, title);
+    EXPECT_NEAR(smaller.size, 16, 0.01);
+    EXPECT_LE(painter.text_width(smaller.size, 0, smaller.text), full * 0.8f + 0.5f);
+    const ui::FittedText cut = ui::fit_text(painter, 20, 0, title, full * 0.4f);
+    EXPECT_NEAR(cut.size, 20 * ui::min_fit_fraction, 0.01);
+    EXPECT_TRUE(cut.text.ends_with("...")) << cut.text;
+    EXPECT_LE(painter.text_width(cut.size, 0, cut.text), full * 0.4f);
+    // The cut falls after a whole word when that keeps most of the text,
+    // else inside the word.
+    const float small = 20 * ui::min_fit_fraction;
+    const ui::FittedText words =
+        ui::fit_text(painter, 20, 0, "A Rather Long Nocturne Title",
+                     painter.text_width(small, 0, "A Rather Long Nocturne Ti...") + 0.5f);
+    EXPECT_EQ(words.text, "A Rather Long Nocturne...");
+    const ui::FittedText inside =
+        ui::fit_text(painter, 20, 0, "A Supercalifragilistic",
+                     painter.text_width(small, 0, "A Supercali...") + 0.5f);
+    EXPECT_EQ(inside.text, "A Supercali...");
+    // A cut never splits a character of several bytes.
+    const ui::FittedText accented = ui::fit_text(painter, 20, 0, "Été éternel à Ménilmontant", 90);
+    EXPECT_TRUE(accented.text.ends_with("..."));
+    for (std::size_t i = 0; i + 3 < accented.text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(accented.text[i]);
+        if (byte >= 0xC0) {
+            EXPECT_EQ(static_cast<unsigned char>(accented.text[i + 1]) & 0xC0, 0x80);
+        }
+    }
+    cairo_destroy(cr);
+}
+
+}  // namespace
+}  // namespace velorin::testing
