@@ -61,8 +61,15 @@ class Window {
             texture_width_ = w;
             texture_height_ = h;
         }
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_stride(surface));
+        const int stride = cairo_image_surface_get_stride(surface);
+        // Cairo's opaque ARGB32 words lie in memory as B, G, R, A.
+        app.after_frame(ui::TextureView{
+            .texels = {cairo_image_surface_get_data(surface), static_cast<std::size_t>(stride) * h},
+            .row_bytes = static_cast<std::size_t>(stride),
+            .format = ui::PixelFormat::bgra8_unorm,
+            .width = static_cast<std::uint32_t>(w),
+            .height = static_cast<std::uint32_t>(h)});
+        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface), stride);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -119,6 +126,9 @@ bool handle(App& app, const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     app.focus_lost();
                     break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    app.control_modifier((SDL_GetModState() & KMOD_CTRL) != 0);
+                    break;
                 default:
                     break;
             }
@@ -129,7 +139,8 @@ bool handle(App& app, const SDL_Event& event) {
                     event.key.repeat != 0);
             break;
         case SDL_MOUSEMOTION:
-            app.pointer_moved(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            app.pointer_moved(static_cast<float>(event.motion.x),
+                              static_cast<float>(event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) app.left_pressed();
@@ -150,7 +161,8 @@ bool handle(App& app, const SDL_Event& event) {
 
 std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory& make_renderer) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return std::unexpected(WindowError{fmt::format("Failed to create event loop: {}", sdl_error())});
+        return std::unexpected(
+            WindowError{fmt::format("Failed to create event loop: {}", sdl_error())});
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     struct Quit {
         ~Quit() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
