@@ -1,10 +1,13 @@
 #include "capture/live/readback.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
 namespace velorin::capture {
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
 
 Readback::Readback(std::uint32_t width, std::uint32_t height, bool bgra)
     : width_(width), height_(height), bgra_(bgra), padded_row_(ui::padded_row_bytes(width)) {
@@ -63,19 +66,33 @@ std::vector<TickPicture> Readback::collect(bool /*wait*/) {
     return pictures;
 }
 
+namespace {
+
+// One row of whole pixels as little-endian words, so that the loop
+// vectorises: a pixel's first byte is its word's low byte.
+template <bool Bgra>
+void unpack_row(const std::uint8_t* src, std::uint8_t* dst, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        std::uint32_t p;
+        std::memcpy(&p, src + i, 4);
+        if constexpr (Bgra) p = ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+        p |= 0xff000000u;  // the window is opaque
+        std::memcpy(dst + i, &p, 4);
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> Readback::unpack(const Slot& slot) const {
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> rgba(row * height_);
-    const std::size_t red = bgra_ ? 2 : 0;
-    const std::size_t blue = bgra_ ? 0 : 2;
     for (std::uint32_t y = 0; y < height_; ++y) {
         const std::uint8_t* src = slot.buffer.data() + y * padded_row_;
         std::uint8_t* dst = rgba.data() + y * row;
-        for (std::size_t i = 0; i < row; i += 4) {
-            dst[i] = src[i + red];
-            dst[i + 1] = src[i + 1];
-            dst[i + 2] = src[i + blue];
-            dst[i + 3] = 255;
+        if (bgra_) {
+            unpack_row<true>(src, dst, row);
+        } else {
+            unpack_row<false>(src, dst, row);
         }
     }
     return rgba;
