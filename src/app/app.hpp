@@ -30,6 +30,8 @@ class App {
     // Draws the current screen, once the renderer exists; the canvas takes
     // the game's window size.
     void render(ui::Canvas& canvas);
+    // The same into a surface of the game's window size (the window's own).
+    void render(cairo_surface_t* surface);
     // The title the window should show now.
     std::string title() const;
     // After each frame was drawn, before it is shown: screenshots and recordings

@@ -234,6 +234,19 @@ TEST_F(LiveCaptureTest, HeldF12TakesOneScreenshot) {
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(testing::be32(png, 16), 100u);
     EXPECT_EQ(testing::be32(png, 20), 30u);
+
+    // Decoded by ffmpeg: red and blue in RGBA order, opaque although the
+    // window's fourth bytes are not.
+    const std::string rgba =
+        testing::run("ffmpeg -v error -i '" + shot.string() + "' -f rawvideo -pix_fmt rgba -").text;
+    ASSERT_EQ(rgba.size(), 100u * 30 * 4);
+    for (auto [x, y] : {std::pair{0u, 0u}, {99u, 29u}, {42u, 17u}}) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&rgba[(y * 100 + x) * 4]);
+        EXPECT_EQ(p[0], WindowPicture::channel(x, y, 2, 0)) << x << "," << y;
+        EXPECT_EQ(p[1], WindowPicture::channel(x, y, 1, 0));
+        EXPECT_EQ(p[2], WindowPicture::channel(x, y, 0, 0));
+        EXPECT_EQ(p[3], 255);
+    }
 }
 
 TEST_F(LiveCaptureTest, ControlF12AndPrintScreenBothTakeScreenshots) {

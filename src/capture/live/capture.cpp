@@ -159,6 +159,8 @@ void Capture::screenshot(const ui::TextureView& picture) {
         pend(Report{ScreenshotFailed{image.error().display()}});
         return;
     }
+    // The window is opaque; its fourth byte may be padding (a surface without alpha).
+    for (std::size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 255;
     auto path = free_path(settings_.folder / screenshots_folder, settings_.name, stamp_now(), "png",
                           claimed_);
     if (!path) {
