@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/window_title.hpp"
+#include "capture/live/capture.hpp"
 #include "controls/key.hpp"
 #include "game/state/game.hpp"
 #include "ui/render/canvas.hpp"
@@ -32,6 +34,9 @@ class App {
     void render(cairo_surface_t* surface);
     // The title the window should show now.
     std::string title() const;
+    // After each frame was drawn, before it is shown: screenshots and recordings
+    // read the window's picture here.
+    void after_frame(const ui::TextureView& picture);
 
     void set_renderer(ui::Renderer renderer) { renderer_.emplace(std::move(renderer)); }
     bool has_renderer() const { return renderer_.has_value(); }
@@ -46,6 +51,8 @@ class App {
     void key(Key key, bool pressed, bool repeat);
     void pointer_moved(float x, float y);
     void left_pressed();
+    // The window's word on whether a Control key is held (on focus gain).
+    void control_modifier(bool held);
 
     Game& game() { return *game_; }
     const Game& game() const { return *game_; }
@@ -58,6 +65,10 @@ class App {
     std::optional<std::string> notice_;
     std::uint32_t notice_age_ = 0;
     Point pointer_;
+    // Screenshots and recordings by shortcut, for a game with a save folder;
+    // declared last so that a running clip is finished before the game goes.
+    std::optional<capture::Capture> capture_;
+    std::vector<float> capture_sound_;
 };
 
 }  // namespace velorin

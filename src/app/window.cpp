@@ -74,6 +74,7 @@ class Window {
             SDL_FreeSurface(drawn);
         }
         drawing_ = Clock::now() - start;
+        after_frame(app, target);
         if (SDL_UpdateWindowSurface(window_) != 0) return fail("Failed to present: {}");
         return {};
     }
@@ -107,6 +108,26 @@ class Window {
         return std::unexpected(WindowError{fmt::format(fmt::runtime(pattern), sdl_error())});
     }
 
+    // Screenshots and recordings read the picture just drawn: the window's
+    // own surface when Cairo drew into it, else the canvas. Both hold opaque
+    // 32-bit words that lie in memory as B, G, R, A.
+    void after_frame(App& app, SDL_Surface* target) {
+        const bool direct = cairo_layout(target->format->format);
+        if (direct && SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        const auto* pixels = static_cast<const std::uint8_t*>(
+            direct ? target->pixels : cairo_image_surface_get_data(canvas_.surface()));
+        const auto stride = static_cast<std::size_t>(
+            direct ? target->pitch : cairo_image_surface_get_stride(canvas_.surface()));
+        const auto width = direct ? static_cast<std::uint32_t>(target->w) : canvas_.width();
+        const auto height = direct ? static_cast<std::uint32_t>(target->h) : canvas_.height();
+        app.after_frame(ui::TextureView{.texels = {pixels, stride * height},
+                                        .row_bytes = stride,
+                                        .format = ui::PixelFormat::bgra8_unorm,
+                                        .width = width,
+                                        .height = height});
+        if (direct && SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    }
+
     static bool cairo_layout(std::uint32_t format) {
         return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     }
@@ -131,6 +152,9 @@ bool handle(App& app, const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     app.focus_lost();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    app.control_modifier((SDL_GetModState() & KMOD_CTRL) != 0);
                     break;
                 default:
                     break;
