@@ -29,6 +29,59 @@ void background(cairo_t* cr, const Scene& s, double n) {
     }
 }
 
+// Long hair falling behind the shoulders (drawn before them).
+void back_hair(cairo_t* cr, const Scene& s, double n) {
+    const Pianist& p = s.pianist;
+    if (!p.long_hair) return;
+    const double cx = n * 0.5;
+    const double cy = n * 0.45;
+    const double rx = n * 0.165;
+    const double ry = n * 0.205;
+    cairo_move_to(cr, cx - rx * 1.05, cy - ry * 0.6);
+    cairo_curve_to(cr, cx - rx * 1.5, cy + ry * 0.3, cx - rx * 1.25, cy + ry * 1.1, cx - rx * 1.55,
+                   cy + ry * 2.7);
+    cairo_line_to(cr, cx + rx * 1.55, cy + ry * 2.7);
+    cairo_curve_to(cr, cx + rx * 1.25, cy + ry * 1.1, cx + rx * 1.5, cy + ry * 0.3, cx + rx * 1.05,
+                   cy - ry * 0.6);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(cx - rx * 1.6, 0, cx + rx * 1.6, 0);
+    stop(g, 0.0, mix(p.hair, hex(0x000000), 0.55));
+    stop(g, 0.35, mix(p.hair, hex(0x000000), 0.25));
+    stop(g, 0.65, mix(p.hair, hex(0x000000), 0.15));
+    stop(g, 1.0, mix(p.hair, hex(0x000000), 0.5));
+    fill_with(cr, g);
+}
+
+// Locks of long hair falling in front of the shoulders, framing the face.
+void side_locks(cairo_t* cr, const Scene& s, double n) {
+    const Pianist& p = s.pianist;
+    if (!p.long_hair) return;
+    const double cx = n * 0.5;
+    const double cy = n * 0.45;
+    const double rx = n * 0.165;
+    const double ry = n * 0.205;
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, cx + side * rx * 0.75, cy - ry * 0.5);
+        cairo_curve_to(cr, cx + side * rx * 1.05, cy + ry * 0.2, cx + side * rx * 0.95,
+                       cy + ry * 1.0, cx + side * rx * 1.25, cy + ry * 2.0);
+        cairo_curve_to(cr, cx + side * rx * 1.45, cy + ry * 1.7, cx + side * rx * 1.35,
+                       cy + ry * 1.2, cx + side * rx * 1.3, cy + ry * 0.6);
+        cairo_curve_to(cr, cx + side * rx * 1.3, cy + ry * 0.0, cx + side * rx * 1.2, cy - ry * 0.5,
+                       cx + side * rx * 0.9, cy - ry * 0.8);
+        cairo_close_path(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, cy - ry, 0, cy + ry * 2);
+        stop(g, 0.0, mix(p.hair, s.light, 0.3));
+        stop(g, 1.0, mix(p.hair, hex(0x000000), 0.3));
+        fill_with(cr, g);
+        cairo_set_line_width(cr, n * 0.004);
+        set(cr, mix(p.hair, hex(0x000000), 0.35), 0.6);
+        cairo_move_to(cr, cx + side * rx * 1.0, cy - ry * 0.3);
+        cairo_curve_to(cr, cx + side * rx * 1.15, cy + ry * 0.5, cx + side * rx * 1.1,
+                       cy + ry * 1.2, cx + side * rx * 1.3, cy + ry * 1.8);
+        cairo_stroke(cr);
+    }
+}
+
 void shoulders(cairo_t* cr, const Scene& s, double n) {
     const Pianist& p = s.pianist;
     const Rgb skin_shadow = mix(p.skin, hex(0x3a1c20), 0.4);
@@ -45,16 +98,17 @@ void shoulders(cairo_t* cr, const Scene& s, double n) {
 
     // shoulders: a coat, or the gown's bare shoulders
     auto body = [&] {
-        cairo_move_to(cr, n * 0.04, n);
-        cairo_curve_to(cr, n * 0.08, n * 0.84, n * 0.22, n * 0.75, n * 0.41, n * 0.72);
+        cairo_move_to(cr, n * 0.1, n);
+        cairo_curve_to(cr, n * 0.12, n * 0.84, n * 0.24, n * 0.76, n * 0.41, n * 0.72);
         cairo_line_to(cr, n * 0.59, n * 0.72);
-        cairo_curve_to(cr, n * 0.78, n * 0.75, n * 0.92, n * 0.84, n * 0.96, n);
+        cairo_curve_to(cr, n * 0.76, n * 0.76, n * 0.88, n * 0.84, n * 0.9, n);
         cairo_close_path(cr);
     };
     body();
     g = cairo_pattern_create_linear(0, n * 0.74, 0, n);
     if (p.gown) {
-        stop(g, 0.0, p.skin);
+        stop(g, 0.0, mix(p.skin, skin_shadow, 0.5));
+        stop(g, 0.3, p.skin);
         stop(g, 1.0, skin_shadow);
     } else {
         stop(g, 0.0, p.outfit_light);
@@ -64,10 +118,10 @@ void shoulders(cairo_t* cr, const Scene& s, double n) {
     fill_with(cr, g);
     if (p.gown) {
         // neckline of the gown and a thin silver necklace
-        cairo_move_to(cr, n * 0.04, n);
-        cairo_curve_to(cr, n * 0.1, n * 0.9, n * 0.25, n * 0.86, n * 0.34, n * 0.88);
-        cairo_curve_to(cr, n * 0.42, n * 0.96, n * 0.58, n * 0.96, n * 0.66, n * 0.88);
-        cairo_curve_to(cr, n * 0.75, n * 0.86, n * 0.9, n * 0.9, n * 0.96, n);
+        cairo_move_to(cr, n * 0.1, n);
+        cairo_curve_to(cr, n * 0.12, n * 0.86, n * 0.2, n * 0.8, n * 0.3, n * 0.84);
+        cairo_curve_to(cr, n * 0.4, n * 0.95, n * 0.6, n * 0.95, n * 0.7, n * 0.84);
+        cairo_curve_to(cr, n * 0.8, n * 0.8, n * 0.88, n * 0.86, n * 0.9, n);
         cairo_close_path(cr);
         g = cairo_pattern_create_linear(0, n * 0.86, 0, n);
         stop(g, 0.0, p.outfit_light);
@@ -132,22 +186,6 @@ void head(cairo_t* cr, const Scene& s, double n) {
 
     const Rgb hair_dark = mix(p.hair, hex(0x000000), 0.45);
     const Rgb hair_lit = mix(p.hair, s.light, 0.35);
-    if (p.long_hair) {
-        // the hair's back falls past the shoulders
-        cairo_move_to(cr, cx - rx * 1.15, cy - ry * 0.4);
-        cairo_curve_to(cr, cx - rx * 1.5, cy + ry * 0.8, cx - rx * 1.6, cy + ry * 1.6,
-                       cx - rx * 1.7, cy + ry * 2.3);
-        cairo_line_to(cr, cx + rx * 1.7, cy + ry * 2.3);
-        cairo_curve_to(cr, cx + rx * 1.6, cy + ry * 1.6, cx + rx * 1.5, cy + ry * 0.8,
-                       cx + rx * 1.15, cy - ry * 0.4);
-        cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(cx - rx * 1.7, 0, cx + rx * 1.7, 0);
-        stop(g, 0.0, hair_dark);
-        stop(g, 0.3, p.hair);
-        stop(g, 0.7, hair_lit);
-        stop(g, 1.0, hair_dark);
-        fill_with(cr, g);
-    }
     if (p.bun) {
         cairo_arc(cr, cx + rx * 0.2, cy - ry * 1.05, rx * 0.55, 0, 2 * M_PI);
         cairo_pattern_t* g = cairo_pattern_create_radial(cx + rx * 0.1, cy - ry * 1.2, 0,
@@ -241,6 +279,16 @@ void head(cairo_t* cr, const Scene& s, double n) {
     set(cr, mix(hex(0xc8505a), p.skin, 0.3));
     cairo_fill(cr);
 
+    if (p.bun) {
+        // small gold drops at the ears
+        for (int side = -1; side <= 1; side += 2) {
+            glow(cr, cx + side * rx * 1.0, cy + ry * 0.38, rx * 0.12, s.trim, 0.6);
+            set(cr, s.trim);
+            ellipse(cr, cx + side * rx * 1.0, cy + ry * 0.36, rx * 0.045, rx * 0.07);
+            cairo_fill(cr);
+        }
+    }
+
     // front hair: a cap over the brow with a swept fringe
     cairo_move_to(cr, cx - rx * 1.08, cy + ry * 0.1);
     cairo_curve_to(cr, cx - rx * 1.2, cy - ry * 0.9, cx - rx * 0.4, cy - ry * 1.28, cx + rx * 0.2,
@@ -266,6 +314,16 @@ void head(cairo_t* cr, const Scene& s, double n) {
     cairo_curve_to(cr, cx - rx * 0.3, cy - ry * 1.05, cx + rx * 0.2, cy - ry * 1.05, cx + rx * 0.55,
                    cy - ry * 0.9);
     cairo_stroke(cr);
+    // a few strands giving the hair its direction
+    cairo_set_line_width(cr, n * 0.004);
+    set(cr, hair_dark, 0.5);
+    for (int i = 0; i < 4; ++i) {
+        const double o = i * 0.22;
+        cairo_move_to(cr, cx - rx * (0.9 - o), cy - ry * (0.55 + 0.1 * i));
+        cairo_curve_to(cr, cx - rx * (0.5 - o), cy - ry * (1.0 - 0.02 * i), cx + rx * (0.2 + o),
+                       cy - ry * 1.0, cx + rx * (0.6 + o * 0.4), cy - ry * 0.6);
+        cairo_stroke(cr);
+    }
 }
 
 }  // namespace
@@ -273,8 +331,10 @@ void head(cairo_t* cr, const Scene& s, double n) {
 void draw_portrait(cairo_t* cr, const Scene& scene, int size) {
     const double n = size;
     background(cr, scene, n);
+    back_hair(cr, scene, n);
     shoulders(cr, scene, n);
     head(cr, scene, n);
+    side_locks(cr, scene, n);
     // the stage light from above, warming the top of the picture
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, n);
     stop(p, 0.0, scene.light, 0.12);

@@ -28,6 +28,8 @@ Scene nilo() {
                  .outfit = hex(0x15131c),
                  .outfit_light = hex(0x4c4862),
                  .shirt = hex(0xf4f0e8)};
+    s.track_left = 0.47;
+    s.track_right = 0.87;
     s.piano_u = 0.2;
     s.seed = 11;
     return s;
@@ -39,8 +41,8 @@ Scene seren() {
     s.name = "Seren";
     s.theme = {0x7fd0ff, 0xe8f8ff, 0xc8f0ff, 0xa8c8f0};
     s.vp_u = 0.52;
-    s.track_left = 0.52;
-    s.track_right = 0.93;
+    s.track_left = 0.49;
+    s.track_right = 0.88;
     s.piano_u = 0.19;
     s.backdrop = Backdrop::moon_window;
     s.wall_top = hex(0x0a1128);
@@ -74,8 +76,8 @@ Scene vesna() {
     s.theme = {0xff8fb8, 0xffe8f0, 0xffd08a, 0xf0a070};
     s.back_v = 0.39;
     s.far_v = 0.395;
-    s.track_left = 0.49;
-    s.track_right = 0.92;
+    s.track_left = 0.47;
+    s.track_right = 0.875;
     s.piano_u = 0.21;
     s.backdrop = Backdrop::sunset_arch;
     s.wall_top = hex(0x240c20);
