@@ -236,8 +236,8 @@ void pianist(cairo_t* cr, const Scene& s) {
     const Rgb skin_shadow = mix(p.skin, hex(0x3a1c20), 0.45);
     line(cr, -0.5, 1.12, -0.47, 1.22, 0.07, skin_shadow);
     const double hx = -0.45;
-    const double hy = 1.3;
-    const double hr = 0.1;
+    const double hy = 1.27;
+    const double hr = 0.108;
     if (p.long_hair) {
         // hair flowing down the back
         cairo_move_to(cr, hx - 0.02, hy + hr * 1.05);
@@ -253,11 +253,26 @@ void pianist(cairo_t* cr, const Scene& s) {
     cairo_arc(cr, hx, hy, hr, 0, 2 * M_PI);
     fill_with(cr, g);
     // nose and chin of the profile, facing the keys
-    cairo_move_to(cr, hx + hr * 0.8, hy + 0.03);
-    cairo_line_to(cr, hx + hr * 1.22, hy - 0.005);
-    cairo_line_to(cr, hx + hr * 0.9, hy - 0.03);
+    cairo_move_to(cr, hx + hr * 0.75, hy + 0.045);
+    cairo_line_to(cr, hx + hr * 1.3, hy - 0.01);
+    cairo_line_to(cr, hx + hr * 0.92, hy - 0.035);
     cairo_close_path(cr);
-    set(cr, p.skin);
+    set(cr, mix(p.skin, skin_shadow, 0.25));
+    cairo_fill(cr);
+    // jaw and chin
+    cairo_move_to(cr, hx - hr * 0.1, hy - hr * 0.95);
+    cairo_curve_to(cr, hx + hr * 0.4, hy - hr * 1.15, hx + hr * 0.85, hy - hr * 1.0, hx + hr * 0.92,
+                   hy - hr * 0.55);
+    cairo_line_to(cr, hx + hr * 0.6, hy - hr * 0.2);
+    cairo_close_path(cr);
+    set(cr, mix(p.skin, skin_shadow, 0.45));
+    cairo_fill(cr);
+    // ear and eye
+    set(cr, skin_shadow);
+    ellipse(cr, hx - hr * 0.15, hy - hr * 0.05, hr * 0.16, hr * 0.24);
+    cairo_fill(cr);
+    set(cr, hex(0x1a0c10));
+    ellipse(cr, hx + hr * 0.62, hy + hr * 0.1, hr * 0.09, hr * 0.05);
     cairo_fill(cr);
     // hair
     cairo_move_to(cr, hx + hr * 0.9, hy + hr * 0.45);
@@ -281,7 +296,13 @@ void pianist(cairo_t* cr, const Scene& s) {
     // near arm reaching for the keys, with cuff and hand
     const Rgb sleeve = p.gown ? p.skin : p.outfit;
     limb(cr, -0.55, 1.06, -0.4, 0.82, -0.14, 0.79, 0.085, sleeve);
-    limb(cr, -0.55, 1.08, -0.42, 0.86, -0.2, 0.82, 0.02, p.gown ? p.skin : p.outfit_light);
+    if (!p.gown) {
+        cairo_set_line_width(cr, 0.012);
+        cairo_move_to(cr, -0.56, 1.09);
+        cairo_line_to(cr, -0.43, 0.87);
+        set(cr, p.outfit_light, 0.5);
+        cairo_stroke(cr);
+    }
     if (!p.gown) {
         line(cr, -0.17, 0.79, -0.14, 0.79, 0.07, p.shirt);
     }
@@ -298,10 +319,11 @@ void pianist(cairo_t* cr, const Scene& s) {
 
 }  // namespace
 
-void draw_piano_and_pianist(cairo_t* cr, const Scene& scene, double x, double y, double metre) {
+void draw_piano_and_pianist(cairo_t* cr, const Scene& scene, double x, double y, double metre,
+                            bool mirrored) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_scale(cr, metre, -metre);
+    cairo_scale(cr, metre, mirrored ? metre : -metre);
     bench(cr);
     piano(cr, scene);
     pianist(cr, scene);

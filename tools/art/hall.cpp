@@ -213,6 +213,28 @@ void wall_and_backdrop(cairo_t* cr, const View& v) {
         cairo_curve_to(cr, ax0, ay0 - ar * 0.55, ax1, ay0 - ar * 0.55, ax1, ay0);
         cairo_line_to(cr, ax1, ay1);
         cairo_stroke(cr);
+        // festoons of little lamps hanging across the arch
+        for (int f = 0; f < 3; ++f) {
+            const double x0 = ax0 + (ax1 - ax0) * f / 3.0;
+            const double x1 = ax0 + (ax1 - ax0) * (f + 1) / 3.0;
+            const double y0 = ay0 - ar * 0.28;
+            const double sag = wh * 0.1;
+            cairo_set_line_width(cr, 1.5);
+            set(cr, hex(0x1a0a14), 0.9);
+            cairo_move_to(cr, x0, y0);
+            cairo_curve_to(cr, x0 + (x1 - x0) * 0.3, y0 + sag, x1 - (x1 - x0) * 0.3, y0 + sag, x1,
+                           y0);
+            cairo_stroke(cr);
+            for (int k = 1; k < 9; ++k) {
+                const double t = k / 9.0;
+                const double bx = x0 + (x1 - x0) * t;
+                const double by = y0 + sag * 0.75 * 4 * t * (1 - t) + 5;
+                glow(cr, bx, by, 14, hex(0xffc070), 0.7);
+                set(cr, hex(0xfff0c8));
+                cairo_arc(cr, bx, by, 3, 0, 2 * M_PI);
+                cairo_fill(cr);
+            }
+        }
     }
 }
 
@@ -370,6 +392,22 @@ void beams(cairo_t* cr, const View& v) {
     beam(v.w * 0.36, 14, px, py, v.w * 0.17, 0.16);
     beam(v.w * 0.36, 8, px, py, v.w * 0.1, 0.1);
     cairo_restore(cr);
+}
+
+// Motes of dust drifting in the spotlight's cone.
+void dust(cairo_t* cr, const View& v) {
+    const Scene& s = v.s;
+    Random rnd(s.seed * 17 + 9);
+    const double tx = v.w * 0.36;
+    const double bx = v.x(s.piano_u) + v.w * 0.09;
+    const double by = v.y(s.piano_v);
+    for (int i = 0; i < 70; ++i) {
+        const double t = rnd.range(0.15, 0.95);
+        const double half = 14 + (v.w * 0.15 - 14) * t;
+        const double x = tx + (bx - tx) * t + rnd.range(-half, half);
+        const double y = by * t;
+        glow(cr, x, y, rnd.range(1.5, 4.0), mix(s.light, hex(0xffffff), 0.5), rnd.range(0.2, 0.7));
+    }
 }
 
 void stage_edge(cairo_t* cr, const View& v) {
@@ -555,7 +593,21 @@ void draw_hall(cairo_t* cr, const Scene& scene, int width, int height) {
     beams(cr, v);
     // the piano's size follows its depth on the stage
     const double metre = v.h * 0.25 * scene.depth_at(scene.piano_v);
-    draw_piano_and_pianist(cr, scene, v.x(scene.piano_u), v.y(scene.piano_v), metre);
+    const double px = v.x(scene.piano_u);
+    const double py = v.y(scene.piano_v);
+    // a faint reflection in the polished floor, fading with distance
+    cairo_push_group(cr);
+    draw_piano_and_pianist(cr, scene, px, py, metre, true);
+    cairo_pattern_t* reflection = cairo_pop_group(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, py, 0, py + metre * 0.9);
+    stop(fade, 0.0, hex(0x000000), 0.28);
+    stop(fade, 1.0, hex(0x000000), 0.0);
+    cairo_set_source(cr, reflection);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
+    cairo_pattern_destroy(reflection);
+    dust(cr, v);
+    draw_piano_and_pianist(cr, scene, px, py, metre);
     stage_edge(cr, v);
     audience(cr, v);
     curtain(cr, v, true);
