@@ -108,6 +108,18 @@ TEST_F(Bundled, EachHasItsOwnThemeAndATrackOnItsPicture) {
         // a floor seen in perspective: narrower far away than at the strike line
         EXPECT_GT(c.layout.fall_fraction(0.5f), 0.0f);
         EXPECT_LT(c.layout.fall_fraction(0.5f), 0.5f);
+        // seen from the stalls: the edges meet at a vanishing point above the
+        // track, inside the picture's width
+        const float top = c.layout.top_left.y;
+        const float width_top = c.layout.right_at(top) - c.layout.left_at(top);
+        const float width_strike =
+            c.layout.right_at(c.layout.strike_y) - c.layout.left_at(c.layout.strike_y);
+        const float vp_v = top - width_top * (c.layout.strike_y - top) / (width_strike - width_top);
+        const float vp_u = c.layout.left_at(vp_v);
+        EXPECT_GT(vp_v, 0.0f);
+        EXPECT_LT(vp_v, top);
+        EXPECT_GT(vp_u, 0.2f);
+        EXPECT_LT(vp_u, 0.8f);
     }
     for (std::size_t i = 0; i < characters_->size(); ++i)
         for (std::size_t j = i + 1; j < characters_->size(); ++j)
