@@ -4,12 +4,14 @@
 // second (the audio thread must stay far below 1/x of each buffer).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "audio/mixer/master_mix.hpp"
-#include "audio/system/resampler.hpp"
+#include "audio/system/song_converter.hpp"
 #include "audio/system/sound_system.hpp"
 
 namespace velorin {
@@ -73,6 +75,40 @@ void whole_path(benchmark::State& state) {
     report(state, 48000.0);
 }
 
+// CPU time of this thread (a shared machine's preemptions left out).
+double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The worst single callback of 256 frames (the buffer the game asks for,
+// 5.3 ms), in CPU time, with the tempo at 1 (argument 0) or moving between 1
+// and 1.25 every 64 callbacks (1), so that the sink keeps handing over
+// between its converters.
+void worst_callback(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
+    constexpr std::size_t device_frames = 256;
+    auto system = SoundSystem::offline(device_frames);
+    auto sink = system->create_sink();
+    std::shared_ptr<SharedMix> shared;
+    sink->append(std::make_unique<MasterMix>(song_state(&shared), &system->spent()));
+    std::vector<float> out(device_frames * 2);
+    std::size_t n = 0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        if (++n % 64 == 0 && moving) sink->set_speed((n / 64) % 2 == 0 ? 1.0f : 1.25f);
+        const double begun = thread_seconds();
+        system->render(out);
+        const double took = thread_seconds() - begun;
+        worst = std::max(worst, took);
+        benchmark::DoNotOptimize(out.data());
+        if (n % 64 == 0) system->collect();
+    }
+    state.counters["worst us"] = worst * 1e6;
+    state.counters["worst % of buffer"] = worst / (device_frames / 48000.0) * 100.0;
+}
+
 // The song mix alone, 44100 Hz stereo.
 void master_mix(benchmark::State& state) {
     SpentQueue spent;
@@ -105,20 +141,37 @@ class Noise : public Source {
     std::uint32_t state_ = 1;
 };
 
-// The converter alone: 44100 Hz stereo in, 48000 Hz stereo out.
-void converter(benchmark::State& state) {
-    Resampler resampler(std::make_unique<Noise>());
+// The sink's converter alone: 44100 Hz stereo in, 48000 Hz stereo out, at
+// speed 1 (its fixed ratio) and away from it (its variable rate).
+void converter(benchmark::State& state, double speed) {
+    SongConverter converter(std::make_unique<Noise>());
+    converter.prime();
+    converter.set_speed(speed);
     std::vector<float> out(block_frames * 2);
     for (auto _ : state) {
-        resampler.fill(out);
+        converter.fill(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, 48000.0);
+}
+
+// The tee and the output mixer over an empty mixer: the rest of the path.
+void tee_alone(benchmark::State& state) {
+    auto system = SoundSystem::offline(block_frames);
+    std::vector<float> out(block_frames * 2);
+    for (auto _ : state) {
+        system->render(out);
         benchmark::DoNotOptimize(out.data());
     }
     report(state, 48000.0);
 }
 
 BENCHMARK(whole_path);
+BENCHMARK(worst_callback)->Arg(0)->Arg(1)->Iterations(20000);
 BENCHMARK(master_mix);
-BENCHMARK(converter);
+BENCHMARK_CAPTURE(converter, speed_1, 1.0);
+BENCHMARK_CAPTURE(converter, speed_1_25, 1.25);
+BENCHMARK(tee_alone);
 
 }  // namespace
 }  // namespace velorin

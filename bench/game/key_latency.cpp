@@ -1,6 +1,7 @@
 // The latency of a piano key: from `PianoVoices::changed(key, true)` to the
 // first audible output sample (above 1e-4, −80 dB), through the real SDL
-// path with the dummy driver and the default 512-frame buffer.
+// path with the dummy driver, with the device buffer the game asks for
+// (256 frames) and with the 512 it falls back to.
 //   path: frames from the start of the first output block that holds the
 //         voice to its first audible sample (the converter's delay and the
 //         voice's onset), measured without a device, exactly;
@@ -63,7 +64,7 @@ void key_latency(benchmark::State& state) {
     const Piano piano;
     const double path = path_frames(piano);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto opened = SoundSystem::try_new();
+    auto opened = SoundSystem::try_with_buffer(static_cast<std::uint32_t>(state.range(0)));
     if (!opened) {
         state.SkipWithError(opened.error().display().c_str());
         return;
@@ -119,7 +120,12 @@ void key_latency(benchmark::State& state) {
     state.counters["total max ms"] = (wait_max + path / rate + buffer) * 1000.0;
 }
 
-BENCHMARK(key_latency)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(key_latency)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace velorin

@@ -19,6 +19,10 @@ void App::render(ui::Canvas& canvas) {
     if (renderer_) renderer_->draw(canvas, *game_);
 }
 
+void App::render(cairo_surface_t* surface) {
+    if (renderer_) renderer_->draw(surface, *game_);
+}
+
 std::string App::title() const {
     return window_title({std::nullopt, false, notice_});
 }

@@ -11,7 +11,6 @@
 #include "app/window_title.hpp"
 #include "controls/key.hpp"
 #include "game/state/game.hpp"
-
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 
@@ -29,6 +28,8 @@ class App {
     // Draws the current screen, once the renderer exists; the canvas takes
     // the game's window size.
     void render(ui::Canvas& canvas);
+    // The same into a surface of the game's window size (the window's own).
+    void render(cairo_surface_t* surface);
     // The title the window should show now.
     std::string title() const;
 

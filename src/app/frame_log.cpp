@@ -10,14 +10,16 @@ namespace {
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                     values.end());
     return values[at];
 }
 
 }  // namespace
 
-void FrameLog::add(Duration work, Duration period) {
+void FrameLog::add(Duration work, Duration draw, Duration period) {
     work_.push_back(work.count());
+    draw_.push_back(draw.count());
     period_.push_back(period.count());
 }
 
@@ -27,10 +29,12 @@ std::string FrameLog::summary() const {
     };
     // A period counts as late only past the budget plus a little scheduling slack.
     return fmt::format(
-        "frames {}: work median {:.2f} ms, p99 {:.2f} ms, over budget {}; period median {:.2f} ms, "
-        "p99 {:.2f} ms, late {}",
+        "frames {}: work median {:.2f} ms, p99 {:.2f} ms, over budget {}; drawing median {:.2f} "
+        "ms, "
+        "p99 {:.2f} ms; period median {:.2f} ms, p99 {:.2f} ms, late {}",
         work_.size(), percentile(work_, 0.5), percentile(work_, 0.99), over(work_, budget_ms),
-        percentile(period_, 0.5), percentile(period_, 0.99), over(period_, budget_ms + 1.0));
+        percentile(draw_, 0.5), percentile(draw_, 0.99), percentile(period_, 0.5),
+        percentile(period_, 0.99), over(period_, budget_ms + 1.0));
 }
 
 }  // namespace velorin

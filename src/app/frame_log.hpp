@@ -13,12 +13,14 @@ class FrameLog {
     using Duration = std::chrono::duration<double, std::milli>;
     static constexpr double budget_ms = 1000.0 / 60.0;
 
-    void add(Duration work, Duration period);
+    // `draw` is the part of the work spent drawing the picture.
+    void add(Duration work, Duration draw, Duration period);
     std::string summary() const;
     bool empty() const { return work_.empty(); }
 
   private:
     std::vector<double> work_;
+    std::vector<double> draw_;
     std::vector<double> period_;
 };
 

@@ -74,14 +74,14 @@ std::expected<void, std::string> run_window(const LaunchRequest& request, const 
                           [](float volume) { return Audio::open(volume); });
     if (!game) return std::unexpected(game.error());
     (*game)->use_gamepads();
+    (*game)->set_autopilot(request.autopilot);
     App app(std::move(*game));
-    auto looped =
-        run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
-            auto renderer = ui::Renderer::load(app.game().characters());
-            if (!renderer)
-                return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
-            return renderer;
-        });
+    auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
+        auto renderer = ui::Renderer::load(app.game().characters());
+        if (!renderer)
+            return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
+        return renderer;
+    });
     if (!looped) return std::unexpected(looped.error().message);
     return {};
 }
@@ -209,8 +209,9 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     auto characters = scan(request.assets / "characters");
 
     // 9 onwards: the window or a headless job.
-    auto finished = request.headless() ? run_headless(request, *config, std::move(characters))
-                                       : run_window(request, *config, std::move(characters), save_dir);
+    auto finished = request.headless()
+                        ? run_headless(request, *config, std::move(characters))
+                        : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {
         print_line(err, finished.error());
         return 1;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "capture/record.hpp"
+#include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 #include "ui/shot/headless.hpp"
 #include "ui/shot/png.hpp"
@@ -19,20 +21,36 @@ std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
     return ui::Renderer::load(game.characters());
 }
 
-// Draws the game's staged screen into each picture of a clip, through an
-// offscreen target read back as packed RGBA, and steps the game one frame's
-// ticks between pictures.
+// Copies a drawn opaque picture (Cairo's premultiplied ARGB32, B, G, R, A in
+// memory here) into packed RGBA rows. An opaque pixel's colour needs no
+// un-premultiplying, so this is one pass that swaps red and blue.
+void copy_picture(cairo_surface_t* surface, std::span<std::uint8_t> rgba, std::uint32_t width,
+                  std::uint32_t height) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        std::uint8_t* dst = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t p = src[x];
+            dst[4 * x] = static_cast<std::uint8_t>(p >> 16);
+            dst[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+            dst[4 * x + 2] = static_cast<std::uint8_t>(p);
+            dst[4 * x + 3] = 255;
+        }
+    }
+}
+
+// Draws the game's staged screen into each picture of a clip and steps the
+// game one frame's ticks between pictures. The offscreen target is the
+// canvas's own image surface, read directly: its memory is the read-back.
 class GamePictures final : public capture::PictureSource {
   public:
-    GamePictures(Game& game, const ui::Renderer& renderer, const ui::Headless& headless)
-        : game_(game), renderer_(renderer), headless_(headless) {}
+    GamePictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
     std::expected<void, std::string> prepare(const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
-        auto target = headless_.target(format.width, format.height, ui::PixelFormat::rgba8_unorm);
-        if (!target) return std::unexpected(target.error().display());
-        target_.emplace(std::move(*target));
         return {};
     }
 
@@ -40,21 +58,18 @@ class GamePictures final : public capture::PictureSource {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
         }
-        renderer_.draw(target_->surface(), game_);
-        target_->present();
-        auto image = headless_.read_image(*target_);
-        if (!image) return std::unexpected(image.error().display());
-        if (image->pixels.size() != picture.rgba.size())
+        renderer_.draw(canvas_, game_);
+        if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
+            picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
             return std::unexpected(std::string("the picture is not the clip's size"));
-        std::copy(image->pixels.begin(), image->pixels.end(), picture.rgba.begin());
+        copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
         return {};
     }
 
   private:
     Game& game_;
     const ui::Renderer& renderer_;
-    const ui::Headless& headless_;
-    std::optional<ui::Target> target_;
+    ui::Canvas canvas_;
     std::uint32_t ticks_ = 1;
 };
 
@@ -83,15 +98,13 @@ std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& 
 std::expected<void, std::string> record_clip(Game& game, const capture::ClipRequest& request,
                                              std::size_t song) {
     // The format is checked before anything is staged or drawn.
-    auto format = capture::Format::offscreen(request.shot.width, request.shot.height)
-                      .with_fps(request.fps);
+    auto format =
+        capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
     if (!format) return std::unexpected(format.error());
     stage(game, request.shot, song);
-    auto headless = ui::Headless::blocking();
-    if (!headless) return std::unexpected(headless.error().display());
     auto renderer = load_renderer(game);
     if (!renderer) return std::unexpected(renderer.error());
-    GamePictures pictures(game, *renderer, *headless);
+    GamePictures pictures(game, *renderer);
     auto recorded = capture::record(pictures, request);
     if (!recorded) return std::unexpected(recorded.error());
     fmt::print(stderr, "Saved {}\n", recorded->string());

@@ -24,48 +24,57 @@ std::string sdl_error() {
     return SDL_GetError();
 }
 
-// The window, its renderer and the picture that is drawn and uploaded each
-// frame: the renderer's Cairo image surface, at the game's window size, and a
-// streaming texture of the same size and byte layout (Cairo's ARGB32 is SDL's
-// ARGB8888), stretched over the window when the two differ for a moment.
+// The window and the picture drawn into it each frame. Cairo draws straight
+// into the window's own surface when its pixels have Cairo's layout (32-bit
+// XRGB or ARGB, which are B, G, R, A in memory here), so presenting is one
+// SDL_UpdateWindowSurface; any other layout is drawn into a canvas first and
+// converted by a blit.
 class Window {
   public:
     ~Window() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
     }
 
     std::expected<void, WindowError> open() {
+        // The picture is drawn on the CPU: the window system's own shared
+        // memory presents it, where a GL texture would cost an upload (and a
+        // software GL renderer far more).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow(game_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    start_width, start_height, SDL_WINDOW_RESIZABLE);
         if (!window_) return fail("Failed to create window: {}");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return fail("Failed to create device: {}");
+        if (!SDL_GetWindowSurface(window_)) return fail("Failed to create surface: {}");
         return {};
     }
 
     std::expected<void, WindowError> draw(App& app) {
-        app.render(canvas_);
-        cairo_surface_t* surface = canvas_.surface();
-        if (!surface) return {};
-        cairo_surface_flush(surface);
-        const int w = static_cast<int>(canvas_.width());
-        const int h = static_cast<int>(canvas_.height());
-        if (!texture_ || w != texture_width_ || h != texture_height_) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!texture_) return fail("Failed to create surface: {}");
-            texture_width_ = w;
-            texture_height_ = h;
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (!target) return fail("Failed to create surface: {}");
+        // The game lays its picture out for the surface it is drawn into.
+        if (target->w != static_cast<int>(app.game().width()) ||
+            target->h != static_cast<int>(app.game().height()))
+            app.resized(target->w, target->h);
+        const auto start = Clock::now();
+        if (cairo_layout(target->format->format)) {
+            if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+            cairo_surface_t* surface = cairo_image_surface_create_for_data(
+                static_cast<unsigned char*>(target->pixels), CAIRO_FORMAT_RGB24, target->w,
+                target->h, target->pitch);
+            app.render(surface);
+            cairo_surface_destroy(surface);
+            if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        } else {
+            app.render(canvas_);
+            SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormatFrom(
+                cairo_image_surface_get_data(canvas_.surface()), static_cast<int>(canvas_.width()),
+                static_cast<int>(canvas_.height()), 32,
+                cairo_image_surface_get_stride(canvas_.surface()), SDL_PIXELFORMAT_ARGB8888);
+            if (!drawn) return fail("Failed to create surface: {}");
+            SDL_BlitSurface(drawn, nullptr, target, nullptr);
+            SDL_FreeSurface(drawn);
         }
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_stride(surface));
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        drawing_ = Clock::now() - start;
+        if (SDL_UpdateWindowSurface(window_) != 0) return fail("Failed to present: {}");
         return {};
     }
 
@@ -90,18 +99,22 @@ class Window {
         return {w, h};
     }
 
+    // How long the last picture took to draw, before it was presented.
+    Clock::duration drawing() const { return drawing_; }
+
   private:
     std::unexpected<WindowError> fail(const char* pattern) {
         return std::unexpected(WindowError{fmt::format(fmt::runtime(pattern), sdl_error())});
     }
 
+    static bool cairo_layout(std::uint32_t format) {
+        return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    }
+
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int texture_width_ = 0;
-    int texture_height_ = 0;
     ui::Canvas canvas_;
     std::string title_;
+    Clock::duration drawing_{};
 };
 
 // One event; false when the window is to close.
@@ -129,7 +142,8 @@ bool handle(App& app, const SDL_Event& event) {
                     event.key.repeat != 0);
             break;
         case SDL_MOUSEMOTION:
-            app.pointer_moved(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            app.pointer_moved(static_cast<float>(event.motion.x),
+                              static_cast<float>(event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) app.left_pressed();
@@ -146,11 +160,31 @@ bool handle(App& app, const SDL_Event& event) {
     return true;
 }
 
+// Without a display SDL falls back to drivers that show nothing; a game
+// nobody can see is a failure, unless SDL_VIDEODRIVER asked for one.
+bool invisible_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::getenv("SDL_VIDEODRIVER")) return false;
+    const std::string_view name(driver);
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
 }  // namespace
 
 std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory& make_renderer) {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return std::unexpected(WindowError{"Failed to create event loop: no display"});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return std::unexpected(WindowError{fmt::format("Failed to create event loop: {}", sdl_error())});
+        return std::unexpected(
+            WindowError{fmt::format("Failed to create event loop: {}", sdl_error())});
+    if (invisible_driver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return std::unexpected(WindowError{"Failed to create event loop: no display"});
+    }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     struct Quit {
         ~Quit() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
@@ -184,7 +218,7 @@ std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory
         if (auto drawn = window.draw(app); !drawn) return drawn;
         window.set_title(app.title());
         const auto worked = Clock::now();
-        if (logging) log.add(worked - start, start - last_start);
+        if (logging) log.add(worked - start, window.drawing(), start - last_start);
         last_start = start;
 
         // Sleep out what is left of the frame; a late frame is not caught up.

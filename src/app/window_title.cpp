@@ -5,7 +5,8 @@
 namespace velorin {
 
 std::string window_title(const TitleState& state) {
-    if (state.recording_seconds) return fmt::format("{} - REC {}s", game_title, *state.recording_seconds);
+    if (state.recording_seconds)
+        return fmt::format("{} - REC {}s", game_title, *state.recording_seconds);
     if (state.writing) return fmt::format("{} - rendering video", game_title);
     if (state.notice) return fmt::format("{} - {}", game_title, *state.notice);
     return game_title;

@@ -1,11 +1,12 @@
 // Staging a headless game on the screen a screenshot or clip asks for.
+#include "app/stage.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/stage.hpp"
 #include "game/songs/library.hpp"
 
 namespace velorin {

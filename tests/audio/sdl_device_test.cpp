@@ -49,7 +49,7 @@ TEST(SdlDevice, DummyDriverPlaysACueAndASong) {
     SoundSystem& system = **opened;
     EXPECT_TRUE(system.present());
     EXPECT_EQ(system.buffer_frames(), SoundSystem::default_buffer);
-    EXPECT_EQ(system.output_latency(), std::chrono::nanoseconds(512LL * 1'000'000'000 / 48000));
+    EXPECT_EQ(system.output_latency(), std::chrono::nanoseconds(256LL * 1'000'000'000 / 48000));
 
     system.capture().start();
     system.play(

@@ -77,9 +77,9 @@ TEST(SongPlayer, ClockSubtractsALongOutputBuffer) {
     }
     for (; output < 1.0; output += 0.01) rig.step();
     const double clock = seconds(rig.player.position());
-    // The converter pulls a few milliseconds ahead of what it has put out.
-    EXPECT_GT(clock, 1.0 - 0.1707 - 0.005);
-    EXPECT_LT(clock, 1.0 - 0.1707 + 0.03);
+    // The converter reads 8 to 25 ms ahead of what it has put out; the clock
+    // counts only what has been put out.
+    EXPECT_NEAR(clock, 1.0 - 0.1707, 0.001);
 }
 
 TEST(SongPlayer, ClockStandsStillWhilePaused) {

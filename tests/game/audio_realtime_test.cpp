@@ -133,11 +133,12 @@ TEST_F(Realtime, SongJumpsVoicesAndCuesThroughTheCallback) {
         finite = finite && out.finite;
 
         // The game thread's frame: changing parameters reach the shared cells.
+        // Every other 64 blocks the tempo rests at 1, so that the sink hands
+        // over to its fixed-rate converter and back again.
         const float phase = static_cast<float>(i % 64) / 64.0f;
-        audio->player().set_game_values(ParamValues{{"level", phase},
-                                                    {"side", 1.0f - phase},
-                                                    {"bright", phase},
-                                                    {"speed", 0.5f + 1.5f * phase}});
+        const float speed = (i / 64) % 2 == 0 ? 0.5f + 1.5f * phase : 1.0f;
+        audio->player().set_game_values(ParamValues{
+            {"level", phase}, {"side", 1.0f - phase}, {"bright", phase}, {"speed", speed}});
         audio->update();
         if (i % 7 == 0) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), true);
         if (i % 7 == 3) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), false);

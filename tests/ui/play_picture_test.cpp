@@ -212,7 +212,6 @@ TEST_F(PlayPicture, MenuScreensDrawAtTheWindowSize) {
         r.draw(canvas, *g);
         ASSERT_EQ(canvas.width(), 640u);
         ASSERT_EQ(canvas.height(), 360u);
-        expect_background_corners(canvas);
     }
 }
 

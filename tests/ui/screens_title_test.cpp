@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screens_fixture.hpp"
+#include "ui/render/renderer.hpp"
 #include "ui/screens/screen_texts.hpp"
 
 namespace velorin::testing {
@@ -57,6 +58,29 @@ TEST_F(TitleScreen, HighlightsTheCursorRowInTheGamesRectanglesAtEverySize) {
         EXPECT_GT(pic.count(0, size.height - 38 * s, size.width, size.height - 18 * s, light), 0);
         EXPECT_EQ(pic.count(0, size.height - 16 * s, size.width, size.height, light), 0);
     }
+}
+
+TEST_F(TitleScreen, HighlightBreathesWithTheGameTime) {
+    // The pulse is sin(time × 4) × 0.5 + 0.5: 0.5 at the start, about 1 after
+    // 24 steps (0.4 s) and about 0 after 71 steps (1.18 s).
+    auto g = game_with(1);
+    steps(*g, 24);
+    ASSERT_GT(ui_pulse(*g), 0.99f);
+    const Picture high = render(*g, with_current<ui::draw_title>(), "title-pulse-high");
+    steps(*g, 47);
+    ASSERT_LT(ui_pulse(*g), 0.01f);
+    const Picture low = render(*g, with_current<ui::draw_title>(), "title-pulse-low");
+    const Rect r = g->rows()[0].rect;
+    const float yc = r.y + r.h / 2;
+    // The markers move 2 pixels inwards at the pulse's height.
+    const int left_high = high.ink_columns(r.x, yc - 6, r.x + 40, yc + 6, gold).first;
+    const int left_low = low.ink_columns(r.x, yc - 6, r.x + 40, yc + 6, gold).first;
+    EXPECT_NEAR(left_high - left_low, 2, 1);
+    const int right_high = high.ink_columns(r.x + r.w - 40, yc - 6, r.x + r.w, yc + 6, gold).second;
+    const int right_low = low.ink_columns(r.x + r.w - 40, yc - 6, r.x + r.w, yc + 6, gold).second;
+    EXPECT_NEAR(right_low - right_high, 2, 1);
+    // The gradient's right end glows brighter at the pulse's height.
+    EXPECT_GT(high.at(r.x + r.w - 40, r.y + 6).r, low.at(r.x + r.w - 40, r.y + 6).r + 6);
 }
 
 TEST_F(TitleScreen, PauseOverlayDarkensThePictureUnderItAndListsFourRows) {
@@ -128,6 +152,33 @@ TEST_F(TitleScreen, LoadingPanelShowsTheCaptionAndTheBar) {
     EXPECT_NEAR((tl + tr) / 2.0f, mx, 3);
     // The panel's outline is gold at its left edge.
     EXPECT_GT(pic.at(mx - 230, my).r, 100);
+}
+
+TEST_F(TitleScreen, OverlaysLieOverThePlayPictureThroughTheRenderer) {
+    auto g = game_with(1);
+    auto renderer = ui::Renderer::load(g->characters());
+    ASSERT_TRUE(renderer) << renderer.error();
+    auto through_renderer = [&](const std::string& name) {
+        Picture pic(1280, 720);
+        renderer->draw(pic.surface(), *g);
+        cairo_surface_write_to_png(
+            pic.surface(), (fs::path(VELORIN_BINARY_DIR) / "screens" / (name + ".png")).c_str());
+        return pic;
+    };
+    g->start_song(0);
+    g->press_pause();
+    const Picture paused = through_renderer("pause-over-play");
+    const auto [pl, pr] = paused.ink_columns(0, 135, 1280, 165, gold);
+    ASSERT_LT(pl, pr) << "PAUSED";
+    EXPECT_NEAR((pl + pr) / 2.0f, 640, 3);
+    // The loading panel hides most of the play picture under it.
+    g->show(Screen::Loading, 0, 0);
+    const Picture loading = through_renderer("loading-over-play");
+    const Rgb panel = loading.at(640 - 200, 360 + 60);
+    EXPECT_LT(panel.brightness(), 3 * 40);
+    const auto [cl, cr] = loading.ink_columns(440, 392, 840, 412, light);
+    ASSERT_LT(cl, cr) << "the caption";
+    EXPECT_NEAR((cl + cr) / 2.0f, 640, 3);
 }
 
 }  // namespace

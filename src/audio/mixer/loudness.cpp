@@ -16,11 +16,10 @@ float loudness(float v) {
     return loudness_in(v, 40.0f);
 }
 
-float soft_clip(float x) {
+float soft_clip_bend(float x) {
     constexpr float knee = 0.8f;
     constexpr float room = 0.19999999f;
     const float magnitude = std::fabs(x);
-    if (!(magnitude > knee)) return x;  // also NaN
     return std::copysign(knee + room * std::tanh((magnitude - knee) / room), x);
 }
 

@@ -148,20 +148,125 @@ std::size_t MasterMix::frames_to_event(const MixState& state) const {
     return std::clamp<std::size_t>(last, 1, block_frames);
 }
 
-// Adds `frames` frames of one layer into `sum`: controls smoothed frame by
-// frame until they reach their targets, then a plain loop.
-void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
-                          const SharedMix* shared, float* sum, std::size_t frames) {
-    const float volume_target = shared ? shared->layer_volume(index) : 1.0f;
-    const float pan_target = shared ? shared->layer_pan(index) : 0.0f;
-    if (slot.filtered) {
-        const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
-        if (cutoff != slot.target_cutoff) {
-            slot.target_cutoff = cutoff;
-            slot.target_coefficient =
-                1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+// Reads the layer's targets for the next `frames` frames and tells whether
+// it can join a group: a filter that has reached its targets, over a stretch
+// of its buffer without its end.
+void MasterMix::prepare_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
+                              const SharedMix* shared, std::size_t frames) {
+    slot.volume_target = shared ? shared->layer_volume(index) : 1.0f;
+    slot.pan_target = shared ? shared->layer_pan(index) : 0.0f;
+    slot.grouped = false;
+    if (!slot.filtered) return;
+    const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
+    if (cutoff != slot.target_cutoff) {
+        slot.target_cutoff = cutoff;
+        slot.target_coefficient =
+            1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+    }
+    const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
+    if (layer.position + 1 >= length && layer.loops && layer.loop_start + 1 < length)
+        layer.position = layer.loop_start;
+    slot.grouped = slot.volume == slot.volume_target && slot.pan == slot.pan_target &&
+                   slot.coefficient == slot.target_coefficient &&
+                   layer.position + 2 * frames <= length;
+}
+
+namespace {
+
+// The settled one-pole filter of up to `n` layers side by side (each one the
+// same step as alone, so the output does not depend on the grouping): their
+// chains of a multiply and an add wait on each other no more.
+struct FilterRun {
+    const float* source;
+    float* out;
+    float keep, c, left, right;
+};
+
+template <std::size_t n>
+void run_filters(FilterRun* runs, std::size_t frames) {
+    std::array<FilterRun, n> r;
+    std::copy(runs, runs + n, r.begin());
+    for (std::size_t k = 0; k < frames; ++k) {
+        for (std::size_t j = 0; j < n; ++j) {
+            r[j].left = r[j].left * r[j].keep + r[j].c * r[j].source[2 * k];
+            r[j].right = r[j].right * r[j].keep + r[j].c * r[j].source[2 * k + 1];
+            r[j].out[2 * k] = r[j].left;
+            r[j].out[2 * k + 1] = r[j].right;
         }
     }
+    std::copy(r.begin(), r.end(), runs);
+}
+
+}  // namespace
+
+// Adds every layer into `sum`, in layer order; grouped filters are run a
+// group ahead of the layers between them.
+void MasterMix::mix_layers(MixState& state, float* sum, std::size_t frames) {
+    const std::size_t count = std::min(state.slots.size(), state.layers.size());
+    const SharedMix* shared = state.shared.get();
+    for (std::size_t i = 0; i < count; ++i)
+        prepare_layer(state.layers[i], state.slots[i], i, shared, frames);
+    std::size_t in_group = 0, next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        MixerLayer& layer = state.layers[i];
+        LayerSlot& slot = state.slots[i];
+        if (!slot.grouped) {
+            mix_layer(layer, slot, sum, frames);
+            continue;
+        }
+        if (next == in_group) {
+            std::array<FilterRun, group_size> runs;
+            std::array<std::size_t, group_size> members;
+            in_group = next = 0;
+            for (std::size_t j = i; j < count && in_group < group_size; ++j) {
+                if (!state.slots[j].grouped) continue;
+                const LayerSlot& s = state.slots[j];
+                runs[in_group] =
+                    FilterRun{state.layers[j].buffer->data() + state.layers[j].position,
+                              filtered_[in_group].data(),
+                              1.0f - s.coefficient,
+                              s.coefficient,
+                              s.left,
+                              s.right};
+                members[in_group++] = j;
+            }
+            switch (in_group) {
+                case 4:
+                    run_filters<4>(runs.data(), frames);
+                    break;
+                case 3:
+                    run_filters<3>(runs.data(), frames);
+                    break;
+                case 2:
+                    run_filters<2>(runs.data(), frames);
+                    break;
+                default:
+                    run_filters<1>(runs.data(), frames);
+                    break;
+            }
+            for (std::size_t g = 0; g < in_group; ++g) {
+                LayerSlot& s = state.slots[members[g]];
+                s.left = runs[g].left;
+                s.right = runs[g].right;
+                state.layers[members[g]].position += 2 * frames;
+            }
+        }
+        const float* y = filtered_[next++].data();
+        const float gain_left = slot.gains.left;
+        const float gain_right = slot.gains.right;
+        const float volume = slot.volume;
+        for (std::size_t k = 0; k < frames; ++k) {
+            sum[2 * k] += y[2 * k] * gain_left * volume;
+            sum[2 * k + 1] += y[2 * k + 1] * gain_right * volume;
+        }
+    }
+}
+
+// Adds `frames` frames of one layer into `sum`: controls smoothed frame by
+// frame until they reach their targets, then a plain loop.
+void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, float* sum, std::size_t frames) {
+    const float volume_target = slot.volume_target;
+    const float pan_target = slot.pan_target;
     const std::vector<float>* buffer = layer.buffer.get();
     const std::size_t length = buffer ? buffer->size() : 0;
     std::size_t f = 0;
@@ -179,39 +284,50 @@ void MasterMix::mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
         float* out = sum + 2 * f;
         f += run;
         std::size_t k = 0;
+        // The slot's controls in locals: written through `slot`, each of them
+        // would be stored and loaded again around every sample added to `out`.
+        float volume = slot.volume;
+        float pan = slot.pan;
+        PanGains gains = slot.gains;
+        float coefficient = slot.coefficient;
+        float left = slot.left;
+        float right = slot.right;
+        const bool filtered = slot.filtered;
+        const float target_coefficient = slot.target_coefficient;
         const auto settled = [&] {
-            return slot.volume == volume_target && slot.pan == pan_target &&
-                   (!slot.filtered || slot.coefficient == slot.target_coefficient);
+            return volume == volume_target && pan == pan_target &&
+                   (!filtered || coefficient == target_coefficient);
         };
         for (; k < run && !settled(); ++k) {
             float x_left = source ? source[2 * k] : 0.0f;
             float x_right = source ? source[2 * k + 1] : 0.0f;
-            slot.volume = smooth(slot.volume, volume_target);
-            const float pan = smooth(slot.pan, pan_target);
-            if (pan != slot.pan) {
-                slot.pan = pan;
-                slot.gains = relative_pan_gains(pan);
+            volume = smooth(volume, volume_target);
+            const float next_pan = smooth(pan, pan_target);
+            if (next_pan != pan) {
+                pan = next_pan;
+                gains = relative_pan_gains(pan);
             }
-            if (slot.filtered) {
-                slot.coefficient = smooth(slot.coefficient, slot.target_coefficient);
-                slot.left += slot.coefficient * (x_left - slot.left);
-                slot.right += slot.coefficient * (x_right - slot.right);
-                x_left = slot.left;
-                x_right = slot.right;
+            if (filtered) {
+                coefficient = smooth(coefficient, target_coefficient);
+                left += coefficient * (x_left - left);
+                right += coefficient * (x_right - right);
+                x_left = left;
+                x_right = right;
             }
-            out[2 * k] += x_left * slot.gains.left * slot.volume;
-            out[2 * k + 1] += x_right * slot.gains.right * slot.volume;
+            out[2 * k] += x_left * gains.left * volume;
+            out[2 * k + 1] += x_right * gains.right * volume;
         }
-        const float gain_left = slot.gains.left;
-        const float gain_right = slot.gains.right;
-        const float volume = slot.volume;
-        if (slot.filtered) {
+        slot.volume = volume;
+        slot.pan = pan;
+        slot.gains = gains;
+        slot.coefficient = coefficient;
+        const float gain_left = gains.left;
+        const float gain_right = gains.right;
+        if (filtered) {
             // The same step as above written so that only a multiply and an add
             // wait for the previous frame.
-            const float c = slot.coefficient;
+            const float c = coefficient;
             const float keep = 1.0f - c;
-            float left = slot.left;
-            float right = slot.right;
             for (; k < run; ++k) {
                 left = left * keep + c * (source ? source[2 * k] : 0.0f);
                 right = right * keep + c * (source ? source[2 * k + 1] : 0.0f);
@@ -264,6 +380,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
         MixState* state = state_;
         if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
             state->frame = *state->loop_start_frame;
+            state->run = 0;
             seek_layers(state->layers, state->frame);
         } else if (state->follower_frame && state->frame >= *state->follower_frame &&
                    state->followers) {
@@ -280,16 +397,18 @@ std::size_t MasterMix::fill(std::span<float> out) {
         const std::size_t n = std::min(frames - done, frames_to_event(*state));
         float* sum = sum_.data();
         std::fill(sum, sum + 2 * n, 0.0f);
-        const std::size_t count = std::min(state->slots.size(), state->layers.size());
         const SharedMix* shared = state->shared.get();
-        for (std::size_t i = 0; i < count; ++i)
-            mix_layer(state->layers[i], state->slots[i], i, shared, sum, n);
+        mix_layers(*state, sum, n);
         mix_stingers(*state, sum, n);
         const float master = shared ? shared->master_volume() : 1.0f;
         float* target = out.data() + 2 * done;
         for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
         state->frame += n;
-        if (state->shared) state->shared->set_position(state->frame);
+        state->run += n;
+        if (state->shared) {
+            state->shared->set_position(state->frame);
+            state->shared->set_run(state->run);
+        }
         done += n;
     }
     return frames;

@@ -37,6 +37,12 @@ struct LayerSlot {
     float target_cutoff = -1.0f;  // the cutoff `target_coefficient` was computed for
     float target_coefficient = 0.0f;
     float left = 0.0f, right = 0.0f;  // filter states
+    // Read from the shared block at the start of each block of frames.
+    float volume_target = 1.0f;
+    float pan_target = 0.0f;
+    // This block: a settled filter over a stretch of its buffer, run
+    // together with other such layers.
+    bool grouped = false;
 };
 
 // A short buffer played once on top of the layers, `start_frame` on.
@@ -59,6 +65,7 @@ struct MixState : Disposable {
     std::vector<LayerSlot> slots;
     std::shared_ptr<SharedMix> shared;
     std::uint64_t frame = 0;
+    std::uint64_t run = 0;  // frames since the start or the last self-loop jump
     std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
     std::uint64_t loop_end_frame = 0;
     std::optional<std::uint64_t> follower_frame;  // a follower may take over from here
@@ -106,9 +113,14 @@ class MasterMix : public Source {
     // Frames mixed at most in one go, between the frames where something happens.
     static constexpr std::size_t block_frames = 256;
 
+    // Filtered layers whose filters run side by side.
+    static constexpr std::size_t group_size = 4;
+
     std::size_t frames_to_event(const MixState& state) const;
-    void mix_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index, const SharedMix* shared,
-                   float* sum, std::size_t frames);
+    static void prepare_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
+                              const SharedMix* shared, std::size_t frames);
+    void mix_layer(MixerLayer& layer, LayerSlot& slot, float* sum, std::size_t frames);
+    void mix_layers(MixState& state, float* sum, std::size_t frames);
     void mix_stingers(MixState& state, float* sum, std::size_t frames);
     bool ended(const MixState& state) const;
     void take_stingers(MixState& state);
@@ -123,6 +135,7 @@ class MasterMix : public Source {
     std::size_t retired_count_ = 0;
     bool done_ = false;
     std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
+    std::array<std::array<float, 2 * block_frames>, group_size> filtered_{};  // a group's output
 };
 
 }  // namespace velorin

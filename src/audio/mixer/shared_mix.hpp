@@ -47,6 +47,10 @@ class SharedMix {
     // The song clock in mixed frames; written by the mix after every frame.
     void set_position(std::uint64_t frames) { position_.store(frames, std::memory_order_relaxed); }
     std::uint64_t position() const { return position_.load(std::memory_order_relaxed); }
+    // Frames mixed since the mix started or last jumped back (its self-loop):
+    // the song clock never takes back more than these.
+    void set_run(std::uint64_t frames) { run_.store(frames, std::memory_order_relaxed); }
+    std::uint64_t run() const { return run_.load(std::memory_order_relaxed); }
 
     // Keep running after the layers end: a follower mix is on its way.
     void set_expects_follower(bool on) { follower_.store(on, std::memory_order_relaxed); }
@@ -65,6 +69,7 @@ class SharedMix {
     std::size_t count_ = 0;
     std::unique_ptr<Cells[]> layers_;
     std::atomic<std::uint64_t> position_{0};
+    std::atomic<std::uint64_t> run_{0};
     std::atomic<float> master_{1.0f};
     std::atomic<bool> follower_{false};
     std::atomic<bool> ended_{false};

@@ -338,7 +338,11 @@ void SongPlayer::resume() {
 
 std::chrono::nanoseconds SongPlayer::position() const {
     if (!shared_) return std::chrono::nanoseconds(0);
-    const double mixed = static_cast<double>(shared_->position()) / 44100.0;
+    // The frames the sink's converter holds are mixed but not yet heard;
+    // after a jump back only those mixed since.
+    const std::uint64_t frames = shared_->position();
+    const std::uint64_t ahead = sink_ ? std::min({sink_->read_ahead(), shared_->run(), frames}) : 0;
+    const double mixed = static_cast<double>(frames - ahead) / 44100.0;
     return std::max(seconds(mixed) - latency_, std::chrono::nanoseconds(0));
 }
 

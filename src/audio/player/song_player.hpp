@@ -51,7 +51,8 @@ class SongPlayer {
     void pause();
     void resume();
 
-    // The song clock: frames mixed ÷ 44100 less the output latency, never
+    // The song clock: frames mixed (less those the sink's converter still
+    // holds) ÷ 44100 less the output latency, never
     // below zero; zero without a running mix.
     std::chrono::nanoseconds position() const;
 

@@ -61,12 +61,12 @@ std::pair<std::unique_ptr<Sink>, SinkHandle> Sink::make(SpentQueue* spent) {
     std::unique_ptr<Sink> sink(new Sink(control, std::make_unique<SourceQueue>(queue, spent)));
     // soxr's buffers grow here, not on the audio thread (the queue is empty:
     // this only pulls silence).
-    sink->resampler_.prime();
+    sink->converter_.prime();
     return {std::move(sink), SinkHandle(std::move(control), std::move(queue))};
 }
 
 Sink::Sink(std::shared_ptr<SinkControl> control, std::unique_ptr<Source> queue)
-    : control_(std::move(control)), resampler_(std::move(queue)) {}
+    : control_(std::move(control)), converter_(std::move(queue)) {}
 
 std::size_t Sink::fill(std::span<float> out) {
     const std::size_t frames = out.size() / 2;
@@ -86,16 +86,16 @@ std::size_t Sink::fill(std::span<float> out) {
         const float speed = control_->speed.load(std::memory_order_relaxed);
         if (speed != speed_) {
             speed_ = speed;
-            resampler_.set_speed(std::isfinite(speed) ? speed : 1.0f);
+            converter_.set_speed(std::isfinite(speed) ? speed : 1.0f);
         }
-        const std::size_t got = resampler_.fill(part);
-        std::fill(part.begin() + static_cast<std::ptrdiff_t>(got * 2), part.end(), 0.0f);
+        converter_.fill(part);
         const float volume = control_->volume.load(std::memory_order_relaxed);
         if (volume != 1.0f) {
             for (float& sample : part) sample *= volume;
         }
         done += n;
     }
+    control_->read_ahead.store(converter_.read_ahead(), std::memory_order_relaxed);
     return frames;
 }
 

@@ -40,6 +40,10 @@ std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> SoundSystem::try_w
     SDL_AudioSpec have{};
     // The mixer's format is fixed; SDL converts it to what the device wants.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0 && want.samples < fallback_buffer) {
+        want.samples = fallback_buffer;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
     bool fixed = device != 0;
     if (device == 0) {
         want.samples = 0;

@@ -28,13 +28,19 @@ struct SoundSystemError {
 
 class SoundSystem {
   public:
-    // The buffer the device is asked for: 512 frames (10.7 ms at 48000 Hz),
-    // so that keys and cues sound at once.
-    static constexpr std::uint32_t default_buffer = 512;
+    // The buffer the device is asked for: 256 frames (5.3 ms at 48000 Hz),
+    // so that keys and cues sound at once (a key waits for the callback
+    // after it and then for the block that callback fills: with 512 frames
+    // that was 19 ms on average). A callback takes about 1% of it at speed 1,
+    // a quarter at worst while the sink hands over between its converters.
+    static constexpr std::uint32_t default_buffer = 256;
+    // Asked for next when a device refuses a smaller buffer.
+    static constexpr std::uint32_t fallback_buffer = 512;
     static constexpr std::uint32_t max_buffer = 65536;
 
     // The device with a buffer of `frames` (0 counted as 1, at most 65536),
-    // else its own default buffer; the error when no device opens.
+    // else, for fewer frames than `fallback_buffer`, with that one, else
+    // with its own default buffer; the error when no device opens.
     static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> try_with_buffer(
         std::uint32_t frames);
     static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> try_new() {

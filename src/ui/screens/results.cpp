@@ -11,6 +11,7 @@
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/screens/text_fit.hpp"
+#include "ui/view/grade_look.hpp"
 
 namespace velorin::ui {
 
@@ -46,18 +47,6 @@ constexpr float table_half_width = 90.0f;
 constexpr float table_size = 17.0f;
 constexpr Color count_colour{0.97f, 0.95f, 0.90f, 1.0f};
 
-struct GradeStyle {
-    std::string_view word;
-    Color colour;
-};
-// The words and colours of the judgement popup.
-constexpr std::array<GradeStyle, 4> grade_styles{{
-    {"PERFECT", {1.0f, 0.93f, 0.62f, 1.0f}},
-    {"GREAT", {0.66f, 0.90f, 1.0f, 1.0f}},
-    {"GOOD", {0.78f, 0.70f, 1.0f, 1.0f}},
-    {"MISS", {1.0f, 0.45f, 0.50f, 1.0f}},
-}};
-
 constexpr std::array<std::string_view, 2> results_labels{"Play again", "Back to songs"};
 
 }  // namespace
@@ -90,10 +79,11 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
     painter.text({column, combo_y * s}, combo_size * s, Align::centre, combo_colour,
                  fmt::format("MAX COMBO {}", results.max_combo));
 
-    for (std::size_t g = 0; g < grade_styles.size(); ++g) {
+    for (std::size_t g = 0; g < table_y.size(); ++g) {
         const float y = table_y[g] * s;
+        const Grade grade = static_cast<Grade>(g);
         painter.text({cx - table_half_width * s, y}, table_size * s, Align::left,
-                     grade_styles[g].colour, grade_styles[g].word);
+                     grade_colour(grade), grade_word(grade));
         painter.text({cx + table_half_width * s, y}, table_size * s, Align::right, count_colour,
                      fmt::format("{}", results.counts[g]));
     }

@@ -1,6 +1,7 @@
 #include "ui/screens/text_fit.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace velorin::ui {
 
@@ -31,20 +32,30 @@ FittedText fit_text(Painter& painter, float size, float spacing, std::string_vie
     const float factor = std::max(room / width, min_fit_fraction);
     FittedText fitted{std::string(text), size * factor, spacing * factor};
     if (room / width >= min_fit_fraction) return fitted;
-    // Drop characters from the end until the rest and the mark fit.
-    std::string_view kept = text;
-    while (!kept.empty()) {
-        std::size_t end = kept.size() - 1;
-        while (end > 0 && continues(kept[end])) --end;
-        kept = kept.substr(0, end);
+    // The longest start of the text, cut at a character boundary, that fits
+    // with the mark; found by halving, as the width grows with the length.
+    std::vector<std::size_t> cuts;  // byte lengths of the candidate starts
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (!continues(text[i])) cuts.push_back(i);
+    auto candidate = [&](std::size_t cut) {
+        std::string_view kept = text.substr(0, cut);
         while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
-        std::string candidate = std::string(kept) + std::string(cut_mark);
-        if (painter.text_width(fitted.size, fitted.spacing, candidate) <= room) {
-            fitted.text = std::string(at_word_end(kept)) + std::string(cut_mark);
-            return fitted;
-        }
+        return kept;
+    };
+    auto fits = [&](std::string_view kept) {
+        return painter.text_width(fitted.size, fitted.spacing,
+                                  std::string(kept) + std::string(cut_mark)) <= room;
+    };
+    std::size_t low = 0, high = cuts.size();  // cuts[0, low) fit; cuts[high, end) do not
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (fits(candidate(cuts[mid])))
+            low = mid + 1;
+        else
+            high = mid;
     }
-    fitted.text = std::string(cut_mark);
+    const std::string_view kept = low == 0 ? std::string_view{} : candidate(cuts[low - 1]);
+    fitted.text = std::string(at_word_end(kept)) + std::string(cut_mark);
     return fitted;
 }
 

@@ -96,7 +96,9 @@ void Target::present() {
             const std::uint32_t p = src[x];
             const std::uint32_t a = p >> 24;
             // Cairo keeps colour premultiplied by alpha; textures hold it straight.
+            // Opaque pixels (all of a game picture) need no division.
             const auto straight = [a](std::uint32_t c) -> std::uint8_t {
+                if (a == 255) return static_cast<std::uint8_t>(c);
                 if (a == 0) return 0;
                 return static_cast<std::uint8_t>(
                     std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));

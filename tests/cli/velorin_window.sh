@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The game in a window under Xvfb, driven by synthetic keys: from the title
+# through the character and song choice into a run, pause, the settings
+# (volume down one step), back out to the title and Quit; settings.cfg then
+# holds the new volume. F11 twice flips the saved fullscreen setting twice.
+set -u
+build="$1"
+game=""
+fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && sed 's/^/  game: /' "$work/err" >&2; exit 1; }
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  fail "xvfb-run and xdotool are needed (scripts/install-deps installs them)"
+fi
+
+# Runs inside the virtual display: the script again, with the work folder.
+drive() {
+  # The pointer off the window: a row under it would take the cursor.
+  xdotool mousemove 0 0
+  SDL_AUDIODRIVER=dummy "$build/velorin" --assets assets --save-dir "$work/save" 2>"$work/err" &
+  game=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^Velorin' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  trap 'kill "$game" 2>/dev/null' EXIT
+  [ -n "$wid" ] || { echo "no window"; return 1; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  press() {
+    for k in "$@"; do
+      xdotool key --delay 0 "$k"
+      sleep 0.25
+    done
+  }
+  # Waits up to 3 s for a line in the settings file.
+  saved() {
+    for _ in $(seq 30); do
+      grep -qx "$1" "$work/save/settings.cfg" 2>/dev/null && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  sleep 0.5  # the first frames
+  press F11
+  saved 'fullscreen true' || { echo "F11 did not save fullscreen"; return 1; }
+  press F11
+  saved 'fullscreen false' || { echo "the second F11 did not save"; return 1; }
+  # Leaving fullscreen may have left the pointer over the Settings row, which
+  # then took the cursor: point at Play, then move off the window.
+  xdotool mousemove --window "$wid" 640 320
+  sleep 0.2
+  xdotool mousemove 0 0
+  sleep 0.2
+  press Return Return Return  # Play, the first character, the first song
+  sleep 3
+  press Escape                # pause
+  press Down Down Return      # Settings
+  press Left                  # volume 1.0 -> 0.95, saved at once
+  press Escape                # back to the pause menu
+  press Down Return           # Back to songs
+  press Escape Escape         # characters, title
+  press Down Down Return      # Quit
+  for _ in $(seq 50); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game" 2>/dev/null; then echo "the game did not quit"; return 1; fi
+  wait "$game" || { echo "exit status $?"; return 1; }
+}
+if [ "${2:-}" = "--inside" ]; then
+  work="$3"
+  drive
+  exit $?
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+  fail "$(cat "$work/drive")"
+awk '$1 == "volume" && $2 == 0.95 {found = 1} END {exit !found}' "$work/save/settings.cfg" ||
+  fail "settings: $(cat "$work/save/settings.cfg")"
+grep -qx 'fullscreen false' "$work/save/settings.cfg" || fail "fullscreen: $(cat "$work/save/settings.cfg")"
+echo ok
