@@ -194,6 +194,22 @@ TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
 }
 
+TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {
+    auto g = game(1, true);
+    fs::create_directories(root_ / "drop" / "folder.track");
+    const std::vector<fs::path> drops = {root_ / "drop", root_ / "drop" / "folder.track",
+                                         root_ / "drop" / "gone.track",
+                                         root_ / "drop" / "gone.wav"};
+    for (const fs::path& drop : drops) {
+        const auto imported = g->import_dropped(drop);
+        ASSERT_FALSE(imported.has_value()) << drop;
+        EXPECT_FALSE(imported.error().empty());
+        EXPECT_EQ(imported.error().find('\n'), std::string::npos) << imported.error();
+    }
+    EXPECT_EQ(g->songs().size(), 1u);
+    EXPECT_EQ(g->screen(), Screen::Title);
+}
+
 TEST_F(GameTest, AnUnknownCharacterNamesThePlayableOnes) {
     auto g = game(1);
     EXPECT_EQ(g->use_character("mira").error(), "Unknown character mira; playable: nilo");
