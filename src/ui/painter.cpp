@@ -67,27 +67,6 @@ float paint_alpha(const Paint& paint) {
     return image ? std::clamp(image->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
-void append(cairo_t* cr, const Path& path) {
-    cairo_new_path(cr);
-    for (const PathCommand& c : path.commands()) {
-        switch (c.kind) {
-            case PathCommand::Kind::move:
-                cairo_move_to(cr, c.to.x, c.to.y);
-                break;
-            case PathCommand::Kind::line:
-                cairo_line_to(cr, c.to.x, c.to.y);
-                break;
-            case PathCommand::Kind::cubic:
-                cairo_curve_to(cr, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.to.x,
-                               c.to.y);
-                break;
-            case PathCommand::Kind::close:
-                cairo_close_path(cr);
-                break;
-        }
-    }
-}
-
 // Glyphs of a shaped line, placed from x = 0 on the baseline y = 0.
 struct ShapedLine {
     std::vector<cairo_glyph_t> glyphs;
@@ -123,6 +102,27 @@ ShapedLine shape(const Font& font, float size, float spacing, std::string_view t
 }
 
 }  // namespace
+
+void trace_path(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const PathCommand& c : path.commands()) {
+        switch (c.kind) {
+            case PathCommand::Kind::move:
+                cairo_move_to(cr, c.to.x, c.to.y);
+                break;
+            case PathCommand::Kind::line:
+                cairo_line_to(cr, c.to.x, c.to.y);
+                break;
+            case PathCommand::Kind::cubic:
+                cairo_curve_to(cr, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.to.x,
+                               c.to.y);
+                break;
+            case PathCommand::Kind::close:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
 
 Painter::Painter(cairo_t* canvas, const Font& font, float scale)
     : canvas_(canvas), font_(font), scale_(scale) {
@@ -206,7 +206,7 @@ void Painter::fill(const Path& path, const Paint& paint) {
     Pattern pattern = pattern_of(paint);
     if (!pattern) return;
     cairo_save(canvas_);
-    append(canvas_, path);
+    trace_path(canvas_, path);
     cairo_set_source(canvas_, pattern.get());
     const float alpha = paint_alpha(paint);
     if (alpha < 1.0f) {
@@ -221,7 +221,7 @@ void Painter::fill(const Path& path, const Paint& paint) {
 void Painter::stroke(const Path& path, Color c, float width) {
     if (path.empty()) return;
     cairo_save(canvas_);
-    append(canvas_, path);
+    trace_path(canvas_, path);
     cairo_set_source_rgba(canvas_, c.r, c.g, c.b, c.a);
     cairo_set_line_width(canvas_, width);
     cairo_set_miter_limit(canvas_, 10.0);

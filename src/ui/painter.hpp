@@ -55,4 +55,7 @@ class Painter {
     float scale_;
 };
 
+// Makes `path` the canvas's current path, as fill and stroke do.
+void trace_path(cairo_t* canvas, const Path& path);
+
 }  // namespace velorin::ui

@@ -127,28 +127,6 @@ void PlayLayers::draw_base(Painter& painter, const Frame& frame, const Character
 
 namespace {
 
-// The path in the canvas, as the painter would fill it.
-void trace(cairo_t* cr, const Path& path) {
-    cairo_new_path(cr);
-    for (const PathCommand& c : path.commands()) {
-        switch (c.kind) {
-            case PathCommand::Kind::move:
-                cairo_move_to(cr, c.to.x, c.to.y);
-                break;
-            case PathCommand::Kind::line:
-                cairo_line_to(cr, c.to.x, c.to.y);
-                break;
-            case PathCommand::Kind::cubic:
-                cairo_curve_to(cr, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.to.x,
-                               c.to.y);
-                break;
-            case PathCommand::Kind::close:
-                cairo_close_path(cr);
-                break;
-        }
-    }
-}
-
 // Lays the placed picture over the canvas inside the current clip.
 void lay(cairo_t* cr, const CanvasImage& image, int x, int y, float strength) {
     cairo_set_source_surface(cr, image.surface(), x, y);
@@ -167,7 +145,7 @@ void PlayLayers::draw_flash(Painter& painter, std::uint32_t lane, const Path& sh
     const Placed& flash = flashes_[lane];
     cairo_t* cr = painter.canvas();
     cairo_save(cr);
-    trace(cr, shape);
+    trace_path(cr, shape);
     cairo_clip(cr);
     lay(cr, flash.image, flash.x, flash.y, strength);
     cairo_restore(cr);
