@@ -16,7 +16,7 @@ fi
 drive() {
   # The pointer off the window: a row under it would take the cursor.
   xdotool mousemove 0 0
-  SDL_AUDIODRIVER=dummy "$build/velorin" --assets assets --save-dir "$work/save" 2>"$work/err" &
+  SDL_AUDIODRIVER=dummy "$build/velorin" --assets "$work/assets" --save-dir "$work/save" 2>"$work/err" &
   game=$!
   wid=""
   for _ in $(seq 100); do
@@ -76,6 +76,28 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# One short song and no character pictures: an unoptimised build renders and
+# draws this quickly too.
+mkdir -p "$work/assets/music"
+cat >"$work/assets/music/short.track" <<'TRACK'
+# Meta
+title Short
+
+# Songs
+## main
+tempo 120
+length 64
+layer Lead
+
+# Layers
+## Lead
+sine 0 0 1
+sine 8 4 1
+sine 16 7 1
+sine 24 12 1
+sine 32 7 1
+sine 40 4 1
+TRACK
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
   fail "$(cat "$work/drive")"
 awk '$1 == "volume" && $2 == 0.95 {found = 1} END {exit !found}' "$work/save/settings.cfg" ||
