@@ -46,6 +46,7 @@ sanitize: deps rtsan
 	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
 
 # The audio callback under RealtimeSanitizer: only the test that drives it is
