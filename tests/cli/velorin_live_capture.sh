@@ -5,6 +5,7 @@
 # AAC track) and "screenshots/velorin-{stamp}.png" of the window's size.
 set -u
 build="$1"
+. "$(dirname "$0")/lib/window_run.sh"
 fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && sed 's/^/  game: /' "$work/err" >&2; exit 1; }
 
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
@@ -12,16 +13,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
 fi
 
 drive() {
-  SDL_AUDIODRIVER=dummy "$build/velorin" --assets "$work/assets" --save-dir "$work/save" 2>"$work/err" &
-  game=$!
-  trap 'kill "$game" 2>/dev/null' EXIT
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Velorin' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "no window"; return 1; }
+  start_game || return 1
   xdotool mousemove 0 0
   sleep 0.5
   xdotool key --delay 0 ctrl+r
@@ -47,29 +39,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# One short song and no character pictures: an unoptimised build renders and
-# draws this quickly too.
-mkdir -p "$work/assets/music"
-cat >"$work/assets/music/short.track" <<'TRACK'
-# Meta
-title Short
-
-# Songs
-## main
-tempo 120
-length 64
-layer Lead
-
-# Layers
-## Lead
-sine 0 0 1
-sine 8 4 1
-sine 16 7 1
-sine 24 12 1
-sine 32 7 1
-sine 40 4 1
-TRACK
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+run_in_display "$0" "$build" ||
   fail "$(cat "$work/drive")"
 clip=$(ls "$work"/save/videos/velorin-*.mp4 2>/dev/null | head -1)
 shot=$(ls "$work"/save/screenshots/velorin-*.png 2>/dev/null | head -1)

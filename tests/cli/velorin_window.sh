@@ -5,6 +5,7 @@
 # holds the new volume. F11 twice flips the saved fullscreen setting twice.
 set -u
 build="$1"
+. "$(dirname "$0")/lib/window_run.sh"
 game=""
 fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && sed 's/^/  game: /' "$work/err" >&2; exit 1; }
 
@@ -16,16 +17,7 @@ fi
 drive() {
   # The pointer off the window: a row under it would take the cursor.
   xdotool mousemove 0 0
-  SDL_AUDIODRIVER=dummy "$build/velorin" --assets "$work/assets" --save-dir "$work/save" 2>"$work/err" &
-  game=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Velorin' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  trap 'kill "$game" 2>/dev/null' EXIT
-  [ -n "$wid" ] || { echo "no window"; return 1; }
+  start_game || return 1
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   press() {
     for k in "$@"; do
@@ -76,29 +68,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# One short song and no character pictures: an unoptimised build renders and
-# draws this quickly too.
-mkdir -p "$work/assets/music"
-cat >"$work/assets/music/short.track" <<'TRACK'
-# Meta
-title Short
-
-# Songs
-## main
-tempo 120
-length 64
-layer Lead
-
-# Layers
-## Lead
-sine 0 0 1
-sine 8 4 1
-sine 16 7 1
-sine 24 12 1
-sine 32 7 1
-sine 40 4 1
-TRACK
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+run_in_display "$0" "$build" ||
   fail "$(cat "$work/drive")"
 awk '$1 == "volume" && $2 == 0.95 {found = 1} END {exit !found}' "$work/save/settings.cfg" ||
   fail "settings: $(cat "$work/save/settings.cfg")"

@@ -1,0 +1,45 @@
+# Sourced by the window tests. `run_in_display BUILD` runs the sourcing script
+# again inside a virtual display (as `SCRIPT BUILD --inside WORK`, which calls
+# its own `drive` there) over a work folder with assets of one short song and
+# no character pictures, so an unoptimised build renders and draws quickly too.
+# `start_game` starts the game on those assets and waits for its window.
+
+run_in_display() {
+  local script=$1 build=$2
+  mkdir -p "$work/assets/music"
+  cat >"$work/assets/music/short.track" <<'TRACK'
+# Meta
+title Short
+
+# Songs
+## main
+tempo 120
+length 64
+layer Lead
+
+# Layers
+## Lead
+sine 0 0 1
+sine 8 4 1
+sine 16 7 1
+sine 24 12 1
+sine 32 7 1
+sine 40 4 1
+TRACK
+  xvfb-run -a -s "-screen 0 1280x800x24" bash "$script" "$build" --inside "$work" >"$work/drive" 2>&1
+}
+
+# Sets `game` (the process) and `wid` (its window); fails after 10 s.
+start_game() {
+  SDL_AUDIODRIVER=dummy "$build/velorin" --assets "$work/assets" --save-dir "$work/save" 2>"$work/err" &
+  game=$!
+  trap 'kill "$game" 2>/dev/null' EXIT
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^Velorin' 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    sleep 0.1
+  done
+  echo "no window"
+  return 1
+}
