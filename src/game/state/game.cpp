@@ -12,8 +12,6 @@
 namespace velorin {
 namespace {
 
-constexpr double notice_seconds = 3.0;
-
 std::vector<Character> or_placeholder(std::vector<Character> characters) {
     if (characters.empty()) characters.push_back(Character::placeholder());
     return characters;
@@ -115,10 +113,6 @@ void Game::update() {
     if (audio_) audio_->update();
 
     play_cues();
-    if (notice_) {
-        notice_age_ += step_seconds;
-        if (notice_age_ >= notice_seconds) notice_.reset();
-    }
     controls_.end_frame();
 }
 
@@ -153,12 +147,6 @@ void Game::step_menu(const Navigation& nav) {
 
 void Game::step_loading(const Navigation& nav) {
     loading_timer_ += static_cast<float>(step_seconds);
-    if (pending_launch_) {
-        const std::size_t index = *pending_launch_;
-        pending_launch_.reset();
-        launch_song(index);
-    }
-    if (screen_ != Screen::Loading) return;
     if (!run_audio_) {
         screen_ = Screen::Play;
     } else {
@@ -193,11 +181,6 @@ void Game::play_cues() {
         for (Cue queued : cues_) audio_->cue(static_cast<std::size_t>(queued));
     }
     cues_.clear();
-}
-
-void Game::set_notice(std::string text) {
-    notice_ = std::move(text);
-    notice_age_ = 0;
 }
 
 void Game::set_window_size(float width, float height) {

@@ -137,9 +137,6 @@ class Game {
     std::size_t last_selected() const { return last_selected_; }
     double running_time() const { return running_time_; }
 
-    const std::optional<std::string>& notice() const { return notice_; }
-    void set_notice(std::string text);
-
     float width() const { return width_; }
     float height() const { return height_; }
     void set_window_size(float width, float height);
@@ -210,14 +207,10 @@ class Game {
     Effects effects_;
     std::optional<Results> results_;
 
-    std::optional<std::size_t> pending_launch_;
     float loading_timer_ = 0;
     float loading_progress_ = 0;
     std::size_t last_selected_ = 0;
     double running_time_ = 0;
-
-    std::optional<std::string> notice_;
-    double notice_age_ = 0;
 
     float width_ = 1280;
     float height_ = 720;

@@ -19,20 +19,20 @@ constexpr std::array<std::string_view, 4> pause_labels{"Resume", "Restart", "Set
 
 constexpr float loading_dim = 0.35f;
 // The panel, its text and the progress trough, around the window's centre.
-constexpr float panel_half_width = 230.0f;
 constexpr float panel_above = 70.0f;
 constexpr float panel_width = 460.0f;
 constexpr float panel_height = 160.0f;
+constexpr float panel_half_width = panel_width / 2;
 constexpr float panel_radius = 12.0f;
 constexpr float panel_outline = 1.4f;
 constexpr Color panel_fill{0.03f, 0.03f, 0.09f, 0.88f};
 constexpr Color panel_edge{0.91f, 0.77f, 0.45f, 0.7f};
 constexpr float loading_text_above = 22.0f;
 constexpr float loading_text_size = 26.0f;
-constexpr float trough_half_width = 160.0f;
 constexpr float trough_below = 8.0f;
 constexpr float trough_width = 320.0f;
 constexpr float trough_height = 6.0f;
+constexpr float trough_half_width = trough_width / 2;
 constexpr float trough_radius = 3.0f;
 constexpr Color trough_colour{0.97f, 0.95f, 0.90f, 0.14f};
 constexpr Color bar_colour{1.0f, 0.93f, 0.72f, 1.0f};
