@@ -242,7 +242,9 @@ std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory
         if (auto drawn = window.draw(app); !drawn) return drawn;
         window.set_title(app.title());
         const auto worked = Clock::now();
-        if (logging) log.add(worked - start, window.drawing(), start - last_start);
+        if (logging)
+            log.add(worked - start, window.drawing(), start - last_start,
+                    app.game().screen() == Screen::Play);
         last_start = start;
 
         // Sleep out what is left of the frame; a late frame is not caught up.
