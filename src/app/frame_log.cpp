@@ -46,8 +46,7 @@ std::string FrameLog::summary() const {
         "ms, late {}{}",
         work_.size(), playing_frames_, percentile(work_, 0.5), percentile(work_, 0.99),
         over_.size(), over_playing, percentile(draw_, 0.5), percentile(draw_, 0.99),
-        percentile(period_, 0.5), percentile(period_, 0.99), over(period_, budget_ms + 1.0),
-        named);
+        percentile(period_, 0.5), percentile(period_, 0.99), over(period_, budget_ms + 1.0), named);
 }
 
 }  // namespace velorin

@@ -5,7 +5,8 @@
 // glow and hit flash at full strength, and the character's half of the
 // heads-up display. They are drawn once into pictures of their own and
 // copied into every frame, which is several times cheaper than drawing their
-// gradients again. Used by the thread that draws.
+// gradients again; the notes' gradient strips are kept here too. Used by the
+// thread that draws.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ui/image.hpp"
 #include "ui/painter.hpp"
 #include "ui/path.hpp"
+#include "ui/view/note_strips.hpp"
 
 namespace velorin::ui {
 
@@ -42,6 +44,9 @@ class PlayLayers {
 
     // The character's half of the heads-up display.
     void draw_hud_frame(Painter& painter) const;
+
+    // The gradient strips the falling notes are filled from.
+    NoteStrips& note_strips() { return note_strips_; }
 
   private:
     struct Key {
@@ -69,6 +74,7 @@ class PlayLayers {
     std::array<Placed, 4> glows_;
     std::array<Placed, 4> flashes_;
     Placed hud_;
+    NoteStrips note_strips_;
 };
 
 }  // namespace velorin::ui

@@ -1,10 +1,13 @@
 #include "ui/view/play_view.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "ui/decorations.hpp"
 #include "ui/view/grade_look.hpp"
+#include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/play_layers.hpp"
 #include "ui/view/track_body.hpp"
@@ -21,6 +24,7 @@ constexpr float missed_opacity = 0.35f;
 constexpr float max_fall = 1.3f;
 constexpr float note_outline = 1.4f;
 constexpr float note_outline_alpha = 0.85f;
+constexpr int spark_opacity_steps = 32;
 
 constexpr Color track_far{0.04f, 0.04f, 0.14f, 0.15f};
 constexpr Color track_near{0.06f, 0.04f, 0.18f, 0.72f};
@@ -52,7 +56,7 @@ LinearGradient vertical(float x, float y0, float y1, Color start, Color end) {
 
 // The notes of a lanes run, last to first so that earlier notes lie on top.
 void draw_notes(Painter& painter, const TrackGeometry& track, const Theme& theme, const Play& play,
-                float song_time, float approach) {
+                float song_time, float approach, NoteStrips& strips) {
     const float s = painter.scale();
     const auto& notes = play.notes();
     const auto& grades = play.grades();
@@ -72,24 +76,29 @@ void draw_notes(Painter& painter, const TrackGeometry& track, const Theme& theme
         const float fade = *shown;
         const float z = std::min(fade, 1.0f);
         const Quad quad = track.note_quad(static_cast<int>(it->lane), f);
-        const Path shape = polygon(quad);
-        painter.fill(shape, LinearGradient{.from = quad[0],
-                                           .to = quad[3],
-                                           .start = with_alpha(theme.note_glow, z),
-                                           .end = with_alpha(theme.note_fill, z)});
-        painter.stroke(shape,
+        strips.fill(painter, quad, theme.note_glow, theme.note_fill, z);
+        painter.stroke(polygon(quad),
                        with_alpha(theme.note_glow, std::min(fade * note_outline_alpha, 1.0f)),
                        note_outline * s);
     }
 }
 
+// Sparks of nearly the same opacity share one fill: a fill costs far more
+// than the few pixels of a spark, and a burst holds dozens of them.
 void draw_sparks(Painter& painter, const TrackGeometry& track, const Theme& theme,
                  const Effects& effects) {
     const float s = painter.scale();
+    std::array<Path, spark_opacity_steps + 1> by_opacity;
     for (const Spark& spark : effects.sparks) {
-        const float t = 1.0f - spark.age / spark.life;
-        painter.fill(Path().circle(spark_centre(track, spark), spark_radius(spark, s)),
-                     with_alpha(theme.spark, std::clamp(t, 0.0f, 1.0f)));
+        const float t = std::clamp(1.0f - spark.age / spark.life, 0.0f, 1.0f);
+        const auto step = static_cast<std::size_t>(std::lround(t * spark_opacity_steps));
+        if (step == 0) continue;
+        by_opacity[step].circle(spark_centre(track, spark), spark_radius(spark, s));
+    }
+    for (std::size_t step = 1; step < by_opacity.size(); ++step) {
+        if (by_opacity[step].empty()) continue;
+        painter.fill(by_opacity[step],
+                     with_alpha(theme.spark, static_cast<float>(step) / spark_opacity_steps));
     }
 }
 
@@ -294,7 +303,9 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
         draw_strike_line(painter, frame, layout, theme, effects);
         return;
     }
-    draw_notes(painter, track, theme, *session->lanes(), game.song_time(), game.config().fall_time);
+    NoteStrips own_strips;
+    draw_notes(painter, track, theme, *session->lanes(), game.song_time(), game.config().fall_time,
+               layers ? layers->note_strips() : own_strips);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);
     draw_lane_flashes(painter, track, effects, layers);
