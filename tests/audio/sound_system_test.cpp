@@ -1,6 +1,6 @@
 // The output side without a device: buffer sizes, the tee's master gain,
 // the capture queue and its overflow, rate conversion of added sources, the
-// sink's controls, and the absent system.
+// sink's controls and the sinks built ahead, and the absent system.
 #include "audio/system/sound_system.hpp"
 
 #include <gtest/gtest.h>
@@ -198,6 +198,31 @@ TEST(Sink, PauseHoldsSpeedRaisesPitchStopSilences) {
     out = render(*system, 4800);
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
     system->collect();
+}
+
+// Sinks are built ahead, one at a time: each handle taken, with or without
+// one prepared, steers its own sink, and an absent system prepares nothing.
+TEST(Sink, SinksBuiltAheadAnswerTheirOwnHandles) {
+    auto system = SoundSystem::offline(512);
+    system->prepare_sink();
+    system->prepare_sink();  // one is being built already
+    auto first = system->create_sink();
+    auto second = system->create_sink();
+    auto third = system->create_sink();
+    ASSERT_TRUE(first && second && third);
+    ASSERT_TRUE(second->append(std::make_unique<Sine>(500.0f, 2)));
+    std::vector<float> out = render(*system, 24000);
+    EXPECT_NEAR(frequency_of(out, 2400, 24000, 48000.0), 500.0, 0.5);
+    second->stop();
+    ASSERT_TRUE(third->append(std::make_unique<Sine>(1000.0f, 2)));
+    ASSERT_TRUE(first->append(std::make_unique<Steady>(44100, 2, 0.0f, 48000)));
+    out = render(*system, 24000);
+    EXPECT_NEAR(frequency_of(out, 2400, 24000, 48000.0), 1000.0, 1.0);
+    system->collect();
+
+    auto absent = SoundSystem::absent();
+    absent->prepare_sink();
+    EXPECT_FALSE(absent->create_sink().has_value());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ SongPlayer::~SongPlayer() {
 }
 
 SongRender SongPlayer::prepare_at(std::shared_ptr<const SongProgram> program, float start_beat) {
+    system_.prepare_sink();  // ready when the song starts
     SongRenderRequest request = request_for(program->entry, std::nullopt);
     return SongRender::start(std::move(program), std::move(request), start_beat);
 }

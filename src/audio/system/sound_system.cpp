@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 #include "audio/system/resampler.hpp"
 
@@ -103,10 +104,21 @@ void SoundSystem::play(std::unique_ptr<Source> source) {
     mixer_.add(std::move(converted));
 }
 
+void SoundSystem::prepare_sink() {
+    if (!present() || spare_.valid()) return;
+    try {
+        spare_ =
+            std::async(std::launch::async, [spent = &mixer_.spent()] { return Sink::make(spent); });
+    } catch (const std::system_error&) {
+        // No thread for it: the next sink is built when it is asked for.
+    }
+}
+
 std::optional<SinkHandle> SoundSystem::create_sink() {
     collect();
     if (!present()) return std::nullopt;
-    auto [sink, handle] = Sink::make(&mixer_.spent());
+    auto [sink, handle] = spare_.valid() ? spare_.get() : Sink::make(&mixer_.spent());
+    prepare_sink();  // for the song a jump or the next run will start
     if (!sink->valid()) return std::nullopt;
     if (!mixer_.add(std::move(sink))) return std::nullopt;
     return handle;

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/mixer/realtime.hpp"
 #include "audio/mixer/source.hpp"
@@ -65,8 +67,14 @@ class SoundSystem {
     // Converts the source to 48000 Hz stereo and adds it to the mixer, where it
     // plays to its end. Dropped by an absent system.
     void play(std::unique_ptr<Source> source);
-    // A sink connected to the mixer; none from an absent system.
+    // A sink connected to the mixer; none from an absent system. Building a
+    // sink takes milliseconds (its rate converters are made and primed), so
+    // the next one is built ahead on a thread of its own: a song that starts
+    // or jumps takes a sink at once instead of holding up the game's frame.
     std::optional<SinkHandle> create_sink();
+    // Starts building the next sink ahead, when none is being built (called
+    // while a song is prepared); nothing for an absent system.
+    void prepare_sink();
 
     float master_volume() const { return present() ? tee_.master_volume() : 1.0f; }
     void set_master_volume(float volume) { tee_.set_master_volume(volume); }
@@ -101,6 +109,8 @@ class SoundSystem {
     std::uint32_t buffer_frames_ = 0;
     std::chrono::nanoseconds latency_{0};
     std::atomic<std::uint64_t> stream_errors_{0};
+    // The sink built ahead; destroyed first, waiting for its build to end.
+    std::future<std::pair<std::unique_ptr<Sink>, SinkHandle>> spare_;
 };
 
 // The buffer size asked of the device for a request of `frames`.

@@ -101,7 +101,8 @@ void PlayLayers::build(const Key& key) {
         flashes_[lane] = {layer.finish(), left, top};
     }
     {
-        const Character character{.name = key.name, .layout = key.layout, .theme = key.theme};
+        const Character character{
+            .id = {}, .name = key.name, .folder = {}, .layout = key.layout, .theme = key.theme};
         Layer layer(0, 0, width, static_cast<int>(std::ceil(hud_frame_height * frame.scale)), font_,
                     frame.scale);
         ui::draw_hud_frame(layer.painter(), frame, *key.art, character);
