@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/font.hpp"
+#include "font_fixture.hpp"
 #include "ui/paint.hpp"
 #include "ui/painter.hpp"
 
@@ -111,20 +111,7 @@ int one_pixel_step(const Case& c) {
     return static_cast<int>(std::ceil(255.0f * step / height));
 }
 
-class NoteStripsTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        auto loaded = load_font();
-        ASSERT_TRUE(loaded) << loaded.error();
-        font_ = new Font(std::move(*loaded));
-    }
-    static void TearDownTestSuite() {
-        delete font_;
-        font_ = nullptr;
-    }
-    static const Font& font() { return *font_; }
-    static inline Font* font_ = nullptr;
-};
+class NoteStripsTest : public FontTest {};
 
 TEST_F(NoteStripsTest, NotesLookAsFilledWithTheirGradient) {
     // One set of strips for every case in turn, as the frames of a run use it.

@@ -10,9 +10,9 @@
 #include <numbers>
 
 #include "character/character.hpp"
+#include "font_fixture.hpp"
 #include "ui/art.hpp"
 #include "ui/decorations.hpp"
-#include "ui/font.hpp"
 #include "ui/frame.hpp"
 #include "ui/painter.hpp"
 #include "ui/shot/headless.hpp"
@@ -71,20 +71,7 @@ class Canvas {
     Painter painter_;
 };
 
-class Pictures : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        auto loaded = load_font();
-        ASSERT_TRUE(loaded) << loaded.error();
-        font_ = new Font(std::move(*loaded));
-    }
-    static void TearDownTestSuite() {
-        delete font_;
-        font_ = nullptr;
-    }
-    static const Font& font() { return *font_; }
-    static inline Font* font_ = nullptr;
-};
+class Pictures : public FontTest {};
 
 TEST_F(Pictures, TextWidthIsZeroForNoTextAndGrowsWithSpacingBetweenLetters) {
     Canvas canvas(16, 16, font(), 1.0f);
