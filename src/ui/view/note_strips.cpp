@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/paint.hpp"
 
@@ -34,11 +35,15 @@ Box box_of(const Quad& quad) {
 
 }  // namespace
 
-const CanvasImage& NoteStrips::strip(int height) {
+const CanvasImage* NoteStrips::strip(int height) {
     if (strips_.size() <= static_cast<std::size_t>(height)) strips_.resize(height + 1);
     CanvasImage& made = strips_[height];
-    if (made) return made;
-    made = CanvasImage(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height));
+    if (made) return &made;
+    CanvasImage image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height));
+    // Without memory for it the note takes the gradient itself: a surface in
+    // error would put the whole canvas in error.
+    if (cairo_surface_status(image.surface()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    made = std::move(image);
     cairo_t* cr = cairo_create(made.surface());
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, height);
     cairo_pattern_add_color_stop_rgba(gradient, 0, top_.r, top_.g, top_.b, top_.a);
@@ -49,7 +54,7 @@ const CanvasImage& NoteStrips::strip(int height) {
     cairo_pattern_destroy(gradient);
     cairo_destroy(cr);
     cairo_surface_flush(made.surface());
-    return made;
+    return &made;
 }
 
 void NoteStrips::fill(Painter& painter, const Quad& quad, Color top, Color bottom, float opacity) {
@@ -57,27 +62,29 @@ void NoteStrips::fill(Painter& painter, const Quad& quad, Color top, Color botto
     if (!(box.bottom > box.top) || !(box.right > box.left)) return;
     const float span = std::round(box.bottom - box.top);
     const float across = std::ceil(box.right - box.left) + 2.0f;
-    // A fading note, or one beyond the strips' size, takes the gradient itself.
-    if (opacity < 1.0f || !(span <= max_height) || !(across <= 4.0f * max_height)) {
+    const auto gradient_fill = [&] {
         painter.fill(polygon(quad), LinearGradient{.from = {box.left, box.top},
                                                    .to = {box.left, box.bottom},
                                                    .start = with_alpha(top, opacity),
                                                    .end = with_alpha(bottom, opacity)});
-        return;
-    }
+    };
+    // A fading note, or one beyond the strips' size, takes the gradient itself.
+    if (opacity < 1.0f || !(span <= max_height) || !(across <= 4.0f * max_height))
+        return gradient_fill();
     if (top != top_ || bottom != bottom_ || across > static_cast<float>(width_)) {
         strips_.clear();
         top_ = top;
         bottom_ = bottom;
         width_ = std::max(width_, (static_cast<int>(across) / width_step + 1) * width_step);
     }
-    const CanvasImage& image = strip(std::max(static_cast<int>(span), 1));
+    const CanvasImage* image = strip(std::max(static_cast<int>(span), 1));
+    if (!image) return gradient_fill();
     cairo_t* cr = painter.canvas();
     cairo_save(cr);
     trace_path(cr, polygon(quad));
     // At whole pixels the strip is copied, not resampled; the rows the note's
     // edges touch beyond it take its first and last row.
-    cairo_set_source_surface(cr, image.surface(), std::floor(box.left) - 1.0, std::round(box.top));
+    cairo_set_source_surface(cr, image->surface(), std::floor(box.left) - 1.0, std::round(box.top));
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_fill(cr);
     cairo_restore(cr);

@@ -25,7 +25,9 @@ class NoteStrips {
     void fill(Painter& painter, const Quad& quad, Color top, Color bottom, float opacity);
 
   private:
-    const CanvasImage& strip(int height);
+    // The strip of the height, drawn when first asked for; none without
+    // memory for it.
+    const CanvasImage* strip(int height);
 
     Color top_{};
     Color bottom_{};
