@@ -76,7 +76,10 @@ void App::key(Key key, bool pressed, bool repeat) {
     if (capture_) {
         const auto code = key == Key::Unknown ? std::nullopt : std::optional(key);
         const auto taken = capture_->process_event({code, pressed, repeat});
-        if (taken != capture::KeyOutcome::NotTaken || capture_->control_held().any) return;
+        // Presses under Control belong to the capture's shortcuts; releases
+        // always reach the game, or a key held before Control stays down.
+        if (taken != capture::KeyOutcome::NotTaken || (pressed && capture_->control_held().any))
+            return;
     }
     if (key == Key::F11 && pressed && !repeat) game_->toggle_fullscreen();
     game_->handle_key(key, pressed);
