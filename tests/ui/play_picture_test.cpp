@@ -68,14 +68,15 @@ void expect_background_corners(const Canvas& canvas) {
 
 class PlayPicture : public ::testing::Test {
   protected:
-    // A game over the fixture song without characters (the placeholder,
-    // which has no pictures) and without audio.
-    std::unique_ptr<Game> game(SongMode mode, float width, float height) {
+    // A game over the fixture song without audio, and without characters
+    // unless given (the placeholder, which has no pictures).
+    std::unique_ptr<Game> game(SongMode mode, float width, float height,
+                               std::vector<Character> characters = {}) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
         EXPECT_TRUE(song.has_value()) << song.error();
         std::vector<songs::Song> list;
         if (song) list.push_back(std::move(*song));
-        auto made = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
+        auto made = std::make_unique<Game>(Config::builtin(), std::move(characters),
                                            std::move(list), std::nullopt);
         made->set_window_size(width, height);
         made->set_all_modes(mode);
@@ -308,6 +309,38 @@ TEST_F(PlayPicture, KeptLayersDrawTheSamePicture) {
                 << (mode == SongMode::Piano ? "piano " : "lanes ") << w << "x" << h;
         }
     }
+}
+
+// A layout may spread the track far beyond the window: the kept glows and
+// flashes then keep to the window, and a held lane's glow leaves the rest of
+// the picture drawn.
+TEST_F(PlayPicture, ATrackFarBeyondTheWindowStillDrawsThePicture) {
+    Character wide = Character::placeholder();
+    wide.layout.bottom_left.x = -5000.0f;
+    wide.layout.bottom_right.x = 5000.0f;
+    wide.layout.strike_y = 0.4f;
+    wide.layout.bottom_left.y = wide.layout.bottom_right.y = 0.42f;
+    auto g = game(SongMode::Lanes, 1280, 720, {wide});
+    play_until(*g, 6.0f);
+    g->set_autopilot(false);
+    g->handle_key(Key::KeyD, true);
+    g->update();
+    ASSERT_TRUE(g->effects().held[0]);
+    auto loaded = Renderer::load(g->characters());
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    Canvas kept;
+    loaded->draw(kept, *g);
+    Canvas fresh(kept.width(), kept.height());
+    cairo_t* cr = cairo_create(fresh.surface());
+    const Frame frame = picture_frame(loaded->art(), *g);
+    {
+        Painter painter(cr, loaded->font(), frame.scale);
+        painter.clear(palette::clear);
+        draw_play(painter, frame, loaded->art().at(0), *g);
+    }
+    cairo_destroy(cr);
+    save(kept, "play_wide_track.png");
+    EXPECT_LE(largest_difference(kept, fresh), 2);
 }
 
 // Every screen is drawn at the game's window size, and the stage is fitted

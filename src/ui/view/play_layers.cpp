@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/decorations.hpp"
 #include "ui/view/piano_view.hpp"
@@ -34,7 +35,10 @@ class Layer {
     Layer& operator=(const Layer&) = delete;
 
     Painter& painter() { return painter_; }
+    // The picture; none when Cairo could not make it (it would put every
+    // frame it is laid on in error).
     CanvasImage finish() {
+        if (cairo_surface_status(image_.surface()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_flush(image_.surface());
         return image_;
     }
@@ -44,6 +48,23 @@ class Layer {
     cairo_t* cr_;
     Painter painter_;
 };
+
+// Whole pixels of the window around a box, with a pixel of margin for
+// antialiased edges; none when nothing of it lies inside the window (a layout
+// may place the track far beyond it).
+struct PixelBox {
+    int left, top, width, height;
+};
+
+std::optional<PixelBox> window_box(float x0, float y0, float x1, float y1, int width, int height) {
+    const float left = std::max(std::floor(x0) - 1.0f, 0.0f);
+    const float top = std::max(std::floor(y0) - 1.0f, 0.0f);
+    const float right = std::min(std::ceil(x1) + 1.0f, static_cast<float>(width));
+    const float bottom = std::min(std::ceil(y1) + 1.0f, static_cast<float>(height));
+    if (!(right > left && bottom > top)) return std::nullopt;  // also for NaN
+    return PixelBox{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
+}
 
 }  // namespace
 
@@ -75,13 +96,14 @@ void PlayLayers::build(const Key& key) {
             y0 = std::min(y0, p.y);
             y1 = std::max(y1, p.y);
         }
-        // A pixel of margin for the antialiased edges.
-        const int left = static_cast<int>(std::floor(x0)) - 1;
-        const int top = static_cast<int>(std::floor(y0)) - 1;
-        Layer layer(left, top, static_cast<int>(std::ceil(x1)) + 1 - left,
-                    static_cast<int>(std::ceil(y1)) + 1 - top, font_, frame.scale);
+        const auto box = window_box(x0, y0, x1, y1, width, height);
+        if (!box) {
+            glows_[lane] = {};
+            continue;
+        }
+        Layer layer(box->left, box->top, box->width, box->height, font_, frame.scale);
         layer.painter().fill(polygon(quarter), lane_glow_paint(track, key.theme, 1.0f));
-        glows_[lane] = {layer.finish(), left, top};
+        glows_[lane] = {layer.finish(), box->left, box->top};
     }
     const float radius = flash_radius * track.lane_width();
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
@@ -91,14 +113,18 @@ void PlayLayers::build(const Key& key) {
         }
         // Outside its radius the flash's paint is transparent.
         const Point centre = track.lane_hit_point(lane);
-        const int left = static_cast<int>(std::floor(centre.x - radius)) - 1;
-        const int top = static_cast<int>(std::floor(centre.y - radius)) - 1;
-        const int side = static_cast<int>(std::ceil(2.0f * radius)) + 3;
-        Layer layer(left, top, side, side, font_, frame.scale);
-        layer.painter().fill(Path().rect(static_cast<float>(left), static_cast<float>(top),
-                                         static_cast<float>(side), static_cast<float>(side)),
-                             flash_paint(track, lane, 1.0f));
-        flashes_[lane] = {layer.finish(), left, top};
+        const auto box = window_box(centre.x - radius, centre.y - radius, centre.x + radius,
+                                    centre.y + radius, width, height);
+        if (!box) {
+            flashes_[lane] = {};
+            continue;
+        }
+        Layer layer(box->left, box->top, box->width, box->height, font_, frame.scale);
+        layer.painter().fill(
+            Path().rect(static_cast<float>(box->left), static_cast<float>(box->top),
+                        static_cast<float>(box->width), static_cast<float>(box->height)),
+            flash_paint(track, lane, 1.0f));
+        flashes_[lane] = {layer.finish(), box->left, box->top};
     }
     {
         const Character character{
