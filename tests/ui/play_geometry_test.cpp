@@ -127,7 +127,9 @@ TEST(NoteFade, FadesInFallsOnWhenMissedAndVanishesWhenHit) {
          }) {
         const auto fade = note_fade(row.f, row.grade);
         ASSERT_EQ(fade.has_value(), row.fade.has_value()) << row.what;
-        if (fade) EXPECT_NEAR(*fade, *row.fade, 1e-5f) << row.what;
+        if (fade) {
+            EXPECT_NEAR(*fade, *row.fade, 1e-5f) << row.what;
+        }
     }
 }
 

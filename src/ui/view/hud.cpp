@@ -2,10 +2,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "ui/decorations.hpp"
+#include "ui/screens/screen_texts.hpp"
+#include "ui/screens/text_fit.hpp"
 #include "ui/view/combo_pulse.hpp"
 #include "ui/view/play_view.hpp"
 #include "ui/view/track_geometry.hpp"
@@ -49,15 +50,6 @@ constexpr Color bar_right{0.71f, 0.60f, 1.0f, 1.0f};
 constexpr Color bar_rim{0.91f, 0.77f, 0.45f, 0.85f};
 constexpr Color score_label{0.91f, 0.77f, 0.45f, 0.85f};
 constexpr Color cream{0.97f, 0.95f, 0.90f, 1.0f};
-
-// ASCII letters raised; other bytes (UTF-8 included) kept as they are.
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 void draw_name(Painter& painter, std::string_view name, float s) {
     const std::string shown = upper(name);
@@ -114,7 +106,7 @@ void draw_hud_state(Painter& painter, const Frame& frame, const Game& game) {
 
     const float xr = frame.width - right_margin * s;
     painter.text_spaced({xr, score_y * s}, score_size * s, score_spacing * s, Align::right, cream,
-                        fmt::format("{:08}", session ? session->score() : 0u));
+                        score_digits(session ? session->score() : 0u));
     if (!session) return;
     painter.gold_text({xr - laurel_offset * s, laurel_y * s}, laurel_size * s, 0.0f, Align::centre,
                       rank_name(session->rank()));
@@ -126,11 +118,6 @@ void draw_hud_state(Painter& painter, const Frame& frame, const Game& game) {
         session->is_piano() ? piano_combo_y * s : track.strike_y() + combo_below_strike * s;
     painter.text_spaced({xr, y}, combo_size * s * (1.0f + combo_swell * combo_pulse(game)),
                         combo_spacing * s, Align::right, cream, fmt::format("{} COMBO", combo));
-}
-
-void draw_hud(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
-    draw_hud_frame(painter, frame, art, game.character());
-    draw_hud_state(painter, frame, game);
 }
 
 }  // namespace velorin::ui

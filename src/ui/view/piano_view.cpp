@@ -166,12 +166,6 @@ void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool presse
     painter.stroke(shape, key_outline, key_outline_width * painter.scale());
 }
 
-void draw(Painter& painter, const Frame& frame, const Layout& layout, const PianoPlay& piano,
-          float song_time, float approach) {
-    draw_columns(painter, TrackGeometry(frame, layout));
-    draw_over_columns(painter, frame, layout, piano, song_time, approach);
-}
-
 void draw_columns(Painter& painter, const TrackGeometry& track) {
     columns(painter, track);
 }

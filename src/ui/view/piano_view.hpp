@@ -38,13 +38,10 @@ Rect key_rect(const Rect& keyboard, std::uint32_t key);
 // Its column is the key's, less 12 % of the key's width on each side.
 Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float head);
 
-// The whole piano view at song time `song_time`; `approach` is the seconds a
-// note takes from the far line to the strike line.
-void draw(Painter& painter, const Frame& frame, const Layout& layout, const PianoPlay& piano,
-          float song_time, float approach);
-
-// Its two halves: the track's body with the key column lines, which do not
-// change during a run, and everything over them (notes, keyboard, popup).
+// The piano view at song time `song_time` in two halves: the track's body with
+// the key column lines, which do not change during a run, and everything over
+// them (notes, keyboard, popup); `approach` is the seconds a note takes from
+// the far line to the strike line.
 void draw_columns(Painter& painter, const TrackGeometry& track);
 void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
                        const PianoPlay& piano, float song_time, float approach);

@@ -216,19 +216,6 @@ RadialGradient flash_paint(const TrackGeometry& track, std::uint32_t lane, float
             .end = with_alpha(white, 0.0f)};
 }
 
-void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout, const Theme& theme,
-                     const Effects& effects) {
-    const TrackGeometry track(frame, layout);
-    fill_track_body(painter, track);
-    for (std::uint32_t lane = 0; lane < 4; ++lane) {
-        const float g = lane_glow(effects, lane);
-        if (!(g > 0.0f)) continue;
-        painter.fill(polygon(lane_quarter(track, lane)),
-                     lane_glow_paint(track, theme, glow_strength(g)));
-    }
-    draw_track_lines(painter, track, theme);
-}
-
 void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout,
                       const Theme& theme, const Effects& effects) {
     const float s = frame.scale;

@@ -25,22 +25,15 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
 void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
                PlayLayers* layers);
 
-// The track's dark body, the glow of lanes flashing or held, its edges and
-// lane dividers.
-void draw_track_body(Painter& painter, const Frame& frame, const Layout& layout, const Theme& theme,
-                     const Effects& effects);
-
 // The glowing strike line, brighter while a lane flashes, with the outline of
 // a note resting on it in each lane.
 void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout,
                       const Theme& theme, const Effects& effects);
 
-// Title banner, portrait, name, health, score, rank and combo of the current
-// character and run.
-void draw_hud(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game);
-// Its two halves: what only the character decides (banner, portrait, name,
-// the score label, the laurel), all within the top 180 reference pixels, and
-// what the run decides (health, score, rank, combo). No piece of one half
+// The heads-up display of the current character and run, in two halves:
+// what only the character decides (title banner, portrait, name, the score
+// label, the laurel), all within the top 180 reference pixels, and what the
+// run decides (health, score, rank, combo). No piece of one half
 // overlaps a piece of the other that comes earlier in the whole.
 inline constexpr float hud_frame_height = 180.0f;
 void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
