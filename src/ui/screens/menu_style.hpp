@@ -8,17 +8,19 @@
 #include "game/menu/rows.hpp"
 #include "game/state/game.hpp"
 #include "ui/frame.hpp"
+#include "ui/paint.hpp"
 #include "ui/painter.hpp"
 
 namespace velorin::ui {
 
+// The menus' roles for the shared palette.
 namespace menu_colour {
-inline constexpr Color selected{1.0f, 0.93f, 0.72f, 1.0f};  // the row under the cursor
-inline constexpr Color label{0.97f, 0.95f, 0.90f, 0.72f};   // the other rows
-inline constexpr Color hint{0.97f, 0.95f, 0.90f, 0.70f};
+inline constexpr Color selected = palette::gold_light;  // the row under the cursor
+inline constexpr Color label = palette::cream_label;    // the other rows
+inline constexpr Color hint = palette::cream_hint;
 inline constexpr Color note{0.97f, 0.95f, 0.90f, 0.80f};  // notices, the loading caption
-inline constexpr Color subtitle{0.91f, 0.77f, 0.45f, 0.90f};
-inline constexpr Color dark_gold{0.91f, 0.77f, 0.45f, 1.0f};  // laurels, slider, toggle
+inline constexpr Color subtitle = palette::subtitle;
+inline constexpr Color dark_gold = palette::gold_dark;  // laurels, slider, toggle
 }  // namespace menu_colour
 
 // Sizes in reference pixels of the 1280 x 720 screen, times the frame's scale.

@@ -24,7 +24,7 @@ void draw_title(Painter& painter, const Frame& frame, const CharacterArt& art, c
     const float s = frame.scale;
     draw_background(painter, frame, art);
     draw_dim(painter, frame, title_dim);
-    draw_title_banner_within(painter, frame, 0.0f, frame.width, banner_y * s, banner_size * s);
+    draw_title_banner(painter, frame, banner_y * s, banner_size * s);
     painter.text({frame.width / 2, subtitle_y * s}, subtitle_size * s, Align::centre,
                  menu_colour::subtitle, "A PIANO RHYTHM GAME");
     draw_labelled_rows(painter, game, title_labels);
