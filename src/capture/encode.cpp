@@ -83,8 +83,9 @@ std::expected<void, std::string> ClipEncoder::encode_audio_blocks() {
 
 std::expected<void, std::string> ClipEncoder::write_audio_frames() {
     if (!muxer_) return {};
+    // Every AAC frame can be started from: the sound track has no sync table.
     for (const auto& frame : unwritten_audio_) {
-        if (auto written = muxer_->write(audio_track, frame, audio_.frame_length(), true);
+        if (auto written = muxer_->write(audio_track, frame, audio_.frame_length(), false);
             !written) {
             return written;
         }

@@ -133,7 +133,7 @@ void Capture::after_frame(const ui::TextureView& picture) {
                 even(picture.height) == recording_->height() &&
                 picture.width >= min_recorded_side && picture.height >= min_recorded_side) {
                 if (auto framed = recording_->frame(picture, frame_counter_); !framed) {
-                    // The file stays as the encoder left it.
+                    // Dropping the recording discards its unfinished clip.
                     recording_.reset();
                     state_ = RecordState::Idle;
                     pend(Report{RecordingFailed{std::move(framed.error())}});

@@ -44,20 +44,15 @@ std::expected<SavedVideo, std::string> FinishJob::run() && {
     }
     pictures_.clear();
     if (pictures_sent_ == 0) {
-        // Dropping the recorder discards the unfinished clip.
+        // Dropping the recorder discards the unfinished clip (never written
+        // under its final name).
         Recorder abandoned = std::move(recorder_);
         (void)abandoned;
-        std::error_code ignored;
-        fs::remove(path_, ignored);
         return std::unexpected(std::string(no_frame_message));
     }
+    // A finished clip holds at least one picture: the encoder fails one without.
     auto summary = recorder_.finish(end_tick_);
     if (!summary) return std::unexpected(std::move(summary.error()));
-    if (summary->video_samples == 0) {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-        return std::unexpected(std::string(no_frame_message));
-    }
     const std::uint64_t periods = summary->frame_periods;
     const std::uint64_t written = summary->video_samples;
     return SavedVideo{path_, periods > written ? periods - written : 0};
