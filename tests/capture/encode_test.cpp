@@ -29,7 +29,7 @@ class EncodeTest : public ::testing::Test {
     ClipEncoder encoder(const Format& format = small_format()) {
         auto created = ClipEncoder::create(path_, format);
         EXPECT_TRUE(created) << created.error();
-        return std::move(*created);
+        return std::move(created).value();  // throws, and fails the test, on an error
     }
 
     velorin::testing::TempDir temp_;

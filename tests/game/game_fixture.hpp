@@ -42,7 +42,7 @@ class GameTest : public ::testing::Test {
     songs::Song song(const std::string& name, const std::string& text = short_song) {
         auto read = songs::read_song(put("music" / fs::path(name), text), std::nullopt);
         EXPECT_TRUE(read.has_value()) << read.error();
-        return *read;
+        return read.value();  // throws, and fails the test, on an error
     }
 
     // A game with `count` copies of the short song and, when `saving`, a save
