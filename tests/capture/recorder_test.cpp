@@ -37,7 +37,7 @@ class RecorderTest : public ::testing::Test {
     Recorder start(const Format& format = small_format()) {
         auto recorder = Recorder::start(path_, format);
         EXPECT_TRUE(recorder) << recorder.error();
-        return std::move(*recorder);
+        return std::move(recorder).value();  // throws, and fails the test, on an error
     }
 
     velorin::testing::TempDir temp_;
