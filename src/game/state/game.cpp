@@ -39,11 +39,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
     character_ = find(characters_, settings_.character);
     if (save_dir_) scores_ = save_dir_->load_scores();
     if (open_audio) audio_ = open_audio(settings_.volume);
-    for (songs::Song& song : songs) {
-        modes_.push_back(song.mode());
-        sources_.push_back(songs::SongSource::Assets);
-        songs_.push_back(std::move(song));
-    }
+    for (songs::Song& song : songs) push_listing({std::move(song), songs::SongSource::Assets, {}});
     instruments_ = load_instruments();
 }
 

@@ -113,9 +113,7 @@ void Game::back() {
     switch (screen_) {
         case Screen::Characters:
             cue(Cue::Back);
-            end_run();
-            results_.reset();
-            show(Screen::Title, title_rows, 0);
+            open_title();
             break;
         case Screen::Songs:
             cue(Cue::Back);
