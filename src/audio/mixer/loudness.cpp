@@ -17,10 +17,9 @@ float loudness(float v) {
 }
 
 float soft_clip_bend(float x) {
-    constexpr float knee = 0.8f;
     constexpr float room = 0.19999999f;
     const float magnitude = std::fabs(x);
-    return std::copysign(knee + room * std::tanh((magnitude - knee) / room), x);
+    return std::copysign(soft_clip_knee + room * std::tanh((magnitude - soft_clip_knee) / room), x);
 }
 
 }  // namespace velorin

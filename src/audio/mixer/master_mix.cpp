@@ -22,6 +22,11 @@ float smooth(float value, float target) {
     return std::abs(target - next) < settle ? target : next;
 }
 
+// The one-pole low-pass step for a cutoff in Hz at the song mix's rate.
+float coefficient_for(float cutoff) {
+    return 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+}
+
 bool layer_ended(const MixerLayer& layer) {
     const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
     if (layer.loops && layer.loop_start + 1 < length) return false;
@@ -70,8 +75,7 @@ std::unique_ptr<MixState> make_mix_state(MixSetup setup) {
         slot.filtered = controls.cutoff > 0.0f;
         // A filter starts where its cutoff stands, not closed.
         slot.target_cutoff = std::max(controls.cutoff, 0.0f);
-        slot.target_coefficient =
-            1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * slot.target_cutoff / 44100.0f);
+        slot.target_coefficient = coefficient_for(slot.target_cutoff);
         slot.coefficient = slot.target_coefficient;
     }
     if (state->shared) state->shared->set_position(state->frame);
@@ -160,8 +164,7 @@ void MasterMix::prepare_layer(MixerLayer& layer, LayerSlot& slot, std::size_t in
     const float cutoff = shared ? std::max(shared->layer_cutoff(index), 0.0f) : 0.0f;
     if (cutoff != slot.target_cutoff) {
         slot.target_cutoff = cutoff;
-        slot.target_coefficient =
-            1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
+        slot.target_coefficient = coefficient_for(cutoff);
     }
     const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
     if (layer.position + 1 >= length && layer.loops && layer.loop_start + 1 < length)
