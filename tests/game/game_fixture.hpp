@@ -2,15 +2,14 @@
 // A game over songs written into a temporary folder, with an optional save
 // directory, driven through its keys and steps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "temp_root.hpp"
 
 namespace velorin::testing {
 
@@ -21,24 +20,8 @@ inline const std::string short_song =
     "# Meta\ntitle Short\n\n# Songs\n## main\ntempo 60\nlength 6\nlayer Lead\n\n# Layers\n## "
     "Lead\nsine 0 0 1\nsine 1 4 1\nsine 2 7 1\nsine 3 12 1\n";
 
-class GameTest : public ::testing::Test {
+class GameTest : public TempRootTest {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("velorin-game-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path put(const fs::path& relative, const std::string& text) {
-        const fs::path path = root_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
     songs::Song song(const std::string& name, const std::string& text = short_song) {
         auto read = songs::read_song(put("music" / fs::path(name), text), std::nullopt);
         EXPECT_TRUE(read.has_value()) << read.error();
@@ -69,8 +52,6 @@ class GameTest : public ::testing::Test {
     static void steps(Game& game, int count) {
         for (int i = 0; i < count; ++i) game.update();
     }
-
-    fs::path root_;
 };
 
 }  // namespace velorin::testing

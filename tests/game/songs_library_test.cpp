@@ -11,6 +11,7 @@
 #include "audio/encode/wav_bytes.hpp"
 #include "game/songs/library.hpp"
 #include "store/files.hpp"
+#include "temp_root.hpp"
 
 namespace velorin::songs {
 namespace {
@@ -20,26 +21,13 @@ namespace fs = std::filesystem;
 const std::string one_note =
     "# Songs\n## main\ntempo 60\nlayer Lead\n\n# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\n";
 
-class Library : public ::testing::Test {
+class Library : public testing::TempRootTest {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("velorin-library-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        TempRootTest::SetUp();
         fs::create_directories(root_ / "music");
         fs::create_directories(root_ / "save" / "songs");
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path put(const fs::path& relative, const std::string& text) {
-        const fs::path path = root_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    fs::path root_;
 };
 
 std::vector<std::string> names(const std::vector<Listing>& listings) {
