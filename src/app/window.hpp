@@ -1,8 +1,8 @@
 #pragma once
 // The game's window on SDL2: one resizable window titled "Velorin", its
-// picture drawn by Cairo into an image surface and uploaded into one
-// streaming texture each frame, presented without vsync at the loop's own
-// pace of 60 frames a second.
+// picture drawn by Cairo straight into the window's own surface (through a
+// canvas and a copy when that surface has another pixel layout), presented
+// without vsync at the loop's own pace of 60 frames a second.
 #include <expected>
 #include <functional>
 #include <memory>
