@@ -1,6 +1,6 @@
 // The live song mix: the volume curve, the soft clip, control smoothing,
 // layer seeking, the self-loop, the follower hand-over, stingers, the end of
-// a mix, and a plain reference sum of the layers.
+// a mix, and plain reference sums of the layers, filtered and not.
 #include "audio/mixer/master_mix.hpp"
 
 #include <gtest/gtest.h>
@@ -400,6 +400,67 @@ TEST(MasterMix, AgreesWithAPlainSumOfTheLayers) {
         }
         ASSERT_NEAR(out[2 * f], left * 0.8, 1e-5) << f;
         ASSERT_NEAR(out[2 * f + 1], right * 0.8, 1e-5) << f;
+    }
+}
+
+// Settled low-passed layers are run side by side in groups of up to four;
+// each must still be the one-pole filter of its own layer, whatever sits
+// between them: unfiltered layers, a looping layer whose loop point falls
+// inside a block, a filtered layer that ends mid-block and rings out.
+TEST(MasterMix, FilteredLayersAgreeWithAOnePoleReference) {
+    struct Layer {
+        std::size_t frames;
+        float cutoff;  // 0: unfiltered
+        bool loops;
+        float pan;
+    };
+    const std::vector<Layer> table{
+        {3000, 800.0f, false, -0.8f}, {3000, 2500.0f, false, 0.2f}, {3000, 0.0f, false, 0.5f},
+        {3000, 400.0f, false, 0.0f},  {700, 6000.0f, true, -0.3f},  {3000, 120.0f, false, 0.9f},
+        {1100, 1500.0f, false, 0.4f}, {3000, 0.0f, false, -0.6f},   {3000, 9000.0f, false, 0.1f},
+    };
+    std::vector<MixerLayer> layers;
+    std::vector<LayerControls> controls;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Layer& t = table[i];
+        layers.push_back(MixerLayer{noise(t.frames, 40 + static_cast<unsigned>(i)), t.loops,
+                                    t.loops ? 2 * 100u : 0u, 0});
+        controls.push_back(LayerControls{0.15f, t.pan, t.cutoff});
+    }
+    Mix m;
+    start(m, setup_of(layers, controls));
+    constexpr std::size_t frames = 2000;
+    std::vector<float> all, out;
+    while (all.size() < 2 * frames) {
+        ASSERT_EQ(m.pull(out, 512), 512u);
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    std::vector<double> left(frames, 0.0), right(frames, 0.0);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Layer& t = table[i];
+        const std::vector<float>& x = *layers[i].buffer;
+        const double c = 1.0 - std::exp(-2.0 * std::numbers::pi * t.cutoff / 44100.0);
+        const auto [gl, gr] = reference_pan(t.pan);
+        double yl = 0.0, yr = 0.0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            std::size_t at = 2 * f;
+            if (t.loops && at >= x.size()) at = 200 + (at - x.size()) % (x.size() - 200);
+            const double xl = at + 1 < x.size() ? x[at] : 0.0;
+            const double xr = at + 1 < x.size() ? x[at + 1] : 0.0;
+            if (t.cutoff > 0.0f) {
+                yl += c * (xl - yl);
+                yr += c * (xr - yr);
+            } else {
+                yl = xl;
+                yr = xr;
+            }
+            left[f] += yl * gl * 0.15;
+            right[f] += yr * gr * 0.15;
+        }
+    }
+    for (std::size_t f = 0; f < frames; ++f) {
+        ASSERT_NEAR(all[2 * f], left[f], 2e-5) << f;
+        ASSERT_NEAR(all[2 * f + 1], right[f], 2e-5) << f;
     }
 }
 
