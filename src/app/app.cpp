@@ -72,7 +72,7 @@ void App::focus_lost() {
     game_->release_controls();
 }
 
-void App::key(Key key, bool pressed, bool repeat) {
+void App::key(Key key, bool pressed, bool repeat, float lag) {
     if (capture_) {
         const auto code = key == Key::Unknown ? std::nullopt : std::optional(key);
         const auto taken = capture_->process_event({code, pressed, repeat});
@@ -82,7 +82,7 @@ void App::key(Key key, bool pressed, bool repeat) {
             return;
     }
     if (key == Key::F11 && pressed && !repeat) game_->toggle_fullscreen();
-    game_->handle_key(key, pressed);
+    game_->handle_key(key, pressed, lag);
 }
 
 void App::pointer_moved(float x, float y) {

@@ -47,8 +47,9 @@ class App {
     // and kept as the notice.
     void dropped(const std::filesystem::path& path);
     void focus_lost();
-    // A key with its physical code; F11 (not a repeat) flips fullscreen first.
-    void key(Key key, bool pressed, bool repeat);
+    // A key with its physical code, `lag` seconds before the coming step; F11
+    // (not a repeat) flips fullscreen first.
+    void key(Key key, bool pressed, bool repeat, float lag = 0.0f);
     void pointer_moved(float x, float y);
     void left_pressed();
     // The window's word on whether a Control key is held (on focus gain).

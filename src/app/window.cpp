@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "app/frame_log.hpp"
 #include "controls/scancode.hpp"
@@ -138,8 +139,18 @@ class Window {
     Clock::duration drawing_{};
 };
 
-// One event; false when the window is to close.
-bool handle(App& app, const SDL_Event& event) {
+// Seconds from the event to `now` (both SDL ticks): the lag with which the
+// coming step judges a key. A time that does not fit a frame or two is taken
+// as no lag.
+float event_lag(const SDL_Event& event, Uint32 now) {
+    constexpr Uint32 longest_ms = 250;
+    const Uint32 ago = now - event.common.timestamp;  // wraps with the ticks
+    return ago <= longest_ms ? static_cast<float>(ago) / 1000.0f : 0.0f;
+}
+
+// One event, `now` being the ticks at the start of the frame whose step takes
+// it; false when the window is to close.
+bool handle(App& app, const SDL_Event& event, Uint32 now) {
     switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -163,7 +174,7 @@ bool handle(App& app, const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             app.key(key_from_scancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
-                    event.key.repeat != 0);
+                    event.key.repeat != 0, event_lag(event, now));
             break;
         case SDL_MOUSEMOTION:
             app.pointer_moved(static_cast<float>(event.motion.x),
@@ -191,6 +202,20 @@ bool invisible_driver() {
     if (!driver || std::getenv("SDL_VIDEODRIVER")) return false;
     const std::string_view name(driver);
     return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Waits until `until`, taking the events that arrive meanwhile into `into`.
+void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) {
+    for (;;) {
+        const auto left = until - Clock::now();
+        const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        if (whole_ms < 1) {
+            std::this_thread::sleep_until(until);
+            return;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms))) into.push_back(event);
+    }
 }
 
 }  // namespace
@@ -228,11 +253,18 @@ std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory
     FrameLog log;
     auto last_start = Clock::now();
     bool running = true;
+    // Events taken while the previous frame slept, each stamped when it came.
+    std::vector<SDL_Event> arrived;
     while (running) {
         const auto start = Clock::now();
+        const Uint32 now = SDL_GetTicks();
         SDL_Event event;
+        for (const SDL_Event& early : arrived) {
+            if (!handle(app, early, now)) running = false;
+        }
+        arrived.clear();
         while (SDL_PollEvent(&event)) {
-            if (!handle(app, event)) running = false;
+            if (!handle(app, event, now)) running = false;
         }
         if (!running || app.game().quit_requested()) break;
         window.follow_fullscreen(app.game().settings().fullscreen);
@@ -248,8 +280,13 @@ std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory
         last_start = start;
 
         // Sleep out what is left of the frame; a late frame is not caught up.
+        // The sleep wakes for every event, so that SDL stamps a key with the
+        // moment it came rather than with the next frame's start.
         const auto next = start + std::chrono::duration_cast<Clock::duration>(frame_period);
-        if (worked < next) std::this_thread::sleep_until(next);
+        sleep_taking_events(next, arrived);
+    }
+    for (SDL_Event& left : arrived) {
+        if (left.type == SDL_DROPFILE) SDL_free(left.drop.file);
     }
     if (logging && !log.empty()) fmt::print(stderr, "{}\n", log.summary());
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // What an action can be bound to: a key, a gamepad button, a mouse button, or
 // a chord of two keys or of two buttons of one gamepad.
+#include <algorithm>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,13 @@ struct ButtonState {
     bool down = false;      // held now
     bool pressed = false;   // went down since the last end_frame
     bool released = false;  // went up since the last end_frame
+    // Seconds from the earliest new press to the game step that reads it, so
+    // a press is judged at the moment of its key, not at the step.
+    float press_lag = 0.0f;
 
     ButtonState& operator|=(const ButtonState& other) {
+        if (other.pressed)
+            press_lag = pressed ? std::max(press_lag, other.press_lag) : other.press_lag;
         down = down || other.down;
         pressed = pressed || other.pressed;
         released = released || other.released;

@@ -1,5 +1,6 @@
 #include "controls/controls.hpp"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -14,6 +15,11 @@ ButtonState chord(const ButtonState& a, const ButtonState& b) {
     ButtonState out;
     out.down = a.down && b.down;
     out.pressed = out.down && (a.pressed || b.pressed);
+    // Complete from the later of the two presses.
+    if (out.pressed) {
+        out.press_lag = a.pressed && b.pressed ? std::min(a.press_lag, b.press_lag)
+                                               : (a.pressed ? a.press_lag : b.press_lag);
+    }
     out.released = (a.released && (b.down || b.released)) || (b.released && (a.down || a.released));
     return out;
 }
@@ -21,8 +27,9 @@ ButtonState chord(const ButtonState& a, const ButtonState& b) {
 }  // namespace
 
 template <std::size_t N>
-void Controls::Sets<N>::handle(std::size_t index, bool down) {
+void Controls::Sets<N>::handle(std::size_t index, bool down, float press_lag) {
     if (down) {
+        if (!held[index] && !pressed[index]) lag[index] = press_lag;
         if (!held[index]) pressed.set(index);
         held.set(index);
     } else if (held[index]) {
@@ -33,7 +40,10 @@ void Controls::Sets<N>::handle(std::size_t index, bool down) {
 
 template <std::size_t N>
 ButtonState Controls::Sets<N>::state(std::size_t index) const {
-    return ButtonState{.down = held[index], .pressed = pressed[index], .released = released[index]};
+    return ButtonState{.down = held[index],
+                       .pressed = pressed[index],
+                       .released = released[index],
+                       .press_lag = pressed[index] ? lag[index] : 0.0f};
 }
 
 Controls Controls::without_gamepad() {
@@ -42,9 +52,9 @@ Controls Controls::without_gamepad() {
 
 Controls::Controls(std::unique_ptr<GamepadLibrary> gamepads) : gamepads_(std::move(gamepads)) {}
 
-void Controls::handle_key(Key key, bool pressed) {
+void Controls::handle_key(Key key, bool pressed, float lag) {
     if (key == Key::Unknown) return;
-    keys_.handle(key_index(key), pressed);
+    keys_.handle(key_index(key), pressed, lag);
 }
 
 void Controls::handle_mouse(MouseButton button, bool pressed) {

@@ -2,6 +2,7 @@
 // The held, pressed and released keys, mouse buttons and gamepad buttons of
 // one frame, and the state of an action through its bindings. Used by the
 // game thread only.
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <memory>
@@ -29,8 +30,10 @@ class Controls {
 
     // One key event from the window. A press of a key already held (system
     // key repeat) is no new press; a release of a key not held is ignored, and
-    // so is Key::Unknown, which stands for many physical keys.
-    void handle_key(Key key, bool pressed);
+    // so is Key::Unknown, which stands for many physical keys. `lag` is how
+    // long before the coming game step the key went down (seconds, 0 when
+    // unknown); the first press of a frame keeps its lag.
+    void handle_key(Key key, bool pressed, float lag = 0.0f);
     // One mouse button event from the window, by the same rules.
     void handle_mouse(MouseButton button, bool pressed);
 
@@ -61,7 +64,8 @@ class Controls {
     template <std::size_t N>
     struct Sets {
         std::bitset<N> held, pressed, released;
-        void handle(std::size_t index, bool down);
+        std::array<float, N> lag{};  // of each new press
+        void handle(std::size_t index, bool down, float press_lag = 0.0f);
         ButtonState state(std::size_t index) const;
     };
 

@@ -84,6 +84,21 @@ TEST_F(KeyboardControls, AnActionIsTheOrOfItsSources) {
     EXPECT_EQ(action(Action::Up), (ButtonState{.down = true, .pressed = false, .released = true}));
 }
 
+TEST_F(KeyboardControls, APressKeepsTheLagOfItsFirstPressInTheFrame) {
+    controls.handle_key(Key::KeyD, true, 0.012f);
+    controls.handle_key(Key::KeyD, false, 0.008f);
+    controls.handle_key(Key::KeyD, true, 0.004f);  // again within the frame
+    EXPECT_FLOAT_EQ(key(Key::KeyD).press_lag, 0.012f);
+    // Up (ArrowUp and KeyW): the earlier of two new presses.
+    controls.handle_key(Key::KeyW, true, 0.003f);
+    controls.handle_key(Key::ArrowUp, true, 0.009f);
+    EXPECT_FLOAT_EQ(action(Action::Up).press_lag, 0.009f);
+    frame();
+    // Held on: no new press, no lag.
+    EXPECT_EQ(key(Key::KeyD).press_lag, 0.0f);
+    EXPECT_EQ(action(Action::Up), held);
+}
+
 TEST_F(KeyboardControls, AnUnboundActionIsNeverDown) {
     Bindings none;
     controls.handle_key(Key::Enter, true);

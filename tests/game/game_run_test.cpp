@@ -156,6 +156,99 @@ TEST_F(GameTest, WithSoundTheRunWaitsForItsSongThenStartsItAfterTheLeadIn) {
     EXPECT_FALSE(g.audio()->playing());
 }
 
+TEST_F(GameTest, APressIsJudgedAtTheMomentOfItsKeyNotAtTheStep) {
+    // The note at 1 s; the step that sees the key runs 0.067 to 0.083 s after it.
+    struct Case {
+        const char* name;
+        float key_time;  // when the key went down, on the song clock; none: at the step
+        std::uint32_t grade;
+    };
+    const Case cases[] = {{"at the step", -1.0f, 1},
+                          {"10 ms after the note", 1.01f, 0},
+                          {"100 ms after the note", 1.1f, 2}};
+    for (const Case& c : cases) {
+        auto g = game(1);
+        g->start_song(0);
+        const ChartNote note = g->chart_of(0).notes[1];
+        ASSERT_FLOAT_EQ(note.time, 1.0f);
+        run_until(*g, note.time + 0.05f);
+        const float step_clock = g->song_time() + 1.0f / 60;
+        const float lag = c.key_time < 0 ? 0.0f : step_clock - c.key_time;
+        g->handle_key(lane_keys[note.lane], true, lag);
+        g->update();
+        const auto& counts = g->session()->counts();
+        EXPECT_EQ(counts[c.grade], 1u) << c.name;
+        EXPECT_EQ(counts[0] + counts[1] + counts[2], 1u) << c.name;
+    }
+}
+
+// A game over one song with an offline sound system that the test pulls: each
+// step first mixes a step's worth of output, as the device would.
+class SoundRun {
+  public:
+    explicit SoundRun(Game& game) : game_(game) {}
+    void step() {
+        if (Audio* audio = game_.audio()) audio->system().render(buffer_);
+        game_.update();
+    }
+    // Steps until the run ends, at most `seconds` of them.
+    void to_results(double seconds) {
+        for (int i = 0; i < seconds * 60 && game_.screen() != Screen::Results; ++i) step();
+    }
+    double heard() const { return game_.audio()->position(0.0f); }
+
+  private:
+    Game& game_;
+    std::vector<float> buffer_ = std::vector<float>(2 * 800);
+};
+
+std::unique_ptr<Audio> offline_audio(float volume) {
+    return std::make_unique<Audio>(SoundSystem::offline(256), volume);
+}
+
+TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {
+    // Four seconds of music; the last note at 3 s is judged until 4.5 s.
+    const std::string text =
+        "# Meta\ntitle Short\n\n# Songs\n## main\ntempo 60\nlength 4\nlayer Lead\n\n"
+        "# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\nsine 2 7 1\nsine 3 12 1\n";
+    for (const bool piano : {false, true}) {
+        std::vector<songs::Song> list{song("short.track", text)};
+        Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"), offline_audio);
+        if (piano) g.set_all_modes(SongMode::Piano);
+        g.set_autopilot(true);
+        g.start_song(0);
+        ASSERT_TRUE(g.audio()->prepared().has_value());
+        g.audio()->prepared()->wait();
+        SoundRun run(g);
+        run.to_results(20);
+        ASSERT_EQ(g.screen(), Screen::Results) << (piano ? "piano" : "lanes");
+        EXPECT_FALSE(g.results()->failed);
+        EXPECT_GT(
+            SaveDir(root_ / "save").load_scores().best(piano ? "short.track#piano" : "short.track"),
+            0u);
+    }
+}
+
+TEST_F(GameTest, APositiveNoteOffsetJudgesAPressThatLateAfterTheSoundPerfect) {
+    Settings settings = Settings::defaults();
+    settings.note_offset_ms = 100;
+    SaveDir(root_ / "save").save_settings(settings);
+    std::vector<songs::Song> list{song("a.track")};
+    Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"), offline_audio);
+    g.start_song(0);
+    g.audio()->prepared()->wait();
+    const ChartNote note = g.chart_of(0).notes[1];
+    SoundRun run(g);
+    // The note sounds when the song's position reaches its time; the key goes
+    // down 100 ms after that.
+    for (int i = 0; i < 600 && !(g.audio()->playing() && run.heard() >= note.time + 0.1); ++i)
+        run.step();
+    ASSERT_TRUE(g.audio()->playing());
+    g.handle_key(lane_keys[note.lane], true);
+    run.step();
+    EXPECT_EQ(g.session()->counts()[0], 1u);
+}
+
 TEST(Effects, BurstsByGradeAndAgesAway) {
     Effects effects;
     effects.burst(1, Grade::Perfect);

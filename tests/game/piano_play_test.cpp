@@ -33,6 +33,20 @@ TEST(PianoPlay, TakesOnlyTheKeysOfTheLayout) {
     EXPECT_FALSE(piano.key("KeyA", false));
 }
 
+TEST(PianoPlay, JudgesAKeyAtTheMomentItWentDown) {
+    // A tap on key 3 at 1 s, seen by a step at 1.06 s.
+    struct Case {
+        float lag;
+        Grade grade;
+    };
+    for (const Case c :
+         {Case{0.0f, Grade::Great}, Case{0.05f, Grade::Perfect}, Case{0.17f, Grade::Good}}) {
+        PianoPlay piano(chart_of({{false, 1.1f, 3, 1.0f}}), Config::builtin());
+        piano.key("KeyS", true, c.lag);
+        EXPECT_EQ(piano.update(1.06f, dt), (std::vector<KeyJudged>{{3, c.grade}})) << c.lag;
+    }
+}
+
 TEST(PianoPlay, JudgesKeyEventsInOrderAndSoundsEveryChange) {
     // A tap on key 3 at 1 s and a hold on key 0 from 1 s to 2 s.
     PianoPlay piano(chart_of({{true, 2.0f, 0, 1.0f}, {false, 1.1f, 3, 1.0f}}), Config::builtin());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -115,16 +116,45 @@ TEST(SongClock, StartsTheSongOnceAfterTheLeadInAndFollowsThePlayer) {
     EXPECT_NEAR(clock.clock, -2.5 + 200 / 60.0, 1e-9);
     EXPECT_TRUE(clock.audio_started);
     const double before = clock.clock;
-    // The player reports 1 s with a note offset of +100 ms: the clock moves 15 %
-    // of the way towards 1.1 s after its own step.
+    // The player reports 1 s with a note offset of +100 ms (sound that reaches
+    // the ear late): the clock moves 15 % of the way towards 0.9 s after its
+    // own step, so notes fall due later.
     clock.tick(true, 2.5f);
     clock.advance(1.0, 100);
     const double stepped = before + 1.0 / 60.0;
-    EXPECT_NEAR(clock.clock, stepped + (1.1 - stepped) * 0.15, 1e-6);
+    EXPECT_NEAR(clock.clock, stepped + (0.9 - stepped) * 0.15, 1e-6);
     // No position yet (or 0): the clock just steps.
     const double again = clock.clock;
     clock.advance(0.0, 100);
     EXPECT_NEAR(clock.clock, again + 1.0 / 60.0, 1e-9);
+}
+
+// The clock after a number of steps at which the player reports `position(step)`.
+double clock_after(int count, double (*position)(int)) {
+    SongClock clock = SongClock::start(0.0f);
+    clock.tick(true, 0.0f);
+    for (int step = 1; step <= count; ++step) clock.advance(position(step), 0);
+    return clock.clock;
+}
+
+TEST(SongClock, RunsFreelyOnceThePositionStandsStillOrGoesBack) {
+    struct Case {
+        const char* name;
+        double (*position)(int);
+        double expected;  // after 600 steps
+    };
+    const Case cases[] = {
+        // Music that ends at 4.08 s: the clock goes on past it, a step at a time.
+        {"music over", [](int step) { return std::min(step / 60.0, 4.08); }, 10.0},
+        // A song that loops back to 0 at 5 s: the clock does not follow it back.
+        {"loop back", [](int step) { return std::fmod(step / 60.0, 5.0); }, 10.0},
+        // A read 10 ms early now and then is jitter, not a jump.
+        {"jitter", [](int step) { return step / 60.0 - (step % 7 == 0 ? 0.01 : 0.0); }, 10.0},
+        // A position that moves in steps of two frames still leads the clock.
+        {"every other step", [](int step) { return (step / 2) * 2 / 60.0; }, 10.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(clock_after(600, c.position), c.expected, 0.02) << c.name;
 }
 
 TEST(SongClock, WithoutAudioNeverStartsASong) {

@@ -27,11 +27,11 @@ std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram&
     return PianoPlay(*chart, config);
 }
 
-bool PianoPlay::key(std::string_view code, bool down) {
+bool PianoPlay::key(std::string_view code, bool down, float lag) {
     if (autopilot_) return false;
     const auto key = step_of(code);
     if (!key) return false;
-    queue_.push_back(KeyEvent{*key, down});
+    queue_.push_back(KeyEvent{*key, down, lag});
     return true;
 }
 
@@ -62,8 +62,9 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
         if (down_[event.key] == event.down) continue;
         down_[event.key] = event.down;
         if (sound) sound->changed(event.key, event.down);
+        const float at = clock_ - event.lag;
         const auto judged =
-            event.down ? judge_.press(event.key, clock_) : judge_.release(event.key, clock_);
+            event.down ? judge_.press(event.key, at) : judge_.release(event.key, at);
         if (judged) events.push_back(*judged);
     }
     for (const KeyJudged& missed : judge_.advance(clock_)) events.push_back(missed);

@@ -36,9 +36,10 @@ class PianoPlay {
     static std::expected<PianoPlay, std::string> from_program(const SongProgram& program,
                                                               const Config& config);
 
-    // Offers a physical key (named as the window layer reports it). Returns
+    // Offers a physical key (named as the window layer reports it), `lag`
+    // seconds before the coming step: it is judged at that moment. Returns
     // whether piano mode took it; with the autopilot on it takes none.
-    bool key(std::string_view code, bool down);
+    bool key(std::string_view code, bool down, float lag = 0.0f);
 
     // One game step at song time `clock`: the autopilot's keys, then the
     // queued key events in order (press and release), then the notes that went
@@ -69,6 +70,7 @@ class PianoPlay {
     struct KeyEvent {
         std::uint32_t key;
         bool down;
+        float lag = 0.0f;  // seconds before the step that takes it
     };
 
     void drive_autopilot();

@@ -17,9 +17,15 @@ bool SongClock::tick(bool with_audio, float lead_in) {
 
 void SongClock::advance(std::optional<double> position, float note_offset_ms) {
     clock += step_seconds;
-    if (audio_started && position && *position > 0) {
-        clock += (static_cast<double>(note_offset_ms) / 1000.0 + *position - clock) * 0.15;
+    if (!audio_started || free_running || !position || *position <= 0) return;
+    const double p = *position;
+    if (p < followed - jump_back_seconds) {
+        free_running = true;
+        return;
     }
+    if (p <= followed) return;  // standing still: the music is over or stalled
+    followed = p;
+    clock += (p - static_cast<double>(note_offset_ms) / 1000.0 - clock) * 0.15;
 }
 
 }  // namespace velorin

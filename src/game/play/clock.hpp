@@ -1,7 +1,10 @@
 #pragma once
 // The song clock of a run, advanced by the game in fixed steps of 1/60 s.
 // Without audio it simply runs; with audio the song is started once the lead-in
-// has elapsed and the clock is then pulled towards the player's position.
+// has elapsed and the clock is then pulled towards the player's position for
+// as long as that position moves forward. Once the music is over (its
+// position stands still) or the song went back (a loop, a jump to another
+// song) the clock runs freely, so a run always reaches its end.
 // Times are kept in double precision so that a long run does not drift.
 #include <cstdint>
 #include <optional>
@@ -11,9 +14,15 @@ namespace velorin {
 inline constexpr double step_seconds = 1.0 / 60.0;
 
 struct SongClock {
+    // A position this far behind the last one followed is a jump back, not
+    // the jitter of one early read.
+    static constexpr double jump_back_seconds = 0.05;
+
     double clock = 0;         // song time in seconds (negative during the lead-in)
     std::uint64_t steps = 0;  // steps since the run started
     bool audio_started = false;
+    double followed = 0;        // the last position that pulled the clock
+    bool free_running = false;  // the position went back: no more pulls this run
 
     static SongClock start(float lead_in);
 
@@ -26,8 +35,9 @@ struct SongClock {
     bool tick(bool with_audio, float lead_in);
 
     // Advances the clock by one step. `position` is the player's position in
-    // seconds while the song plays; a position above 0 pulls the clock towards
-    // position + the note offset.
+    // seconds while the song plays; a position above 0 that moved forward
+    // pulls the clock towards position − the note offset, so a positive
+    // offset makes notes due later (for sound that reaches the ear late).
     void advance(std::optional<double> position, float note_offset_ms);
 
     // The clock as the judges take it.

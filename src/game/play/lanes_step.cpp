@@ -4,11 +4,12 @@
 
 namespace velorin {
 
-LaneStep step_lanes(Play& play, const std::array<bool, 4>& pressed, float clock) {
+LaneStep step_lanes(Play& play, const std::array<bool, 4>& pressed, float clock,
+                    const std::array<float, 4>& lags) {
     LaneStep step;
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         if (!pressed[lane]) continue;
-        if (auto judged = play.press(lane, clock)) step.hits.push_back(*judged);
+        if (auto judged = play.press(lane, clock - lags[lane])) step.hits.push_back(*judged);
     }
     step.misses = play.advance(clock);
     step.failed = play.health() <= 0;

@@ -17,6 +17,9 @@ struct LaneStep {
     bool finished = false;       // every note judged and the end pad passed
 };
 
-LaneStep step_lanes(Play& play, const std::array<bool, 4>& pressed, float clock);
+// Each pressed lane is judged `lags[lane]` seconds before `clock`, when its
+// key went down.
+LaneStep step_lanes(Play& play, const std::array<bool, 4>& pressed, float clock,
+                    const std::array<float, 4>& lags = {});
 
 }  // namespace velorin

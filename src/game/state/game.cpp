@@ -202,13 +202,13 @@ void Game::pointer_pressed(Point position) {
     activate(*row);
 }
 
-void Game::handle_key(Key key, bool pressed) {
+void Game::handle_key(Key key, bool pressed, float lag) {
     if (screen_ == Screen::Play && session_) {
         if (PianoPlay* piano = session_->piano()) {
-            if (piano->key(key_name(key), pressed)) return;
+            if (piano->key(key_name(key), pressed, lag)) return;
         }
     }
-    controls_.handle_key(key, pressed);
+    controls_.handle_key(key, pressed, lag);
 }
 
 void Game::release_controls() {

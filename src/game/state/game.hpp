@@ -93,8 +93,9 @@ class Game {
     void pointer_moved(Point position);
     void pointer_pressed(Point position);
 
-    // Input from the window.
-    void handle_key(Key key, bool pressed);
+    // Input from the window. `lag`: how long before the coming step the key
+    // changed (seconds); a run judges the key at that moment.
+    void handle_key(Key key, bool pressed, float lag = 0.0f);
     void release_controls();
     void toggle_fullscreen();
     // "Imported {title}", or why the file was not imported.

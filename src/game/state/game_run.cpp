@@ -167,16 +167,18 @@ void Game::step_lanes_run() {
     Play& play = *session_->lanes();
     const float now = clock_.now();
     std::array<bool, 4> pressed{};
+    std::array<float, 4> lags{};
     if (autopilot_) {
         pressed = autopilot_lanes(play, now);
     } else {
         for (int lane = 0; lane < lane_count; ++lane) {
             const ButtonState state = controls_.button(bindings_, Action::of_lane(lane));
             pressed[lane] = state.pressed;
+            lags[lane] = state.press_lag;
             effects_.held[lane] = state.down;
         }
     }
-    const LaneStep step = step_lanes(play, pressed, now);
+    const LaneStep step = step_lanes(play, pressed, now, lags);
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
