@@ -91,13 +91,45 @@ TEST(RenderLayer, FullCacheKeepsRendering) {
 }
 
 TEST(RenderLayer, LoopingLayerHoldsOneLoopLength) {
-    Rendered r = render(track("@loop 2\ntone 0 0 4\ntone 3 0 1\n"));
-    ASSERT_TRUE(r.buffer.has_value());
-    EXPECT_EQ(r.buffer->size(), 2u * 44100u);
-    // A note that starts after the loop length contributes nothing.
-    r = render(track("@loop 2\ntone 3 0 1\n"));
-    ASSERT_TRUE(r.buffer.has_value());
-    EXPECT_TRUE(r.buffer->empty());
+    // Notes past the loop end are cut at it; notes that end early are padded
+    // with silence up to it, also after an echo that rings on in the padding.
+    struct Case {
+        const char* name;
+        const char* layer;
+        std::size_t frames;      // of the buffer
+        std::size_t sound_ends;  // frames of the notes' own sound (release included)
+        bool rings_after;        // an effect sounds after the notes have ended
+    };
+    const Case cases[] = {
+        {"cut at the loop end", "@loop 2\ntone 0 0 4\ntone 3 0 1\n", 44100, 44100, false},
+        {"padded to the loop end", "@loop 4\ntone 0 0 1\n", 88200, 22050 + 2205, false},
+        {"padded to a loop of three beats", "@loop 3\ntone 0 0 0.5\n", 66150, 11025 + 2205, false},
+        {"padded after the effects", "@loop 4\n@effect echo 0.5 0.5 0.5\ntone 0 0 1\n", 88200,
+         22050 + 2205, true},
+    };
+    for (const Case& c : cases) {
+        Rendered r = render(track(c.layer));
+        ASSERT_TRUE(r.buffer.has_value()) << c.name;
+        const std::vector<float>& b = *r.buffer;
+        ASSERT_EQ(b.size(), 2 * c.frames) << c.name;
+        float before = 0.0f, after = 0.0f;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            float& peak = i < 2 * c.sound_ends ? before : after;
+            peak = std::max(peak, std::fabs(b[i]));
+        }
+        EXPECT_GT(before, 0.1f) << c.name;
+        if (c.rings_after)
+            EXPECT_GT(after, 0.01f) << c.name;
+        else
+            EXPECT_EQ(after, 0.0f) << c.name;
+    }
+    // A note that starts after the loop length contributes nothing, and a loop
+    // with nothing in it stays empty.
+    for (const char* layer : {"@loop 2\ntone 3 0 1\n", "@loop 4\n"}) {
+        Rendered r = render(track(layer));
+        ASSERT_TRUE(r.buffer.has_value()) << layer;
+        EXPECT_TRUE(r.buffer->empty()) << layer;
+    }
 }
 
 TEST(RenderLayer, PanSplitsTheVoiceBetweenTheChannels) {
@@ -184,6 +216,13 @@ TEST(RenderLayer, AbsurdLengthsFailBeforeAllocating) {
     r = render(track("@loop 4\ntone 0 0 1000000000\n"));
     ASSERT_TRUE(r.buffer.has_value());
     EXPECT_EQ(r.buffer->size(), 4u * 44100u);
+    // A loop longer than a layer may hold fails even when its notes are short:
+    // the buffer would be padded to the loop's end.
+    r = render(track("@loop 100000000\ntone 0 0 1\n"));
+    ASSERT_FALSE(r.buffer.has_value());
+    EXPECT_EQ(r.buffer.error().display(),
+              "document error: song 'main': layer 'main' would hold 50000000 s of audio, more "
+              "than the limit of 1800 s");
 }
 
 // A mono ramp recording: sample i holds i / length.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer/master_mix.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "song/track/multisong/program.hpp"
@@ -274,8 +275,9 @@ sine 0 0 1.5
     ASSERT_EQ(mix.size(), 2u * *frames);
     const std::vector<float>& beat = *rendered->buffers[0];
     const std::size_t loop = beat.size() / 2;  // one loop: 2 beats
-    const std::size_t skip = 22050;            // the loop restarts at beat 1
-    const float gain = 1.0f / 0.70710677f;     // relative pan gain of hard left
+    ASSERT_EQ(loop, 44100u);
+    const std::size_t skip = 22050;         // the loop restarts at beat 1
+    const float gain = 1.0f / 0.70710677f;  // relative pan gain of hard left
     for (std::size_t f : {std::size_t{100}, std::size_t{30000}}) {
         EXPECT_NEAR(mix[2 * f], soft_clip(beat[2 * f] * gain), 1e-6f);
         EXPECT_NEAR(mix[2 * (loop + f)], soft_clip(beat[2 * (skip + f % (loop - skip))] * gain),
@@ -288,6 +290,66 @@ sine 0 0 1.5
     auto refused = mix_frames(too_long, 44100 * 1800);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "song 'main' lasts longer than the limit of 1800 s");
+}
+
+// The song's mix as the player starts it: the layers moved to `start`, then
+// `frames` frames of the live mix.
+std::vector<float> live_mix(const RenderedSong& song, std::uint64_t start, std::uint64_t frames) {
+    MixSetup setup;
+    setup.layers = mixer_layers(song, &setup.controls);
+    setup.shared = std::make_shared<SharedMix>(setup.controls, 1.0f);
+    setup.start_frame = start;
+    SpentQueue spent;
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.0f);
+    {
+        MasterMix mix(make_mix_state(std::move(setup)), &spent);
+        EXPECT_EQ(mix.fill(out), frames);
+    }
+    free_spent(spent);
+    return out;
+}
+
+TEST(RenderSong, LoopsRepeatAtTheirDeclaredLengthFromAnyStart) {
+    // Each layer's notes end well before its loop does: the silence up to the
+    // loop's end is part of every repeat.
+    struct Case {
+        const char* name;
+        const char* layer;
+        std::uint64_t loop_end, loop_start;  // frames
+    };
+    const Case cases[] = {
+        {"four beats", "@loop 4\nsine 0 0 0.25\nsine 1 0 0.25\nsine 2.5 7 0.25\n", 88200, 0},
+        {"four beats after a skip of one",
+         "@loop 4 skip 1\nsine 0 0 0.25\nsine 1 0 0.25\nsine 2.5 7 0.25\n", 88200, 22050},
+        {"three beats", "@loop 3\nsine 0 0 0.5\nsine 0.5 5 0.5\n", 66150, 0},
+    };
+    for (const Case& c : cases) {
+        const SongProgram program =
+            program_of(std::string("# Songs\n\n## main\ntempo 120\nlength 24\nlayer beat\n\n# "
+                                   "Layers\n\n## beat\n") +
+                       c.layer);
+        auto rendered = render_song(program, request_for("main"));
+        ASSERT_TRUE(rendered.has_value()) << c.name;
+        ASSERT_EQ(rendered->buffers[0]->size(), 2 * c.loop_end) << c.name;
+        const std::uint64_t frames = 12 * 44100;
+        const std::vector<float> mix = mix_song(*rendered, frames);
+        // Past the first pass every frame is the one a repeat earlier.
+        const std::size_t period = 2 * (c.loop_end - c.loop_start);
+        for (std::size_t i = 2 * c.loop_end; i < mix.size(); ++i)
+            ASSERT_EQ(mix[i], mix[i - period]) << c.name << " at frame " << i / 2;
+        // The silence before the loop's end is there in every repeat.
+        EXPECT_EQ(mix[2 * c.loop_end - 2], 0.0f) << c.name;
+        EXPECT_EQ(mix[2 * (c.loop_end + (c.loop_end - c.loop_start)) - 2], 0.0f) << c.name;
+        // The live mix started anywhere, inside the first pass or loops past
+        // it, plays what the mix from the start plays there.
+        for (const std::uint64_t start : {std::uint64_t{1000}, c.loop_end + 5, 3 * c.loop_end + 777,
+                                          std::uint64_t{7 * 44100}}) {
+            const std::vector<float> later = live_mix(*rendered, start, 44100);
+            for (std::size_t i = 0; i < later.size(); ++i)
+                ASSERT_EQ(later[i], mix[2 * start + i])
+                    << c.name << " from frame " << start << " at " << i / 2;
+        }
+    }
 }
 
 }  // namespace

@@ -188,15 +188,16 @@ TEST(Sink, PauseHoldsSpeedRaisesPitchStopSilences) {
     sink->set_speed(2.0f);
     out = render(*system, 24000);
     EXPECT_NEAR(frequency_of(out, 2400, 24000, 48000.0), 1000.0, 1.0);
+    // Pause and stop fade the music out over their first 30 ms.
     sink->pause();
     out = render(*system, 4800);
-    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    for (std::size_t i = 2 * sink_fade_frames; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
     sink->resume();
     out = render(*system, 4800);
     EXPECT_NEAR(frequency_of(out, 480, 4800, 48000.0), 1000.0, 2.0);
     sink->stop();
     out = render(*system, 4800);
-    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    for (std::size_t i = 2 * sink_fade_frames; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
     system->collect();
 }
 

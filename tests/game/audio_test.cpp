@@ -78,10 +78,12 @@ TEST(Audio, PositionFallsBackWhenNotPlaying) {
     ASSERT_TRUE(audio.playing());
     render(audio.system(), 24000);
     audio.update();
-    const float clock = audio.position(42.5f);
-    EXPECT_GT(clock, 0.4f);
-    EXPECT_LT(clock, 0.55f);
+    EXPECT_GT(audio.position(42.5f), 0.4f);
+    EXPECT_LT(audio.position(42.5f), 0.55f);
     audio.pause();
+    render(audio.system(), 2400);  // the music fades out over 30 ms
+    audio.update();
+    const float clock = audio.position(42.5f);
     render(audio.system(), 4800);
     EXPECT_EQ(audio.position(42.5f), clock);
     audio.stop();

@@ -174,6 +174,18 @@ std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
                                                context.limits.max_voice_samples));
         }
     }
+    // A looping layer's buffer is exactly one loop length, silence after its
+    // last note included, so that the mix repeats it at the loop length and
+    // not where its sound happens to end. One with nothing to play stays
+    // empty: the mix treats it as ended.
+    if (limit != no_limit && frames > 0) {
+        frames = limit;
+        if (frames > context.limits.max_layer_frames) {
+            return std::unexpected(limit_error(context, layer, "hold",
+                                               static_cast<double>(frames) / 44100.0,
+                                               context.limits.max_layer_frames));
+        }
+    }
     plan.frames = frames;
     // Stereo float frames of the buffer and of the delay lines, and mono
     // float voices of the cache (at most its cap, at most all the work).
@@ -261,6 +273,9 @@ std::expected<std::vector<float>, PlayerError> render_planned_layer(
     keep_finite(*buffer);
     apply_effects(*buffer, plan.effects, 44100.0f, context.params);
     keep_finite(*buffer);
+    // The effects' tails ring on within the planned length and never past it,
+    // so a looping layer still ends at its loop length.
+    buffer->resize(static_cast<std::size_t>(plan.frames) * 2, 0.0f);
     return buffer;
 }
 

@@ -86,7 +86,9 @@ struct LayerRenderStats {
 // range (a missing parameter reads 0).
 float layer_pan(const Layer& layer, const ParamValues& params);
 
-// The frame at which a looping layer's buffer ends (one loop length).
+// The frame at which a looping layer's buffer ends (one loop length): the
+// buffer holds exactly this many frames, samples at or after it dropped and
+// silence after the last note, so that loop k starts at k times this frame.
 std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& tempo);
 
 // A layer measured before it renders: its expanded notes and resolved
@@ -94,7 +96,7 @@ std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& t
 struct LayerPlan {
     std::vector<PlacedNote> notes;
     std::vector<Effect> effects;
-    std::uint64_t frames = 0;  // frames of the layer buffer
+    std::uint64_t frames = 0;  // frames of the layer buffer (a loop length when it loops)
     std::uint64_t bytes = 0;   // buffer, effect delay lines and voice cache
 };
 
