@@ -240,6 +240,67 @@ TEST(MasterMix, LateFollowerLeavesSilenceUntilItArrives) {
     EXPECT_EQ(next->position(), 100u);
 }
 
+// A follower with a take-over frame of its own (a mid-song jump) replaces
+// the running mix at that frame, whatever the running mix's follower frame
+// or self-loop, and a later one replaces one still waiting.
+TEST(MasterMix, FollowerWithItsOwnFrameTakesOverThere) {
+    struct Case {
+        const char* name;
+        bool self_loop;           // the running mix loops 0..1000 instead of a follower frame
+        bool end_follower_first;  // a follower for the end frame was sent before
+        std::size_t sent_after;   // frames pulled before the follower is sent
+        std::uint64_t take_over;  // its take-over frame
+        std::size_t swapped;      // the first frame that comes from it
+    };
+    for (const Case c : {
+             Case{"sent ahead", false, false, 0, 300, 300},
+             Case{"sent within the block before", false, false, 290, 300, 300},
+             Case{"sent late takes over at once", false, false, 320, 300, 320},
+             Case{"replaces a waiting end follower", false, true, 100, 300, 300},
+             Case{"inside a self-loop", true, false, 0, 700, 700},
+         }) {
+        const MixBuffer first = noise(1000, 20);
+        const MixBuffer end = noise(800, 21);
+        const MixBuffer mid = noise(800, 22);
+        Mix m;
+        MixSetup setup = setup_of({MixerLayer{first}}, {LayerControls{}});
+        if (c.self_loop) {
+            setup.self_loop = std::pair<std::uint64_t, std::uint64_t>{0, 1000};
+        } else {
+            setup.follower_frame = 500;
+            setup.shared->set_expects_follower(true);
+        }
+        start(m, std::move(setup));
+        std::shared_ptr<SharedMix> end_shared, mid_shared;
+        if (c.end_follower_first) {
+            ASSERT_TRUE(m.followers->send(follower_of(end, 0, &end_shared)));
+        }
+        std::vector<float> out(2 * 900);
+        std::vector<float> part;
+        ASSERT_EQ(m.pull(part, c.sent_after), c.sent_after) << c.name;
+        std::copy(part.begin(), part.end(), out.begin());
+        auto follower = follower_of(mid, 40, &mid_shared);
+        follower->take_over_frame = c.take_over;
+        ASSERT_TRUE(m.followers->send(std::move(follower)));
+        ASSERT_EQ(m.pull(part, 900 - c.sent_after), 900 - c.sent_after) << c.name;
+        std::copy(part.begin(), part.end(), out.begin() + 2 * static_cast<long>(c.sent_after));
+
+        for (std::size_t f = 0; f < 900; ++f) {
+            const float* want =
+                f < c.swapped ? first->data() + 2 * f : mid->data() + 2 * (40 + f - c.swapped);
+            ASSERT_EQ(out[2 * f], want[0]) << c.name << ", frame " << f;
+            ASSERT_EQ(out[2 * f + 1], want[1]) << c.name << ", frame " << f;
+        }
+        // The running mix's counter stops at the hand-over; the follower's runs on.
+        EXPECT_EQ(m.shared->position(), c.swapped) << c.name;
+        EXPECT_EQ(mid_shared->position(), 40u + 900 - c.swapped) << c.name;
+        EXPECT_EQ(mid_shared->run(), 900 - c.swapped) << c.name;
+        if (end_shared) {
+            EXPECT_EQ(end_shared->run(), 0u) << c.name << ": the replaced follower never played";
+        }
+    }
+}
+
 TEST(MasterMix, EndsWhenEveryLayerEndedAndNoFollowerComes) {
     struct Case {
         std::optional<std::uint64_t> follower_frame;

@@ -205,8 +205,9 @@ TEST(SinkFade, PauseResumeAndStopRampWithoutAStep) {
                 // Once the fade is over the source is no longer pulled.
                 const auto first = r.given.lower_bound(quiet.from + check);
                 const auto last = std::prev(r.given.upper_bound(to));
-                if (first != r.given.end() && first->first <= last->first)
+                if (first != r.given.end() && first->first <= last->first) {
                     EXPECT_EQ(first->second, last->second) << "frames " << quiet.from << ".." << to;
+                }
             }
             if (s.ends) {
                 ASSERT_TRUE(r.ended.has_value());

@@ -1,6 +1,7 @@
 // The song player driven through a sound system without a device: the song
 // clock and the output latency, pause, parameter bindings, failures, and the
-// jumps between songs (play counts, mid-song jumps, tempo carry).
+// jumps between songs (play counts, mid-song jumps, tempo carry, songs
+// rendered ahead and the end-of-song decision foreseen).
 #include "audio/player/song_player.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/player/playback.hpp"
@@ -51,6 +53,13 @@ struct Rig {
         for (double t = 0.0; t < output_seconds; t += 0.01) peak = std::max(peak, step());
         return peak;
     }
+    // Waits until every song rendered ahead has arrived (the offline system
+    // runs far faster than a device would, so a render would else be late).
+    void wait_for_renders() {
+        for (int i = 0; i < 20000 && !player.renders_ahead_ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(player.renders_ahead_ready());
+    }
 };
 
 const std::string one_tone = R"(# Songs
@@ -87,6 +96,7 @@ TEST(SongPlayer, ClockStandsStillWhilePaused) {
     rig.play(shared_program_of(one_tone));
     rig.run(0.5);
     rig.player.pause();
+    rig.run(0.05);  // the music fades out over 30 ms
     const auto paused = rig.player.position();
     EXPECT_GT(paused.count(), 0);
     EXPECT_EQ(rig.run(0.3), 0.0f) << "a paused song is silent";
@@ -261,6 +271,249 @@ TEST(Playback, RandomConditionsFollowXorshift) {
         s ^= s << 5;
         EXPECT_FLOAT_EQ(playback.next_random(), static_cast<float>(s / 4294967296.0));
     }
+}
+
+// One hand-over seen from the player: the song entered and the frame at
+// which the mix left behind stopped counting.
+struct HandOver {
+    std::string song;
+    std::uint64_t left_at = 0;
+    bool operator==(const HandOver&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HandOver& h) {
+    return out << h.song << " after frame " << h.left_at;
+}
+
+// Plays on until the music is over, waiting for the renders ahead after every
+// change of mix (as a device's real-time pace would give them time to).
+std::vector<HandOver> hand_overs(Rig& rig, double output_seconds) {
+    std::vector<HandOver> seen;
+    rig.wait_for_renders();
+    auto control = rig.player.mix_control();
+    for (double t = 0.0; t < output_seconds && !rig.player.finished(); t += 0.01) {
+        rig.step();
+        if (auto now = rig.player.mix_control(); now && now != control) {
+            seen.push_back({rig.player.current_song().value_or(""), control->position()});
+            control = now;
+            rig.wait_for_renders();
+        }
+    }
+    return seen;
+}
+
+// At 120 bpm: the frame of a beat.
+std::uint64_t frame_of_beat(double beat) {
+    return static_cast<std::uint64_t>(beat * 0.5 * 44100.0);
+}
+
+const std::string low_high_layers = "# Layers\n\n## low\nsine 0 0 2\n\n## high\nsine 0 12 4\n";
+
+TEST(SongPlayer, MidSongJumpRenderedAheadTakesOverAtItsBeatLikeASongsEnd) {
+    // The same music twice: a mid-song jump at beat 2 of a longer song, and
+    // an end-of-song jump of a song that ends there; both land at b's beat 1.
+    const auto mid = shared_program_of(
+        "# Songs\n\n## a\ntempo 120\nlength 8\nlayer low\n@jump-at 2 b 1\n\n"
+        "## b\ntempo 120\nlength 4\nlayer high\n\n" +
+        low_high_layers);
+    const auto end = shared_program_of(
+        "# Songs\n\n## a\ntempo 120\nlength 2\nlayer low\n@jump b 1\n\n"
+        "## b\ntempo 120\nlength 4\nlayer high\n\n" +
+        low_high_layers);
+    std::vector<float> heard[2];
+    std::vector<HandOver> handed[2];
+    for (int k = 0; k < 2; ++k) {
+        Rig rig;
+        rig.play(k == 0 ? mid : end);
+        rig.step();  // the end-of-song decision is foreseen on the first update
+        rig.wait_for_renders();
+        auto control = rig.player.mix_control();
+        for (int i = 0; i < 200; ++i) {
+            rig.step();
+            heard[k].insert(heard[k].end(), rig.block.begin(), rig.block.end());
+            if (auto now = rig.player.mix_control(); now != control) {
+                handed[k].push_back({rig.player.current_song().value_or(""), control->position()});
+                control = now;
+            }
+        }
+        // b's clock runs on from its beat 1 (0.5 s): 2.01 s of output in all.
+        EXPECT_NEAR(seconds(rig.player.position()), 0.5 + 2.01 - 1.0 - 512.0 / 48000.0, 0.03) << k;
+    }
+    EXPECT_EQ(handed[0], (std::vector<HandOver>{{"b", frame_of_beat(2)}}));
+    EXPECT_EQ(handed[1], handed[0]);
+    ASSERT_EQ(heard[0].size(), heard[1].size());
+    for (std::size_t i = 0; i < heard[0].size(); ++i)
+        ASSERT_EQ(heard[0][i], heard[1][i]) << "output sample " << i;
+}
+
+TEST(SongPlayer, MidSongJumpNotRenderedInTimeStillJumps) {
+    // b takes far longer to render than the offline system takes to reach
+    // a's beat 0.5: the jump is entered when the clock passes it.
+    std::string busy;
+    for (int i = 0; i < 200; ++i)
+        busy += "saw " + std::to_string(i) + " " + std::to_string(i % 12) + " 1\n";
+    Rig rig;
+    rig.play(
+        shared_program_of("# Songs\n\n## a\ntempo 120\nlength 4\nlayer low\n@jump-at 0.5 b 100\n\n"
+                          "## b\ntempo 120\nlength 200\nlayer busy\n\n"
+                          "# Layers\n\n## low\nsine 0 0 4\n\n## busy\n" +
+                          busy));
+    EXPECT_FALSE(rig.player.renders_ahead_ready());
+    const auto first = rig.player.mix_control();
+    for (int i = 0; i < 100 && rig.player.current_song() != "b"; ++i) rig.step();
+    EXPECT_EQ(rig.player.current_song(), "b");
+    EXPECT_GE(first->position(), frame_of_beat(0.5)) << "a played on to the jump";
+    rig.run(0.3);
+    // From b's beat 100 (50 s) on.
+    EXPECT_NEAR(seconds(rig.player.position()), 50.0 + 0.3, 0.05);
+}
+
+TEST(Playback, ForeseenDecisionIsTheLateOneAndChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* jumps;  // of song a
+        bool foreseeable;   // at a's start, before its mid-song jumps are taken
+    };
+    for (const Case c : {
+             Case{"no condition", "@jump b\n", true},
+             Case{"plays", "@jump b if plays >= 2\n@jump c\n", true},
+             Case{"random", "@jump b if random < 0.5\n@jump c if random < 0.5\n@jump a\n", true},
+             Case{"parameter", "@jump b if level > 0.5\n@jump c\n", false},
+             Case{"parameter after a passing jump", "@jump b if plays >= 1\n@jump c if level > 0\n",
+                  true},
+             Case{"parameter after a failing jump", "@jump b if plays >= 9\n@jump c if level > 0\n",
+                  false},
+             Case{"random after a mid-song chance",
+                  "@jump b if random < 0.5\n@jump-at 1 c if random < 0.5\n", false},
+             Case{"plays after a mid-song chance",
+                  "@jump b if plays < 3\n@jump-at 1 c if random < 0.5\n", true},
+             Case{"missing target", "@jump nowhere\n", true},
+             Case{"no jump", "", true},
+         }) {
+        const auto program = shared_program_of(
+            std::string("# Songs\n\n## a\ntempo 120\nlength 2\nlayer blip\n") + c.jumps +
+            "\n## b\ntempo 90\nlength 1\nlayer blip\n\n## c\ntempo 120\nlength 1\n"
+            "layer blip\n\n" +
+            blip_layer);
+        for (std::uint32_t plays = 0; plays < 4; ++plays) {
+            for (const std::uint32_t random : {Playback::initial_random, 0x9e3779b9u, 7u}) {
+                Playback early;
+                early.program = program;
+                ASSERT_TRUE(early.record_entry("a"));
+                early.plays["a"] = plays;
+                early.random = random;
+                Playback late = early;
+                const auto foreseen = early.foresee_jump(Tempo::constant(120), 2.0f);
+                EXPECT_EQ(early.plays, late.plays) << c.name;
+                EXPECT_EQ(early.random, late.random) << c.name;
+                ASSERT_EQ(foreseen.has_value(), c.foreseeable) << c.name;
+                if (!foreseen) continue;
+                const auto decided = late.decide_jump(Tempo::constant(120), 2.0f, {}, {});
+                ASSERT_EQ(foreseen->jump.has_value(), decided.has_value())
+                    << c.name << " " << plays;
+                if (!decided) continue;
+                EXPECT_EQ(foreseen->jump->target, decided->target) << c.name << " " << plays;
+                EXPECT_EQ(foreseen->jump->skip, decided->skip) << c.name;
+                EXPECT_EQ(foreseen->jump->tempo, decided->tempo) << c.name;
+            }
+        }
+    }
+    // Once the mid-song chance is taken, the end's chance is known again.
+    Playback playback;
+    playback.program = shared_program_of(
+        "# Songs\n\n## a\ntempo 120\nlength 2\nlayer blip\n@jump b if random < 0.5\n"
+        "@jump-at 1 b if random < 0\n\n## b\ntempo 120\nlength 1\nlayer blip\n\n" +
+        blip_layer);
+    ASSERT_TRUE(playback.record_entry("a"));
+    EXPECT_FALSE(playback.foresee_jump(Tempo::constant(120), 2.0f));
+    EXPECT_FALSE(playback.take_mid_jump(1.0, Tempo::constant(120), {}, {}));
+    EXPECT_TRUE(playback.foresee_jump(Tempo::constant(120), 2.0f));
+}
+
+// The path a program takes, decided by the bookkeeping alone.
+std::vector<std::string> decided_path(const std::shared_ptr<const SongProgram>& program,
+                                      std::size_t longest) {
+    Playback playback;
+    playback.program = program;
+    std::vector<std::string> path{program->entry};
+    EXPECT_TRUE(playback.record_entry(program->entry));
+    while (path.size() < longest) {
+        const auto jump = playback.decide_jump(Tempo::constant(120), 1.0f, {}, {});
+        if (!jump) break;
+        path.push_back(jump->target);
+        playback.record_entry(jump->target);
+    }
+    return path;
+}
+
+TEST(SongPlayer, ForeseenNextSongsFollowThePathOfLateDecisions) {
+    // Chance and play counts, each hand-over sample-exact at the song's end
+    // (the next song was rendered from the song's start).
+    const auto program = shared_program_of(
+        "# Songs\n\n## a\ntempo 120\nlength 1\nlayer blip\n@jump a if random < 0.6\n"
+        "@jump b\n\n## b\ntempo 120\nlength 1\nlayer blip\n@jump b if plays < 3\n"
+        "@jump a if random < 0.3\n@jump c\n\n## c\ntempo 120\nlength 1\nlayer blip\n\n" +
+        blip_layer);
+    const auto path = decided_path(program, 40);
+    ASSERT_EQ(path.back(), "c") << "the program ends within the test";
+    Rig rig;
+    rig.play(program);
+    rig.step();
+    const auto handed = hand_overs(rig, 30.0);
+    std::vector<std::string> played{program->entry};
+    for (const HandOver& h : handed) {
+        played.push_back(h.song);
+        EXPECT_EQ(h.left_at, frame_of_beat(1)) << "hand-over " << played.size() - 1;
+    }
+    EXPECT_EQ(played, path);
+    EXPECT_TRUE(rig.player.finished());
+}
+
+TEST(SongPlayer, ParameterConditionIsDecidedAtTheLookAhead) {
+    // The value set after the song started decides.
+    for (const float level : {0.0f, 1.0f}) {
+        Rig rig;
+        rig.play(shared_program_of(
+            "# Songs\n\n## a\ntempo 120\nlength 4\nparam level 0\nlayer blip\n"
+            "@jump b if level > 0.5\n@jump c\n\n## b\ntempo 120\nlength 1\nlayer blip\n\n"
+            "## c\ntempo 120\nlength 1\nlayer blip\n\n" +
+            blip_layer));
+        rig.run(0.5);
+        rig.player.set_game_values({{"level", level}});
+        EXPECT_EQ(entries(rig, 4.0), (std::vector<std::string>{"a", level > 0.5f ? "b" : "c"}))
+            << level;
+    }
+}
+
+TEST(SongPlayer, MidSongJumpAfterAForeseenDecisionLeavesTheCountsRight) {
+    // a's end is foreseen (d, at its first play) when it starts, then its
+    // mid-song jump leaves for b: a's play count stays 0, so its next end is
+    // its first (d again), not its second (c); and b's own end goes to a.
+    Rig rig;
+    rig.player.set_game_values({{"go", 1.0f}});
+    rig.play(shared_program_of(
+        "# Songs\n\n## a\ntempo 120\nlength 4\nlayer blip\n@jump-at 1 b if go >= 0.5\n"
+        "@jump c if plays >= 2\n@jump d\n\n## b\ntempo 120\nlength 1\nlayer blip\n"
+        "@jump a\n\n## c\ntempo 120\nlength 1\nlayer blip\n\n"
+        "## d\ntempo 120\nlength 1\nlayer blip\n\n" +
+        blip_layer));
+    rig.step();
+    rig.wait_for_renders();
+    std::vector<HandOver> handed;
+    auto control = rig.player.mix_control();
+    for (int i = 0; i < 600 && !rig.player.finished(); ++i) {
+        rig.step();
+        if (auto now = rig.player.mix_control(); now != control) {
+            handed.push_back({rig.player.current_song().value_or(""), control->position()});
+            control = now;
+            if (handed.size() == 1) rig.player.set_game_values({{"go", 0.0f}});
+            rig.wait_for_renders();
+        }
+    }
+    EXPECT_EQ(handed,
+              (std::vector<HandOver>{
+                  {"b", frame_of_beat(1)}, {"a", frame_of_beat(1)}, {"d", frame_of_beat(4)}}));
+    EXPECT_TRUE(rig.player.finished());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ bool layer_ended(const MixerLayer& layer) {
 
 MixState::~MixState() {
     for (std::size_t i = 0; i < active_count; ++i) delete active[i];
+    delete pending;
 }
 
 void seek_layers(std::vector<MixerLayer>& layers, std::uint64_t frame) {
@@ -61,6 +62,7 @@ std::unique_ptr<MixState> make_mix_state(MixSetup setup) {
         state->loop_end_frame = setup.self_loop->second;
     }
     state->follower_frame = setup.follower_frame;
+    state->take_over_frame = setup.take_over_frame;
     state->followers = std::move(setup.followers);
     state->stingers = std::move(setup.stingers);
     seek_layers(state->layers, state->frame);
@@ -108,7 +110,7 @@ void MasterMix::retire(Disposable* item) {
 bool MasterMix::ended(const MixState& state) const {
     // A self-looping mix runs until it is stopped, also through silence after
     // its layers' buffers have ended and before the loop's end.
-    if (state.loop_start_frame) return false;
+    if (state.loop_start_frame || state.pending) return false;
     if (state.shared && state.shared->expects_follower()) return false;
     if (state.follower_frame && state.frame < *state.follower_frame) return false;
     return std::all_of(state.layers.begin(), state.layers.end(), layer_ended);
@@ -127,9 +129,48 @@ void MasterMix::take_stingers(MixState& state) {
     }
 }
 
+namespace {
+
+// The frame at which the pending follower takes over.
+std::uint64_t take_over_at(const MixState& state) {
+    if (state.pending && state.pending->take_over_frame) return *state.pending->take_over_frame;
+    return state.follower_frame.value_or(UINT64_MAX);
+}
+
+}  // namespace
+
+// Keeps the follower that arrived last; one it replaces is handed back.
+void MasterMix::receive_followers(MixState& state) {
+    if (!state.followers) return;
+    while (auto follower = state.followers->queue.pop()) {
+        if (state.pending) retire(state.pending);
+        state.pending = *follower;
+    }
+}
+
+// Replaces `state` by its pending follower once the follower's frame has come.
+bool MasterMix::take_over(MixState*& state) {
+    if (!state->pending || state->frame < take_over_at(*state)) return false;
+    MixState* follower = state->pending;
+    state->pending = nullptr;
+    retire(state);
+    state_ = state = follower;
+    return true;
+}
+
 // Frames until something happens that the mix must see on its own frame: the
-// self-loop's end, the follower frame, the last frame of a mix that can end.
+// self-loop's end, the follower frame or a pending follower's frame, the
+// last frame of a mix that can end.
 std::size_t MasterMix::frames_to_event(const MixState& state) const {
+    std::size_t frames = frames_to_end_or_loop(state);
+    if (state.pending && take_over_at(state) > state.frame) {
+        frames = static_cast<std::size_t>(
+            std::min<std::uint64_t>(frames, take_over_at(state) - state.frame));
+    }
+    return frames;
+}
+
+std::size_t MasterMix::frames_to_end_or_loop(const MixState& state) const {
     if (state.loop_start_frame) {
         return state.loop_end_frame > state.frame
                    ? static_cast<std::size_t>(
@@ -381,16 +422,13 @@ std::size_t MasterMix::fill(std::span<float> out) {
     while (done < frames) {
         if (retired_count_ > 0) flush_retired();
         MixState* state = state_;
+        receive_followers(*state);
+        // A follower continues from its own state in the same call.
+        if (take_over(state)) receive_followers(*state);
         if (state->loop_start_frame && state->frame >= state->loop_end_frame) {
             state->frame = *state->loop_start_frame;
             state->run = 0;
             seek_layers(state->layers, state->frame);
-        } else if (state->follower_frame && state->frame >= *state->follower_frame &&
-                   state->followers) {
-            if (auto follower = state->followers->queue.pop()) {
-                retire(state);
-                state_ = state = *follower;
-            }
         }
         if (ended(*state)) {
             done_ = true;

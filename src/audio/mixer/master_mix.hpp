@@ -57,7 +57,9 @@ using StingerQueue = Channel<Stinger, 16>;
 struct MixState;
 using FollowerQueue = Channel<MixState, 4>;
 
-// Everything one song's mix holds; a follower replaces it as a whole.
+// Everything one song's mix holds; a follower replaces it as a whole. Built
+// on the game thread, owned by the audio thread once sent, and handed back
+// through the spent queue to be destroyed on the game thread.
 struct MixState : Disposable {
     ~MixState() override;
 
@@ -69,9 +71,16 @@ struct MixState : Disposable {
     std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
     std::uint64_t loop_end_frame = 0;
     std::optional<std::uint64_t> follower_frame;  // a follower may take over from here
-    std::shared_ptr<FollowerQueue> followers;     // receiving end
-    std::shared_ptr<StingerQueue> stingers;       // receiving end
-    std::array<Stinger*, 16> active{};            // playing stingers, owned
+    // As a follower: the frame of the running mix at which it takes over
+    // (a mid-song jump's trigger); none: that mix's follower frame.
+    std::optional<std::uint64_t> take_over_frame;
+    std::shared_ptr<FollowerQueue> followers;  // receiving end
+    // The follower received last, waiting for its frame; owned. One that
+    // arrives later replaces it (the game sends a mid-song jump's follower
+    // after the song's end follower, never before).
+    MixState* pending = nullptr;
+    std::shared_ptr<StingerQueue> stingers;  // receiving end
+    std::array<Stinger*, 16> active{};       // playing stingers, owned
     std::size_t active_count = 0;
 };
 
@@ -83,6 +92,7 @@ struct MixSetup {
     std::uint64_t start_frame = 0;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> self_loop;  // start, end frame
     std::optional<std::uint64_t> follower_frame;
+    std::optional<std::uint64_t> take_over_frame;  // as a follower; see MixState
     std::shared_ptr<FollowerQueue> followers;
     std::shared_ptr<StingerQueue> stingers;
 };
@@ -117,12 +127,15 @@ class MasterMix : public Source {
     static constexpr std::size_t group_size = 4;
 
     std::size_t frames_to_event(const MixState& state) const;
+    std::size_t frames_to_end_or_loop(const MixState& state) const;
     static void prepare_layer(MixerLayer& layer, LayerSlot& slot, std::size_t index,
                               const SharedMix* shared, std::size_t frames);
     void mix_layer(MixerLayer& layer, LayerSlot& slot, float* sum, std::size_t frames);
     void mix_layers(MixState& state, float* sum, std::size_t frames);
     void mix_stingers(MixState& state, float* sum, std::size_t frames);
     bool ended(const MixState& state) const;
+    void receive_followers(MixState& state);
+    bool take_over(MixState*& state);
     void take_stingers(MixState& state);
     void retire(Disposable* item);
     void flush_retired();

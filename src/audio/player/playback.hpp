@@ -23,6 +23,17 @@ struct DecidedJump {
     std::optional<JumpTransition> transition;
 };
 
+// A mid-song jump decided on, with the beat it was set to fire at.
+struct DecidedMidJump {
+    DecidedJump jump;
+    float trigger = 0.0f;  // beat of the song being left
+};
+
+// The end-of-song decision known before the end: the jump, or none.
+struct ForeseenJump {
+    std::optional<DecidedJump> jump;
+};
+
 struct Playback {
     static constexpr std::uint32_t initial_random = 0x2545f491u;
 
@@ -34,6 +45,8 @@ struct Playback {
 
     // The next value of the xorshift32 generator in [0, 1).
     float next_random();
+    // The same step on any state.
+    static float next_random(std::uint32_t& state);
 
     // Whether a jump's condition holds: a parameter (game value, else the
     // song's default, else 0), "plays" (the count handed in) or "random".
@@ -51,11 +64,27 @@ struct Playback {
                                            const ParamValues& game_values,
                                            const ParamValues& song_defaults);
 
-    // The first mid-song jump whose trigger beat `beat` has reached and that
-    // was not taken yet; each one reached is marked taken whether or not it fires.
-    std::optional<DecidedJump> take_mid_jump(double beat, const Tempo& tempo,
-                                             const ParamValues& game_values,
-                                             const ParamValues& song_defaults);
+    // What decide_jump would decide at the end of the current song, when
+    // that is certain now: no parameter condition is reached on the way to
+    // the chosen jump (game values may change), and a chance condition only
+    // when no mid-song jump that can still fire has a chance condition that
+    // would draw first. Nothing when it is not certain yet. Changes nothing:
+    // the count and the draw happen when decide_jump runs at the end.
+    std::optional<ForeseenJump> foresee_jump(const Tempo& tempo, float end_beat) const;
+
+    // The first mid-song jump not taken yet whose trigger beat has been
+    // reached; each one reached is marked taken whether or not it fires. A
+    // trigger before `horizon` is reached at `ahead`, a later one at `now`
+    // (the song's end decides those); with `ahead` = `now` that is plain
+    // "the beat has reached it".
+    std::optional<DecidedMidJump> take_mid_jump(double now, double ahead, double horizon,
+                                                const Tempo& tempo, const ParamValues& game_values,
+                                                const ParamValues& song_defaults);
+    std::optional<DecidedMidJump> take_mid_jump(double beat, const Tempo& tempo,
+                                                const ParamValues& game_values,
+                                                const ParamValues& song_defaults) {
+        return take_mid_jump(beat, beat, 0.0, tempo, game_values, song_defaults);
+    }
 };
 
 // The bpm a jump's tempo option asks for at `beat` of the song being left.

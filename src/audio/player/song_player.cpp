@@ -27,6 +27,17 @@ std::chrono::nanoseconds seconds(double value) {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround(value * 1e9)));
 }
 
+double seconds_of(std::chrono::nanoseconds value) {
+    return std::chrono::duration<double>(value).count();
+}
+
+// The buffers of a render that has arrived and succeeded; none otherwise.
+const RenderedSong* rendered_if_ready(const std::shared_ptr<const SongRender>& render) {
+    if (!render || !render->is_ready()) return nullptr;
+    const auto& result = render->result();
+    return result ? &*result : nullptr;
+}
+
 }  // namespace
 
 SongPlayer::SongPlayer(SoundSystem& system) : system_(system) {}
@@ -58,12 +69,11 @@ float SongPlayer::parameter(std::string_view name) const {
 }
 
 std::expected<SongPlayer::BuiltMix, PlayerError> SongPlayer::build_mix(
-    const std::string& name, float start_beat, std::optional<float> tempo,
-    const RenderedSong& rendered) const {
+    const std::string& name, float start_beat, const RenderedSong& rendered,
+    std::optional<std::uint64_t> take_over_frame) const {
     const SongProgram& program = *playback_->program;
     const Song* song = program.resolve_song(name);
     if (!song) return std::unexpected(PlayerError::make(PlayerError::Kind::song, name));
-    (void)tempo;  // already resolved into the rendered song's tempo map
     BuiltMix built;
     SongState& state = built.song;
     state.tempo = rendered.tempo;
@@ -93,6 +103,7 @@ std::expected<SongPlayer::BuiltMix, PlayerError> SongPlayer::build_mix(
         state.end_seconds = rendered.tempo.seconds_at(rendered.length);
     }
     setup.start_frame = frame_at(rendered.tempo.seconds_at(start_beat));
+    setup.take_over_frame = take_over_frame;
     built.shared = std::make_shared<SharedMix>(setup.controls, master_volume_);
     // Kept alive past its layers only while a next song may come.
     built.shared->set_expects_follower(!loop && !song->jumps.empty());
@@ -119,12 +130,13 @@ std::expected<void, PlayerError> SongPlayer::enter_song_from(const std::string& 
         own = std::move(*rendered);
         prepared = &*own;
     }
-    auto built = build_mix(name, start_beat, tempo, *prepared);
+    auto built = build_mix(name, start_beat, *prepared);
     if (!built) return std::unexpected(std::move(built.error()));
 
     if (sink_) sink_->stop();
     sink_.reset();
     next_ = std::monostate{};
+    mid_ = std::monostate{};
     auto sink = system_.create_sink();
     if (!sink) {
         drop_song();
@@ -137,7 +149,58 @@ std::expected<void, PlayerError> SongPlayer::enter_song_from(const std::string& 
     song_ = std::move(built->song);
     sink_->append(std::make_unique<MasterMix>(std::move(built->state), &system_.spent()));
     apply_bindings();
+    render_ahead();
+    foresee_next_song();
     return {};
+}
+
+std::shared_ptr<const SongRender> SongPlayer::render_of(const std::string& song,
+                                                        std::optional<float> tempo,
+                                                        float start_beat) {
+    for (const AheadRender& ahead : ahead_) {
+        if (ahead.song == song && ahead.tempo == tempo) return ahead.render;
+    }
+    return std::make_shared<const SongRender>(
+        SongRender::start(playback_->program, request_for(song, tempo), start_beat));
+}
+
+// The targets of the current song's mid-song jumps, each song and tempo once;
+// renders of the song left that are still wanted are kept.
+void SongPlayer::render_ahead() {
+    std::vector<AheadRender> left = std::move(ahead_);
+    ahead_.clear();
+    const SongProgram& program = *playback_->program;
+    const Song* song = program.resolve_song(playback_->song);
+    if (!song) return;
+    for (const JumpAt& timed : song->timed_jumps) {
+        const auto trigger = timed.at.beat_in(song->markers);
+        if (!trigger || !program.resolve_song(timed.jump.target)) continue;
+        const auto tempo = jump_tempo(timed.jump.tempo, song_.tempo, *trigger);
+        const auto same = [&](const AheadRender& ahead) {
+            return ahead.song == timed.jump.target && ahead.tempo == tempo;
+        };
+        if (std::any_of(ahead_.begin(), ahead_.end(), same)) continue;
+        std::shared_ptr<const SongRender> render;
+        if (auto kept = std::find_if(left.begin(), left.end(), same); kept != left.end()) {
+            render = kept->render;
+        } else {
+            render = std::make_shared<const SongRender>(
+                SongRender::start(playback_->program, request_for(timed.jump.target, tempo),
+                                  timed.jump.skip.value_or(0.0f)));
+        }
+        ahead_.push_back(AheadRender{timed.jump.target, tempo, std::move(render)});
+    }
+}
+
+bool SongPlayer::renders_ahead_ready() const {
+    const auto ready = [](const std::shared_ptr<const SongRender>& render) {
+        return !render || render->is_ready();
+    };
+    if (!std::all_of(ahead_.begin(), ahead_.end(),
+                     [&](const AheadRender& ahead) { return ready(ahead.render); }))
+        return false;
+    if (const auto* rendering = std::get_if<Rendering>(&next_)) return ready(rendering->render);
+    return true;
 }
 
 std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& render) {
@@ -186,12 +249,26 @@ std::expected<void, PlayerError> SongPlayer::update() {
 }
 
 std::expected<void, PlayerError> SongPlayer::run_jumps() {
-    const double clock = std::chrono::duration<double>(position()).count();
-    // Mid-song jumps take effect at the first frame at or after their beat.
-    if (auto jump = playback_->take_mid_jump(song_.tempo.beat_at(clock), song_.tempo, game_values_,
-                                             song_.defaults)) {
-        // The transition of a mid-song jump does not sound.
-        return enter_song_from(jump->target, jump->skip, jump->tempo, nullptr);
+    const double clock = seconds_of(position());
+    if (!std::holds_alternative<std::monostate>(mid_)) return run_mid_jump(clock);
+    // Mid-song jumps before the song's end are decided while the mix is
+    // still short of their beat, so that their follower is there in time;
+    // later ones fire when the clock reaches them.
+    const std::uint64_t lead = frame_at(decide_ahead_seconds + 2.0 * seconds_of(latency_));
+    const double mixed = static_cast<double>(shared_->position() + lead) / 44100.0;
+    if (auto jump =
+            playback_->take_mid_jump(song_.tempo.beat_at(clock), song_.tempo.beat_at(mixed),
+                                     song_.length, song_.tempo, game_values_, song_.defaults)) {
+        MidDecided decided;
+        decided.take_over_frame = frame_at(song_.tempo.seconds_at(jump->trigger));
+        decided.exact = jump->trigger < song_.length;
+        for (const AheadRender& ahead : ahead_) {
+            if (ahead.song == jump->jump.target && ahead.tempo == jump->jump.tempo)
+                decided.render = ahead.render;
+        }
+        decided.jump = std::move(*jump);
+        mid_ = std::move(decided);
+        return run_mid_jump(clock);
     }
     if (!song_.end_seconds) return {};
     const double end = *song_.end_seconds;
@@ -200,37 +277,137 @@ std::expected<void, PlayerError> SongPlayer::run_jumps() {
     // end frame (its counter stops there, a latency short of the end).
     const bool over =
         clock >= end || (shared_ && (shared_->ended() || shared_->position() >= frame_at(end)));
-    if (std::holds_alternative<std::monostate>(next_) &&
-        (over || clock + look_ahead_seconds >= end)) {
+    const bool look_ahead = over || clock + look_ahead_seconds >= end;
+    if (std::holds_alternative<std::monostate>(next_) && !look_ahead) foresee_next_song();
+    if (auto* rendering = std::get_if<Rendering>(&next_);
+        rendering && !rendering->decided && look_ahead) {
+        // The decision foreseen is taken now, when it always was: it counts
+        // this play and draws as it would have without the foresight.
+        auto jump = playback_->decide_jump(song_.tempo, song_.length, game_values_, song_.defaults);
+        if (jump && jump->target == rendering->jump.target &&
+            jump->tempo == rendering->jump.tempo) {
+            rendering->jump = std::move(*jump);
+            rendering->decided = true;
+        } else {
+            start_next_song(std::move(jump));
+        }
+    }
+    if (std::holds_alternative<std::monostate>(next_) && look_ahead) {
         if (auto prepared = prepare_next_song(); !prepared) return prepared;
     }
-    if (std::holds_alternative<Rendering>(next_)) {
+    if (auto* rendering = std::get_if<Rendering>(&next_); rendering && rendering->decided) {
         if (auto received = receive_next_song(over); !received) return received;
     }
     if (over) return finish_jump();
     return {};
 }
 
+// Starts the next song's render at once when the end-of-song decision is
+// already certain.
+void SongPlayer::foresee_next_song() {
+    if (!followers_ || !song_.end_seconds || !std::holds_alternative<std::monostate>(next_)) return;
+    const auto foreseen = playback_->foresee_jump(song_.tempo, song_.length);
+    if (!foreseen || !foreseen->jump) return;
+    DecidedJump jump = std::move(*foreseen->jump);
+    auto render = render_of(jump.target, jump.tempo, jump.skip);
+    next_ = Rendering{std::move(render), std::move(jump), false};
+}
+
+std::expected<void, PlayerError> SongPlayer::run_mid_jump(double clock) {
+    if (auto* decided = std::get_if<MidDecided>(&mid_)) {
+        if (const RenderedSong* rendered = rendered_if_ready(decided->render);
+            rendered && decided->exact) {
+            auto built = build_mix(decided->jump.jump.target, decided->jump.jump.skip, *rendered,
+                                   decided->take_over_frame);
+            if (!built) {
+                mid_ = std::monostate{};
+                return std::unexpected(std::move(built.error()));
+            }
+            followers_->send(std::move(built->state));
+            mid_ = MidHandedOver{std::move(*built), std::move(decided->jump),
+                                 std::move(decided->render)};
+        } else if (song_.tempo.beat_at(clock) >= decided->jump.trigger) {
+            // Not rendered in time: entered here, as a jump without a
+            // render ahead would be.
+            const DecidedMidJump jump = std::move(decided->jump);
+            const auto render = std::move(decided->render);
+            return enter_mid_target(jump, render);
+        } else {
+            return {};
+        }
+    }
+    auto& handed = std::get<MidHandedOver>(mid_);
+    const SharedMix& follower = *handed.mix.shared;
+    if (follower.run() > 0 || follower.ended()) return finish_mid_jump();
+    // Sent too late: the mix has ended, or the song's end follower took over first.
+    const auto* next = std::get_if<HandedOver>(&next_);
+    if (shared_->ended() || (next && (next->mix.shared->run() > 0 || next->mix.shared->ended()))) {
+        const DecidedMidJump jump = std::move(handed.jump);
+        const auto render = std::move(handed.render);
+        return enter_mid_target(jump, render);
+    }
+    return {};
+}
+
+// Enters a mid-song jump's target on a new sink, with its render ahead when
+// it has one (waiting for it) or rendered here.
+std::expected<void, PlayerError> SongPlayer::enter_mid_target(
+    const DecidedMidJump& jump, const std::shared_ptr<const SongRender>& render) {
+    mid_ = std::monostate{};
+    const RenderedSong* prepared = nullptr;
+    if (render) {
+        const auto& result = render->result();
+        if (result) prepared = &*result;
+    }
+    // The transition of a mid-song jump does not sound.
+    return enter_song_from(jump.jump.target, jump.jump.skip, jump.jump.tempo, prepared);
+}
+
+// The follower of a mid-song jump plays: the player moves to it.
+std::expected<void, PlayerError> SongPlayer::finish_mid_jump() {
+    MidHandedOver handed = std::move(std::get<MidHandedOver>(mid_));
+    mid_ = std::monostate{};
+    // Whatever was readied for the song's end goes; a follower of it that
+    // was sent has been replaced in the mix.
+    next_ = std::monostate{};
+    const std::string& target = handed.jump.jump.target;
+    if (!playback_->record_entry(target))
+        return std::unexpected(PlayerError::make(PlayerError::Kind::song, target));
+    last_song_ = target;
+    shared_ = handed.mix.shared;
+    shared_->set_master_volume(master_volume_);
+    followers_ = handed.mix.followers;
+    stingers_ = handed.mix.stingers;
+    song_ = std::move(handed.mix.song);
+    apply_bindings();
+    render_ahead();
+    foresee_next_song();
+    return {};
+}
+
 std::expected<void, PlayerError> SongPlayer::prepare_next_song() {
-    auto jump = playback_->decide_jump(song_.tempo, song_.length, game_values_, song_.defaults);
+    start_next_song(
+        playback_->decide_jump(song_.tempo, song_.length, game_values_, song_.defaults));
+    return {};
+}
+
+void SongPlayer::start_next_song(std::optional<DecidedJump> jump) {
     if (!jump) {
         next_ = NoJump{};
-        return {};
+        return;
     }
     if (!followers_) {
         next_ = DecidedWithoutRender{std::move(*jump)};
-        return {};
+        return;
     }
-    SongRender render =
-        SongRender::start(playback_->program, request_for(jump->target, jump->tempo), jump->skip);
-    next_ = Rendering{std::move(render), std::move(*jump)};
-    return {};
+    auto render = render_of(jump->target, jump->tempo, jump->skip);
+    next_ = Rendering{std::move(render), std::move(*jump), true};
 }
 
 std::expected<void, PlayerError> SongPlayer::receive_next_song(bool wait) {
     Rendering& rendering = std::get<Rendering>(next_);
-    if (!wait && !rendering.render.is_ready()) return {};
-    const auto& result = rendering.render.result();
+    if (!wait && !rendering.render->is_ready()) return {};
+    const auto& result = rendering.render->result();
     if (!result) {
         // The jump is abandoned: the song ends as it is.
         const PlayerError error = result.error();
@@ -239,8 +416,7 @@ std::expected<void, PlayerError> SongPlayer::receive_next_song(bool wait) {
         if (shared_) shared_->set_expects_follower(false);
         return std::unexpected(error);
     }
-    auto built =
-        build_mix(rendering.jump.target, rendering.jump.skip, rendering.jump.tempo, *result);
+    auto built = build_mix(rendering.jump.target, rendering.jump.skip, *result);
     if (!built) {
         next_ = std::monostate{};
         song_.end_seconds.reset();
@@ -259,6 +435,7 @@ std::expected<void, PlayerError> SongPlayer::finish_jump() {
         song_.end_seconds.reset();
         playback_.reset();  // the music is over; the mix plays out what it holds
         next_ = std::monostate{};
+        ahead_.clear();
         return {};
     }
     if (auto* decided = std::get_if<DecidedWithoutRender>(&next_)) {
@@ -284,6 +461,8 @@ std::expected<void, PlayerError> SongPlayer::finish_jump() {
     stingers_ = mix.stingers;
     song_ = std::move(mix.song);
     apply_bindings();
+    render_ahead();
+    foresee_next_song();
     fire_transition(jump.transition, leaving);
     return {};
 }
@@ -321,6 +500,8 @@ void SongPlayer::drop_song() {
     stingers_.reset();
     playback_.reset();
     next_ = std::monostate{};
+    mid_ = std::monostate{};
+    ahead_.clear();
     song_ = SongState{};
 }
 

@@ -2,9 +2,13 @@
 // Plays one song program through the sound system: the layers are rendered
 // ahead (SongRender), then only mixed live by a MasterMix in a sink. Each game
 // frame `update` applies the parameter bindings and the tempo binding and
-// runs the jumps between songs: mid-song jumps at once, end-of-song jumps
-// through a follower mix rendered half a second ahead and handed over at the
-// exact end frame. Used by the game thread only.
+// runs the jumps between songs. Every song a jump can reach from the
+// current one is rendered ahead on worker threads: the targets of its
+// mid-song jumps from the moment it is entered, the next song as soon as
+// the end-of-song decision is certain (else half a second before the end).
+// A follower mix built from such a render takes over sample-exactly at the
+// trigger beat's frame or at the song's end frame. Used by the game thread
+// only.
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -24,8 +28,13 @@ namespace velorin {
 
 class SongPlayer {
   public:
-    // How long before a song's end the next song starts rendering.
+    // How long before a song's end the end-of-song jump is decided, and the
+    // next song starts rendering when its decision was not certain earlier.
     static constexpr double look_ahead_seconds = 0.5;
+    // How far the mix is ahead of a mid-song jump's trigger beat when the
+    // jump is decided and its follower sent: room for a late game frame;
+    // twice the output buffer is added to it.
+    static constexpr double decide_ahead_seconds = 0.05;
 
     explicit SongPlayer(SoundSystem& system);
     ~SongPlayer();
@@ -65,6 +74,11 @@ class SongPlayer {
     // jump and its mix has nothing left to play.
     bool finished() const;
     bool playing() const { return sink_.has_value(); }
+    // True when every song a jump of the current song can reach (so far as it
+    // is rendered ahead) has finished rendering.
+    bool renders_ahead_ready() const;
+    // The running mix's control block (tests watch its frame counter).
+    std::shared_ptr<const SharedMix> mix_control() const { return shared_; }
 
   private:
     struct LayerBinding {
@@ -93,9 +107,19 @@ class SongPlayer {
         SongState song;
     };
 
+    // A song rendered ahead, for the jumps that go to it at this tempo.
+    struct AheadRender {
+        std::string song;
+        std::optional<float> tempo;
+        std::shared_ptr<const SongRender> render;
+    };
+
     struct Rendering {
-        SongRender render;
+        std::shared_ptr<const SongRender> render;
         DecidedJump jump;
+        // False while the decision is only foreseen: decide_jump has not run
+        // yet (it runs at the look-ahead) and no follower has been sent.
+        bool decided = true;
     };
     struct HandedOver {
         BuiltMix mix;  // its state has gone to the running mix
@@ -108,15 +132,38 @@ class SongPlayer {
     using NextSong =
         std::variant<std::monostate, Rendering, HandedOver, DecidedWithoutRender, NoJump>;
 
+    // A mid-song jump decided shortly before its trigger beat.
+    struct MidDecided {
+        DecidedMidJump jump;
+        std::shared_ptr<const SongRender> render;  // none: not rendered ahead
+        std::uint64_t take_over_frame = 0;         // the trigger beat's frame
+        bool exact = false;                        // the trigger lies before the song's end frame
+    };
+    struct MidHandedOver {
+        BuiltMix mix;  // its state has gone to the running mix
+        DecidedMidJump jump;
+        std::shared_ptr<const SongRender> render;
+    };
+    using MidJump = std::variant<std::monostate, MidDecided, MidHandedOver>;
+
     SongRenderRequest request_for(const std::string& song, std::optional<float> tempo) const;
-    std::expected<BuiltMix, PlayerError> build_mix(const std::string& song, float start_beat,
-                                                   std::optional<float> tempo,
-                                                   const RenderedSong& rendered) const;
+    std::expected<BuiltMix, PlayerError> build_mix(
+        const std::string& song, float start_beat, const RenderedSong& rendered,
+        std::optional<std::uint64_t> take_over_frame = std::nullopt) const;
     std::expected<void, PlayerError> enter_song_from(const std::string& song, float start_beat,
                                                      std::optional<float> tempo,
                                                      const RenderedSong* prepared);
     std::expected<void, PlayerError> run_jumps();
+    std::expected<void, PlayerError> run_mid_jump(double clock);
+    std::expected<void, PlayerError> finish_mid_jump();
+    std::expected<void, PlayerError> enter_mid_target(
+        const DecidedMidJump& jump, const std::shared_ptr<const SongRender>& render);
+    void render_ahead();
+    std::shared_ptr<const SongRender> render_of(const std::string& song, std::optional<float> tempo,
+                                                float start_beat);
+    void foresee_next_song();
     std::expected<void, PlayerError> prepare_next_song();
+    void start_next_song(std::optional<DecidedJump> jump);
     std::expected<void, PlayerError> receive_next_song(bool wait);
     std::expected<void, PlayerError> finish_jump();
     void fire_transition(const std::optional<JumpTransition>& transition, const Tempo& leaving);
@@ -131,6 +178,8 @@ class SongPlayer {
     std::shared_ptr<StingerQueue> stingers_;
     std::optional<Playback> playback_;
     NextSong next_;
+    MidJump mid_;
+    std::vector<AheadRender> ahead_;  // the current song's mid-song jump targets
     SongState song_;
     ParamValues game_values_;
     std::string last_song_;
