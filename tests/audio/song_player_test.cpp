@@ -245,6 +245,33 @@ TEST(SongPlayer, JumpToItselfLoopsFromItsSkipBeat) {
     }
 }
 
+TEST(SongPlayer, PlayingOutLetsMusicThatEndsPlayOnAndFadesMusicThatWouldNot) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool plays_on;
+    };
+    const Case cases[] = {
+        {"a song without jumps", one_tone, true},
+        {"a song that loops by itself",
+         "# Songs\n\n## a\ntempo 120\nlength 8\nlayer tone\n@jump a\n\n# Layers\n\n## "
+         "tone\nsine 0 0 8\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.play(shared_program_of(c.text));
+        rig.run(0.5);
+        EXPECT_EQ(rig.player.ends_by_itself(), c.plays_on) << c.name;
+        rig.player.play_out(0.5f);
+        EXPECT_EQ(rig.player.playing(), c.plays_on) << c.name;
+        // The fade: still sounding 0.3 s on, silent after its 0.5 s.
+        EXPECT_GT(rig.run(0.3), 0.0f) << c.name;
+        rig.run(0.25);
+        EXPECT_EQ(rig.run(0.2) > 0.0f, c.plays_on) << c.name;
+    }
+}
+
 TEST(SongPlayer, FailingNextSongRenderAbandonsTheJump) {
     Rig rig;
     rig.play(

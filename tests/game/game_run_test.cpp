@@ -229,6 +229,36 @@ TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {
     }
 }
 
+TEST_F(GameTest, AFinishedRunsMusicPlaysOnUnderTheResultsAFailedRunsStops) {
+    // Twenty notes a quarter second apart; the song plays on for 16 s.
+    std::string text =
+        "# Meta\ntitle Many\n\n# Songs\n## main\ntempo 240\nlength 64\nlayer Lead\n"
+        "layer Pad\n\n# Layers\n## Pad\nsine 56 0 8\n\n## Lead\n";
+    for (int i = 0; i < 20; ++i)
+        text += "sine " + std::to_string(i) + " " + std::to_string(i % 12) + " 1\n";
+    for (const bool fail : {false, true}) {
+        std::vector<songs::Song> list{song("many.track", text)};
+        Game g(Config::builtin(), {}, std::move(list), std::nullopt, offline_audio);
+        g.set_autopilot(!fail);
+        g.start_song(0);
+        g.audio()->prepared()->wait();
+        SoundRun run(g);
+        run.to_results(12);
+        ASSERT_EQ(g.screen(), Screen::Results);
+        ASSERT_EQ(g.results()->failed, fail);
+        EXPECT_EQ(g.audio()->playing(), !fail);
+        // The song's last note, at 14 s, still sounds under the results.
+        const double before = run.heard();
+        while (run.heard() < 14.5 && g.audio()->playing()) run.step();
+        if (!fail) {
+            EXPECT_GE(run.heard(), 14.5);
+            EXPECT_GT(before, 4.0);
+        }
+        g.back();  // to the song list: the music stops
+        EXPECT_FALSE(g.audio()->playing());
+    }
+}
+
 TEST_F(GameTest, APositiveNoteOffsetJudgesAPressThatLateAfterTheSoundPerfect) {
     Settings settings = Settings::defaults();
     settings.note_offset_ms = 100;

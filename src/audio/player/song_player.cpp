@@ -505,6 +505,20 @@ void SongPlayer::drop_song() {
     song_ = SongState{};
 }
 
+bool SongPlayer::ends_by_itself() const {
+    if (!playback_) return true;
+    if (!song_.end_seconds) return false;  // it loops by itself
+    const Song* song = playback_->program->resolve_song(last_song_);
+    return song && song->jumps.empty() && song->timed_jumps.empty();
+}
+
+void SongPlayer::play_out(float fade_seconds) {
+    if (!sink_ || ends_by_itself()) return;
+    sink_->stop(fade_seconds);
+    sink_.reset();  // so that dropping the song does not cut the fade short
+    stop();
+}
+
 void SongPlayer::stop() {
     drop_song();
     system_.collect();

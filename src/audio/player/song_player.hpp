@@ -57,6 +57,12 @@ class SongPlayer {
     std::expected<void, PlayerError> update();
 
     void stop();
+    // The end of a run: music that ends by itself (a song without jumps or a
+    // loop of its own, or a program that is over) plays on to its end; music
+    // that would go on fades out over `fade_seconds` and stops.
+    void play_out(float fade_seconds);
+    // True when the music playing now comes to an end by itself.
+    bool ends_by_itself() const;
     void pause();
     void resume();
 

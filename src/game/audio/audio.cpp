@@ -81,6 +81,13 @@ void Audio::stop() {
     playing_ = false;
 }
 
+void Audio::play_out() {
+    constexpr float fade_seconds = 1.5f;
+    if (!playing_) return;
+    player_.play_out(fade_seconds);
+    playing_ = player_.playing();
+}
+
 void Audio::cue(std::size_t index) {
     if (index >= std::size(cue_tones)) return;
     const CueTone tone = cue_tones[index];

@@ -53,6 +53,9 @@ class Audio {
     void pause();
     void resume();
     void stop();
+    // A finished run's music plays on to its natural end (under the results);
+    // music that would never end fades out over a second and a half.
+    void play_out();
     bool playing() const { return playing_; }
 
     // Plays interface tone `index` (0 to 3) scaled by the gain.

@@ -216,7 +216,15 @@ void Game::finish_now() {
 
 void Game::finish_song() {
     stop_piano();
-    if (audio_) audio_->stop();
+    // A failed run's music fades out at once; a finished run's plays on
+    // under the results.
+    if (audio_) {
+        if (failed_) {
+            audio_->stop();
+        } else {
+            audio_->play_out();
+        }
+    }
     if (!session_ || !session_song_) return;
     const songs::Song& song = songs_[*session_song_];
     Results results;
