@@ -1,9 +1,12 @@
-// The render of a next song against the look-ahead: the player starts it
-// half a second before the running song ends, on its own thread, and the
-// hand-over is sample-exact only when it is done by then. Real-world pieces
-// (MIDI files converted as the game converts them) rendered as the player
-// renders a next song; "of look-ahead" is the render's wall time over 0.5 s
-// (above 1: the hand-over comes late and leaves a gap of silence).
+// The render of a next song against the time it has: the player starts it
+// on its own thread as soon as the running song starts when the jump to it
+// is certain by then, else half a second before the running song ends, and
+// the hand-over is sample-exact only when it is done in time. Real-world
+// pieces (MIDI files converted as the game converts them) rendered as the
+// player renders a next song; "of look-ahead" is the render's wall time over
+// 0.5 s (above 1: an uncertain jump's hand-over comes late and leaves a gap
+// of silence), "of song" the same over the length of the song itself, as if
+// it followed itself (the share of its time a certain jump's render takes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,6 +51,7 @@ void next_song(benchmark::State& state, const char* file) {
     state.counters["song s"] = song_seconds;
     state.counters["render ms"] = each * 1000.0;
     state.counters["of look-ahead"] = each / SongPlayer::look_ahead_seconds;
+    state.counters["of song"] = song_seconds > 0.0 ? each / song_seconds : 0.0;
 }
 
 BENCHMARK_CAPTURE(next_song, linns_basket, "linns_basket.mid")
