@@ -29,7 +29,9 @@ struct Named {
     bool operator==(const Named&) const = default;
 };
 
-template <Section T>
+// Any T can be held; reading, writing and renaming the entries need T to be
+// a `Section` (its codec visible where they are used).
+template <class T>
 class SectionList {
   public:
     SectionList() = default;
@@ -39,10 +41,10 @@ class SectionList {
     Lines lines;
     std::vector<Named<T>> entries;
 
-    // Parses every instance with T::parse, shifting error lines by the
+    // Parses every instance with the entry codec, shifting error lines by the
     // instance's line number; the first error aborts.
-    static std::expected<SectionList, ParseError> from_blocks(std::span<const Instance> instances,
-                                                              std::string title = {}) {
+    static std::expected<SectionList, ParseError> from_blocks(
+        std::span<const Instance> instances, std::string title = {}) requires Section<T> {
         SectionList list(std::move(title));
         list.entries.reserve(instances.size());
         for (const Instance& instance : instances) {
@@ -55,7 +57,7 @@ class SectionList {
     }
 
     // Appends a block of this title: its own lines and its parsed entries.
-    std::expected<void, ParseError> take_block(const Block& block) {
+    std::expected<void, ParseError> take_block(const Block& block) requires Section<T> {
         std::expected<SectionList, ParseError> parsed = from_blocks(block.instances);
         if (!parsed) return std::unexpected(std::move(parsed.error()));
         lines.insert(lines.end(), block.lines.begin(), block.lines.end());
@@ -90,7 +92,7 @@ class SectionList {
 
     // Nothing when empty; else "# title", a blank line and the lines when
     // there are any, then each entry as "## name" directly followed by its body.
-    void serialize(std::string& out) const {
+    void serialize(std::string& out) const requires Section<T> {
         if (empty()) return;
         separate(out);
         out += "# ";
@@ -105,7 +107,7 @@ class SectionList {
             out += "## ";
             out += entry.name;
             out += '\n';
-            entry.value.serialize(out);
+            serialize_entry(out, entry.value);
         }
     }
 
@@ -152,10 +154,10 @@ class SectionList {
 
     // Renames the entries named in the map and rewrites the references inside
     // every entry.
-    void apply_renames(const RenameMap& map) {
+    void apply_renames(const RenameMap& map) requires Section<T> {
         for (Named<T>& entry : entries) {
             rename(entry.name, map);
-            entry.value.rename_references(map);
+            rename_entry_references(entry.value, map);
         }
     }
 

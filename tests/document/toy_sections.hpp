@@ -13,32 +13,45 @@
 
 namespace velorin::toy {
 
+// Read and written through a codec, as the track entries are.
 struct Note {
     Lines lines;
+    bool operator==(const Note&) const = default;
+};
 
-    static std::expected<Note, ParseError> parse(const Lines& lines) {
+}  // namespace velorin::toy
+
+namespace velorin {
+
+template <>
+struct SectionCodec<toy::Note> {
+    static std::expected<toy::Note, ParseError> parse(const Lines& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == "bad")
                 return std::unexpected(ParseError::section_at(i + 1, ErrorText{"bad note line"}));
         }
-        return Note{lines};
+        return toy::Note{lines};
     }
-    void serialize(std::string& out) const { write_lines(out, lines); }
-    void rename_references(const RenameMap& map) {
-        for (std::string& line : lines) {
+    static void serialize(std::string& out, const toy::Note& note) { write_lines(out, note.lines); }
+    static void rename_references(toy::Note& note, const RenameMap& map) {
+        for (std::string& line : note.lines) {
             if (!line.starts_with("use ")) continue;
             std::string name = line.substr(4);
             if (rename(name, map)) line = "use " + name;
         }
     }
-    bool operator==(const Note&) const = default;
 };
 
+}  // namespace velorin
+
+namespace velorin::toy {
+
+// Parts and groups are their own format: the codec forwards to their members.
 struct Part {
     std::string name;
     Lines lines;
     static std::expected<Part, ParseError> parse(const Lines& lines, const std::vector<Instance>&) {
-        auto note = Note::parse(lines);
+        auto note = SectionCodec<Note>::parse(lines);
         if (!note) return std::unexpected(std::move(note.error()));
         return Part{{}, lines};
     }

@@ -9,6 +9,7 @@
 #include "song/track/midi/build_note.hpp"
 #include "song/track/midi/convert.hpp"
 #include "song/track/midi/smf.hpp"
+#include "song/track/serialize/writer.hpp"
 
 namespace velorin {
 namespace {
@@ -26,7 +27,7 @@ MidiImport convert(const MidiBytes& bytes) {
 
 std::string layer_text(const MidiImport& import, std::size_t index) {
     std::string out;
-    import.document.sections.layers.entries.at(index).value.serialize(out);
+    write_layer(out, import.document.sections.layers.entries.at(index).value);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/multisong/motif.hpp"
 #include "song/track/multisong/sections.hpp"
@@ -31,7 +32,7 @@ std::pair<std::size_t, std::string> line_message(const ParseError& error) {
 }
 
 Song song(std::string_view text) {
-    auto parsed = Song::parse(lines_of(text));
+    auto parsed = SectionCodec<Song>::parse(lines_of(text));
     EXPECT_TRUE(parsed.has_value()) << text << ": " << (parsed ? "" : parsed.error().display());
     return parsed ? *parsed : Song{};
 }
@@ -100,7 +101,7 @@ TEST(SongBlock, Jumps) {
     EXPECT_EQ(s.timed_jumps[0].at.beat_in(s.markers), 16.0f);
     EXPECT_EQ(s.timed_jumps[0].jump.target, "main");
     EXPECT_EQ(s.timed_jumps[1].at.beat_in(s.markers), 12.5f);
-    EXPECT_EQ(SongPosition::from_text("nowhere").beat_in(s.markers), std::nullopt);
+    EXPECT_EQ(song_position("nowhere").beat_in(s.markers), std::nullopt);
 }
 
 TEST(SongBlock, Errors) {
@@ -175,7 +176,7 @@ TEST(SongBlock, Errors) {
         {"tempo 90\nbpm 90", 2, "unknown global directive 'bpm'"},
     };
     for (const Case& c : cases) {
-        auto parsed = Song::parse(lines_of(c.text));
+        auto parsed = SectionCodec<Song>::parse(lines_of(c.text));
         ASSERT_FALSE(parsed.has_value()) << c.text;
         EXPECT_EQ(line_message(parsed.error()),
                   (std::pair<std::size_t, std::string>{c.line, c.message}))
@@ -185,8 +186,8 @@ TEST(SongBlock, Errors) {
 
 TEST(SongBlock, RenamesItsReferences) {
     Song s = song("layer beat\njump intro via fill sound kick\njump-at 4 outro\nlayer lead");
-    s.rename_references(
-        {{"beat", "X::beat"}, {"intro", "X::intro"}, {"fill", "X::fill"}, {"kick", "X::kick"}});
+    SectionCodec<Song>::rename_references(
+        s, {{"beat", "X::beat"}, {"intro", "X::intro"}, {"fill", "X::fill"}, {"kick", "X::kick"}});
     EXPECT_EQ(s.layers, (std::vector<std::string>{"X::beat", "lead"}));
     EXPECT_EQ(s.jumps[0].target, "X::intro");
     EXPECT_EQ(s.jumps[0].transition, (JumpTransition{"X::fill", "X::kick"}));
@@ -206,13 +207,14 @@ TEST(SongBlock, WritesWhatItReads) {
         "1.5 via fill sound snare if plays >= 2\n"
         "@jump-at verse main tempo 100\n";
     std::string out;
-    song(text).serialize(out);
+    SectionCodec<Song>::serialize(out, song(text));
     EXPECT_EQ(out, text);
     EXPECT_EQ(song(out), song(text));
 }
 
 TEST(MotifBlock, NotesAndCurves) {
-    auto motif = Motif::parse(lines_of("0 0 1\n  pitch 0 0, 1 2\n1 4 0.5 volume 0.5\n"));
+    auto motif =
+        SectionCodec<Motif>::parse(lines_of("0 0 1\n  pitch 0 0, 1 2\n1 4 0.5 volume 0.5\n"));
     ASSERT_TRUE(motif.has_value()) << motif.error().display();
     ASSERT_EQ(motif->notes.size(), 2u);
     EXPECT_EQ(motif->notes[0].sound, "");
@@ -221,8 +223,8 @@ TEST(MotifBlock, NotesAndCurves) {
     EXPECT_EQ(motif->notes[1].volume, 0.5f);
 
     std::string out;
-    motif->serialize(out);
-    auto again = Motif::parse(lines_of(out));
+    SectionCodec<Motif>::serialize(out, *motif);
+    auto again = SectionCodec<Motif>::parse(lines_of(out));
     ASSERT_TRUE(again.has_value()) << out;
     EXPECT_EQ(*again, *motif);
 
@@ -240,7 +242,7 @@ TEST(MotifBlock, NotesAndCurves) {
         {"0 0 1 wobble", 1, "unexpected note token 'wobble'"},
     };
     for (const Case& c : cases) {
-        auto parsed = Motif::parse(lines_of(c.text));
+        auto parsed = SectionCodec<Motif>::parse(lines_of(c.text));
         if (c.message == nullptr) {
             EXPECT_TRUE(parsed.has_value()) << c.text;
             continue;
@@ -253,30 +255,31 @@ TEST(MotifBlock, NotesAndCurves) {
 }
 
 TEST(SmallSections, ReadTheirLines) {
-    auto snapshot = Snapshot::parse(lines_of("energy 0.5\n\ncalm 1\nenergy 0.75"));
+    auto snapshot = SectionCodec<Snapshot>::parse(lines_of("energy 0.5\n\ncalm 1\nenergy 0.75"));
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->values,
               (std::map<std::string, float, std::less<>>{{"calm", 1}, {"energy", 0.75f}}));
 
-    auto subtitles = SubtitleTrack::parse(lines_of("8 second\n0   first words  \n8 third\n4"));
+    auto subtitles =
+        SectionCodec<SubtitleTrack>::parse(lines_of("8 second\n0   first words  \n8 third\n4"));
     ASSERT_TRUE(subtitles);
     EXPECT_EQ(subtitles->subtitles,
               (std::vector<Subtitle>{{0, "first words"}, {4, ""}, {8, "second"}, {8, "third"}}));
 
-    auto wave = Wave::parse(lines_of("0 0\n0.5 1 linear\n1 0"));
+    auto wave = SectionCodec<Wave>::parse(lines_of("0 0\n0.5 1 linear\n1 0"));
     ASSERT_TRUE(wave);
     EXPECT_EQ(wave->points,
               (std::vector<WavePoint>{{0, 0, kEase}, {0.5f, 1, kLinear}, {1, 0, kEase}}));
 
-    auto reverb = ReverbPreset::parse(lines_of("room_size 2\nmix -1\npredelay -0.5"));
+    auto reverb = SectionCodec<ReverbPreset>::parse(lines_of("room_size 2\nmix -1\npredelay -0.5"));
     ASSERT_TRUE(reverb);
     EXPECT_EQ(*reverb, (ReverbPreset{1.0f, 0.7f, 0.0f, 0.0f}));
-    EXPECT_EQ(*ReverbPreset::parse({}), ReverbPreset{});
+    EXPECT_EQ(*SectionCodec<ReverbPreset>::parse({}), ReverbPreset{});
 }
 
 template <class T>
 std::pair<std::size_t, std::string> error_of(std::string_view text) {
-    auto parsed = T::parse(lines_of(text));
+    auto parsed = SectionCodec<T>::parse(lines_of(text));
     if (parsed) return {0, "parsed"};
     return line_message(parsed.error());
 }

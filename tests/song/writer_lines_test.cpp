@@ -16,7 +16,7 @@ namespace {
 template <class T>
 std::string body(const T& entry) {
     std::string out;
-    entry.serialize(out);
+    SectionCodec<T>::serialize(out, entry);
     return out;
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "document/parse_error.hpp"
-#include "document/section.hpp"
-#include "document/text.hpp"
 #include "song/note/effect.hpp"
 #include "song/note/note.hpp"
 
@@ -91,13 +87,6 @@ struct Layer {
     std::vector<Effect> effects;
     std::optional<Swing> swing;
     std::optional<Humanize> humanize;
-
-    // Entry of a track section: read from the entry's lines (errors carry the
-    // line inside the entry), written back by the track writer, and renamed
-    // when an aliased import qualifies colliding names.
-    static std::expected<Layer, ParseError> parse(const Lines& lines);
-    void serialize(std::string& out) const;
-    void rename_references(const RenameMap& map);
     bool operator==(const Layer&) const = default;
 };
 

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <expected>
 #include <optional>
 #include <string>
-
-#include "document/parse_error.hpp"
-#include "document/section.hpp"
-#include "document/text.hpp"
 
 namespace velorin {
 
@@ -36,12 +31,6 @@ struct Sample {
     float fade_out = 0.0f;  // seconds, >= 0
     std::optional<SampleLoop> loop;
 
-    // Entry of a track section: read from the entry's lines (errors carry the
-    // line inside the entry), written back by the track writer, and renamed
-    // when an aliased import qualifies colliding names.
-    static std::expected<Sample, ParseError> parse(const Lines& lines);
-    void serialize(std::string& out) const;
-    void rename_references(const RenameMap&) {}  // refers to no other entry
     bool operator==(const Sample&) const = default;
 };
 

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "document/parse_error.hpp"
-#include "document/section.hpp"
-#include "document/text.hpp"
 #include "song/note/curve.hpp"
 
 namespace velorin {
@@ -148,12 +144,6 @@ struct Sound {
     std::vector<std::string> graph;
     float graph_pitch = 440.0f;  // Hz
 
-    // Entry of a track section: read from the entry's lines (errors carry the
-    // line inside the entry), written back by the track writer, and renamed
-    // when an aliased import qualifies colliding names.
-    static std::expected<Sound, ParseError> parse(const Lines& lines);
-    void serialize(std::string& out) const;
-    void rename_references(const RenameMap& map);
     bool is_sampler() const { return !zones.empty(); }
     bool has_graph() const { return !graph.empty(); }
     bool operator==(const Sound&) const = default;

@@ -2,13 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <vector>
-
-#include "document/parse_error.hpp"
-#include "document/section.hpp"
-#include "document/text.hpp"
 
 namespace velorin {
 
@@ -28,12 +23,6 @@ struct Tuning {
     // Frequency ratio of a (possibly fractional) step number over step 0.
     float ratio(float pitch) const;
 
-    // Entry of a track section: read from the entry's lines (errors carry the
-    // line inside the entry), written back by the track writer, and renamed
-    // when an aliased import qualifies colliding names.
-    static std::expected<Tuning, ParseError> parse(const Lines& lines);
-    void serialize(std::string& out) const;
-    void rename_references(const RenameMap&) {}  // refers to no other entry
     bool operator==(const Tuning&) const = default;
 
   private:
@@ -51,12 +40,6 @@ struct Scale {
     // 0 counts as 1); ties go to the lower candidate.
     std::int32_t snap(std::int32_t pitch, std::int32_t grid) const;
 
-    // Entry of a track section: read from the entry's lines (errors carry the
-    // line inside the entry), written back by the track writer, and renamed
-    // when an aliased import qualifies colliding names.
-    static std::expected<Scale, ParseError> parse(const Lines& lines);
-    void serialize(std::string& out) const;
-    void rename_references(const RenameMap&) {}  // refers to no other entry
     bool operator==(const Scale&) const = default;
 };
 

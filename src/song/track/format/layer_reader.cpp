@@ -9,6 +9,7 @@
 #include "document/text.hpp"
 #include "song/note/files.hpp"
 #include "song/note/layer.hpp"
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/effect_reader.hpp"
 #include "song/track/format/note_reader.hpp"
 #include "song/track/format/placement_reader.hpp"
@@ -302,7 +303,7 @@ std::int32_t total_order_key(float value) {
 
 }  // namespace
 
-std::expected<Layer, ParseError> Layer::parse(const Lines& lines) {
+std::expected<Layer, ParseError> SectionCodec<Layer>::parse(const Lines& lines) {
     Layer layer;
     enum class Last { Nothing, Note, Motif, Subtrack } last = Last::Nothing;
     std::optional<track::PlacementBody> placement;  // of the latest motif or subtrack

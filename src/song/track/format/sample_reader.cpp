@@ -5,6 +5,7 @@
 
 #include "document/text.hpp"
 #include "song/note/sample.hpp"
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"
 
@@ -128,7 +129,7 @@ Result<void> read_line(Sample& sample, bool& has_file, std::string_view line) {
 
 }  // namespace
 
-std::expected<Sample, ParseError> Sample::parse(const Lines& lines) {
+std::expected<Sample, ParseError> SectionCodec<Sample>::parse(const Lines& lines) {
     Sample sample;
     bool has_file = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {

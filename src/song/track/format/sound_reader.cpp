@@ -6,6 +6,7 @@
 
 #include "document/text.hpp"
 #include "song/note/sound.hpp"
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"
 
@@ -361,7 +362,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
 
 }  // namespace
 
-std::expected<Sound, ParseError> Sound::parse(const Lines& lines) {
+std::expected<Sound, ParseError> SectionCodec<Sound>::parse(const Lines& lines) {
     Sound sound;
     bool has_graph = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {

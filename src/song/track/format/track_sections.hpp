@@ -1,5 +1,6 @@
 #pragma once
-// The typed sections of a track document, held and written in this order.
+// The typed sections of a track document, held and written in this order,
+// each entry read and written through its codec (codecs.hpp).
 #include <expected>
 #include <string_view>
 #include <tuple>
@@ -11,12 +12,13 @@
 #include "document/section_list.hpp"
 #include "document/section_set.hpp"
 #include "song/note/layer.hpp"
+#include "song/note/motif.hpp"
 #include "song/note/sample.hpp"
+#include "song/note/song.hpp"
+#include "song/note/song_entries.hpp"
 #include "song/note/sound.hpp"
 #include "song/note/tuning.hpp"
-#include "song/track/multisong/motif.hpp"
-#include "song/track/multisong/sections.hpp"
-#include "song/track/multisong/song.hpp"
+#include "song/track/format/codecs.hpp"
 
 namespace velorin {
 

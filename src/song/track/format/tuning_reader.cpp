@@ -7,6 +7,7 @@
 
 #include "document/text.hpp"
 #include "song/note/tuning.hpp"
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"
 
@@ -81,7 +82,7 @@ std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_v
 
 }  // namespace
 
-std::expected<Tuning, ParseError> Tuning::parse(const Lines& lines) {
+std::expected<Tuning, ParseError> SectionCodec<Tuning>::parse(const Lines& lines) {
     TuningDraft draft;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
@@ -103,7 +104,7 @@ std::expected<Tuning, ParseError> Tuning::parse(const Lines& lines) {
     return tuning;
 }
 
-std::expected<Scale, ParseError> Scale::parse(const Lines& lines) {
+std::expected<Scale, ParseError> SectionCodec<Scale>::parse(const Lines& lines) {
     Scale scale;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Words words(trim(lines[i]));

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "song/track/format/codecs.hpp"
+
 namespace velorin {
 
 void rename(std::vector<std::string>& names, const RenameMap& map) {
@@ -12,6 +14,14 @@ namespace {
 
 void rename_optional(std::optional<std::string>& name, const RenameMap& map) {
     if (name) velorin::rename(*name, map);
+}
+
+void rename_jump(Jump& jump, const RenameMap& map) {
+    velorin::rename(jump.target, map);
+    if (jump.transition) {
+        velorin::rename(jump.transition->motif, map);
+        velorin::rename(jump.transition->sound, map);
+    }
 }
 
 }  // namespace
@@ -49,6 +59,25 @@ void rename_sound_references(Sound& sound, const RenameMap& map) {
     for (auto& zone : sound.zones) {
         if (!zone.is_file) velorin::rename(zone.name, map);
     }
+}
+
+void rename_song_references(Song& song, const RenameMap& map) {
+    if (map.empty()) return;
+    rename(song.layers, map);
+    for (Jump& jump : song.jumps) rename_jump(jump, map);
+    for (JumpAt& timed : song.timed_jumps) rename_jump(timed.jump, map);
+}
+
+void SectionCodec<Sound>::rename_references(Sound& sound, const RenameMap& map) {
+    rename_sound_references(sound, map);
+}
+
+void SectionCodec<Layer>::rename_references(Layer& layer, const RenameMap& map) {
+    rename_layer_references(layer, map);
+}
+
+void SectionCodec<Song>::rename_references(Song& song, const RenameMap& map) {
+    rename_song_references(song, map);
 }
 
 }  // namespace velorin

@@ -7,6 +7,7 @@
 
 #include "document/section.hpp"
 #include "song/note/layer.hpp"
+#include "song/note/song.hpp"
 #include "song/note/sound.hpp"
 
 namespace velorin {
@@ -22,5 +23,8 @@ void rename_layer_references(Layer& layer, const RenameMap& map);
 // Drawn waves named by harmonics and sample entries named by sample zones
 // (quoted file paths are not names and stay).
 void rename_sound_references(Sound& sound, const RenameMap& map);
+
+// Layer names, jump targets and the motif and sound of jump transitions.
+void rename_song_references(Song& song, const RenameMap& map);
 
 }  // namespace velorin

@@ -1,7 +1,8 @@
 #pragma once
 // The one-line report of loading a track file, as `velorin-track check`
 // prints it. Kept apart from the program header so that command-line code
-// can use it without the document types.
+// can use it without the document types. Defined with the song loader
+// (song/track/load), which links the expansion for song lengths.
 #include <filesystem>
 #include <string>
 

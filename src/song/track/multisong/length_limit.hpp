@@ -2,7 +2,8 @@
 // The one limit on how long a song may last, shared by everything that reads
 // a song's length: checking a track, building its chart, rendering it and
 // playing it. Rendering keeps a whole song in memory, so the limit is what
-// bounds a render, and far above the length of any piece of music.
+// bounds a render, and far above the length of any piece of music. Defined
+// with the song loader (song/track/load), which links the expansion.
 #include <expected>
 #include <string>
 #include <string_view>

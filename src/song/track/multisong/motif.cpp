@@ -1,5 +1,6 @@
 #include "song/track/multisong/motif.hpp"
 
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/note_reader.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/serialize/writer.hpp"
@@ -16,7 +17,7 @@ std::string MotifBodyError::display() const {
     return {};
 }
 
-std::expected<Motif, ParseError> Motif::parse(const Lines& lines) {
+std::expected<Motif, ParseError> SectionCodec<Motif>::parse(const Lines& lines) {
     Motif motif;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
@@ -44,8 +45,8 @@ std::expected<Motif, ParseError> Motif::parse(const Lines& lines) {
     return motif;
 }
 
-void Motif::serialize(std::string& out) const {
-    write_motif_notes(out, notes);
+void SectionCodec<Motif>::serialize(std::string& out, const Motif& motif) {
+    write_motif_notes(out, motif.notes);
 }
 
 }  // namespace velorin

@@ -44,6 +44,7 @@ struct SongProgram {
 
     // The song's stated length, else the latest note end of its layers
     // through motif and subtrack placements; nothing for an unknown song.
+    // Defined with the song loader (song/track/load), which links the expansion.
     std::optional<float> song_length(std::string_view name) const;
 
     // The first entry with exactly this name, or null.

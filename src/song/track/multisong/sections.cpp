@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <compare>
 
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
 #include "song/track/multisong/points.hpp"
@@ -28,7 +29,7 @@ float clamp_unit(float value) {
 
 }  // namespace
 
-std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
+std::expected<Snapshot, ParseError> SectionCodec<Snapshot>::parse(const Lines& lines) {
     Snapshot snapshot;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
@@ -44,11 +45,11 @@ std::expected<Snapshot, ParseError> Snapshot::parse(const Lines& lines) {
     return snapshot;
 }
 
-void Snapshot::serialize(std::string& out) const {
-    for (const auto& [name, value] : values) out += name + " " + trim_float(value) + "\n";
+void SectionCodec<Snapshot>::serialize(std::string& out, const Snapshot& snapshot) {
+    for (const auto& [name, value] : snapshot.values) out += name + " " + trim_float(value) + "\n";
 }
 
-std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines) {
+std::expected<SubtitleTrack, ParseError> SectionCodec<SubtitleTrack>::parse(const Lines& lines) {
     SubtitleTrack track;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
@@ -64,15 +65,15 @@ std::expected<SubtitleTrack, ParseError> SubtitleTrack::parse(const Lines& lines
     return track;
 }
 
-void SubtitleTrack::serialize(std::string& out) const {
-    for (const Subtitle& subtitle : subtitles) {
+void SectionCodec<SubtitleTrack>::serialize(std::string& out, const SubtitleTrack& track) {
+    for (const Subtitle& subtitle : track.subtitles) {
         out += trim_float(subtitle.beat);
         if (!subtitle.text.empty()) out += " " + subtitle.text;
         out += '\n';
     }
 }
 
-std::expected<Wave, ParseError> Wave::parse(const Lines& lines) {
+std::expected<Wave, ParseError> SectionCodec<Wave>::parse(const Lines& lines) {
     Wave wave;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
@@ -87,11 +88,11 @@ std::expected<Wave, ParseError> Wave::parse(const Lines& lines) {
     return wave;
 }
 
-void Wave::serialize(std::string& out) const {
-    for (const WavePoint& point : points) out += multisong::point_text(point) + "\n";
+void SectionCodec<Wave>::serialize(std::string& out, const Wave& wave) {
+    for (const WavePoint& point : wave.points) out += multisong::point_text(point) + "\n";
 }
 
-std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) {
+std::expected<ReverbPreset, ParseError> SectionCodec<ReverbPreset>::parse(const Lines& lines) {
     ReverbPreset preset;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = trim(lines[i]);
@@ -117,11 +118,11 @@ std::expected<ReverbPreset, ParseError> ReverbPreset::parse(const Lines& lines) 
     return preset;
 }
 
-void ReverbPreset::serialize(std::string& out) const {
-    out += "room_size " + trim_float(room_size) + "\n";
-    out += "decay " + trim_float(decay) + "\n";
-    out += "mix " + trim_float(mix) + "\n";
-    out += "predelay " + trim_float(predelay) + "\n";
+void SectionCodec<ReverbPreset>::serialize(std::string& out, const ReverbPreset& preset) {
+    out += "room_size " + trim_float(preset.room_size) + "\n";
+    out += "decay " + trim_float(preset.decay) + "\n";
+    out += "mix " + trim_float(preset.mix) + "\n";
+    out += "predelay " + trim_float(preset.predelay) + "\n";
 }
 
 }  // namespace velorin

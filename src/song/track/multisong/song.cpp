@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "song/track/graph/rename.hpp"
+#include "song/track/format/codecs.hpp"
 #include "song/track/multisong/values.hpp"
 #include "song/track/serialize/number.hpp"
 
@@ -25,18 +25,9 @@ constexpr std::array<std::pair<Comparison, std::string_view>, 6> comparisons{{
 
 }  // namespace
 
-SongPosition SongPosition::from_text(std::string_view text) {
+SongPosition song_position(std::string_view text) {
     if (auto beat = multisong::number(text, "")) return SongPosition{*beat};
     return SongPosition{std::string(text)};
-}
-
-std::optional<float> SongPosition::beat_in(std::span<const Marker> markers) const {
-    if (const float* beat = std::get_if<float>(&value)) return *beat;
-    const auto& name = std::get<std::string>(value);
-    for (const Marker& marker : markers) {
-        if (marker.name == name) return marker.beat;
-    }
-    return std::nullopt;
 }
 
 std::string_view comparison_text(Comparison comparison) {
@@ -51,50 +42,6 @@ std::optional<Comparison> comparison_from_text(std::string_view text) {
         if (written == text) return kind;
     }
     return std::nullopt;
-}
-
-bool JumpCondition::holds(float actual) const {
-    switch (comparison) {
-        case Comparison::Less:
-            return actual < value;
-        case Comparison::LessEqual:
-            return actual <= value;
-        case Comparison::Greater:
-            return actual > value;
-        case Comparison::GreaterEqual:
-            return actual >= value;
-        case Comparison::Equal:
-            return actual == value;
-        case Comparison::NotEqual:
-            return actual != value;
-    }
-    return false;
-}
-
-const Marker* Song::marker(std::string_view name) const {
-    for (const Marker& marker : markers) {
-        if (marker.name == name) return &marker;
-    }
-    return nullptr;
-}
-
-namespace {
-
-void rename_jump(Jump& jump, const RenameMap& map) {
-    rename(jump.target, map);
-    if (jump.transition) {
-        rename(jump.transition->motif, map);
-        rename(jump.transition->sound, map);
-    }
-}
-
-}  // namespace
-
-void Song::rename_references(const RenameMap& map) {
-    if (map.empty()) return;
-    velorin::rename(layers, map);
-    for (Jump& jump : jumps) rename_jump(jump, map);
-    for (JumpAt& timed : timed_jumps) rename_jump(timed.jump, map);
 }
 
 namespace {
@@ -118,19 +65,19 @@ void write_clauses(std::string& out, const Jump& jump) {
 
 }  // namespace
 
-void Song::serialize(std::string& out) const {
-    if (tempo_binding) {
-        out += "@tempo param " + tempo_binding->param;
-        if (std::fabs(tempo_binding->scale - 1.0f) > epsilon)
-            out += " " + trim_float(tempo_binding->scale);
+void SectionCodec<Song>::serialize(std::string& out, const Song& song) {
+    if (song.tempo_binding) {
+        out += "@tempo param " + song.tempo_binding->param;
+        if (std::fabs(song.tempo_binding->scale - 1.0f) > epsilon)
+            out += " " + trim_float(song.tempo_binding->scale);
         out += '\n';
-    } else if (const auto* ramp = std::get_if<TempoRamp>(&tempo.value)) {
+    } else if (const auto* ramp = std::get_if<TempoRamp>(&song.tempo.value)) {
         out += "@tempo " + trim_float(ramp->start_bpm);
         if (std::fabs(ramp->end_bpm - ramp->start_bpm) > epsilon)
             out += " " + trim_float(ramp->end_bpm);
         out += '\n';
     } else {
-        const auto& points = std::get<std::vector<WavePoint>>(tempo.value);
+        const auto& points = std::get<std::vector<WavePoint>>(song.tempo.value);
         if (points.size() == 1) {
             out += "@tempo " + trim_float(points[0].y) + "\n";
         } else if (!points.empty()) {
@@ -143,23 +90,23 @@ void Song::serialize(std::string& out) const {
             out += '\n';
         }
     }
-    if (signature != Signature{}) {
-        out += "@signature " + std::to_string(signature.beats_per_bar) + " " +
-               std::to_string(signature.beat_unit) + "\n";
+    if (song.signature != Signature{}) {
+        out += "@signature " + std::to_string(song.signature.beats_per_bar) + " " +
+               std::to_string(song.signature.beat_unit) + "\n";
     }
-    if (seed) out += "@seed " + std::to_string(*seed) + "\n";
-    for (const auto& [name, initial] : params)
+    if (song.seed) out += "@seed " + std::to_string(*song.seed) + "\n";
+    for (const auto& [name, initial] : song.params)
         out += "@param " + name + " " + trim_float(initial) + "\n";
-    if (length) out += "@length " + trim_float(*length) + "\n";
-    for (const auto& layer : layers) out += "@layer " + layer + "\n";
-    for (const auto& marker : markers)
+    if (song.length) out += "@length " + trim_float(*song.length) + "\n";
+    for (const auto& layer : song.layers) out += "@layer " + layer + "\n";
+    for (const auto& marker : song.markers)
         out += "@marker " + trim_float(marker.beat) + " " + marker.name + "\n";
-    for (const auto& jump : jumps) {
+    for (const auto& jump : song.jumps) {
         out += "@jump " + jump.target;
         write_clauses(out, jump);
         out += '\n';
     }
-    for (const auto& timed : timed_jumps) {
+    for (const auto& timed : song.timed_jumps) {
         out += "@jump-at ";
         if (const float* beat = std::get_if<float>(&timed.at.value)) {
             out += trim_float(*beat);

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "song/track/format/codecs.hpp"
 #include "song/track/format/values.hpp"
 #include "song/track/multisong/line_error.hpp"
 #include "song/track/multisong/song.hpp"
@@ -235,7 +236,7 @@ Done read_jump_at(Song& song, std::string_view value) {
     const Words words = split_words(value);
     if (words.empty()) return fail("@jump-at needs a beat or marker name");
     if (words.size() < 2) return fail("@jump-at needs a target");
-    JumpAt timed{SongPosition::from_text(words[0]), Jump{std::string(words[1]), {}, {}, {}, {}}};
+    JumpAt timed{song_position(words[0]), Jump{std::string(words[1]), {}, {}, {}, {}}};
     if (auto done = read_clauses(timed.jump, words, 2, "jump-at"); !done) return done;
     song.timed_jumps.push_back(std::move(timed));
     return {};
@@ -274,7 +275,7 @@ Done read_line(Song& song, std::string_view line, std::unordered_set<std::string
 
 }  // namespace
 
-std::expected<Song, ParseError> Song::parse(const Lines& lines) {
+std::expected<Song, ParseError> SectionCodec<Song>::parse(const Lines& lines) {
     Song song;
     std::unordered_set<std::string> marker_names;
     for (std::size_t i = 0; i < lines.size(); ++i) {

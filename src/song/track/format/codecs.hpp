@@ -1,0 +1,101 @@
+#pragma once
+// How each entry type of a track document is read, written and renamed: the
+// section codecs of the track format. The readers define `parse`, the track
+// writer `serialize`, and the reference graph `rename_references` (the names
+// of other entries an entry uses, rewritten when an aliased import qualifies
+// colliding names). Parse errors carry the line inside the entry.
+#include <expected>
+#include <string>
+
+#include "document/parse_error.hpp"
+#include "document/section.hpp"
+#include "document/text.hpp"
+#include "song/note/layer.hpp"
+#include "song/note/motif.hpp"
+#include "song/note/sample.hpp"
+#include "song/note/song.hpp"
+#include "song/note/song_entries.hpp"
+#include "song/note/sound.hpp"
+#include "song/note/tuning.hpp"
+
+namespace velorin {
+
+// An entry that refers to no other entry: renaming leaves it as it is.
+struct NoReferences {
+    template <class T>
+    static void rename_references(T&, const RenameMap&) {}
+};
+
+template <>
+struct SectionCodec<Sound> {
+    static std::expected<Sound, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Sound& sound);
+    // Drawn-wave names of harmonics and sample names of zones.
+    static void rename_references(Sound& sound, const RenameMap& map);
+};
+
+template <>
+struct SectionCodec<Sample> : NoReferences {
+    static std::expected<Sample, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Sample& sample);
+};
+
+template <>
+struct SectionCodec<Layer> {
+    static std::expected<Layer, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Layer& layer);
+    // Sounds, motifs, subtracks, tunings, scales and reverb presets it uses.
+    static void rename_references(Layer& layer, const RenameMap& map);
+};
+
+template <>
+struct SectionCodec<Tuning> : NoReferences {
+    static std::expected<Tuning, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Tuning& tuning);
+};
+
+template <>
+struct SectionCodec<Scale> : NoReferences {
+    static std::expected<Scale, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Scale& scale);
+};
+
+template <>
+struct SectionCodec<Song> {
+    static std::expected<Song, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Song& song);
+    // Layer names, jump targets and the motif and sound of jump transitions.
+    static void rename_references(Song& song, const RenameMap& map);
+};
+
+template <>
+struct SectionCodec<Motif> : NoReferences {
+    static std::expected<Motif, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Motif& motif);
+};
+
+template <>
+struct SectionCodec<Snapshot> : NoReferences {
+    static std::expected<Snapshot, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Snapshot& snapshot);
+};
+
+template <>
+struct SectionCodec<SubtitleTrack> : NoReferences {
+    static std::expected<SubtitleTrack, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const SubtitleTrack& track);
+};
+
+template <>
+struct SectionCodec<Wave> : NoReferences {
+    static std::expected<Wave, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const Wave& wave);
+};
+
+template <>
+struct SectionCodec<ReverbPreset> : NoReferences {
+    static std::expected<ReverbPreset, ParseError> parse(const Lines& lines);
+    static void serialize(std::string& out, const ReverbPreset& preset);
+};
+
+}  // namespace velorin
