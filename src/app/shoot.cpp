@@ -88,7 +88,10 @@ std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& 
     if (path.has_parent_path()) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        if (error) return std::unexpected(error.message());
+        if (error) {
+            return std::unexpected(
+                fmt::format("Create {}: {}", path.parent_path().string(), error.message()));
+        }
     }
     if (auto saved = ui::save_png(*headless, *target, path); !saved)
         return std::unexpected(saved.error().display());

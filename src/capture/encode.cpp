@@ -43,6 +43,7 @@ ClipEncoder::ClipEncoder(const Format& format, OutputFile file, H264Encoder vide
 std::expected<ClipEncoder, std::string> ClipEncoder::create(const std::filesystem::path& path,
                                                             const Format& format) {
     if (auto valid = format.validate(); !valid) return std::unexpected(std::move(valid.error()));
+    if (auto size = check_h264_size(format); !size) return std::unexpected(size.error());
     auto file = OutputFile::create(path);
     if (!file) return std::unexpected(fmt::format("Create {}: {}", path.string(), file.error()));
     auto video = H264Encoder::create(format);

@@ -68,18 +68,32 @@ std::span<const std::uint8_t> without_start_code(std::span<const std::uint8_t> u
 
 }  // namespace
 
+std::expected<void, std::string> check_h264_size(const Format& format) {
+    const auto pixels = static_cast<std::uint64_t>(format.width) * format.height;
+    if (format.width >= min_h264_side && format.height >= min_h264_side &&
+        pixels <= max_h264_pixels) {
+        return {};
+    }
+    return std::unexpected(fmt::format(
+        "Video size {}x{} cannot be encoded: each side must be at least {} and the picture at "
+        "most {} pixels",
+        format.width, format.height, min_h264_side, max_h264_pixels));
+}
+
 void H264Encoder::Release::operator()(ISVCEncoder* encoder) const {
     encoder->Uninitialize();
     WelsDestroySVCEncoder(encoder);
 }
 
 std::expected<H264Encoder, std::string> H264Encoder::create(const Format& format) {
+    if (auto size = check_h264_size(format); !size) return std::unexpected(size.error());
     ISVCEncoder* raw = nullptr;
     if (int code = WelsCreateSVCEncoder(&raw); code != 0 || raw == nullptr) {
         return failed("H.264 encoder", code);
     }
     H264Encoder encoder(raw);
-    int quiet = WELS_LOG_ERROR;
+    // The library's own log lines would only repeat what our errors say.
+    int quiet = WELS_LOG_QUIET;
     raw->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
     SEncParamExt p = parameters(*raw, format);
     if (int code = raw->InitializeExt(&p); code != cmResultSuccess) {

@@ -26,6 +26,15 @@ struct EncodedPicture {
     bool idr = false;  // the encoder reported an IDR picture
 };
 
+// The picture sizes the H.264 encoder takes: each side at least
+// `min_h264_side`, at most `max_h264_pixels` in all (level 5.2's frame size).
+inline constexpr std::uint32_t min_h264_side = 16;
+inline constexpr std::uint64_t max_h264_pixels = 9'437'184;
+
+// Nothing when the encoder takes the format's picture size, else one line
+// saying which sizes it takes.
+std::expected<void, std::string> check_h264_size(const Format& format);
+
 // Used by one thread (the encoder's).
 class H264Encoder {
   public:

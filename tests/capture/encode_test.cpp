@@ -1,5 +1,6 @@
 #include "capture/encode.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,6 +131,24 @@ TEST_F(EncodeTest, CreateFailures) {
     auto invalid = ClipEncoder::create(path_, odd);
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error(), "Video size 64x47 must be even and between 2 and 65535");
+
+    // Sizes the H.264 encoder refuses fail with one line, before any file.
+    for (const auto [width, height] :
+         {std::pair{8u, 720u}, std::pair{1280u, 14u}, std::pair{4096u, 2306u}}) {
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        auto refused = ClipEncoder::create(path_, *Format::offscreen(width, height).with_fps(30));
+        const std::string printed =
+            ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), fmt::format("Video size {}x{} cannot be encoded: each side must "
+                                               "be at least 16 and the picture at most 9437184 "
+                                               "pixels",
+                                               width, height));
+        EXPECT_EQ(printed, "");
+        EXPECT_FALSE(fs::exists(path_));
+    }
+    EXPECT_TRUE(ClipEncoder::create(path_, *Format::offscreen(4096, 2304).with_fps(30)));
 
     const fs::path missing = temp_ / "no" / "clip.mp4";
     auto uncreatable = ClipEncoder::create(missing, small_format());

@@ -46,4 +46,14 @@ grep -qx "Video size 0x0 must be even and between 2 and 65535" "$work/err" || fa
 touch "$work/file"
 if "$game" --assets assets --record "$work/file/clips" --seconds 0.1 2>"$work/err"; then fail "a clip under a file"; fi
 [ "$(wc -l <"$work/err")" = 1 ] || fail "folder error: $(cat "$work/err")"
+# A size the H.264 encoder refuses: one line of ours, none of the library's.
+if "$game" --assets assets --record "$work/clips" --size 8x720 --seconds 0.1 >"$work/out" 2>"$work/err"; then
+  fail "an 8x720 clip"
+fi
+grep -qx "Video size 8x720 cannot be encoded: each side must be at least 16 and the picture at most 9437184 pixels" \
+  "$work/err" || fail "8x720: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" = 1 ] && [ ! -s "$work/out" ] || fail "8x720 printed: $(cat "$work/out" "$work/err")"
+# A screenshot under a file names the folder it could not make.
+if "$game" --assets assets --screenshot "$work/file/shot.png" 2>"$work/err"; then fail "a shot under a file"; fi
+grep -qx "Create $work/file: Not a directory" "$work/err" || fail "shot under a file: $(cat "$work/err")"
 echo ok
