@@ -46,7 +46,7 @@ void DenseRunStep(benchmark::State& state) {
     game.set_autopilot(true);
     for (auto _ : state) {
         state.PauseTiming();
-        if (game.screen() != Screen::Play || game.song_time() > 50.0f) {
+        if (game.menu().screen() != Screen::Play || game.run().song_time() > 50.0f) {
             game.start_song(0);
             for (int i = 0; i < 60 * 12; ++i) game.update();  // into the thick of it
         }

@@ -12,6 +12,7 @@
 
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 
@@ -64,18 +65,18 @@ void DensePlayPicture(benchmark::State& state) {
     game.set_autopilot(true);
     game.set_window_size(width, height);
     if (piano) game.set_all_modes(SongMode::Piano);
-    auto renderer = Renderer::load(game.characters());
+    auto renderer = Renderer::load(game.menu().characters());
     if (!renderer) std::abort();
     Canvas canvas;
     for (auto _ : state) {
         state.PauseTiming();
-        if (game.screen() != Screen::Play || game.song_time() > 50.0f) {
+        if (game.menu().screen() != Screen::Play || game.run().song_time() > 50.0f) {
             game.start_song(0);
             for (int i = 0; i < 60 * 12; ++i) game.update();  // into the thick of it
         }
         game.update();
         state.ResumeTiming();
-        renderer->draw(canvas, game);
+        renderer->draw(canvas, scene_of(game));
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "game/audio/audio.hpp"
+#include "game/view/make_views.hpp"
+
 namespace velorin {
 
 App::App(std::unique_ptr<Game> game) : game_(std::move(game)) {
@@ -28,11 +31,11 @@ void App::update() {
 }
 
 void App::render(ui::Canvas& canvas) {
-    if (renderer_) renderer_->draw(canvas, *game_);
+    if (renderer_) renderer_->draw(canvas, scene_of(*game_));
 }
 
 void App::render(cairo_surface_t* surface) {
-    if (renderer_) renderer_->draw(surface, *game_);
+    if (renderer_) renderer_->draw(surface, scene_of(*game_));
 }
 
 std::string App::title() const {

@@ -39,7 +39,6 @@ class App {
     void after_frame(const ui::TextureView& picture);
 
     void set_renderer(ui::Renderer renderer) { renderer_.emplace(std::move(renderer)); }
-    bool has_renderer() const { return renderer_.has_value(); }
 
     // Window events.
     void resized(int width, int height);

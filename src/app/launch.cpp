@@ -12,6 +12,7 @@
 #include "app/stage.hpp"
 #include "app/window.hpp"
 #include "character/character.hpp"
+#include "game/audio/audio.hpp"
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
@@ -77,7 +78,7 @@ std::expected<void, std::string> run_window(const LaunchRequest& request, const 
     (*game)->set_autopilot(request.autopilot);
     App app(std::move(*game));
     auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
-        auto renderer = ui::Renderer::load(app.game().characters());
+        auto renderer = ui::Renderer::load(app.game().menu().characters());
         if (!renderer)
             return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
         return renderer;
@@ -95,8 +96,8 @@ std::expected<void, std::string> run_headless(const LaunchRequest& request, cons
     game.set_autopilot(request.autopilot);
     std::size_t song = 0;
     if (request.song) {
-        for (std::size_t i = 0; i < game.songs().size(); ++i) {
-            const songs::Song& listed = game.songs()[i];
+        for (std::size_t i = 0; i < game.library().songs().size(); ++i) {
+            const songs::Song& listed = game.library().songs()[i];
             if (listed.file_name == *request.song || listed.chart.title == *request.song) {
                 song = i;
                 break;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "capture/record.hpp"
+#include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 #include "ui/shot/headless.hpp"
@@ -18,7 +19,7 @@ namespace velorin {
 namespace {
 
 std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
-    return ui::Renderer::load(game.characters());
+    return ui::Renderer::load(game.menu().characters());
 }
 
 // Copies a drawn opaque picture (Cairo's premultiplied ARGB32, B, G, R, A in
@@ -58,7 +59,7 @@ class GamePictures final : public capture::PictureSource {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
         }
-        renderer_.draw(canvas_, game_);
+        renderer_.draw(canvas_, scene_of(game_));
         if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
             picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
             return std::unexpected(std::string("the picture is not the clip's size"));
@@ -83,7 +84,7 @@ std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& 
     if (!target) return std::unexpected(target.error().display());
     auto renderer = load_renderer(game);
     if (!renderer) return std::unexpected(renderer.error());
-    renderer->draw(target->surface(), game);
+    renderer->draw(target->surface(), scene_of(game));
     target->present();
     if (path.has_parent_path()) {
         std::error_code error;

@@ -26,16 +26,17 @@ void stage(Game& game, const capture::ShotRequest& request, std::size_t song) {
         return;
     }
     if (screen == "characters") {
-        game.show(Screen::Characters, game.characters().size(), game.character_index());
+        game.show(Screen::Characters, game.menu().characters().size(),
+                  game.menu().character_index());
         return;
     }
     if (screen != "play" && screen != "pause" && screen != "results" && screen != "loading") return;
-    if (song >= game.songs().size()) return;
+    if (song >= game.library().songs().size()) return;
 
     game.start_song(song);
     game.show(Screen::Play, 0, 0);
     const std::uint64_t steps = steps_until(request.start_seconds, game.config().lead_in);
-    for (std::uint64_t i = 0; i < steps && game.screen() == Screen::Play; ++i) game.update();
+    for (std::uint64_t i = 0; i < steps && game.menu().screen() == Screen::Play; ++i) game.update();
 
     if (screen == "loading") {
         game.show(Screen::Loading, 0, 0);

@@ -52,8 +52,8 @@ class Window {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return fail("Failed to create surface: {}");
         // The game lays its picture out for the surface it is drawn into.
-        if (target->w != static_cast<int>(app.game().width()) ||
-            target->h != static_cast<int>(app.game().height()))
+        if (target->w != static_cast<int>(app.game().menu().width()) ||
+            target->h != static_cast<int>(app.game().menu().height()))
             app.resized(target->w, target->h);
         const auto start = Clock::now();
         if (cairo_layout(target->format->format)) {
@@ -266,17 +266,17 @@ std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory
         while (SDL_PollEvent(&event)) {
             if (!handle(app, event, now)) running = false;
         }
-        if (!running || app.game().quit_requested()) break;
-        window.follow_fullscreen(app.game().settings().fullscreen);
+        if (!running || app.game().menu().quit_requested()) break;
+        window.follow_fullscreen(app.game().menu().settings().fullscreen);
 
         app.update();
-        if (app.game().quit_requested()) break;
+        if (app.game().menu().quit_requested()) break;
         if (auto drawn = window.draw(app); !drawn) return drawn;
         window.set_title(app.title());
         const auto worked = Clock::now();
         if (logging)
             log.add(worked - start, window.drawing(), start - last_start,
-                    app.game().screen() == Screen::Play);
+                    app.game().menu().screen() == Screen::Play);
         last_start = start;
 
         // Sleep out what is left of the frame; a late frame is not caught up.

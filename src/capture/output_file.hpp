@@ -41,7 +41,6 @@ class OutputFile {
     // Bytes appended so far, buffered ones included.
     std::uint64_t position() const { return position_; }
     const std::filesystem::path& path() const { return path_; }
-    const std::filesystem::path& temporary_path() const { return temporary_; }
 
   private:
     OutputFile(int fd, std::filesystem::path path, std::filesystem::path temporary);

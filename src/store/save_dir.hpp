@@ -29,8 +29,6 @@ class SaveDir {
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path join(std::string_view name) const { return path_ / name; }
-    // Imported songs and their chart settings.
-    std::filesystem::path songs_dir() const { return join(songs_folder); }
     // Cached audio analysis, one ".onsets" file per analysed audio file.
     std::filesystem::path onset_cache_dir() const { return join(onset_cache_folder); }
 

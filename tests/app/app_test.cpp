@@ -19,15 +19,15 @@ TEST_F(AppTest, KeysLetGoWhileControlIsHeldAreReleased) {
     app.update();
     app.key(Key::KeyD, true, false);
     app.update();
-    ASSERT_TRUE(app.game().effects().held[0]);
+    ASSERT_TRUE(app.game().run().effects().held[0]);
     app.key(Key::ControlLeft, true, false);
     app.key(Key::KeyR, true, false);  // starts a recording: not a game key
     app.key(Key::KeyF, true, false);  // a press under Control: not the game's either
     app.key(Key::KeyD, false, false);
     app.key(Key::KeyR, false, false);
     app.update();
-    EXPECT_FALSE(app.game().effects().held[0]);
-    EXPECT_FALSE(app.game().effects().held[1]);
+    EXPECT_FALSE(app.game().run().effects().held[0]);
+    EXPECT_FALSE(app.game().run().effects().held[1]);
     app.key(Key::ControlLeft, false, false);
 }
 

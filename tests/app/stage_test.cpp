@@ -46,40 +46,40 @@ class Stage : public ::testing::Test {
 
 TEST_F(Stage, MenuScreensAreShownAtThePictureSize) {
     stage(*game_, shot("songs", 640, 360, 14), 0);
-    EXPECT_EQ(game_->screen(), Screen::Songs);
-    EXPECT_EQ(game_->width(), 640);
-    EXPECT_EQ(game_->height(), 360);
+    EXPECT_EQ(game_->menu().screen(), Screen::Songs);
+    EXPECT_EQ(game_->menu().width(), 640);
+    EXPECT_EQ(game_->menu().height(), 360);
     stage(*game_, shot("settings", 640, 360, 14), 0);
-    EXPECT_EQ(game_->screen(), Screen::Settings);
-    EXPECT_EQ(game_->row_count(), 6u);
+    EXPECT_EQ(game_->menu().screen(), Screen::Settings);
+    EXPECT_EQ(game_->menu().row_count(), 6u);
     stage(*game_, shot("characters", 640, 360, 14), 0);
-    EXPECT_EQ(game_->screen(), Screen::Characters);
-    EXPECT_EQ(game_->row_count(), 1u);
+    EXPECT_EQ(game_->menu().screen(), Screen::Characters);
+    EXPECT_EQ(game_->menu().row_count(), 1u);
 }
 
 TEST_F(Stage, SongScreensAreSteppedToTheStartPosition) {
     stage(*game_, shot("play", 1280, 720, 5), 0);
-    EXPECT_EQ(game_->screen(), Screen::Play);
-    EXPECT_NEAR(game_->song_time(), 5.0f, 0.02f);  // (5 + 2.5) × 60 steps from −2.5 s
-    EXPECT_GT(game_->session()->counts()[0] + game_->session()->counts()[1] +
-                  game_->session()->counts()[2],
+    EXPECT_EQ(game_->menu().screen(), Screen::Play);
+    EXPECT_NEAR(game_->run().song_time(), 5.0f, 0.02f);  // (5 + 2.5) × 60 steps from −2.5 s
+    EXPECT_GT(game_->run().session()->counts()[0] + game_->run().session()->counts()[1] +
+                  game_->run().session()->counts()[2],
               0u);
 
     stage(*game_, shot("pause", 1280, 720, 5), 0);
-    EXPECT_EQ(game_->screen(), Screen::Pause);
-    EXPECT_EQ(game_->row_count(), 4u);
+    EXPECT_EQ(game_->menu().screen(), Screen::Pause);
+    EXPECT_EQ(game_->menu().row_count(), 4u);
 
     stage(*game_, shot("loading", 1280, 720, 0), 0);
-    EXPECT_EQ(game_->screen(), Screen::Loading);
+    EXPECT_EQ(game_->menu().screen(), Screen::Loading);
 
     stage(*game_, shot("results", 1280, 720, 5), 0);
-    EXPECT_EQ(game_->screen(), Screen::Results);
-    EXPECT_EQ(game_->results()->title, "Staged");
+    EXPECT_EQ(game_->menu().screen(), Screen::Results);
+    EXPECT_EQ(game_->run().results()->title, "Staged");
 }
 
 TEST_F(Stage, ARunThatEndsBeforeTheStartPositionStopsThere) {
     stage(*game_, shot("play", 1280, 720, 600), 0);
-    EXPECT_EQ(game_->screen(), Screen::Results);
+    EXPECT_EQ(game_->menu().screen(), Screen::Results);
 }
 
 }  // namespace

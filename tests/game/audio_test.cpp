@@ -51,11 +51,9 @@ std::vector<float> render(SoundSystem& system, std::size_t frames) {
 TEST(Audio, PrepareWithTheSameKeyRendersOnce) {
     Audio audio(SoundSystem::offline(512), 1.0f);
     EXPECT_FALSE(audio.ready());
-    EXPECT_EQ(audio.progress(), 0.0f);
     audio.prepare("song-a", shared_program_of(song_text));
     const void* first = first_buffer(audio);
     EXPECT_TRUE(audio.ready());
-    EXPECT_EQ(audio.progress(), 1.0f);
     audio.start();
     ASSERT_TRUE(audio.playing());
     audio.prepare("song-a", shared_program_of(song_text));

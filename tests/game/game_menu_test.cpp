@@ -11,12 +11,12 @@ namespace {
 
 TEST_F(GameTest, CursorsWrapAroundTheRows) {
     auto g = game(3);
-    ASSERT_EQ(g->screen(), Screen::Title);
+    ASSERT_EQ(g->menu().screen(), Screen::Title);
     tap(*g, Key::ArrowUp);
-    EXPECT_EQ(g->cursor(), 2u);
+    EXPECT_EQ(g->menu().cursor(), 2u);
     tap(*g, Key::ArrowDown);
-    EXPECT_EQ(g->cursor(), 0u);
-    EXPECT_EQ(g->queued_cues().size(), 0u);  // played and cleared at the end of each step
+    EXPECT_EQ(g->menu().cursor(), 0u);
+    EXPECT_EQ(g->menu().queued_cues().size(), 0u);  // played and cleared at the end of each step
 }
 
 TEST_F(GameTest, HoldingDownRepeatsAfterTheFirstDelayThenEvery110Ms) {
@@ -24,11 +24,11 @@ TEST_F(GameTest, HoldingDownRepeatsAfterTheFirstDelayThenEvery110Ms) {
     g->open_songs();
     g->handle_key(Key::ArrowDown, true);
     std::vector<int> moved_at;
-    std::size_t last = g->cursor();
+    std::size_t last = g->menu().cursor();
     for (int step = 1; step <= 40; ++step) {
         g->update();
-        if (g->cursor() != last) moved_at.push_back(step);
-        last = g->cursor();
+        if (g->menu().cursor() != last) moved_at.push_back(step);
+        last = g->menu().cursor();
     }
     // The press step, then 0.38 s (23 steps) later, then every 0.11 s.
     EXPECT_EQ(moved_at, (std::vector<int>{1, 24, 31, 37}));
@@ -36,7 +36,7 @@ TEST_F(GameTest, HoldingDownRepeatsAfterTheFirstDelayThenEvery110Ms) {
     g->update();
     g->handle_key(Key::ArrowDown, true);
     g->update();
-    EXPECT_EQ(g->cursor(), 5u);  // a new press moves at once
+    EXPECT_EQ(g->menu().cursor(), 5u);  // a new press moves at once
 }
 
 TEST_F(GameTest, AnEmptySongListOnlyGoesBack) {
@@ -44,10 +44,10 @@ TEST_F(GameTest, AnEmptySongListOnlyGoesBack) {
     g->open_songs();
     tap(*g, Key::ArrowLeft);
     tap(*g, Key::Enter);
-    EXPECT_EQ(g->screen(), Screen::Songs);
-    EXPECT_FALSE(g->session());
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
+    EXPECT_FALSE(g->run().session());
     tap(*g, Key::Escape);
-    EXPECT_EQ(g->screen(), Screen::Characters);
+    EXPECT_EQ(g->menu().screen(), Screen::Characters);
 }
 
 TEST_F(GameTest, LeftOrRightFlipsTheSelectedSongsModeOnce) {
@@ -56,9 +56,9 @@ TEST_F(GameTest, LeftOrRightFlipsTheSelectedSongsModeOnce) {
     g->handle_key(Key::ArrowLeft, true);
     g->handle_key(Key::ArrowRight, true);
     g->update();
-    EXPECT_EQ(g->mode_of(0), SongMode::Piano);
-    EXPECT_EQ(g->mode_of(1), SongMode::Lanes);
-    EXPECT_EQ(g->cursor(), 0u);
+    EXPECT_EQ(g->library().mode_of(0), SongMode::Piano);
+    EXPECT_EQ(g->library().mode_of(1), SongMode::Lanes);
+    EXPECT_EQ(g->menu().cursor(), 0u);
 }
 
 TEST(SettingSteps, ClampAndRound) {
@@ -90,47 +90,47 @@ TEST_F(GameTest, ChangedSettingsAreSavedAtOnceAndUnchangedOnesAreNot) {
 
 TEST_F(GameTest, PianoSoundCyclesThroughSongDefaultAndTheInstruments) {
     auto g = game(1);
-    ASSERT_FALSE(g->instruments().empty());
-    EXPECT_EQ(g->sound_text(), "Song default");
+    ASSERT_FALSE(g->menu().instruments().empty());
+    EXPECT_EQ(g->menu().sound_text(), "Song default");
     g->adjust_setting(Setting::PianoSound, +1);
-    EXPECT_EQ(g->settings().sound, g->instruments().front().name);
-    EXPECT_EQ(g->sound_text(), g->instruments().front().label);
+    EXPECT_EQ(g->menu().settings().sound, g->menu().instruments().front().name);
+    EXPECT_EQ(g->menu().sound_text(), g->menu().instruments().front().label);
     g->adjust_setting(Setting::PianoSound, -1);
     g->adjust_setting(Setting::PianoSound, -1);
-    EXPECT_EQ(g->settings().sound, g->instruments().back().name);
+    EXPECT_EQ(g->menu().settings().sound, g->menu().instruments().back().name);
 }
 
 TEST_F(GameTest, SettingsReturnToWhereTheyWereOpenedFrom) {
     auto g = game(1);
     g->activate(1);  // title: Settings
-    EXPECT_EQ(g->screen(), Screen::Settings);
+    EXPECT_EQ(g->menu().screen(), Screen::Settings);
     g->activate(static_cast<std::size_t>(Setting::Back));
-    EXPECT_EQ(g->screen(), Screen::Title);
-    EXPECT_EQ(g->cursor(), 1u);
+    EXPECT_EQ(g->menu().screen(), Screen::Title);
+    EXPECT_EQ(g->menu().cursor(), 1u);
 
     g->start_song(0);
     g->press_pause();
-    ASSERT_EQ(g->screen(), Screen::Pause);
+    ASSERT_EQ(g->menu().screen(), Screen::Pause);
     g->activate(2);  // pause: Settings
-    ASSERT_EQ(g->screen(), Screen::Settings);
+    ASSERT_EQ(g->menu().screen(), Screen::Settings);
     g->back();
-    EXPECT_EQ(g->screen(), Screen::Pause);
-    EXPECT_EQ(g->cursor(), 2u);
-    EXPECT_TRUE(g->session());
+    EXPECT_EQ(g->menu().screen(), Screen::Pause);
+    EXPECT_EQ(g->menu().cursor(), 2u);
+    EXPECT_TRUE(g->run().session());
 }
 
 TEST_F(GameTest, TitleRowsLeadToCharactersSettingsAndQuit) {
     auto g = game(1);
     g->activate(0);
-    EXPECT_EQ(g->screen(), Screen::Characters);
-    EXPECT_EQ(g->row_count(), 1u);  // the placeholder
+    EXPECT_EQ(g->menu().screen(), Screen::Characters);
+    EXPECT_EQ(g->menu().row_count(), 1u);  // the placeholder
     g->activate(0);
-    EXPECT_EQ(g->screen(), Screen::Songs);
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
     g->back();
     g->back();
-    EXPECT_EQ(g->screen(), Screen::Title);
+    EXPECT_EQ(g->menu().screen(), Screen::Title);
     g->activate(2);
-    EXPECT_TRUE(g->quit_requested());
+    EXPECT_TRUE(g->menu().quit_requested());
 }
 
 TEST(MenuRows, LieWhereTheScreensDrawThem) {
@@ -162,14 +162,14 @@ TEST(MenuRows, LieWhereTheScreensDrawThem) {
 TEST_F(GameTest, PointerSelectsWithACueAndActivatesOnPress) {
     auto g = game(1);
     g->pointer_moved({640, 350});  // title row 1
-    EXPECT_EQ(g->cursor(), 1u);
-    EXPECT_EQ(g->queued_cues(), (std::vector<Cue>{Cue::Move}));
+    EXPECT_EQ(g->menu().cursor(), 1u);
+    EXPECT_EQ(g->menu().queued_cues(), (std::vector<Cue>{Cue::Move}));
     g->pointer_moved({640, 360});  // the same row: no second cue
-    EXPECT_EQ(g->queued_cues().size(), 1u);
+    EXPECT_EQ(g->menu().queued_cues().size(), 1u);
     g->pointer_pressed({640, 310});
-    EXPECT_EQ(g->screen(), Screen::Characters);
+    EXPECT_EQ(g->menu().screen(), Screen::Characters);
     g->pointer_pressed({5, 5});  // no row
-    EXPECT_EQ(g->screen(), Screen::Characters);
+    EXPECT_EQ(g->menu().screen(), Screen::Characters);
 }
 
 TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
@@ -182,15 +182,15 @@ TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     const auto imported = g->import_dropped(put("drop/song1.track", other));
     ASSERT_TRUE(imported.has_value()) << imported.error();
     EXPECT_EQ(*imported, "Imported Other");
-    ASSERT_EQ(g->songs().size(), 2u);
-    EXPECT_EQ(g->songs()[1].chart.title, "Other");
-    EXPECT_EQ(g->source_of(1), songs::SongSource::Imported);
-    EXPECT_EQ(g->screen(), Screen::Songs);
-    EXPECT_EQ(g->cursor(), 1u);
+    ASSERT_EQ(g->library().songs().size(), 2u);
+    EXPECT_EQ(g->library().songs()[1].chart.title, "Other");
+    EXPECT_EQ(g->library().source_of(1), songs::SongSource::Imported);
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
+    EXPECT_EQ(g->menu().cursor(), 1u);
 
     EXPECT_TRUE(g->import_dropped(put("drop/new.track", short_song)).has_value());
-    EXPECT_EQ(g->songs().size(), 3u);
-    EXPECT_EQ(g->cursor(), 2u);
+    EXPECT_EQ(g->library().songs().size(), 3u);
+    EXPECT_EQ(g->menu().cursor(), 2u);
     EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
 }
 
@@ -206,8 +206,8 @@ TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {
         EXPECT_FALSE(imported.error().empty());
         EXPECT_EQ(imported.error().find('\n'), std::string::npos) << imported.error();
     }
-    EXPECT_EQ(g->songs().size(), 1u);
-    EXPECT_EQ(g->screen(), Screen::Title);
+    EXPECT_EQ(g->library().songs().size(), 1u);
+    EXPECT_EQ(g->menu().screen(), Screen::Title);
 }
 
 TEST_F(GameTest, AnUnknownCharacterNamesThePlayableOnes) {

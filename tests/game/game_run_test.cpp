@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/audio/audio.hpp"
 #include "game/effects/effects.hpp"
 #include "game_fixture.hpp"
 
@@ -13,7 +14,8 @@ namespace {
 
 // Steps until the song time reaches `time` (or the run ends).
 void run_until(Game& game, float time) {
-    for (int i = 0; i < 100000 && game.screen() == Screen::Play && game.song_time() < time; ++i)
+    for (int i = 0;
+         i < 100000 && game.menu().screen() == Screen::Play && game.run().song_time() < time; ++i)
         game.update();
 }
 
@@ -23,8 +25,8 @@ constexpr Key lane_keys[] = {Key::KeyD, Key::KeyF, Key::KeyJ, Key::KeyK};
 TEST_F(GameTest, APlayedRunReachesItsResultsAndSavesTheBestAtOnce) {
     auto g = game(1, true);
     g->start_song(0);
-    ASSERT_EQ(g->screen(), Screen::Play);
-    EXPECT_NEAR(g->song_time(), -2.5f, 1e-6);
+    ASSERT_EQ(g->menu().screen(), Screen::Play);
+    EXPECT_NEAR(g->run().song_time(), -2.5f, 1e-6);
     const Chart chart = g->chart_of(0);
     ASSERT_EQ(chart.notes.size(), 4u);
     for (const ChartNote& note : chart.notes) {
@@ -34,8 +36,8 @@ TEST_F(GameTest, APlayedRunReachesItsResultsAndSavesTheBestAtOnce) {
         g->handle_key(lane_keys[note.lane], false);
     }
     run_until(*g, 1000);
-    ASSERT_EQ(g->screen(), Screen::Results);
-    const Results& results = *g->results();
+    ASSERT_EQ(g->menu().screen(), Screen::Results);
+    const Results& results = *g->run().results();
     EXPECT_EQ(results.title, "Short");
     EXPECT_EQ(results.counts, (std::array<std::uint32_t, 4>{4, 0, 0, 0}));
     EXPECT_EQ(results.score, 10000000u);
@@ -43,15 +45,15 @@ TEST_F(GameTest, APlayedRunReachesItsResultsAndSavesTheBestAtOnce) {
     EXPECT_EQ(results.max_combo, 4u);
     EXPECT_TRUE(results.new_best);
     EXPECT_FALSE(results.failed);
-    EXPECT_EQ(g->row_count(), 2u);
+    EXPECT_EQ(g->menu().row_count(), 2u);
     EXPECT_EQ(SaveDir(root_ / "save").load_scores().best("song0.track"), 10000000u);
 
     // Played again without a key: four misses, a lower score, no new best.
     g->activate(0);
     run_until(*g, 1000);
-    ASSERT_EQ(g->screen(), Screen::Results);
-    EXPECT_EQ(g->results()->counts[3], 4u);
-    EXPECT_FALSE(g->results()->new_best);
+    ASSERT_EQ(g->menu().screen(), Screen::Results);
+    EXPECT_EQ(g->run().results()->counts[3], 4u);
+    EXPECT_FALSE(g->run().results()->new_best);
     EXPECT_EQ(SaveDir(root_ / "save").load_scores().best("song0.track"), 10000000u);
 }
 
@@ -66,10 +68,10 @@ TEST_F(GameTest, AFailedRunEndsAtOnceAndRecordsNothing) {
     Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"));
     g.start_song(0);
     run_until(g, 1000);
-    ASSERT_EQ(g.screen(), Screen::Results);
-    EXPECT_TRUE(g.results()->failed);
-    EXPECT_FALSE(g.results()->new_best);
-    EXPECT_EQ(g.results()->counts[3], 15u);
+    ASSERT_EQ(g.menu().screen(), Screen::Results);
+    EXPECT_TRUE(g.run().results()->failed);
+    EXPECT_FALSE(g.run().results()->new_best);
+    EXPECT_EQ(g.run().results()->counts[3], 15u);
     EXPECT_FALSE(fs::exists(root_ / "save" / "scores.cfg"));
 }
 
@@ -82,8 +84,8 @@ TEST_F(GameTest, TheAutopilotPlaysARunToItsEnd) {
     g.set_autopilot(true);
     g.start_song(0);
     run_until(g, 1000);
-    ASSERT_EQ(g.screen(), Screen::Results);
-    const Results& results = *g.results();
+    ASSERT_EQ(g.menu().screen(), Screen::Results);
+    const Results& results = *g.run().results();
     EXPECT_FALSE(results.failed);
     EXPECT_GT(results.counts[0], 0u);
     EXPECT_GT(results.counts[3], 0u);  // the autopilot leaves a few notes
@@ -96,40 +98,40 @@ TEST_F(GameTest, PauseStopsTheClockAndRestartBeginsAgain) {
     auto g = game(1);
     g->start_song(0);
     steps(*g, 30);
-    const float time = g->song_time();
+    const float time = g->run().song_time();
     tap(*g, Key::KeyP);
-    ASSERT_EQ(g->screen(), Screen::Pause);
+    ASSERT_EQ(g->menu().screen(), Screen::Pause);
     steps(*g, 30);
-    EXPECT_FLOAT_EQ(g->song_time(), time);
+    EXPECT_FLOAT_EQ(g->run().song_time(), time);
     g->back();
-    EXPECT_EQ(g->screen(), Screen::Play);
+    EXPECT_EQ(g->menu().screen(), Screen::Play);
     g->press_pause();
     g->activate(1);  // Restart
-    EXPECT_EQ(g->screen(), Screen::Play);
-    EXPECT_NEAR(g->song_time(), -2.5f, 1e-6);
+    EXPECT_EQ(g->menu().screen(), Screen::Play);
+    EXPECT_NEAR(g->run().song_time(), -2.5f, 1e-6);
     g->press_pause();
     g->activate(3);  // Back to songs
-    EXPECT_EQ(g->screen(), Screen::Songs);
-    EXPECT_FALSE(g->session());
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
+    EXPECT_FALSE(g->run().session());
 }
 
 TEST_F(GameTest, APianoRunTakesItsKeysBeforeTheControls) {
     auto g = game(1);
     g->set_all_modes(SongMode::Piano);
     g->start_song(0);
-    ASSERT_TRUE(g->session());
-    ASSERT_TRUE(g->session()->is_piano());
+    ASSERT_TRUE(g->run().session());
+    ASSERT_TRUE(g->run().session()->is_piano());
     // KeyD is a piano key here, not lane 0; Escape still pauses.
     g->handle_key(Key::KeyD, true);
     g->update();
-    const PianoPlay& piano = *g->session()->piano();
+    const PianoPlay& piano = *g->run().session()->piano();
     int down = 0;
     for (std::uint32_t key = 0; key < piano_keys; ++key) down += piano.down(key) ? 1 : 0;
     EXPECT_EQ(down, 1);
-    EXPECT_FALSE(g->effects().held[0]);
+    EXPECT_FALSE(g->run().effects().held[0]);
     g->handle_key(Key::Escape, true);
     g->update();
-    EXPECT_EQ(g->screen(), Screen::Pause);
+    EXPECT_EQ(g->menu().screen(), Screen::Pause);
 }
 
 TEST_F(GameTest, WithSoundTheRunWaitsForItsSongThenStartsItAfterTheLeadIn) {
@@ -139,17 +141,17 @@ TEST_F(GameTest, WithSoundTheRunWaitsForItsSongThenStartsItAfterTheLeadIn) {
     ASSERT_TRUE(g.audio());
     g.open_songs();
     g.activate(0);
-    ASSERT_EQ(g.screen(), Screen::Loading);
-    EXPECT_EQ(g.loading_progress(), 0.0f);
+    ASSERT_EQ(g.menu().screen(), Screen::Loading);
+    EXPECT_EQ(g.run().loading_progress(), 0.0f);
     ASSERT_TRUE(g.audio()->prepared().has_value());
     g.audio()->prepared()->wait();
     g.update();
-    EXPECT_EQ(g.screen(), Screen::Play);
-    EXPECT_EQ(g.loading_progress(), 1.0f);
+    EXPECT_EQ(g.menu().screen(), Screen::Play);
+    EXPECT_EQ(g.run().loading_progress(), 1.0f);
     steps(g, 149);
-    EXPECT_FALSE(g.audio_started());
+    EXPECT_FALSE(g.run().audio_started());
     g.update();  // 2.5 s of lead-in have passed
-    EXPECT_TRUE(g.audio_started());
+    EXPECT_TRUE(g.run().audio_started());
     EXPECT_TRUE(g.audio()->playing());
     g.press_pause();
     g.activate(3);
@@ -172,11 +174,11 @@ TEST_F(GameTest, APressIsJudgedAtTheMomentOfItsKeyNotAtTheStep) {
         const ChartNote note = g->chart_of(0).notes[1];
         ASSERT_FLOAT_EQ(note.time, 1.0f);
         run_until(*g, note.time + 0.05f);
-        const float step_clock = g->song_time() + 1.0f / 60;
+        const float step_clock = g->run().song_time() + 1.0f / 60;
         const float lag = c.key_time < 0 ? 0.0f : step_clock - c.key_time;
         g->handle_key(lane_keys[note.lane], true, lag);
         g->update();
-        const auto& counts = g->session()->counts();
+        const auto& counts = g->run().session()->counts();
         EXPECT_EQ(counts[c.grade], 1u) << c.name;
         EXPECT_EQ(counts[0] + counts[1] + counts[2], 1u) << c.name;
     }
@@ -193,7 +195,7 @@ class SoundRun {
     }
     // Steps until the run ends, at most `seconds` of them.
     void to_results(double seconds) {
-        for (int i = 0; i < seconds * 60 && game_.screen() != Screen::Results; ++i) step();
+        for (int i = 0; i < seconds * 60 && game_.menu().screen() != Screen::Results; ++i) step();
     }
     double heard() const { return game_.audio()->position(0.0f); }
 
@@ -221,8 +223,8 @@ TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {
         g.audio()->prepared()->wait();
         SoundRun run(g);
         run.to_results(20);
-        ASSERT_EQ(g.screen(), Screen::Results) << (piano ? "piano" : "lanes");
-        EXPECT_FALSE(g.results()->failed);
+        ASSERT_EQ(g.menu().screen(), Screen::Results) << (piano ? "piano" : "lanes");
+        EXPECT_FALSE(g.run().results()->failed);
         EXPECT_GT(
             SaveDir(root_ / "save").load_scores().best(piano ? "short.track#piano" : "short.track"),
             0u);
@@ -244,8 +246,8 @@ TEST_F(GameTest, AFinishedRunsMusicPlaysOnUnderTheResultsAFailedRunsStops) {
         g.audio()->prepared()->wait();
         SoundRun run(g);
         run.to_results(12);
-        ASSERT_EQ(g.screen(), Screen::Results);
-        ASSERT_EQ(g.results()->failed, fail);
+        ASSERT_EQ(g.menu().screen(), Screen::Results);
+        ASSERT_EQ(g.run().results()->failed, fail);
         EXPECT_EQ(g.audio()->playing(), !fail);
         // The song's last note, at 14 s, still sounds under the results.
         const double before = run.heard();
@@ -276,7 +278,7 @@ TEST_F(GameTest, APositiveNoteOffsetJudgesAPressThatLateAfterTheSoundPerfect) {
     ASSERT_TRUE(g.audio()->playing());
     g.handle_key(lane_keys[note.lane], true);
     run.step();
-    EXPECT_EQ(g.session()->counts()[0], 1u);
+    EXPECT_EQ(g.run().session()->counts()[0], 1u);
 }
 
 TEST(Effects, BurstsByGradeAndAgesAway) {

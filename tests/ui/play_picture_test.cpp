@@ -16,6 +16,7 @@
 #include "character/character.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 #include "ui/view/play_view.hpp"
@@ -87,7 +88,8 @@ class PlayPicture : public ::testing::Test {
     // Starts the song and steps until `seconds` of song time have passed.
     static void play_until(Game& game, float seconds) {
         game.start_song(0);
-        while (game.screen() == Screen::Play && game.song_time() < seconds) game.update();
+        while (game.menu().screen() == Screen::Play && game.run().song_time() < seconds)
+            game.update();
     }
 
     Renderer renderer() {
@@ -102,10 +104,10 @@ TEST_F(PlayPicture, EmptyTrackBeforeTheRun) {
     const Renderer r = renderer();
     Canvas canvas(1280, 720);
     cairo_t* cr = cairo_create(canvas.surface());
-    const Frame frame = picture_frame(r.art(), *g);
+    const Frame frame = picture_frame(r.art(), scene_of(*g));
     {
         Painter painter(cr, r.font(), frame.scale);
-        draw_play(painter, frame, r.art().at(0), *g);
+        draw_play(painter, frame, r.art().at(0), play_view(*g));
     }
     cairo_destroy(cr);
     save(canvas, "play_no_run.png");
@@ -122,13 +124,13 @@ TEST_F(PlayPicture, EmptyTrackBeforeTheRun) {
 TEST_F(PlayPicture, LanesRunAtTheReferenceSize) {
     auto g = game(SongMode::Lanes, 1280, 720);
     play_until(*g, 8.0f);
-    ASSERT_EQ(g->screen(), Screen::Play);
-    ASSERT_NE(g->session(), nullptr);
-    ASSERT_FALSE(g->session()->is_piano());
-    ASSERT_GT(g->session()->combo(), 0u);
+    ASSERT_EQ(g->menu().screen(), Screen::Play);
+    ASSERT_NE(g->run().session(), nullptr);
+    ASSERT_FALSE(g->run().session()->is_piano());
+    ASSERT_GT(g->run().session()->combo(), 0u);
 
     Canvas canvas;
-    renderer().draw(canvas, *g);
+    renderer().draw(canvas, scene_of(*g));
     save(canvas, "play_lanes_1280x720.png");
     ASSERT_EQ(canvas.width(), 1280u);
     ASSERT_EQ(canvas.height(), 720u);
@@ -162,9 +164,9 @@ TEST_F(PlayPicture, LanesRunAtTheReferenceSize) {
 TEST_F(PlayPicture, LanesRunScalesWithTheWindow) {
     auto g = game(SongMode::Lanes, 1920, 1080);
     play_until(*g, 8.0f);
-    ASSERT_EQ(g->screen(), Screen::Play);
+    ASSERT_EQ(g->menu().screen(), Screen::Play);
     Canvas canvas;
-    renderer().draw(canvas, *g);
+    renderer().draw(canvas, scene_of(*g));
     save(canvas, "play_lanes_1920x1080.png");
     ASSERT_EQ(canvas.width(), 1920u);
     ASSERT_EQ(canvas.height(), 1080u);
@@ -179,12 +181,12 @@ TEST_F(PlayPicture, LanesRunScalesWithTheWindow) {
 TEST_F(PlayPicture, PianoRun) {
     auto g = game(SongMode::Piano, 1280, 720);
     play_until(*g, 8.0f);
-    ASSERT_EQ(g->screen(), Screen::Play);
-    ASSERT_NE(g->session(), nullptr);
-    ASSERT_TRUE(g->session()->is_piano());
+    ASSERT_EQ(g->menu().screen(), Screen::Play);
+    ASSERT_NE(g->run().session(), nullptr);
+    ASSERT_TRUE(g->run().session()->is_piano());
 
     Canvas canvas;
-    renderer().draw(canvas, *g);
+    renderer().draw(canvas, scene_of(*g));
     save(canvas, "play_piano_1280x720.png");
     expect_background_corners(canvas);
 
@@ -215,16 +217,16 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     std::vector<songs::Song> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
-    ASSERT_EQ(g.character().id, "nilo");
+    ASSERT_EQ(g.menu().character().id, "nilo");
     g.set_window_size(1280, 720);
     g.set_autopilot(true);
     play_until(g, 8.0f);
-    auto r = Renderer::load(g.characters());
+    auto r = Renderer::load(g.menu().characters());
     ASSERT_TRUE(r.has_value()) << r.error();
     ASSERT_TRUE(r->art().at(0).background.has_value());
 
     Canvas canvas;
-    r->draw(canvas, g);
+    r->draw(canvas, scene_of(g));
     save(canvas, "play_lanes_hall_1280x720.png");
     // The fixture's hall is 96 x 36, so the stage is 1920 x 720 from
     // x = -320; the strike line's core between lanes 1 and 2 lies at the
@@ -295,14 +297,14 @@ TEST_F(PlayPicture, KeptLayersDrawTheSamePicture) {
             g->set_window_size(w, h);
             for (int i = 0; i < 20; ++i) g->update();
             Canvas kept;
-            r.draw(kept, *g);
+            r.draw(kept, scene_of(*g));
             Canvas fresh(kept.width(), kept.height());
             cairo_t* cr = cairo_create(fresh.surface());
-            const Frame frame = picture_frame(r.art(), *g);
+            const Frame frame = picture_frame(r.art(), scene_of(*g));
             {
                 Painter painter(cr, r.font(), frame.scale);
                 painter.clear(palette::clear);
-                draw_play(painter, frame, r.art().at(0), *g);
+                draw_play(painter, frame, r.art().at(0), play_view(*g));
             }
             cairo_destroy(cr);
             EXPECT_LE(largest_difference(kept, fresh), 2)
@@ -325,18 +327,18 @@ TEST_F(PlayPicture, ATrackFarBeyondTheWindowStillDrawsThePicture) {
     g->set_autopilot(false);
     g->handle_key(Key::KeyD, true);
     g->update();
-    ASSERT_TRUE(g->effects().held[0]);
-    auto loaded = Renderer::load(g->characters());
+    ASSERT_TRUE(g->run().effects().held[0]);
+    auto loaded = Renderer::load(g->menu().characters());
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     Canvas kept;
-    loaded->draw(kept, *g);
+    loaded->draw(kept, scene_of(*g));
     Canvas fresh(kept.width(), kept.height());
     cairo_t* cr = cairo_create(fresh.surface());
-    const Frame frame = picture_frame(loaded->art(), *g);
+    const Frame frame = picture_frame(loaded->art(), scene_of(*g));
     {
         Painter painter(cr, loaded->font(), frame.scale);
         painter.clear(palette::clear);
-        draw_play(painter, frame, loaded->art().at(0), *g);
+        draw_play(painter, frame, loaded->art().at(0), play_view(*g));
     }
     cairo_destroy(cr);
     save(kept, "play_wide_track.png");
@@ -353,12 +355,12 @@ TEST_F(PlayPicture, EveryScreenAtTheWindowSize) {
     for (const Screen screen : {Screen::Title, Screen::Characters, Screen::Songs, Screen::Loading,
                                 Screen::Play, Screen::Pause, Screen::Results, Screen::Settings}) {
         g->show(screen, 1, 0);
-        r.draw(canvas, *g);
+        r.draw(canvas, scene_of(*g));
         EXPECT_EQ(canvas.width(), 640u) << static_cast<int>(screen);
         EXPECT_EQ(canvas.height(), 360u) << static_cast<int>(screen);
     }
     g->set_window_size(0, 0);
-    r.draw(canvas, *g);
+    r.draw(canvas, scene_of(*g));
     EXPECT_EQ(canvas.width(), 1u);
     EXPECT_EQ(canvas.height(), 1u);
 }
@@ -374,19 +376,19 @@ TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     art.characters.resize(2);
     art.characters[0].aspect = 1.0f;  // kept only with a picture
     // Without pictures both halls count as 16:9: the stage is the window.
-    EXPECT_EQ(picture_frame(art, g), Frame::fit(1280, 720, default_aspect));
+    EXPECT_EQ(picture_frame(art, scene_of(g)), Frame::fit(1280, 720, default_aspect));
 
-    auto loaded = Renderer::load(g.characters());
+    auto loaded = Renderer::load(g.menu().characters());
     ASSERT_TRUE(loaded.has_value());
-    const Frame frame = picture_frame(loaded->art(), g);
+    const Frame frame = picture_frame(loaded->art(), scene_of(g));
     EXPECT_NEAR(frame.w, 1920.0f, 0.01f);  // the 96 x 36 hall, cropped at the sides
     EXPECT_NEAR(frame.x, -320.0f, 0.01f);
 
-    ASSERT_GE(g.characters().size(), 2u);
-    g.show(Screen::Characters, g.characters().size(), 1);
-    EXPECT_EQ(shown_character(g), 1u);
+    ASSERT_GE(g.menu().characters().size(), 2u);
+    g.show(Screen::Characters, g.menu().characters().size(), 1);
+    EXPECT_EQ(scene_of(g).shown_character, 1u);
     g.show(Screen::Songs, 1, 0);
-    EXPECT_EQ(shown_character(g), g.character_index());
+    EXPECT_EQ(scene_of(g).shown_character, g.menu().character_index());
 }
 
 }  // namespace

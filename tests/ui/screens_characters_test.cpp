@@ -14,17 +14,17 @@ class CharactersScreen : public ScreenTest {
   protected:
     Picture open_on(Game& g, std::size_t cursor, const std::string& name, int w = 1280,
                     int h = 720) {
-        if (g.screen() == Screen::Title) g.activate(0);  // Play
-        EXPECT_EQ(g.screen(), Screen::Characters);
-        g.show(Screen::Characters, g.characters().size(), cursor);
-        return render(g, ui::draw_characters, name, w, h);
+        if (g.menu().screen() == Screen::Title) g.activate(0);  // Play
+        EXPECT_EQ(g.menu().screen(), Screen::Characters);
+        g.show(Screen::Characters, g.menu().characters().size(), cursor);
+        return render(g, characters_screen(), name, w, h);
     }
 };
 
 TEST_F(CharactersScreen, CursorSlotGlowsAndIsFullSize) {
     auto g = game_with(1);
     const Picture pic = open_on(*g, 1, "characters");
-    const auto slots = g->rows();
+    const auto slots = g->menu().rows();
     ASSERT_EQ(slots.size(), 3u);
     for (const MenuRow& slot : slots) {
         const Rect& r = slot.rect;
@@ -54,11 +54,11 @@ TEST_F(CharactersScreen, CursorSlotGlowsAndIsFullSize) {
 
 TEST_F(CharactersScreen, NameAboveTheSlotsAndCurrentOnlyForTheCharacterInUse) {
     auto g = game_with(1);
-    ASSERT_EQ(g->character().id, "nilo");
+    ASSERT_EQ(g->menu().character().id, "nilo");
     for (const auto& [cursor, current] : {std::pair{0u, true}, std::pair{2u, false}}) {
         const Picture pic =
             open_on(*g, cursor, current ? "characters-current" : "characters-other");
-        const float top = g->rows().front().rect.y;
+        const float top = g->menu().rows().front().rect.y;
         const auto [nl, nr] = pic.ink_columns(0, top - 58, 1280, top - 22, gold);
         ASSERT_LT(nl, nr);
         EXPECT_NEAR((nl + nr) / 2.0f, 640, 3);
@@ -89,9 +89,9 @@ TEST_F(CharactersScreen, NarrowWindowShrinksTheSlotsAndKeepsThemInside) {
                                  0.3 + 0.05 * i, 0.5, 0.9 - 0.05 * i));
     auto g = std::make_unique<Game>(Config::builtin(), std::move(many), std::vector<songs::Song>{},
                                     std::nullopt);
-    art_ = ui::Art::load(g->characters());
+    art_ = ui::Art::load(g->menu().characters());
     const Picture pic = open_on(*g, 11, "characters-narrow", 800, 600);
-    const auto slots = g->rows();
+    const auto slots = g->menu().rows();
     ASSERT_EQ(slots.size(), 12u);
     EXPECT_GE(slots.front().rect.x, 0);
     EXPECT_LE(slots.back().rect.x + slots.back().rect.w, 800);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/game_fixture.hpp"
+#include "game/view/make_views.hpp"
 #include "ui/art.hpp"
 #include "ui/font.hpp"
 #include "ui/frame.hpp"
@@ -88,7 +89,7 @@ class Picture {
 
 // The highlight's pulse at the game's running time.
 inline float ui_pulse(const Game& game) {
-    return static_cast<float>(std::sin(game.running_time() * 4) * 0.5 + 0.5);
+    return static_cast<float>(std::sin(game.menu().running_time() * 4) * 0.5 + 0.5);
 }
 
 // Light text: the cream and gold of labels and headings.
@@ -171,7 +172,7 @@ class ScreenTest : public GameTest {
         if (!scores.empty()) put("save/scores.cfg", scores);
         auto game = std::make_unique<Game>(Config::builtin(), cast(), std::move(list),
                                            SaveDir(root_ / "save"));
-        art_ = ui::Art::load(game->characters());
+        art_ = ui::Art::load(game->menu().characters());
         return game;
     }
 
@@ -189,8 +190,8 @@ class ScreenTest : public GameTest {
         game.set_window_size(static_cast<float>(width), static_cast<float>(height));
         Picture picture(width, height);
         cairo_t* cr = cairo_create(picture.surface());
-        const ui::Frame frame =
-            ui::Frame::fit(width, height, art_.at(game.character_index()).background_aspect());
+        const ui::Frame frame = ui::Frame::fit(
+            width, height, art_.at(game.menu().character_index()).background_aspect());
         ui::Painter painter(cr, *font_, frame.scale);
         painter.clear({0, 0, 0, 1});
         draw(painter, frame, art_, game);
@@ -202,11 +203,24 @@ class ScreenTest : public GameTest {
         return picture;
     }
 
-    // A screen drawn with the current character's art.
-    template <auto Screen>
+    // A screen drawn with the current character's art from its view of the game.
+    template <auto Screen, auto View>
     static Draw with_current() {
         return [](ui::Painter& p, const ui::Frame& f, const ui::Art& art, const Game& g) {
-            Screen(p, f, art.at(g.character_index()), g);
+            Screen(p, f, art.at(g.menu().character_index()), View(g));
+        };
+    }
+    // An overlay over the play picture, from its view of the game.
+    template <auto Overlay, auto View>
+    static Draw overlay() {
+        return [](ui::Painter& p, const ui::Frame& f, const ui::Art&, const Game& g) {
+            Overlay(p, f, View(g));
+        };
+    }
+    // The character choice with every character's art.
+    static Draw characters_screen() {
+        return [](ui::Painter& p, const ui::Frame& f, const ui::Art& art, const Game& g) {
+            ui::draw_characters(p, f, art, characters_view(g));
         };
     }
 

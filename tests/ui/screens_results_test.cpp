@@ -15,7 +15,7 @@ namespace {
 class ResultsScreen : public ScreenTest {
   protected:
     static void run_out(Game& game) {
-        for (int i = 0; i < 100000 && game.screen() == Screen::Play; ++i) game.update();
+        for (int i = 0; i < 100000 && game.menu().screen() == Screen::Play; ++i) game.update();
     }
 };
 
@@ -25,10 +25,10 @@ TEST_F(ResultsScreen, AutopilotRunShowsItsScoreGradeAndTable) {
     g->set_autopilot(true);
     g->start_song(0);
     run_out(*g);
-    ASSERT_EQ(g->screen(), Screen::Results);
-    ASSERT_TRUE(g->results());
-    ASSERT_TRUE(g->results()->new_best) << "the first run of a song with a save folder";
-    const Picture pic = render(*g, with_current<ui::draw_results>(), "results");
+    ASSERT_EQ(g->menu().screen(), Screen::Results);
+    ASSERT_TRUE(g->run().results());
+    ASSERT_TRUE(g->run().results()->new_best) << "the first run of a song with a save folder";
+    const Picture pic = render(*g, with_current<ui::draw_results, results_view>(), "results");
     const float cx = 640;
     auto centre_of = [&](float y0, float y1, auto ink, float x0 = 0, float x1 = 1280) {
         const auto [l, r] = pic.ink_columns(x0, y0, x1, y1, ink);
@@ -63,7 +63,7 @@ TEST_F(ResultsScreen, AutopilotRunShowsItsScoreGradeAndTable) {
         ASSERT_LT(nl, nr) << line.word;
         EXPECT_NEAR(nr, cx + 90, 3) << line.word;
     }
-    const auto rows = g->rows();
+    const auto rows = g->menu().rows();
     ASSERT_EQ(rows.size(), 2u);
     const Rect& first = rows[0].rect;
     EXPECT_TRUE(gold(pic.at(first.x + 18 + 2 * ui_pulse(*g), first.y + first.h / 2)));
@@ -77,15 +77,16 @@ TEST_F(ResultsScreen, FailedRunSaysSoWithoutNewBest) {
     auto g = game_over({{"many.track", text}});
     g->start_song(0);
     run_out(*g);
-    ASSERT_TRUE(g->results() && g->results()->failed);
-    const Picture pic = render(*g, with_current<ui::draw_results>(), "results-failed");
+    ASSERT_TRUE(g->run().results() && g->run().results()->failed);
+    const Picture pic =
+        render(*g, with_current<ui::draw_results, results_view>(), "results-failed");
     // "SONG FAILED" is narrower than "SONG COMPLETE".
     const Picture done = [&] {
         auto other = game_with(1);
         other->set_autopilot(true);
         other->start_song(0);
         run_out(*other);
-        return render(*other, with_current<ui::draw_results>(), "results-complete");
+        return render(*other, with_current<ui::draw_results, results_view>(), "results-complete");
     }();
     const auto [fl, fr] = pic.ink_columns(0, 80, 1280, 112, gold);
     const auto [cl, cr] = done.ink_columns(0, 80, 1280, 112, gold);
@@ -96,8 +97,8 @@ TEST_F(ResultsScreen, FailedRunSaysSoWithoutNewBest) {
 TEST_F(ResultsScreen, WithoutResultsOnlyTheDimmedBackground) {
     auto g = game_with(1);
     g->show(Screen::Results, results_rows, 0);
-    ASSERT_FALSE(g->results());
-    const Picture pic = render(*g, with_current<ui::draw_results>(), "results-none");
+    ASSERT_FALSE(g->run().results());
+    const Picture pic = render(*g, with_current<ui::draw_results, results_view>(), "results-none");
     EXPECT_EQ(pic.count(0, 0, 1280, 720, light), 0);
 }
 

@@ -14,7 +14,7 @@ class SettingsScreen : public ScreenTest {
     std::unique_ptr<Game> settings_game(int volume_steps_down, bool fullscreen, int offset_steps) {
         auto g = game_with(1);
         g->activate(1);  // Title: Settings
-        EXPECT_EQ(g->screen(), Screen::Settings);
+        EXPECT_EQ(g->menu().screen(), Screen::Settings);
         for (int i = 0; i < volume_steps_down; ++i) g->adjust_setting(Setting::Volume, -1);
         if (fullscreen) g->adjust_setting(Setting::Fullscreen, +1);
         for (int i = 0; i < std::abs(offset_steps); ++i)
@@ -25,9 +25,9 @@ class SettingsScreen : public ScreenTest {
 
 TEST_F(SettingsScreen, VolumeSliderIsFilledToTheVolume) {
     auto g = settings_game(5, false, 0);
-    ASSERT_FLOAT_EQ(g->settings().volume, 0.75f);
-    const Picture pic = render(*g, with_current<ui::draw_settings>(), "settings");
-    const Rect r = g->rows()[0].rect;
+    ASSERT_FLOAT_EQ(g->menu().settings().volume, 0.75f);
+    const Picture pic = render(*g, with_current<ui::draw_settings, settings_view>(), "settings");
+    const Rect r = g->menu().rows()[0].rect;
     const float yc = r.y + r.h / 2, xr = r.x + r.w - 44;
     const float left = xr - 220;
     auto filled = [](Rgb c) { return c.r > 180 && c.g > 150 && c.b < 150; };
@@ -43,10 +43,11 @@ TEST_F(SettingsScreen, VolumeSliderIsFilledToTheVolume) {
 
 TEST_F(SettingsScreen, ValuesRightAlignedLabelsLeftBackCentred) {
     auto g = settings_game(0, true, -4);
-    ASSERT_EQ(g->settings().note_offset_ms, -20);
+    ASSERT_EQ(g->menu().settings().note_offset_ms, -20);
     g->show(Screen::Settings, settings_rows, 5);
-    const Picture pic = render(*g, with_current<ui::draw_settings>(), "settings-back");
-    const auto rows = g->rows();
+    const Picture pic =
+        render(*g, with_current<ui::draw_settings, settings_view>(), "settings-back");
+    const auto rows = g->menu().rows();
     ASSERT_EQ(rows.size(), 6u);
     auto ink = [](Rgb c) { return c.brightness() > 400; };
     for (const MenuRow& row : rows) {
@@ -71,8 +72,9 @@ TEST_F(SettingsScreen, ValuesRightAlignedLabelsLeftBackCentred) {
 
 TEST_F(SettingsScreen, FullscreenOffLeavesTheBoxEmpty) {
     auto g = settings_game(0, false, 3);
-    const Picture pic = render(*g, with_current<ui::draw_settings>(), "settings-windowed");
-    const Rect box = g->rows()[1].rect;
+    const Picture pic =
+        render(*g, with_current<ui::draw_settings, settings_view>(), "settings-windowed");
+    const Rect box = g->menu().rows()[1].rect;
     const float bx = box.x + box.w - 44 - 11, by = box.y + box.h / 2;
     EXPECT_FALSE(gold(pic.at(bx, by)));
     EXPECT_GT(

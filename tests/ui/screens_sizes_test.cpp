@@ -23,22 +23,23 @@ struct Staged {
 void finish_run(Game& g) {
     g.set_autopilot(true);
     g.start_song(0);
-    for (int i = 0; i < 100000 && g.screen() == Screen::Play; ++i) g.update();
+    for (int i = 0; i < 100000 && g.menu().screen() == Screen::Play; ++i) g.update();
 }
 
 TEST_F(ScreenSizes, HeadingsAndHintsCentredRowsInside) {
     const Staged screens[] = {
-        {"title", [](Game&) {}, with_current<ui::draw_title>(), 150},
-        {"characters", [](Game& g) { g.activate(0); }, ui::draw_characters, 60},
-        {"songs", [](Game& g) { g.open_songs(); }, with_current<ui::draw_songs>(), 128},
-        {"settings", [](Game& g) { g.activate(1); }, with_current<ui::draw_settings>(), 120},
-        {"results", finish_run, with_current<ui::draw_results>(), 96},
+        {"title", [](Game&) {}, with_current<ui::draw_title, title_view>(), 150},
+        {"characters", [](Game& g) { g.activate(0); }, characters_screen(), 60},
+        {"songs", [](Game& g) { g.open_songs(); }, with_current<ui::draw_songs, songs_view>(), 128},
+        {"settings", [](Game& g) { g.activate(1); },
+         with_current<ui::draw_settings, settings_view>(), 120},
+        {"results", finish_run, with_current<ui::draw_results, results_view>(), 96},
         {"pause",
          [](Game& g) {
              g.start_song(0);
              g.press_pause();
          },
-         with_current<ui::draw_pause>(), 150},
+         overlay<ui::draw_pause, pause_view>(), 150},
     };
     struct Size {
         int width, height;
@@ -61,7 +62,7 @@ TEST_F(ScreenSizes, HeadingsAndHintsCentredRowsInside) {
                 pic.ink_columns(0, size.height - 36 * s, size.width, size.height - 20 * s, light);
             ASSERT_LT(il, ir) << "no hint";
             EXPECT_NEAR((il + ir) / 2.0f, cx, 5);
-            for (const MenuRow& row : g->rows()) {
+            for (const MenuRow& row : g->menu().rows()) {
                 EXPECT_GE(row.rect.x, 0);
                 EXPECT_LE(row.rect.x + row.rect.w, size.width);
                 EXPECT_LE(row.rect.y + row.rect.h, size.height - 40 * s) << "clear of the hint";

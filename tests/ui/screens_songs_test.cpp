@@ -5,7 +5,7 @@
 
 #include "screens_fixture.hpp"
 #include "ui/screens/screen_texts.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::testing {
 namespace {
@@ -51,11 +51,18 @@ TEST(SongTexts, ScoresAndDensities) {
 TEST_F(SongsScreen, DetailIsTheBestOfTheCurrentModeElseTheDensityInLanes) {
     // The short song: four notes in six seconds.
     auto g = game_with(2, "1234 song0.track\n77 song1.track#piano\n");
-    EXPECT_EQ(ui::song_detail(*g, 0), "00001234");
-    EXPECT_EQ(ui::song_detail(*g, 1), "0.7 notes/s");
+    g->open_songs();
+    // Both songs are on screen: row i shows song i.
+    auto detail = [&](std::size_t song) {
+        const SongsView view = songs_view(*g);
+        EXPECT_TRUE(view.lines.at(song).has_value());
+        return ui::song_detail(*view.lines.at(song));
+    };
+    EXPECT_EQ(detail(0), "00001234");
+    EXPECT_EQ(detail(1), "0.7 notes/s");
     g->set_all_modes(SongMode::Piano);
-    EXPECT_EQ(ui::song_detail(*g, 0), "") << "the lanes best is not the piano best";
-    EXPECT_EQ(ui::song_detail(*g, 1), "00000077");
+    EXPECT_EQ(detail(0), "") << "the lanes best is not the piano best";
+    EXPECT_EQ(detail(1), "00000077");
 }
 
 TEST_F(SongsScreen, ListScrollsToTheCursorAndHighlightsItsRow) {
@@ -65,8 +72,8 @@ TEST_F(SongsScreen, ListScrollsToTheCursorAndHighlightsItsRow) {
     auto g = game_over(files, "1234 song7.track\n");
     g->open_songs();
     g->show(Screen::Songs, 8, 7);
-    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs");
-    const auto rows = g->rows();
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs");
+    const auto rows = g->menu().rows();
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows.front().index, 2u);
     EXPECT_EQ(rows.back().index, 7u);
@@ -107,8 +114,8 @@ TEST_F(SongsScreen, LongTitlesStayClearOfTheDetailAndSourceTagsFollowTheTitle) {
     listings.push_back({song("mine.track", titled("Snow")), songs::SongSource::Imported, {}});
     g->set_listings(std::move(listings));
     g->open_songs();
-    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-long-title");
-    const auto rows = g->rows();
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-long-title");
+    const auto rows = g->menu().rows();
     ASSERT_EQ(rows.size(), 3u);
     const Rect& r = rows[0].rect;
     const float yc = r.y + r.h / 2;
@@ -139,9 +146,9 @@ TEST_F(SongsScreen, PianoModeWordIsVioletAndLanesGold) {
     auto g = game_with(2);
     g->open_songs();
     tap(*g, Key::ArrowRight);  // the first song to piano
-    ASSERT_EQ(g->mode_of(0), SongMode::Piano);
-    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-piano");
-    const auto rows = g->rows();
+    ASSERT_EQ(g->library().mode_of(0), SongMode::Piano);
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-piano");
+    const auto rows = g->menu().rows();
     auto word = [&](const Rect& r, auto ink) {
         return pic.count(r.x + r.w - 110, r.y + 14, r.x + r.w - 44, r.y + r.h - 14, ink);
     };
@@ -156,8 +163,8 @@ TEST_F(SongsScreen, PianoModeWordIsVioletAndLanesGold) {
 TEST_F(SongsScreen, EmptyListShowsTheNoticeAndNoRows) {
     auto g = game_with(0);
     g->open_songs();
-    const Picture pic = render(*g, with_current<ui::draw_songs>(), "songs-empty");
-    EXPECT_TRUE(g->rows().empty());
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-empty");
+    EXPECT_TRUE(g->menu().rows().empty());
     const auto [l, r] = pic.ink_columns(0, 220, 1280, 240, light);
     ASSERT_LT(l, r);
     EXPECT_NEAR((l + r) / 2.0f, 640, 3);

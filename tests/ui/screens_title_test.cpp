@@ -14,7 +14,7 @@ class TitleScreen : public ScreenTest {};
 
 // The marker diamond at the left end of a row, where the pulse puts it.
 Point left_marker(const Rect& r, const Game& game, float s) {
-    const float p = static_cast<float>(std::sin(game.running_time() * 4) * 0.5 + 0.5);
+    const float p = static_cast<float>(std::sin(game.menu().running_time() * 4) * 0.5 + 0.5);
     return {r.x + 18 * s + 2 * s * p, r.y + r.h / 2};
 }
 
@@ -30,10 +30,10 @@ TEST_F(TitleScreen, HighlightsTheCursorRowInTheGamesRectanglesAtEverySize) {
         SCOPED_TRACE(size.name);
         auto g = game_with(1);
         g->show(Screen::Title, title_rows, 1);
-        const Picture pic =
-            render(*g, with_current<ui::draw_title>(), size.name, size.width, size.height);
+        const Picture pic = render(*g, with_current<ui::draw_title, title_view>(), size.name,
+                                   size.width, size.height);
         const float s = std::min(size.width / 1280.0f, size.height / 720.0f);
-        const auto rows = g->rows();
+        const auto rows = g->menu().rows();
         ASSERT_EQ(rows.size(), 3u);
         for (const MenuRow& row : rows) {
             const Rect& r = row.rect;
@@ -66,11 +66,11 @@ TEST_F(TitleScreen, HighlightBreathesWithTheGameTime) {
     auto g = game_with(1);
     steps(*g, 24);
     ASSERT_GT(ui_pulse(*g), 0.99f);
-    const Picture high = render(*g, with_current<ui::draw_title>(), "title-pulse-high");
+    const Picture high = render(*g, with_current<ui::draw_title, title_view>(), "title-pulse-high");
     steps(*g, 47);
     ASSERT_LT(ui_pulse(*g), 0.01f);
-    const Picture low = render(*g, with_current<ui::draw_title>(), "title-pulse-low");
-    const Rect r = g->rows()[0].rect;
+    const Picture low = render(*g, with_current<ui::draw_title, title_view>(), "title-pulse-low");
+    const Rect r = g->menu().rows()[0].rect;
     const float yc = r.y + r.h / 2;
     // The markers move 2 pixels inwards at the pulse's height.
     const int left_high = high.ink_columns(r.x, yc - 6, r.x + 40, yc + 6, gold).first;
@@ -87,18 +87,18 @@ TEST_F(TitleScreen, PauseOverlayDarkensThePictureUnderItAndListsFourRows) {
     auto g = game_with(1);
     g->start_song(0);
     g->press_pause();
-    ASSERT_EQ(g->screen(), Screen::Pause);
+    ASSERT_EQ(g->menu().screen(), Screen::Pause);
     // A bright picture under the overlay stands for the play view.
     const Picture pic = render(
         *g,
         [](ui::Painter& p, const ui::Frame& f, const ui::Art& art, const Game& game) {
             p.clear({0.8f, 0.8f, 0.8f, 1});
-            ui::draw_pause(p, f, art.at(0), game);
+            ui::draw_pause(p, f, pause_view(game));
         },
         "pause");
     EXPECT_LT(pic.at(40, 40).brightness(), 0.45 * 3 * 255);  // dimmed by 0.6
     EXPECT_GT(pic.at(40, 40).brightness(), 0.25 * 3 * 255);
-    const auto rows = g->rows();
+    const auto rows = g->menu().rows();
     ASSERT_EQ(rows.size(), 4u);
     const Point marker = left_marker(rows[0].rect, *g, 1);
     EXPECT_TRUE(gold(pic.at(marker.x, marker.y)));
@@ -139,7 +139,7 @@ TEST(LoadingTexts, CaptionsAndBar) {
 TEST_F(TitleScreen, LoadingPanelShowsTheCaptionAndTheBar) {
     auto g = game_with(1);
     g->show(Screen::Loading, 0, 0);
-    const Picture pic = render(*g, with_current<ui::draw_loading>(), "loading");
+    const Picture pic = render(*g, overlay<ui::draw_loading, loading_view>(), "loading");
     // Progress is unknown at the start: the segment is still left of the
     // trough, which stays faint; the caption is centred under it.
     const float mx = 640, my = 360;
@@ -156,11 +156,11 @@ TEST_F(TitleScreen, LoadingPanelShowsTheCaptionAndTheBar) {
 
 TEST_F(TitleScreen, OverlaysLieOverThePlayPictureThroughTheRenderer) {
     auto g = game_with(1);
-    auto renderer = ui::Renderer::load(g->characters());
+    auto renderer = ui::Renderer::load(g->menu().characters());
     ASSERT_TRUE(renderer) << renderer.error();
     auto through_renderer = [&](const std::string& name) {
         Picture pic(1280, 720);
-        renderer->draw(pic.surface(), *g);
+        renderer->draw(pic.surface(), scene_of(*g));
         cairo_surface_write_to_png(
             pic.surface(), (fs::path(VELORIN_BINARY_DIR) / "screens" / (name + ".png")).c_str());
         return pic;

@@ -81,16 +81,16 @@ int run_autoplay(Args args) {
         game.set_all_modes(*mode == "piano" ? SongMode::Piano : SongMode::Lanes);
 
     game.start_song(0);
-    const Session* session = game.session();
+    const Session* session = game.run().session();
     const double limit = config->lead_in + (session ? session->end_time() : 0.0) + spare_seconds;
     const auto max_steps = static_cast<std::uint64_t>(limit * 60.0);
-    for (std::uint64_t step = 0; step < max_steps && game.screen() == Screen::Play; ++step)
+    for (std::uint64_t step = 0; step < max_steps && game.menu().screen() == Screen::Play; ++step)
         game.update();
-    if (game.screen() != Screen::Results || !game.results()) {
+    if (game.menu().screen() != Screen::Results || !game.run().results()) {
         fmt::print(stderr, "{}: the run did not reach its results\n", *file);
         return 1;
     }
-    print_results(*game.results());
+    print_results(*game.run().results());
     return 0;
 }
 

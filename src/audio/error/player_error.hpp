@@ -62,11 +62,6 @@ struct PlayerError {
     static PlayerError decode_failed(std::string path, std::string why) {
         return make(Kind::decode, std::move(path), std::move(why));
     }
-    static PlayerError no_jump(std::size_t index) {
-        PlayerError e = make(Kind::jump);
-        e.index = index;
-        return e;
-    }
 };
 
 }  // namespace velorin

@@ -85,7 +85,6 @@ class Voice {
     std::uint64_t total_samples() const;
 
     static constexpr std::uint32_t sample_rate() { return 44100; }
-    bool is_held() const { return held_; }
     std::uint64_t note_samples() const { return length_; }
     std::uint64_t position() const { return n_; }
     const Sound& sound() const { return sound_; }

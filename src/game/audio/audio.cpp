@@ -40,10 +40,6 @@ bool Audio::ready() const {
     return prepared_ && prepared_->is_ready();
 }
 
-float Audio::progress() const {
-    return prepared_ ? prepared_->progress() : 0.0f;
-}
-
 void Audio::start() {
     if (!prepared_) return;
     player_.set_master_volume(gain_);

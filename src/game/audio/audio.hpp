@@ -43,7 +43,6 @@ class Audio {
     void prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
                  float start_beat = 0.0f);
     bool ready() const;
-    float progress() const;
     // Plays the prepared song; "Failed to start the song: {}" on failure.
     void start();
     // Once per game frame while playing; "Song update failed: {}" on failure.

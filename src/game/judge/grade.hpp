@@ -18,20 +18,6 @@ struct Judged {
     friend bool operator==(const Judged&, const Judged&) = default;
 };
 
-constexpr std::string_view grade_name(Grade grade) {
-    switch (grade) {
-        case Grade::Perfect:
-            return "Perfect";
-        case Grade::Great:
-            return "Great";
-        case Grade::Good:
-            return "Good";
-        case Grade::Miss:
-            return "Miss";
-    }
-    return "Miss";
-}
-
 constexpr std::string_view rank_name(Rank rank) {
     switch (rank) {
         case Rank::D:

@@ -2,20 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "controls/presets.hpp"
+#include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
-#include "game/menu/setting_texts.hpp"
 
 namespace velorin {
 namespace {
-
-std::vector<Character> or_placeholder(std::vector<Character> characters) {
-    if (characters.empty()) characters.push_back(Character::placeholder());
-    return characters;
-}
 
 std::vector<Instrument> load_instruments() {
     auto list = instruments();
@@ -26,60 +20,39 @@ std::vector<Instrument> load_instruments() {
     return std::move(*list);
 }
 
+Settings load_settings(const std::optional<SaveDir>& save_dir) {
+    return save_dir ? save_dir->load_settings() : Settings::defaults();
+}
+
 }  // namespace
 
 Game::Game(Config config, std::vector<Character> characters, std::vector<songs::Song> songs,
            std::optional<SaveDir> save_dir, const AudioOpener& open_audio)
     : config_(std::move(config)),
-      characters_(or_placeholder(std::move(characters))),
       save_dir_(std::move(save_dir)),
       controls_(Controls::without_gamepad()),
-      bindings_(default_bindings()) {
-    settings_ = save_dir_ ? save_dir_->load_settings() : Settings::defaults();
-    character_ = find(characters_, settings_.character);
-    if (save_dir_) scores_ = save_dir_->load_scores();
-    if (open_audio) audio_ = open_audio(settings_.volume);
-    for (songs::Song& song : songs) push_listing({std::move(song), songs::SongSource::Assets, {}});
-    instruments_ = load_instruments();
+      bindings_(default_bindings()),
+      menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
+      audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
+      run_(config_, audio_.get()) {
+    if (save_dir_) library_.scores() = save_dir_->load_scores();
+    for (songs::Song& song : songs) library_.push({std::move(song), songs::SongSource::Assets, {}});
 }
 
-Game::~Game() {
-    end_run();
-}
+// The run ends (and silences its voices) before the sound it plays through goes.
+Game::~Game() = default;
 
 void Game::set_listings(std::vector<songs::Listing> listings) {
-    songs_.clear();
-    modes_.clear();
-    sources_.clear();
-    for (songs::Listing& listing : listings) push_listing(std::move(listing));
-    if (screen_ == Screen::Songs) {
-        rows_ = songs_.size();
-        clamp_cursor();
-    }
-}
-
-void Game::push_listing(songs::Listing listing) {
-    modes_.push_back(listing.song.mode());
-    sources_.push_back(listing.source);
-    songs_.push_back(std::move(listing.song));
+    library_.set(std::move(listings));
+    menu_.songs_changed(library_.size());
 }
 
 std::expected<void, std::string> Game::use_character(std::string_view id) {
-    for (std::size_t i = 0; i < characters_.size(); ++i) {
-        if (characters_[i].id != id) continue;
-        character_ = i;
-        return {};
-    }
-    std::string ids;
-    for (const Character& character : characters_) {
-        if (!ids.empty()) ids += ", ";
-        ids += character.id;
-    }
-    return std::unexpected(fmt::format("Unknown character {}; playable: {}", id, ids));
+    return menu_.use_character(id);
 }
 
 void Game::set_all_modes(SongMode mode) {
-    std::fill(modes_.begin(), modes_.end(), mode);
+    library_.set_all_modes(mode);
 }
 
 void Game::use_gamepads() {
@@ -88,10 +61,10 @@ void Game::use_gamepads() {
 
 void Game::update() {
     controls_.update();
-    running_time_ += step_seconds;
+    menu_.advance_time(step_seconds);
     const Navigation nav = nav_.read(controls_, bindings_, step_seconds);
 
-    switch (screen_) {
+    switch (menu_.screen()) {
         case Screen::Loading:
             step_loading(nav);
             break;
@@ -113,119 +86,182 @@ void Game::update() {
 }
 
 void Game::step_menu(const Navigation& nav) {
+    const Screen screen = menu_.screen();
     const bool empty_list =
-        (screen_ == Screen::Characters || screen_ == Screen::Songs) && rows_ == 0;
+        (screen == Screen::Characters || screen == Screen::Songs) && menu_.row_count() == 0;
     if (empty_list) {
         if (nav.back) back();
         return;
     }
-    if (nav.up) move_cursor(-1);
-    if (nav.down) move_cursor(+1);
-    if (screen_ == Screen::Characters) {
-        if (nav.left) move_cursor(-1);
-        if (nav.right) move_cursor(+1);
-    } else if (screen_ == Screen::Songs) {
-        if ((nav.left || nav.right) && cursor_ < modes_.size()) {
-            SongMode& mode = modes_[cursor_];
-            mode = mode == SongMode::Lanes ? SongMode::Piano : SongMode::Lanes;
-            cue(Cue::Change);
+    if (nav.up) menu_.move_cursor(-1);
+    if (nav.down) menu_.move_cursor(+1);
+    if (screen == Screen::Characters) {
+        if (nav.left) menu_.move_cursor(-1);
+        if (nav.right) menu_.move_cursor(+1);
+    } else if (screen == Screen::Songs) {
+        if ((nav.left || nav.right) && menu_.cursor() < library_.size()) {
+            library_.flip_mode(menu_.cursor());
+            menu_.cue(Cue::Change);
         }
-    } else if (screen_ == Screen::Settings) {
-        if (nav.left) adjust_setting(static_cast<Setting>(cursor_), -1);
-        if (nav.right) adjust_setting(static_cast<Setting>(cursor_), +1);
+    } else if (screen == Screen::Settings) {
+        const auto setting = static_cast<Setting>(menu_.cursor());
+        if (nav.left) adjust_setting(setting, -1);
+        if (nav.right) adjust_setting(setting, +1);
     }
     if (nav.confirm) {
-        activate(cursor_);
+        activate(menu_.cursor());
     } else if (nav.back) {
         back();
     }
 }
 
 void Game::step_loading(const Navigation& nav) {
-    loading_timer_ += static_cast<float>(step_seconds);
-    if (!run_audio_) {
-        screen_ = Screen::Play;
-    } else {
-        const bool ready = audio_->ready();
-        loading_progress_ = ready ? 1.0f : 0.0f;
-        if (ready) screen_ = Screen::Play;
+    if (run_.step_loading()) {
+        menu_.set_screen(Screen::Play);
+    } else if (nav.back) {
+        open_songs();
     }
-    if (screen_ == Screen::Loading && nav.back) open_songs();
 }
 
-void Game::move_cursor(int delta) {
-    if (rows_ == 0) return;
-    const auto count = static_cast<std::ptrdiff_t>(rows_);
-    const auto moved = (static_cast<std::ptrdiff_t>(cursor_) + delta % count + count) % count;
-    cursor_ = static_cast<std::size_t>(moved);
-    cue(Cue::Move);
+void Game::step_run() {
+    if (run_.step(controls_, bindings_, static_cast<float>(menu_.settings().note_offset_ms),
+                  autopilot_))
+        finish_song();
 }
 
-void Game::clamp_cursor() {
-    cursor_ = rows_ == 0 ? 0 : std::min(cursor_, rows_ - 1);
+void Game::launch_song(std::size_t index) {
+    if (index >= library_.size()) return;
+    const bool loading = run_.launch(
+        library_, index, {menu_.settings(), menu_.instruments(), autopilot_, onset_cache()});
+    controls_.release_all();
+    menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
+}
+
+void Game::start_song(std::size_t index) {
+    launch_song(index);
+    if (run_.session()) menu_.show(Screen::Play, 0, 0);
+}
+
+void Game::restart() {
+    run_.stop_sound();
+    if (run_.session() && run_.song_index()) launch_song(*run_.song_index());
+}
+
+void Game::finish_song() {
+    if (run_.finish(library_, save_dir_)) menu_.show(Screen::Results, results_rows, 0);
+}
+
+void Game::finish_now() {
+    if (run_.play_out_now()) finish_song();
+}
+
+void Game::end_run() {
+    run_.end();
+    run_.forget_results();
+}
+
+void Game::open_songs() {
+    end_run();
+    menu_.open_songs(library_.size());
+}
+
+void Game::open_title() {
+    end_run();
+    menu_.open_title();
+}
+
+void Game::press_pause() {
+    if (menu_.screen() != Screen::Play) return;
+    run_.pause();
+    menu_.show(Screen::Pause, pause_rows, 0);
+}
+
+void Game::activate(std::size_t row) {
+    perform(menu_.activate(row, library_.size()));
+}
+
+void Game::back() {
+    perform(menu_.back());
+}
+
+void Game::perform(const MenuChoice& choice) {
+    if (choice.settings_changed) save_settings();
+    switch (choice.action) {
+        case MenuAction::None:
+            break;
+        case MenuAction::Launch:
+            launch_song(choice.song);
+            break;
+        case MenuAction::PlayAgain:
+            if (run_.song_index()) launch_song(*run_.song_index());
+            break;
+        case MenuAction::Resume:
+            run_.resume();
+            break;
+        case MenuAction::Restart:
+            restart();
+            break;
+        case MenuAction::OpenSongs:
+            open_songs();
+            break;
+        case MenuAction::OpenTitle:
+            open_title();
+            break;
+        case MenuAction::LeaveSettings:
+            if (menu_.leave_settings(run_.session() != nullptr)) end_run();
+            break;
+    }
+}
+
+void Game::adjust_setting(Setting setting, int direction) {
+    const bool changed = menu_.adjust_setting(setting, direction);
+    if (setting == Setting::Volume) {
+        const float volume = menu_.settings().volume;
+        if (audio_) audio_->set_volume(volume);
+        run_.set_volume(volume);
+    }
+    if (changed) save_settings();
 }
 
 void Game::show(Screen screen, std::size_t rows, std::size_t cursor) {
-    screen_ = screen;
-    rows_ = rows;
-    cursor_ = cursor;
-    clamp_cursor();
-}
-
-void Game::play_cues() {
-    if (audio_) {
-        for (Cue queued : cues_) audio_->cue(static_cast<std::size_t>(queued));
-    }
-    cues_.clear();
-}
-
-void Game::set_window_size(float width, float height) {
-    width_ = std::max(width, 1.0f);
-    height_ = std::max(height, 1.0f);
-}
-
-std::vector<MenuRow> Game::rows() const {
-    return menu_rows({screen_, rows_, cursor_, width_, height_});
+    menu_.show(screen, rows, cursor);
 }
 
 void Game::pointer_moved(Point position) {
-    const auto row = row_at(rows(), position);
-    if (!row || *row == cursor_) return;
-    cursor_ = *row;
-    cue(Cue::Move);
+    menu_.point_at(position);
 }
 
 void Game::pointer_pressed(Point position) {
-    const auto row = row_at(rows(), position);
+    const auto row = menu_.row_at(position);
     if (!row) return;
-    cursor_ = *row;
+    menu_.put_cursor(*row);
     activate(*row);
 }
 
 void Game::handle_key(Key key, bool pressed, float lag) {
-    if (screen_ == Screen::Play && session_) {
-        if (PianoPlay* piano = session_->piano()) {
-            if (piano->key(key_name(key), pressed, lag)) return;
-        }
-    }
+    if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;
     controls_.handle_key(key, pressed, lag);
 }
 
 void Game::release_controls() {
     controls_.release_all();
-    effects_.held = {};
-    if (session_) {
-        if (PianoPlay* piano = session_->piano()) piano->release_all();
-    }
+    run_.release_all();
 }
 
 void Game::toggle_fullscreen() {
-    settings_.fullscreen = !settings_.fullscreen;
+    menu_.settings().fullscreen = !menu_.settings().fullscreen;
     save_settings();
 }
 
+void Game::play_cues() {
+    if (audio_) {
+        for (Cue queued : menu_.queued_cues()) audio_->cue(static_cast<std::size_t>(queued));
+    }
+    menu_.clear_cues();
+}
+
 void Game::save_settings() {
-    if (save_dir_) save_dir_->save_settings(settings_);
+    if (save_dir_) save_dir_->save_settings(menu_.settings());
 }
 
 std::optional<std::filesystem::path> Game::onset_cache() const {
@@ -235,36 +271,17 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
 
 std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
     if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto listing = songs::import_file(path, save_dir_->path());
-    if (!listing) return std::unexpected(std::move(listing.error()));
-    const std::string title = listing->song.chart.title;
-    std::size_t index = songs_.size();
-    for (std::size_t i = 0; i < songs_.size(); ++i) {
-        if (songs_[i].file_name == listing->song.file_name) index = i;
-    }
-    if (index < songs_.size()) {
-        modes_[index] = listing->song.mode();
-        sources_[index] = songs::SongSource::Imported;
-        songs_[index] = std::move(listing->song);
-    } else {
-        listing->source = songs::SongSource::Imported;
-        push_listing(std::move(*listing));
-    }
-    last_selected_ = index;
-    if (screen_ == Screen::Title || screen_ == Screen::Characters || screen_ == Screen::Songs)
+    auto index = library_.import(path, save_dir_->path());
+    if (!index) return std::unexpected(std::move(index.error()));
+    menu_.select_song(*index);
+    const Screen screen = menu_.screen();
+    if (screen == Screen::Title || screen == Screen::Characters || screen == Screen::Songs)
         open_songs();
-    return fmt::format("Imported {}", title);
-}
-
-std::string Game::sound_text() const {
-    if (settings_.sound.empty()) return "Song default";
-    if (const Instrument* instrument = find(instruments_, settings_.sound))
-        return instrument->label;
-    return settings_.sound;
+    return fmt::format("Imported {}", library_.songs()[*index].chart.title);
 }
 
 Chart Game::chart_of(std::size_t index) const {
-    return chart_for(songs_[index].chart, settings_.difficulty, config_);
+    return chart_for(library_.songs()[index].chart, menu_.settings().difficulty, config_);
 }
 
 }  // namespace velorin

@@ -33,69 +33,54 @@ std::expected<Renderer, std::string> Renderer::load(std::span<const Character> c
     return Renderer(std::move(*font), Art::load(characters));
 }
 
-std::size_t shown_character(const Game& game) {
-    return game.screen() == Screen::Characters ? game.cursor() : game.character_index();
+PictureSize picture_size(const Scene& scene) {
+    return {whole_pixels(scene.width), whole_pixels(scene.height)};
 }
 
-PictureSize picture_size(const Game& game) {
-    return {whole_pixels(game.width()), whole_pixels(game.height())};
+Frame picture_frame(const Art& art, const Scene& scene) {
+    const PictureSize size = picture_size(scene);
+    return Frame::fit(size.width, size.height, art.at(scene.shown_character).background_aspect());
 }
 
-Frame picture_frame(const Art& art, const Game& game) {
-    const PictureSize size = picture_size(game);
-    return Frame::fit(size.width, size.height, art.at(shown_character(game)).background_aspect());
-}
-
-void Renderer::draw(Canvas& canvas, const Game& game) const {
-    const PictureSize size = picture_size(game);
+void Renderer::draw(Canvas& canvas, const Scene& scene) const {
+    const PictureSize size = picture_size(scene);
     canvas.resize(size.width, size.height);
-    draw(canvas.surface(), game);
+    draw(canvas.surface(), scene);
 }
 
-void Renderer::draw(cairo_surface_t* surface, const Game& game) const {
+void Renderer::draw(cairo_surface_t* surface, const Scene& scene) const {
     cairo_t* cr = cairo_create(surface);
     cairo_identity_matrix(cr);
-    const Frame frame = picture_frame(art_, game);
+    const Frame frame = picture_frame(art_, scene);
     {
         Painter painter(cr, font_, frame.scale);
         // The play picture starts by copying its opaque base over every
         // pixel, which makes the clear to black a wasted pass.
-        if (!covers_window(game.screen())) painter.clear(palette::clear);
-        draw_screen(painter, frame, *this, game);
+        if (!covers_window(scene.screen)) painter.clear(palette::clear);
+        draw_screen(painter, frame, *this, scene);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }
 
-void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer, const Game& game) {
-    const CharacterArt& art = renderer.art().at(game.character_index());
-    switch (game.screen()) {
-        case Screen::Title:
-            draw_title(painter, frame, art, game);
-            break;
-        case Screen::Characters:
-            draw_characters(painter, frame, renderer.art(), game);
-            break;
-        case Screen::Songs:
-            draw_songs(painter, frame, art, game);
-            break;
-        case Screen::Loading:
-            draw_play(painter, frame, art, game, &renderer.layers());
-            draw_loading(painter, frame, art, game);
-            break;
-        case Screen::Play:
-            draw_play(painter, frame, art, game, &renderer.layers());
-            break;
-        case Screen::Pause:
-            draw_play(painter, frame, art, game, &renderer.layers());
-            draw_pause(painter, frame, art, game);
-            break;
-        case Screen::Results:
-            draw_results(painter, frame, art, game);
-            break;
-        case Screen::Settings:
-            draw_settings(painter, frame, art, game);
-            break;
+void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
+                 const Scene& scene) {
+    const CharacterArt& art = renderer.art().at(scene.character);
+    if (scene.play) draw_play(painter, frame, art, *scene.play, &renderer.layers());
+    if (const auto* view = std::get_if<TitleView>(&scene.view)) {
+        draw_title(painter, frame, art, *view);
+    } else if (const auto* view = std::get_if<CharactersView>(&scene.view)) {
+        draw_characters(painter, frame, renderer.art(), *view);
+    } else if (const auto* view = std::get_if<SongsView>(&scene.view)) {
+        draw_songs(painter, frame, art, *view);
+    } else if (const auto* view = std::get_if<SettingsView>(&scene.view)) {
+        draw_settings(painter, frame, art, *view);
+    } else if (const auto* view = std::get_if<ResultsView>(&scene.view)) {
+        draw_results(painter, frame, art, *view);
+    } else if (const auto* view = std::get_if<LoadingView>(&scene.view)) {
+        draw_loading(painter, frame, *view);
+    } else if (const auto* view = std::get_if<PauseView>(&scene.view)) {
+        draw_pause(painter, frame, *view);
     }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// The one entry that draws a complete picture of the game: it fits the
-// current character's hall to the window, makes the painter and hands the
-// picture to the drawing of the current screen.
+// The one entry that draws a complete picture of a frame: it fits the shown
+// character's hall to the window, makes the painter and hands the picture to
+// the drawing of the current screen with that screen's view.
 #include <expected>
 #include <span>
 #include <string>
 
 #include "character/character.hpp"
-#include "game/state/game.hpp"
+#include "game/view/scene.hpp"
 #include "ui/art.hpp"
 #include "ui/font.hpp"
 #include "ui/frame.hpp"
@@ -25,12 +25,12 @@ class Renderer {
     // font cannot be loaded.
     static std::expected<Renderer, std::string> load(std::span<const Character> characters);
 
-    // Sizes the canvas to the game's window size (at least 1 x 1), clears it
+    // Sizes the canvas to the scene's window size (at least 1 x 1), clears it
     // to black and draws the current screen.
-    void draw(Canvas& canvas, const Game& game) const;
+    void draw(Canvas& canvas, const Scene& scene) const;
     // The same into an image surface the caller made at that size (an
     // offscreen target).
-    void draw(cairo_surface_t* surface, const Game& game) const;
+    void draw(cairo_surface_t* surface, const Scene& scene) const;
 
     const Font& font() const { return font_; }
     const Art& art() const { return art_; }
@@ -44,22 +44,19 @@ class Renderer {
     mutable PlayLayers layers_;
 };
 
-// The character whose art a picture shows: the current one, or the one under
-// the cursor on the character choice screen.
-std::size_t shown_character(const Game& game);
-
-// The picture size of the game's window, in whole pixels, at least 1 x 1.
+// The picture size of the scene's window, in whole pixels, at least 1 x 1.
 struct PictureSize {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
 };
-PictureSize picture_size(const Game& game);
+PictureSize picture_size(const Scene& scene);
 
-// The frame of a picture of the game's window size, fitted to the shown
+// The frame of a picture of the scene's window size, fitted to the shown
 // character's hall picture.
-Frame picture_frame(const Art& art, const Game& game);
+Frame picture_frame(const Art& art, const Scene& scene);
 
-// Draws the game's current screen.
-void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer, const Game& game);
+// Draws the scene's current screen.
+void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
+                 const Scene& scene);
 
 }  // namespace velorin::ui

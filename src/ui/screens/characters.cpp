@@ -5,7 +5,7 @@
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screens.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
 
@@ -64,13 +64,14 @@ void draw_slot(Painter& painter, const Art& art, const MenuRow& slot, bool selec
 
 }  // namespace
 
-void draw_characters(Painter& painter, const Frame& frame, const Art& art, const Game& game) {
+void draw_characters(Painter& painter, const Frame& frame, const Art& art,
+                     const CharactersView& view) {
     const float s = frame.scale;
     const float cx = frame.width / 2;
-    const auto& characters = game.characters();
+    const auto& characters = view.characters;
     // The game always has a character (its placeholder at least).
     const std::size_t chosen =
-        std::min(game.cursor(), std::max<std::size_t>(characters.size(), 1) - 1);
+        std::min(view.menu.cursor, std::max<std::size_t>(characters.size(), 1) - 1);
 
     draw_background(painter, frame, art.at(chosen));
     draw_dim(painter, frame, characters_dim);
@@ -80,9 +81,10 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art, const
         band, LinearGradient{{0.0f, band_top * s}, {0.0f, band_solid * s}, band_clear, band_dark});
     draw_heading(painter, frame, heading_y, "CHOOSE YOUR PIANIST");
 
-    const std::vector<MenuRow> slots = game.rows();
-    const float p = pulse(game);
-    for (const MenuRow& slot : slots) draw_slot(painter, art, slot, slot.index == game.cursor(), p);
+    const std::vector<MenuRow>& slots = view.menu.rows;
+    const float p = pulse(view.menu);
+    for (const MenuRow& slot : slots)
+        draw_slot(painter, art, slot, slot.index == view.menu.cursor, p);
 
     draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");
     if (characters.empty()) return;
@@ -92,7 +94,7 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art, const
                                      upper(character.name), frame.width - 2 * name_margin * s);
     painter.gold_text({cx, top - name_above * s}, name.size, name.spacing, Align::centre,
                       name.text);
-    if (character.id == game.character().id) {
+    if (view.current < characters.size() && character.id == characters[view.current].id) {
         painter.text({cx, top - current_above * s}, current_size * s, Align::centre, current_colour,
                      "CURRENT");
     }

@@ -15,8 +15,8 @@ constexpr Color highlight_outline_colour{0.91f, 0.77f, 0.45f, 0.7f};
 
 }  // namespace
 
-float pulse(const Game& game) {
-    return static_cast<float>(std::sin(game.running_time() * 4.0) * 0.5 + 0.5);
+float pulse(const MenuView& menu) {
+    return static_cast<float>(std::sin(menu.running_time * 4.0) * 0.5 + 0.5);
 }
 
 void draw_row(Painter& painter, float scale, const Rect& row, bool selected, float pulse) {
@@ -35,12 +35,12 @@ void draw_row(Painter& painter, float scale, const Rect& row, bool selected, flo
     painter.fill(diamond({row.x + row.w - inset, yc}, marker_radius * s), menu_colour::selected);
 }
 
-void draw_labelled_rows(Painter& painter, const Game& game,
+void draw_labelled_rows(Painter& painter, const MenuView& menu,
                         std::span<const std::string_view> labels) {
     const float s = painter.scale();
-    const float p = pulse(game);
-    for (const MenuRow& row : game.rows()) {
-        const bool selected = row.index == game.cursor();
+    const float p = pulse(menu);
+    for (const MenuRow& row : menu.rows) {
+        const bool selected = row.index == menu.cursor;
         draw_row(painter, s, row.rect, selected, p);
         if (row.index >= labels.size()) continue;
         painter.text({row.rect.x + row.rect.w / 2, row.rect.y + row.rect.h / 2}, row_label_size * s,

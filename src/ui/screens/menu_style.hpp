@@ -6,7 +6,7 @@
 
 #include "character/color.hpp"
 #include "game/menu/rows.hpp"
-#include "game/state/game.hpp"
+#include "game/view/screen_views.hpp"
 #include "ui/frame.hpp"
 #include "ui/paint.hpp"
 #include "ui/painter.hpp"
@@ -31,7 +31,7 @@ inline constexpr float heading_size = 30.0f;
 inline constexpr float heading_spacing = 4.0f;
 
 // The highlight's breathing, 0..1: sin(game time × 4) × 0.5 + 0.5.
-float pulse(const Game& game);
+float pulse(const MenuView& menu);
 
 // The text colour of a row.
 inline Color row_colour(bool selected) {
@@ -42,7 +42,7 @@ inline Color row_colour(bool selected) {
 void draw_row(Painter& painter, float scale, const Rect& row, bool selected, float pulse);
 
 // Every visible row with its highlight and its label centred in it.
-void draw_labelled_rows(Painter& painter, const Game& game,
+void draw_labelled_rows(Painter& painter, const MenuView& menu,
                         std::span<const std::string_view> labels);
 
 // The screen's key hint centred near the bottom of the window.

@@ -41,14 +41,14 @@ constexpr float caption_size = 16.0f;
 
 }  // namespace
 
-void draw_pause(Painter& painter, const Frame& frame, const CharacterArt&, const Game& game) {
+void draw_pause(Painter& painter, const Frame& frame, const PauseView& view) {
     draw_dim(painter, frame, pause_dim);
     draw_heading(painter, frame, pause_heading_y, "PAUSED");
-    draw_labelled_rows(painter, game, pause_labels);
+    draw_labelled_rows(painter, view.menu, pause_labels);
     draw_hint(painter, frame, "Up/Down Select    Enter Confirm    Esc Resume");
 }
 
-void draw_loading(Painter& painter, const Frame& frame, const CharacterArt&, const Game& game) {
+void draw_loading(Painter& painter, const Frame& frame, const LoadingView& view) {
     const float s = frame.scale;
     draw_dim(painter, frame, loading_dim);
     const float mx = frame.width / 2;
@@ -69,15 +69,14 @@ void draw_loading(Painter& painter, const Frame& frame, const CharacterArt&, con
     trough.rounded_rect(tx, ty, trough_width * s, trough_height * s, trough_radius * s);
     painter.fill(trough, trough_colour);
 
-    const BarSpan bar =
-        loading_span(game.loading_progress(), game.loading_timer(), trough_width * s);
+    const BarSpan bar = loading_span(view.progress, view.seconds, trough_width * s);
     if (bar.w > 0.0f) {
         Path fill;
         fill.rounded_rect(tx + bar.x, ty, bar.w, trough_height * s, trough_radius * s);
         painter.fill(fill, bar_colour);
     }
     painter.text({mx, my + caption_below * s}, caption_size * s, Align::centre, menu_colour::note,
-                 loading_caption(game.loading_progress(), game.loading_timer()));
+                 loading_caption(view.progress, view.seconds));
 }
 
 }  // namespace velorin::ui

@@ -10,8 +10,8 @@
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
-#include "ui/screens/text_fit.hpp"
-#include "ui/view/grade_look.hpp"
+#include "ui/text/grade_look.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
 
@@ -51,13 +51,14 @@ constexpr std::array<std::string_view, 2> results_labels{"Play again", "Back to 
 
 }  // namespace
 
-void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
+                  const ResultsView& view) {
     const float s = frame.scale;
     const float cx = frame.width / 2;
     draw_background(painter, frame, art);
     draw_dim(painter, frame, results_dim);
-    if (!game.results()) return;
-    const Results& results = *game.results();
+    if (!view.results) return;
+    const Results& results = *view.results;
 
     draw_heading(painter, frame, heading_y, results.failed ? "SONG FAILED" : "SONG COMPLETE");
     const FittedText title =
@@ -88,7 +89,7 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
                      fmt::format("{}", results.counts[g]));
     }
 
-    draw_labelled_rows(painter, game, results_labels);
+    draw_labelled_rows(painter, view.menu, results_labels);
     draw_hint(painter, frame, "Up/Down Select    Enter Confirm    Esc Songs");
 }
 

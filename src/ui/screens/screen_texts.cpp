@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/play/score_key.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
 
@@ -18,23 +17,15 @@ constexpr float sweeps_per_second = 0.9f;
 
 }  // namespace
 
-std::string score_digits(std::uint32_t score) {
-    return fmt::format("{:08}", score);
-}
-
 std::string density_text(std::size_t notes, float length_seconds) {
     const double seconds = std::max(static_cast<double>(length_seconds), 1.0);
     return fmt::format("{:.1f} notes/s", static_cast<double>(notes) / seconds);
 }
 
-std::string song_detail(const Game& game, std::size_t song) {
-    const songs::Song& s = game.songs()[song];
-    const bool piano = game.mode_of(song) == SongMode::Piano;
-    if (const auto best = game.scores().best(score_key(s.file_name, piano))) {
-        return score_digits(*best);
-    }
-    if (piano) return {};
-    return density_text(s.chart.notes.size(), s.chart.length);
+std::string song_detail(const SongLine& song) {
+    if (song.best) return score_digits(*song.best);
+    if (song.piano) return {};
+    return density_text(song.notes, song.length);
 }
 
 std::string playing_as(std::string_view name) {

@@ -1,23 +1,21 @@
 #pragma once
 // The numbers the menu screens show, as text, and the loading bar's geometry:
-// plain functions of the game state, kept apart from the drawing.
+// plain functions of what the screens show, kept apart from the drawing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "game/state/game.hpp"
+#include "game/view/screen_views.hpp"
+#include "ui/text/score_text.hpp"
 
 namespace velorin::ui {
-
-// A score as eight digits padded with zeros: 1234 gives "00001234".
-std::string score_digits(std::uint32_t score);
 
 // "{:.1} notes/s": notes over the length in seconds, taken as at least 1 s.
 std::string density_text(std::size_t notes, float length_seconds);
 
 // The song row's detail: the best score of the song in its current mode if
 // there is one; else, in lanes mode, its note density; else nothing.
-std::string song_detail(const Game& game, std::size_t song);
+std::string song_detail(const SongLine& song);
 
 // "PLAYING AS {name in upper case}".
 std::string playing_as(std::string_view name);

@@ -7,7 +7,7 @@
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screens.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
 
@@ -75,17 +75,17 @@ void draw_value(Painter& painter, float xr, float yc, float room, Color colour,
 }  // namespace
 
 void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art,
-                   const Game& game) {
+                   const SettingsView& view) {
     const float s = frame.scale;
     draw_background(painter, frame, art);
     draw_dim(painter, frame, settings_dim);
     draw_heading(painter, frame, heading_y, "SETTINGS");
 
-    const Settings& settings = game.settings();
-    const float p = pulse(game);
-    for (const MenuRow& row : game.rows()) {
+    const Settings& settings = view.settings;
+    const float p = pulse(view.menu);
+    for (const MenuRow& row : view.menu.rows) {
         const Rect& r = row.rect;
-        const bool selected = row.index == game.cursor();
+        const bool selected = row.index == view.menu.cursor;
         draw_row(painter, s, r, selected, p);
         const Color colour = row_colour(selected);
         const float yc = r.y + r.h / 2;
@@ -117,7 +117,7 @@ void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art
                 draw_value(painter, xr, yc, room, colour, difficulty_text(settings.difficulty));
                 break;
             case Setting::PianoSound:
-                draw_value(painter, xr, yc, room, colour, game.sound_text());
+                draw_value(painter, xr, yc, room, colour, view.sound);
                 break;
             case Setting::Back:
                 break;

@@ -1,13 +1,14 @@
 // The song list: each visible row shows the song's title, where it came
 // from, its best score or note density, and the mode it is played in.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
 
@@ -49,28 +50,28 @@ std::string_view source_tag(songs::SongSource source) {
     return {};
 }
 
-void draw_song_row(Painter& painter, const Game& game, const MenuRow& row, float p) {
+void draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
+                   const std::optional<SongLine>& song, float p) {
     const float s = painter.scale();
     const Rect& r = row.rect;
-    const bool selected = row.index == game.cursor();
+    const bool selected = row.index == menu.cursor;
     draw_row(painter, s, r, selected, p);
-    if (row.index >= game.songs().size()) return;
+    if (!song) return;
 
     const Color colour = row_colour(selected);
     const float yc = r.y + r.h / 2;
     const float title_x = r.x + title_inset * s;
     const float detail_x = r.x + r.w - detail_inset * s;
 
-    const std::string detail = song_detail(game, row.index);
-    const std::string_view tag = source_tag(game.source_of(row.index));
+    const std::string detail = song_detail(*song);
+    const std::string_view tag = source_tag(song->source);
     const float detail_left =
         detail.empty() ? detail_x : detail_x - painter.text_width(detail_size * s, 0.0f, detail);
     const float tag_room =
         tag.empty() ? 0.0f : tag_gap * s + painter.text_width(tag_size * s, 0.0f, tag);
     const float title_room = std::max(detail_left - detail_gap * s - tag_room - title_x, 0.0f);
 
-    const FittedText title = fit_text(painter, row_label_size * s, 0.0f,
-                                      game.songs()[row.index].chart.title, title_room);
+    const FittedText title = fit_text(painter, row_label_size * s, 0.0f, song->title, title_room);
     painter.text_spaced({title_x, yc}, title.size, title.spacing, Align::left, colour, title.text);
     if (!tag.empty()) {
         const float title_width = painter.text_width(title.size, title.spacing, title.text);
@@ -81,25 +82,30 @@ void draw_song_row(Painter& painter, const Game& game, const MenuRow& row, float
         painter.text({detail_x, yc}, detail_size * s, Align::right,
                      with_alpha(colour, detail_alpha), detail);
     }
-    const bool piano = game.mode_of(row.index) == SongMode::Piano;
+    const bool piano = song->piano;
     painter.text({r.x + r.w - mode_inset * s, yc}, mode_size * s, Align::right,
                  piano ? piano_colour : lanes_colour, piano ? "Piano" : "Lanes");
 }
 
 }  // namespace
 
-void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
+                const SongsView& view) {
     const float s = frame.scale;
     const float cx = frame.width / 2;
     draw_background(painter, frame, art);
     draw_dim(painter, frame, songs_dim);
     draw_heading(painter, frame, heading_y, "SELECT A SONG");
     painter.text({cx, playing_as_y * s}, playing_as_size * s, Align::centre, menu_colour::subtitle,
-                 playing_as(game.character().name));
+                 playing_as(view.player));
 
-    const float p = pulse(game);
-    for (const MenuRow& row : game.rows()) draw_song_row(painter, game, row, p);
-    if (game.songs().empty()) {
+    const float p = pulse(view.menu);
+    const std::optional<SongLine> unlisted;
+    for (std::size_t i = 0; i < view.menu.rows.size(); ++i) {
+        const std::optional<SongLine>& line = i < view.lines.size() ? view.lines[i] : unlisted;
+        draw_song_row(painter, view.menu, view.menu.rows[i], line, p);
+    }
+    if (view.no_songs) {
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No songs found");
     }

@@ -20,14 +20,15 @@ constexpr std::array<std::string_view, 3> title_labels{"Play", "Settings", "Quit
 
 }  // namespace
 
-void draw_title(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
+void draw_title(Painter& painter, const Frame& frame, const CharacterArt& art,
+                const TitleView& view) {
     const float s = frame.scale;
     draw_background(painter, frame, art);
     draw_dim(painter, frame, title_dim);
     draw_title_banner(painter, frame, banner_y * s, banner_size * s);
     painter.text({frame.width / 2, subtitle_y * s}, subtitle_size * s, Align::centre,
                  menu_colour::subtitle, "A PIANO RHYTHM GAME");
-    draw_labelled_rows(painter, game, title_labels);
+    draw_labelled_rows(painter, view.menu, title_labels);
     draw_hint(painter, frame, "Up/Down Select    Enter Confirm");
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ui/decorations.hpp"
-#include "ui/screens/screen_texts.hpp"
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/score_text.hpp"
+#include "ui/text/text_fit.hpp"
 #include "ui/view/combo_pulse.hpp"
 #include "ui/view/play_view.hpp"
 #include "ui/view/track_geometry.hpp"
@@ -99,9 +99,9 @@ void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& ar
                 palette::gold_dark);
 }
 
-void draw_hud_state(Painter& painter, const Frame& frame, const Game& game) {
+void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view) {
     const float s = frame.scale;
-    const Session* session = game.session();
+    const Session* session = view.session;
     draw_health(painter, session ? std::clamp(session->hp(), 0.0f, 1.0f) : 1.0f, s);
 
     const float xr = frame.width - right_margin * s;
@@ -113,10 +113,10 @@ void draw_hud_state(Painter& painter, const Frame& frame, const Game& game) {
 
     const std::uint32_t combo = session->combo();
     if (combo == 0) return;
-    const TrackGeometry track(frame, game.character().layout);
+    const TrackGeometry track(frame, view.character->layout);
     const float y =
         session->is_piano() ? piano_combo_y * s : track.strike_y() + combo_below_strike * s;
-    painter.text_spaced({xr, y}, combo_size * s * (1.0f + combo_swell * combo_pulse(game)),
+    painter.text_spaced({xr, y}, combo_size * s * (1.0f + combo_swell * combo_pulse(view)),
                         combo_spacing * s, Align::right, cream, fmt::format("{} COMBO", combo));
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "game/piano/keyboard.hpp"
-#include "ui/view/grade_look.hpp"
+#include "ui/text/grade_look.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui::piano_view {

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "ui/decorations.hpp"
-#include "ui/view/grade_look.hpp"
+#include "ui/text/grade_look.hpp"
 #include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/play_layers.hpp"
@@ -134,14 +134,14 @@ void draw_popup(Painter& painter, const TrackGeometry& track, const Effects& eff
                         grade_word(*effects.judgment));
 }
 
-void draw_hud_with(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
-                   const PlayLayers* layers) {
+void draw_hud_with(Painter& painter, const Frame& frame, const CharacterArt& art,
+                   const PlayView& view, const PlayLayers* layers) {
     if (layers) {
         layers->draw_hud_frame(painter);
     } else {
-        draw_hud_frame(painter, frame, art, game.character());
+        draw_hud_frame(painter, frame, art, *view.character);
     }
-    draw_hud_state(painter, frame, game);
+    draw_hud_state(painter, frame, view);
 }
 
 }  // namespace
@@ -239,17 +239,18 @@ void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout
     }
 }
 
-void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game) {
-    draw_play(painter, frame, art, game, nullptr);
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art,
+               const PlayView& view) {
+    draw_play(painter, frame, art, view, nullptr);
 }
 
-void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const PlayView& view,
                PlayLayers* layers) {
-    const Character& character = game.character();
+    const Character& character = *view.character;
     const Layout& layout = character.layout;
     const Theme& theme = character.theme;
     const TrackGeometry track(frame, layout);
-    const Session* session = game.session();
+    const Session* session = view.session;
     const PianoPlay* piano = session ? session->piano() : nullptr;
 
     // The background and the empty track body or key columns.
@@ -266,15 +267,15 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     }
 
     if (piano) {
-        piano_view::draw_over_columns(painter, frame, layout, *piano, game.song_time(),
-                                      game.config().fall_time);
-        draw_hud_with(painter, frame, art, game, layers);
+        piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
+                                      view.fall_time);
+        draw_hud_with(painter, frame, art, view, layers);
         return;
     }
 
     // Without a run yet the track is drawn as if nothing had happened.
     const Effects fresh;
-    const Effects& effects = session ? game.effects() : fresh;
+    const Effects& effects = view.effects ? *view.effects : fresh;
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const float g = lane_glow(effects, lane);
         if (!(g > 0.0f)) continue;
@@ -291,14 +292,14 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
         return;
     }
     NoteStrips own_strips;
-    draw_notes(painter, track, theme, *session->lanes(), game.song_time(), game.config().fall_time,
+    draw_notes(painter, track, theme, *session->lanes(), view.song_time, view.fall_time,
                layers ? layers->note_strips() : own_strips);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);
     draw_lane_flashes(painter, track, effects, layers);
     draw_lane_letters(painter, track, effects);
     draw_popup(painter, track, effects);
-    draw_hud_with(painter, frame, art, game, layers);
+    draw_hud_with(painter, frame, art, view, layers);
 }
 
 }  // namespace velorin::ui

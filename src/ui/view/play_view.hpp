@@ -2,13 +2,13 @@
 // The play picture: the hall, the perspective track with its lane glows, the
 // falling notes, the strike line, sparks, lane flashes, key letters, the
 // judgement popup and the heads-up display; in piano mode the keyboard view
-// instead of the lanes. Reads the game and changes nothing.
+// instead of the lanes. Reads its view and changes nothing.
 #include <string_view>
 
 #include "character/layout.hpp"
 #include "character/theme.hpp"
 #include "game/effects/effects.hpp"
-#include "game/state/game.hpp"
+#include "game/view/screen_views.hpp"
 #include "ui/art.hpp"
 #include "ui/frame.hpp"
 #include "ui/painter.hpp"
@@ -19,10 +19,10 @@ class PlayLayers;
 
 // The whole play picture, also drawn under the loading and pause overlays.
 // Without a run yet (a song still loading) only the empty track is drawn.
-void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game);
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const PlayView& view);
 // The same picture, with its unchanging parts copied from `layers` (drawn
 // into them first when they do not fit this picture); the renderer's way.
-void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const Game& game,
+void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, const PlayView& view,
                PlayLayers* layers);
 
 // The glowing strike line, brighter while a lane flashes, with the outline of
@@ -38,7 +38,7 @@ void draw_strike_line(Painter& painter, const Frame& frame, const Layout& layout
 inline constexpr float hud_frame_height = 180.0f;
 void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
                     const Character& character);
-void draw_hud_state(Painter& painter, const Frame& frame, const Game& game);
+void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view);
 
 // The size and letter spacing of the character's name (as shown, in upper
 // case): 26 and 3 reference pixels, both shrunk together when the name would

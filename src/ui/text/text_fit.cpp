@@ -1,4 +1,4 @@
-#include "ui/screens/text_fit.hpp"
+#include "ui/text/text_fit.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,7 @@
 // Runs: launching a song, the run step of lanes and piano play, and the end
 // of a run with its results.
+#include "game/run/run.hpp"
+
 #include <fmt/format.h>
 
 #include <chrono>
@@ -8,12 +10,16 @@
 #include <system_error>
 
 #include "audio/mixer/loudness.hpp"
+#include "controls/bindings.hpp"
+#include "controls/controls.hpp"
+#include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
+#include "game/piano/piano_voices.hpp"
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
-#include "game/state/game.hpp"
+#include "game/songs/song_library.hpp"
 
 namespace velorin {
 namespace {
@@ -39,20 +45,21 @@ std::optional<Instrument> key_instrument(const std::vector<Instrument>& list,
 
 }  // namespace
 
-bool Game::piano_run() const {
-    return session_ && session_->is_piano();
+Run::Run(const Config& config, Audio* audio) : config_(config), audio_(audio) {}
+
+Run::~Run() {
+    end();
 }
 
-void Game::launch_song(std::size_t index) {
-    if (index >= songs_.size()) return;
-    end_run();
-    const songs::Song& song = songs_[index];
-    const SongMode mode = modes_[index];
-    const Chart chart = chart_of(index);
+bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& setup) {
+    end();
+    const songs::Song& song = library.songs()[index];
+    const SongMode mode = library.mode_of(index);
+    const Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
 
     std::shared_ptr<SongProgram> program;
     if (mode == SongMode::Piano || audio_) {
-        auto loaded = song_program_of(song.path, onset_cache());
+        auto loaded = song_program_of(song.path, setup.onset_cache);
         if (loaded) {
             program = std::make_shared<SongProgram>(std::move(*loaded));
         } else {
@@ -64,14 +71,15 @@ void Game::launch_song(std::size_t index) {
     std::optional<Session> session;
     std::string sound;
     if (mode == SongMode::Piano && program) {
-        sound = settings_.sound.empty() ? song_default(*program).value_or("") : settings_.sound;
-        if (find(instruments_, sound)) {
+        sound = setup.settings.sound.empty() ? song_default(*program).value_or("")
+                                             : setup.settings.sound;
+        if (find(setup.instruments, sound)) {
             if (auto applied = apply_to_song(*program, sound); !applied)
                 std::fprintf(stderr, "Failed to set the piano sound: %s\n",
                              applied.error().c_str());
         }
         if (auto piano = PianoPlay::from_program(*program, config_)) {
-            piano->set_autopilot(autopilot_);
+            piano->set_autopilot(setup.autopilot);
             session.emplace(std::move(*piano));
         } else {
             std::fprintf(stderr, "Piano mode unavailable, playing lanes: %s\n",
@@ -91,55 +99,43 @@ void Game::launch_song(std::size_t index) {
         run_audio_ = true;
         if (piano) {
             auto sounds = merged_sounds(*program);
-            const auto instrument = key_instrument(instruments_, sound);
+            const auto instrument = key_instrument(setup.instruments, sound);
             if (sounds && instrument) {
                 piano_bank_ = std::make_unique<PianoSoundBank>(std::move(*sounds), program.get());
                 piano_voices_ = std::make_unique<PianoVoices>(audio_->system(), *piano_bank_,
                                                               *instrument, session->piano()->base(),
-                                                              loudness(settings_.volume));
+                                                              loudness(setup.settings.volume));
             } else if (!sounds) {
                 std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
             }
         }
     }
 
-    controls_.release_all();
     program_ = std::move(program);
     session_ = std::move(session);
     effects_ = Effects{};
     clock_ = SongClock::start(config_.lead_in);
     failed_ = false;
     results_.reset();
-    session_song_ = index;
+    song_ = index;
+    loading_timer_ = 0;
     loading_progress_ = 0;
-    show(run_audio_ ? Screen::Loading : Screen::Play, 0, 0);
+    return run_audio_;
 }
 
-void Game::start_song(std::size_t index) {
-    launch_song(index);
-    if (session_) show(Screen::Play, 0, 0);
-}
-
-void Game::restart() {
-    if (session_ && session_song_) {
-        const std::size_t index = *session_song_;
-        stop_piano();
-        if (audio_) audio_->stop();
-        loading_timer_ = 0;
-        launch_song(index);
-        return;
-    }
-    if (audio_) audio_->stop();
-}
-
-void Game::stop_piano() {
+void Run::stop_piano() {
     if (session_) {
         if (PianoPlay* piano = session_->piano()) piano->stop(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
 }
 
-void Game::end_run() {
+void Run::stop_sound() {
+    stop_piano();
+    if (audio_) audio_->stop();
+}
+
+void Run::end() {
     stop_piano();
     if (audio_) audio_->stop();
     piano_voices_.reset();
@@ -150,29 +146,33 @@ void Game::end_run() {
     effects_.held = {};
 }
 
-void Game::step_run() {
-    if (!session_) return;
+bool Run::step_loading() {
+    loading_timer_ += static_cast<float>(step_seconds);
+    if (!run_audio_) return true;
+    const bool ready = audio_->ready();
+    loading_progress_ = ready ? 1.0f : 0.0f;
+    return ready;
+}
+
+bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_ms, bool autopilot) {
+    if (!session_) return false;
     if (clock_.tick(run_audio_, config_.lead_in)) audio_->start();
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
-    clock_.advance(position, static_cast<float>(settings_.note_offset_ms));
-    if (session_->is_piano()) {
-        step_piano_run();
-    } else {
-        step_lanes_run();
-    }
+    clock_.advance(position, note_offset_ms);
+    return session_->is_piano() ? step_piano_run() : step_lanes_run(controls, bindings, autopilot);
 }
 
-void Game::step_lanes_run() {
+bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot) {
     Play& play = *session_->lanes();
     const float now = clock_.now();
     std::array<bool, 4> pressed{};
     std::array<float, 4> lags{};
-    if (autopilot_) {
+    if (autopilot) {
         pressed = autopilot_lanes(play, now);
     } else {
         for (int lane = 0; lane < lane_count; ++lane) {
-            const ButtonState state = controls_.button(bindings_, Action::of_lane(lane));
+            const ButtonState state = controls.button(bindings, Action::of_lane(lane));
             pressed[lane] = state.pressed;
             lags[lane] = state.press_lag;
             effects_.held[lane] = state.down;
@@ -182,28 +182,23 @@ void Game::step_lanes_run() {
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
-    if (step.failed) {
-        failed_ = true;
-        finish_song();
-    } else if (step.finished) {
-        finish_song();
-    }
+    if (step.failed) failed_ = true;
+    return step.failed || step.finished;
 }
 
-void Game::step_piano_run() {
+bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
     piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
     if (piano.judge().health() <= 0) {
         failed_ = true;
-        finish_song();
-    } else if (piano.finished()) {
-        finish_song();
+        return true;
     }
+    return piano.finished();
 }
 
-void Game::finish_now() {
-    if (!session_) return;
+bool Run::play_out_now() {
+    if (!session_) return false;
     constexpr float past_every_note = std::numeric_limits<float>::max();
     if (Play* play = session_->lanes()) {
         play->advance(past_every_note);
@@ -211,10 +206,10 @@ void Game::finish_now() {
         piano->stop(piano_voices_.get());
         piano->update(past_every_note, 0.0f, nullptr);
     }
-    finish_song();
+    return true;
 }
 
-void Game::finish_song() {
+bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     stop_piano();
     // A failed run's music fades out at once; a finished run's plays on
     // under the results.
@@ -225,8 +220,8 @@ void Game::finish_song() {
             audio_->play_out();
         }
     }
-    if (!session_ || !session_song_) return;
-    const songs::Song& song = songs_[*session_song_];
+    if (!session_ || !song_) return false;
+    const songs::Song& song = library.songs()[*song_];
     Results results;
     results.title = song.chart.title;
     results.counts = session_->counts();
@@ -235,12 +230,42 @@ void Game::finish_song() {
     results.failed = failed_;
     results.rank = session_->rank();
     if (!failed_) {
+        Scores& scores = library.scores();
         results.new_best =
-            scores_.record(score_key(song.file_name, session_->is_piano()), results.score);
-        if (results.new_best && save_dir_) save_dir_->save_scores(scores_);
+            scores.record(score_key(song.file_name, session_->is_piano()), results.score);
+        if (results.new_best && save_dir) save_dir->save_scores(scores);
     }
     results_ = std::move(results);
-    show(Screen::Results, results_rows, 0);
+    return true;
+}
+
+void Run::pause() {
+    if (audio_) audio_->pause();
+    if (session_) {
+        if (PianoPlay* piano = session_->piano()) piano->release_all();
+    }
+    if (piano_voices_) piano_voices_->silence();
+}
+
+void Run::resume() {
+    if (audio_) audio_->resume();
+}
+
+bool Run::key(Key key, bool pressed, float lag) {
+    if (!session_) return false;
+    PianoPlay* piano = session_->piano();
+    return piano && piano->key(key_name(key), pressed, lag);
+}
+
+void Run::release_all() {
+    effects_.held = {};
+    if (session_) {
+        if (PianoPlay* piano = session_->piano()) piano->release_all();
+    }
+}
+
+void Run::set_volume(float volume) {
+    if (piano_voices_) piano_voices_->set_gain(loudness(volume));
 }
 
 }  // namespace velorin

@@ -1,0 +1,246 @@
+// The menus: what each row does, where Back leads, and the settings.
+#include "game/menu/menu.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "game/menu/setting_texts.hpp"
+
+namespace velorin {
+namespace {
+
+enum TitleRow : std::size_t { TitlePlay = 0, TitleSettings = 1, TitleQuit = 2 };
+enum PauseRow : std::size_t {
+    PauseResume = 0,
+    PauseRestart = 1,
+    PauseSettings = 2,
+    PauseSongs = 3
+};
+enum ResultsRow : std::size_t { ResultsAgain = 0, ResultsSongs = 1 };
+
+std::vector<Character> or_placeholder(std::vector<Character> characters) {
+    if (characters.empty()) characters.push_back(Character::placeholder());
+    return characters;
+}
+
+}  // namespace
+
+Menu::Menu(std::vector<Character> characters, Settings settings,
+           std::vector<Instrument> instruments)
+    : characters_(or_placeholder(std::move(characters))),
+      settings_(std::move(settings)),
+      instruments_(std::move(instruments)) {
+    character_ = find(characters_, settings_.character);
+}
+
+MenuChoice Menu::activate(std::size_t row, std::size_t songs) {
+    switch (screen_) {
+        case Screen::Title:
+            cue(Cue::Confirm);
+            if (row == TitlePlay) {
+                open_characters();
+            } else if (row == TitleSettings) {
+                previous_ = Screen::Title;
+                show(Screen::Settings, settings_rows, 0);
+            } else if (row == TitleQuit) {
+                quit_ = true;
+            }
+            break;
+        case Screen::Characters:
+            if (row >= characters_.size()) break;
+            cue(Cue::Confirm);
+            return choose_character(row);
+        case Screen::Songs:
+            if (row >= songs) break;
+            last_selected_ = row;
+            cue(Cue::Confirm);
+            return {.action = MenuAction::Launch, .song = row};
+        case Screen::Pause:
+            cue(Cue::Confirm);
+            if (row == PauseResume) {
+                show(Screen::Play, 0, 0);
+                return {.action = MenuAction::Resume};
+            }
+            if (row == PauseRestart) return {.action = MenuAction::Restart};
+            if (row == PauseSettings) {
+                previous_ = Screen::Pause;
+                show(Screen::Settings, settings_rows, 0);
+            } else if (row == PauseSongs) {
+                return {.action = MenuAction::OpenSongs};
+            }
+            break;
+        case Screen::Results:
+            cue(Cue::Confirm);
+            if (row == ResultsAgain) return {.action = MenuAction::PlayAgain};
+            if (row == ResultsSongs) return {.action = MenuAction::OpenSongs};
+            break;
+        case Screen::Settings:
+            return activate_settings(row);
+        case Screen::Loading:
+        case Screen::Play:
+            break;
+    }
+    return {};
+}
+
+MenuChoice Menu::choose_character(std::size_t row) {
+    character_ = row;
+    MenuChoice choice{.action = MenuAction::OpenSongs};
+    if (characters_[row].id != settings_.character) {
+        settings_.character = characters_[row].id;
+        choice.settings_changed = true;
+    }
+    return choice;
+}
+
+MenuChoice Menu::activate_settings(std::size_t row) {
+    switch (static_cast<Setting>(row)) {
+        case Setting::Back:
+            cue(Cue::Back);
+            return {.action = MenuAction::LeaveSettings};
+        case Setting::Fullscreen:
+            return {.settings_changed = adjust_setting(Setting::Fullscreen, +1)};
+        default:
+            break;
+    }
+    return {};
+}
+
+bool Menu::leave_settings(bool paused) {
+    if (previous_ == Screen::Pause && paused) {
+        show(Screen::Pause, pause_rows, PauseSettings);
+        return false;
+    }
+    show(Screen::Title, title_rows, TitleSettings);
+    return true;
+}
+
+MenuChoice Menu::back() {
+    switch (screen_) {
+        case Screen::Characters:
+            cue(Cue::Back);
+            return {.action = MenuAction::OpenTitle};
+        case Screen::Songs:
+            cue(Cue::Back);
+            open_characters();
+            break;
+        case Screen::Pause:
+            cue(Cue::Back);
+            show(Screen::Play, 0, 0);
+            return {.action = MenuAction::Resume};
+        case Screen::Results:
+            cue(Cue::Back);
+            return {.action = MenuAction::OpenSongs};
+        case Screen::Settings:
+            cue(Cue::Back);
+            return {.action = MenuAction::LeaveSettings};
+        case Screen::Title:
+        case Screen::Loading:
+        case Screen::Play:
+            break;
+    }
+    return {};
+}
+
+bool Menu::adjust_setting(Setting setting, int direction) {
+    const Settings before = settings_;
+    switch (setting) {
+        case Setting::Volume:
+            settings_.volume = step_volume(settings_.volume, direction);
+            break;
+        case Setting::Fullscreen:
+            settings_.fullscreen = !settings_.fullscreen;
+            break;
+        case Setting::NoteOffset:
+            settings_.note_offset_ms = step_offset(settings_.note_offset_ms, direction);
+            break;
+        case Setting::Difficulty:
+            settings_.difficulty = step_difficulty(settings_.difficulty, direction);
+            break;
+        case Setting::PianoSound: {
+            // "Song default" is position 0, then the instruments in order.
+            const std::size_t count = instruments_.size() + 1;
+            std::size_t position = 0;
+            for (std::size_t i = 0; i < instruments_.size(); ++i)
+                if (instruments_[i].name == settings_.sound) position = i + 1;
+            const auto step = static_cast<std::size_t>(direction < 0 ? count - 1 : 1);
+            position = (position + step) % count;
+            settings_.sound = position == 0 ? std::string() : instruments_[position - 1].name;
+            break;
+        }
+        case Setting::Back:
+            break;
+    }
+    if (settings_ == before) return false;
+    cue(Cue::Change);
+    return true;
+}
+
+void Menu::show(Screen screen, std::size_t rows, std::size_t cursor) {
+    screen_ = screen;
+    rows_ = rows;
+    cursor_ = cursor;
+    clamp_cursor();
+}
+
+void Menu::songs_changed(std::size_t songs) {
+    if (screen_ != Screen::Songs) return;
+    rows_ = songs;
+    clamp_cursor();
+}
+
+void Menu::move_cursor(int delta) {
+    if (rows_ == 0) return;
+    const auto count = static_cast<std::ptrdiff_t>(rows_);
+    const auto moved = (static_cast<std::ptrdiff_t>(cursor_) + delta % count + count) % count;
+    cursor_ = static_cast<std::size_t>(moved);
+    cue(Cue::Move);
+}
+
+void Menu::clamp_cursor() {
+    cursor_ = rows_ == 0 ? 0 : std::min(cursor_, rows_ - 1);
+}
+
+std::vector<MenuRow> Menu::rows() const {
+    return menu_rows({screen_, rows_, cursor_, width_, height_});
+}
+
+std::optional<std::size_t> Menu::row_at(Point position) const {
+    return velorin::row_at(rows(), position);
+}
+
+void Menu::point_at(Point position) {
+    const auto row = row_at(position);
+    if (!row || *row == cursor_) return;
+    cursor_ = *row;
+    cue(Cue::Move);
+}
+
+std::expected<void, std::string> Menu::use_character(std::string_view id) {
+    for (std::size_t i = 0; i < characters_.size(); ++i) {
+        if (characters_[i].id != id) continue;
+        character_ = i;
+        return {};
+    }
+    std::string ids;
+    for (const Character& character : characters_) {
+        if (!ids.empty()) ids += ", ";
+        ids += character.id;
+    }
+    return std::unexpected(fmt::format("Unknown character {}; playable: {}", id, ids));
+}
+
+std::string Menu::sound_text() const {
+    if (settings_.sound.empty()) return "Song default";
+    if (const Instrument* instrument = find(instruments_, settings_.sound))
+        return instrument->label;
+    return settings_.sound;
+}
+
+void Menu::set_window_size(float width, float height) {
+    width_ = std::max(width, 1.0f);
+    height_ = std::max(height, 1.0f);
+}
+
+}  // namespace velorin

@@ -1,0 +1,21 @@
+#pragma once
+// What the results screen shows of the last run.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/judge/grade.hpp"
+
+namespace velorin {
+
+struct Results {
+    std::string title;
+    std::array<std::uint32_t, 4> counts{};  // in grade order
+    std::uint32_t score = 0;
+    std::uint32_t max_combo = 0;
+    bool new_best = false;
+    bool failed = false;
+    Rank rank = Rank::D;
+};
+
+}  // namespace velorin

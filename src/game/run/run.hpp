@@ -1,0 +1,113 @@
+#pragma once
+// A run of one song: its judge (lanes or piano), the song clock, the effects
+// on the track, the piano's voices, how it ended and its results. Menus and
+// screens are not its business: it tells its owner when the run is over and
+// the owner shows the results.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/key.hpp"
+#include "game/config.hpp"
+#include "game/effects/effects.hpp"
+#include "game/piano/instruments.hpp"
+#include "game/play/clock.hpp"
+#include "game/play/session.hpp"
+#include "game/run/results.hpp"
+#include "store/save_dir.hpp"
+#include "store/settings.hpp"
+
+namespace velorin {
+
+class Audio;
+class Bindings;
+class Controls;
+class PianoSoundBank;
+class PianoVoices;
+class SongLibrary;
+struct SongProgram;
+
+// What a run is started with besides its song.
+struct RunSetup {
+    const Settings& settings;
+    const std::vector<Instrument>& instruments;
+    bool autopilot = false;
+    std::optional<std::filesystem::path> onset_cache;
+};
+
+class Run {
+  public:
+    // `config` and `audio` (none for headless runs) outlive the run.
+    Run(const Config& config, Audio* audio);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Ends any run and starts song `index` of the library. True when its
+    // sound is being prepared (the loading screen comes first).
+    bool launch(const SongLibrary& library, std::size_t index, const RunSetup& setup);
+    // Silences held piano keys, stops the song and forgets the run; the
+    // results stay.
+    void end();
+    void forget_results() { results_.reset(); }
+
+    // One step of the loading screen: true once the song can start.
+    bool step_loading();
+    // One step of 1/60 s of the run in progress: true when it is over
+    // (finished or failed) and `finish` should follow.
+    bool step(Controls& controls, const Bindings& bindings, float note_offset_ms, bool autopilot);
+    // Ends the run at once as if its notes had all been played out: every
+    // note not judged yet is a miss. False without a run.
+    bool play_out_now();
+    // Stops the run's sound and records its results (and a new best score,
+    // saved in `save_dir`); false without a run to record.
+    bool finish(SongLibrary& library, const std::optional<SaveDir>& save_dir);
+
+    void pause();
+    void resume();
+    // Silences held piano keys and stops the song, keeping the run.
+    void stop_sound();
+    // A key for the piano keyboard; true when the piano took it.
+    bool key(Key key, bool pressed, float lag);
+    // Lets go of every held lane and piano key.
+    void release_all();
+    void set_volume(float volume);
+
+    const Session* session() const { return session_ ? &*session_ : nullptr; }
+    // The library index of the run's song.
+    std::optional<std::size_t> song_index() const { return song_; }
+    // The song time of the run in seconds (negative during the lead-in).
+    float song_time() const { return clock_.now(); }
+    bool audio_started() const { return clock_.audio_started; }
+    bool failed() const { return failed_; }
+    const Effects& effects() const { return effects_; }
+    const std::optional<Results>& results() const { return results_; }
+    float loading_timer() const { return loading_timer_; }
+    float loading_progress() const { return loading_progress_; }
+
+  private:
+    bool step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot);
+    bool step_piano_run();
+    void stop_piano();
+
+    const Config& config_;
+    Audio* audio_;
+
+    std::optional<Session> session_;
+    std::optional<std::size_t> song_;
+    std::shared_ptr<SongProgram> program_;  // the run's program, when loaded
+    std::unique_ptr<PianoSoundBank> piano_bank_;
+    std::unique_ptr<PianoVoices> piano_voices_;
+    SongClock clock_;
+    bool run_audio_ = false;  // the sound of this run's song was prepared
+    bool failed_ = false;
+    Effects effects_;
+    std::optional<Results> results_;
+    float loading_timer_ = 0;
+    float loading_progress_ = 0;
+};
+
+}  // namespace velorin

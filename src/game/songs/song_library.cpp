@@ -1,0 +1,48 @@
+#include "game/songs/song_library.hpp"
+
+#include <algorithm>
+
+namespace velorin {
+
+void SongLibrary::set(std::vector<songs::Listing> listings) {
+    songs_.clear();
+    modes_.clear();
+    sources_.clear();
+    for (songs::Listing& listing : listings) push(std::move(listing));
+}
+
+void SongLibrary::push(songs::Listing listing) {
+    modes_.push_back(listing.song.mode());
+    sources_.push_back(listing.source);
+    songs_.push_back(std::move(listing.song));
+}
+
+void SongLibrary::set_all_modes(SongMode mode) {
+    std::fill(modes_.begin(), modes_.end(), mode);
+}
+
+void SongLibrary::flip_mode(std::size_t index) {
+    SongMode& mode = modes_[index];
+    mode = mode == SongMode::Lanes ? SongMode::Piano : SongMode::Lanes;
+}
+
+std::expected<std::size_t, std::string> SongLibrary::import(
+    const std::filesystem::path& path, const std::filesystem::path& save_folder) {
+    auto listing = songs::import_file(path, save_folder);
+    if (!listing) return std::unexpected(std::move(listing.error()));
+    std::size_t index = songs_.size();
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+        if (songs_[i].file_name == listing->song.file_name) index = i;
+    }
+    if (index < songs_.size()) {
+        modes_[index] = listing->song.mode();
+        sources_[index] = songs::SongSource::Imported;
+        songs_[index] = std::move(listing->song);
+    } else {
+        listing->source = songs::SongSource::Imported;
+        push(std::move(*listing));
+    }
+    return index;
+}
+
+}  // namespace velorin

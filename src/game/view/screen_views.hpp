@@ -1,0 +1,88 @@
+#pragma once
+// What each screen shows, read from the game once per picture: small
+// read-only views that the screens draw from. A view points into the game's
+// parts and holds only until the game next changes.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "character/character.hpp"
+#include "game/effects/effects.hpp"
+#include "game/menu/rows.hpp"
+#include "game/play/session.hpp"
+#include "game/run/results.hpp"
+#include "game/songs/library.hpp"
+#include "store/settings.hpp"
+
+namespace velorin {
+
+// The rows of a menu screen where they lie in the window, and its cursor.
+struct MenuView {
+    std::vector<MenuRow> rows;
+    std::size_t cursor = 0;
+    double running_time = 0;  // seconds since the game started; the highlight breathes with it
+};
+
+struct TitleView {
+    MenuView menu;
+};
+
+struct CharactersView {
+    MenuView menu;  // one row per character
+    std::span<const Character> characters;
+    std::size_t current = 0;  // the character chosen so far
+};
+
+// One song of the list as its row shows it.
+struct SongLine {
+    std::string_view title;
+    songs::SongSource source = songs::SongSource::Assets;
+    bool piano = false;                 // played in piano mode
+    std::optional<std::uint32_t> best;  // the best score in that mode
+    std::size_t notes = 0;
+    float length = 0.0f;  // seconds
+};
+
+struct SongsView {
+    MenuView menu;
+    // One per row of `menu`, none for a row past the end of the list.
+    std::vector<std::optional<SongLine>> lines;
+    std::string_view player;  // the current character's name
+    bool no_songs = false;
+};
+
+struct SettingsView {
+    MenuView menu;
+    Settings settings;
+    std::string sound;  // the piano sound's label
+};
+
+struct ResultsView {
+    MenuView menu;
+    const Results* results = nullptr;  // none before a run ended
+};
+
+struct PauseView {
+    MenuView menu;
+};
+
+struct LoadingView {
+    float progress = 0.0f;  // 0 while unknown
+    float seconds = 0.0f;   // spent loading
+};
+
+// The play picture: the run (none while its song still loads) over the
+// current character's stage.
+struct PlayView {
+    const Character* character = nullptr;
+    const Session* session = nullptr;
+    const Effects* effects = nullptr;  // with the run only
+    float song_time = 0.0f;
+    float fall_time = 0.0f;  // seconds a note takes to reach the strike line
+};
+
+}  // namespace velorin
