@@ -85,10 +85,6 @@ class SectionList {
                                         [&](const Named<T>& entry) { return entry.name == name; });
         return found != entries.end() ? &found->value : nullptr;
     }
-    const Named<T>* get_named(std::string_view name) const {
-        const auto found = find(name);
-        return found != entries.end() ? &*found : nullptr;
-    }
 
     // Nothing when empty; else "# title", a blank line and the lines when
     // there are any, then each entry as "## name" directly followed by its body.

@@ -11,11 +11,6 @@ namespace velorin {
 // nothing. The texts live for the whole program.
 std::optional<std::string_view> std_source(std::string_view name);
 
-// Same look-up under a second name, for callers that think of it as a bank.
-inline std::optional<std::string_view> builtin_bank(std::string_view name) {
-    return std_source(name);
-}
-
 // Every built-in source name, in a fixed order (std:instruments first).
 std::vector<std::string_view> std_source_names();
 
