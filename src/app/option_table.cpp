@@ -5,7 +5,7 @@ namespace velorin {
 using cli::Kind;
 using cli::Scope;
 
-std::expected<Options, DeclarationError> options() {
+OptionsBuilder options_builder() {
     constexpr Scope native = Scope::native_only;
     OptionsBuilder builder(program_name);
     builder.about(program_about);
@@ -85,7 +85,11 @@ std::expected<Options, DeclarationError> options() {
                        .in_scope(native)
                        .help_text("Print the option declaration and exit"));
 
-    return builder.build();
+    return builder;
+}
+
+std::expected<Options, DeclarationError> options() {
+    return options_builder().build();
 }
 
 }  // namespace velorin

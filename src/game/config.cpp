@@ -8,39 +8,6 @@
 
 namespace velorin {
 
-const std::string_view builtin_game_config =
-    "# Timing\n"
-    "perfect_window 0.045\n"
-    "great_window 0.09\n"
-    "good_window 0.14\n"
-    "lead_in 2.5\n"
-    "fall_time 1.7\n"
-    "end_pad 1.5\n"
-    "\n"
-    "# Score\n"
-    "max_score 10000000\n"
-    "perfect_value 1.0\n"
-    "great_value 0.7\n"
-    "good_value 0.4\n"
-    "\n"
-    "# Rank\n"
-    "rank_s 0.95\n"
-    "rank_a 0.85\n"
-    "rank_b 0.7\n"
-    "rank_c 0.5\n"
-    "\n"
-    "# Health\n"
-    "hp_start 1.0\n"
-    "hp_perfect 0.012\n"
-    "hp_great 0.006\n"
-    "hp_good -0.01\n"
-    "hp_miss -0.07\n"
-    "\n"
-    "# Difficulty\n"
-    "easy 0.35\n"
-    "normal 0.18\n"
-    "hard none\n";
-
 std::optional<float> Config::min_gap(Difficulty difficulty) const {
     switch (difficulty) {
         case Difficulty::easy:
@@ -129,6 +96,7 @@ std::expected<Config, std::string> Config::load(const std::filesystem::path& ass
 
 Config Config::builtin() {
     std::expected<Config, std::string> config = parse(builtin_game_config);
+    // The embedded text is the bundled game.cfg, which a test parses.
     return config ? *config : Config{};
 }
 

@@ -12,35 +12,38 @@
 
 namespace velorin {
 
+// The values of every field come from a game.cfg; the game's own fallback is
+// the bundled assets/game.cfg compiled in (`Config::builtin`), so a
+// default-constructed Config holds only zeros.
 struct Config {
     // Timing, in seconds.
-    float perfect_window = 0.045f;
-    float great_window = 0.09f;
-    float good_window = 0.14f;
-    float lead_in = 2.5f;
-    float fall_time = 1.7f;
-    float end_pad = 1.5f;
+    float perfect_window{};
+    float great_window{};
+    float good_window{};
+    float lead_in{};
+    float fall_time{};
+    float end_pad{};
     // Score.
-    float max_score = 10000000.0f;
-    float perfect_value = 1.0f;
-    float great_value = 0.7f;
-    float good_value = 0.4f;
+    float max_score{};
+    float perfect_value{};
+    float great_value{};
+    float good_value{};
     // Rank thresholds, as fractions of the maximum score.
-    float rank_s = 0.95f;
-    float rank_a = 0.85f;
-    float rank_b = 0.7f;
-    float rank_c = 0.5f;
+    float rank_s{};
+    float rank_a{};
+    float rank_b{};
+    float rank_c{};
     // Health.
-    float hp_start = 1.0f;
-    float hp_perfect = 0.012f;
-    float hp_great = 0.006f;
-    float hp_good = -0.01f;
-    float hp_miss = -0.07f;
+    float hp_start{};
+    float hp_perfect{};
+    float hp_great{};
+    float hp_good{};
+    float hp_miss{};
     // Smallest gap in seconds between notes kept by each difficulty; no
     // value means no limit.
-    std::optional<float> easy = 0.35f;
-    std::optional<float> normal = 0.18f;
-    std::optional<float> hard = std::nullopt;
+    std::optional<float> easy{};
+    std::optional<float> normal{};
+    std::optional<float> hard{};
 
     std::optional<float> min_gap(Difficulty difficulty) const;
 
@@ -60,7 +63,7 @@ struct Config {
     bool operator==(const Config&) const = default;
 };
 
-// The default game.cfg carried in the program, byte for byte.
+// The bundled assets/game.cfg carried in the program, byte for byte.
 extern const std::string_view builtin_game_config;
 
 }  // namespace velorin

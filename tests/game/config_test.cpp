@@ -35,11 +35,10 @@ class AssetsDir : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
-TEST(Config, BuiltinTextGivesTheDefaults) {
-    const Config defaults;
-    EXPECT_EQ(Config::builtin(), defaults);
+TEST(Config, BuiltinTextGivesTheRules) {
     const auto parsed = Config::parse(builtin_game_config);
     ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(Config::builtin(), *parsed);
     EXPECT_EQ(parsed->perfect_window, 0.045f);
     EXPECT_EQ(parsed->max_score, 10000000.0f);
     EXPECT_EQ(parsed->hp_good, -0.01f);
@@ -111,25 +110,25 @@ TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
 TEST_F(AssetsDir, MissingFileGivesExactlyTheDefaults) {
     const auto config = Config::load(dir_);
     ASSERT_TRUE(config) << config.error();
-    EXPECT_EQ(*config, Config{});
-    EXPECT_EQ(Config::load(dir_ / "no such dir").value(), Config{});
+    EXPECT_EQ(*config, Config::builtin());
+    EXPECT_EQ(Config::load(dir_ / "no such dir").value(), Config::builtin());
 }
 
 TEST_F(AssetsDir, FileThatIsNotUtf8OrNotAFileFallsBack) {
     write("# Timing\nlead_in \xff\n");
-    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    EXPECT_EQ(Config::load(dir_).value(), Config::builtin());
     std::filesystem::remove(dir_ / "game.cfg");
     std::filesystem::create_directory(dir_ / "game.cfg");
-    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    EXPECT_EQ(Config::load(dir_).value(), Config::builtin());
     // Neither a FIFO (an ordinary open waits for a writer) nor a file far
     // larger than a configuration is read.
     std::filesystem::remove(dir_ / "game.cfg");
     ASSERT_EQ(::mkfifo((dir_ / "game.cfg").c_str(), 0600), 0);
-    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    EXPECT_EQ(Config::load(dir_).value(), Config::builtin());
     std::filesystem::remove(dir_ / "game.cfg");
     write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4") +
           std::string(2 << 20, '\n'));
-    EXPECT_EQ(Config::load(dir_).value(), Config{});
+    EXPECT_EQ(Config::load(dir_).value(), Config::builtin());
 }
 
 TEST_F(AssetsDir, FileThatReadsIsUsedAndItsErrorsReturned) {
