@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "game/songs/library.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {
@@ -27,8 +28,7 @@ capture::ShotRequest shot(const char* screen, std::uint32_t width, std::uint32_t
 class Stage : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("velorin-stage-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = temp_.path();
         std::ofstream(dir_ / "s.track")
             << "# Meta\ntitle Staged\n\n# Songs\n## main\ntempo 60\nlength 30\nlayer Lead\n\n"
                "# Layers\n## Lead\nsine 0 0 1\nsine 4 4 1\nsine 8 7 1\nsine 20 12 1\n";
@@ -38,8 +38,7 @@ class Stage : public ::testing::Test {
                                        std::vector<songs::Song>{*song}, std::nullopt);
         game_->set_autopilot(true);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
+    velorin::testing::TempDir temp_;
     fs::path dir_;
     std::unique_ptr<Game> game_;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clip_file.hpp"
-#include "store/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin::capture {
 namespace {

@@ -7,7 +7,7 @@
 #include "capture/live/capture.hpp"
 #include "clip_file.hpp"
 #include "live_window.hpp"
-#include "store/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin::capture {
 namespace {

@@ -7,7 +7,7 @@
 #include "capture/live/keys.hpp"
 #include "capture/live/report.hpp"
 #include "capture/live/settings.hpp"
-#include "store/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin::capture {
 namespace {

@@ -1,26 +1,24 @@
 #pragma once
-// A test with a fresh folder of its own under the system's temporary folder,
-// named after the test and removed with everything below it at the end, and
-// files written into it.
+// A test with a fresh folder of its own (the tests' TempDir), removed with
+// everything below it at the end, and files written into it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 namespace velorin::testing {
 
 class TempRootTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("velorin-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        temp_.emplace();
+        root_ = temp_->path();
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void TearDown() override { temp_.reset(); }
 
     // Writes the text to a file under the folder, making its folders.
     std::filesystem::path put(const std::filesystem::path& relative, const std::string& text) {
@@ -30,6 +28,7 @@ class TempRootTest : public ::testing::Test {
         return path;
     }
 
+    std::optional<TempDir> temp_;
     std::filesystem::path root_;
 };
 

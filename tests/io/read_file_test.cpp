@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace velorin::io {
 namespace {
 
@@ -23,21 +25,13 @@ namespace fs = std::filesystem;
 
 class ReadFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velorin-io-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    velorin::testing::TempDir temp_;
     fs::path put(const std::string& name, const std::string& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    fs::path dir_;
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(ReadFile, RegularFilesOfAnySizeComeBackWhole) {

@@ -8,6 +8,7 @@
 
 #include "game_table.hpp"
 #include "options/options.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin::cli {
 namespace {
@@ -21,8 +22,8 @@ std::string carried(std::string_view text) {
 }
 
 std::filesystem::path write_file(const std::string& name, const std::string& bytes) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("velorin-options-" + std::to_string(::getpid()) + "-" + name);
+    static const velorin::testing::TempDir folder;
+    auto path = folder / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

@@ -6,15 +6,14 @@
 
 #include "song/banks/banks.hpp"
 #include "song/track/format/read_source.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin::track {
 namespace {
 
 std::filesystem::path scratch_dir() {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velorin-reader-source-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    static const velorin::testing::TempDir folder;
+    return folder.path();
 }
 
 TEST(ReadSource, BuiltInBanks) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "store/files.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {

@@ -10,13 +10,14 @@
 
 namespace velorin::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything
-// below it when the test ends.
+// A fresh folder of a unique name under the system's temporary folder,
+// removed with everything below it when the test ends: the one temporary
+// folder helper of the tests.
 class TempDir {
   public:
     TempDir() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "velorin-store-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "velorin-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }
