@@ -94,6 +94,13 @@ std::expected<void, std::string> run_headless(const LaunchRequest& request, cons
     if (!made) return std::unexpected(made.error());
     Game& game = **made;
     game.set_autopilot(request.autopilot);
+    // A run's screens show a song; the menus draw without one.
+    const bool run_screen = request.screen == "play" || request.screen == "pause" ||
+                            request.screen == "results" || request.screen == "loading";
+    if (run_screen && game.library().songs().empty()) {
+        return std::unexpected(
+            fmt::format("No songs to play: the {} screen needs a song", request.screen));
+    }
     std::size_t song = 0;
     if (request.song) {
         for (std::size_t i = 0; i < game.library().songs().size(); ++i) {

@@ -192,6 +192,17 @@ expect_empty out "broken game.cfg"
 [ "$(cat "$work/err")" = "key Timing:lead_in is not a number: invalid float literal" ] || fail "broken game.cfg: message does not name the key: $(cat "$work/err")"
 [ ! -e "$work/unused" ] || fail "a failed start created the save directory"
 
+# --- no songs at all ----------------------------------------------------------------
+mkdir -p "$work/no-songs/music"
+run --assets "$work/no-songs" --screenshot "$work/shot.png" --screen play
+expect_status 1 "play screen without songs"
+[ "$(cat "$work/err")" = "No songs to play: the play screen needs a song" ] ||
+    fail "play screen without songs: $(cat "$work/err")"
+[ ! -e "$work/shot.png" ] || fail "play screen without songs: a picture was written"
+run --assets "$work/no-songs" --screenshot "$work/shot.png" --screen title
+expect_status 0 "title without songs"
+[ -s "$work/shot.png" ] || fail "title without songs: no picture"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1
