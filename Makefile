@@ -1,14 +1,18 @@
 # Velorin: `make run` starts the game, `make test` runs every test.
 # Each configuration has its own build directory, reused by every later target
-# that needs it: build/ (Release), build-debug/, build-sanitize/, build-fuzz/.
+# that needs it: build/ (Release), build-debug/, build-sanitize/, build-tsan/,
+# build-rtsan/, build-fuzz/.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 CLANG_FORMAT ?= clang-format
 FORMAT_DIRS := src tests fuzz bench tools
+# Turns the addresses in sanitizer reports into file and line (LLVM 22's, from
+# the llvm-22 package; it reads the g++ builds' debug lines as well).
+SYMBOLIZER ?= /usr/lib/llvm-22/bin/llvm-symbolizer
 
-.PHONY: all deps build run test debug-test sanitize fuzz bench format-check clean
+.PHONY: all deps build run test debug-test sanitize tsan fuzz bench format-check clean
 
 all: build
 
@@ -45,8 +49,19 @@ CHECKED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBI
 sanitize: deps rtsan
 	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:external_symbolizer_path=$(SYMBOLIZER) \
+		UBSAN_OPTIONS=print_stacktrace=1:external_symbolizer_path=$(SYMBOLIZER) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
+
+# The same suite built with ThreadSanitizer: an access two threads share
+# without ordering (or a thread still running at exit that reads what exit
+# handlers free) fails the test that made it. No suppressions: none of the
+# libraries the tests reach reports anything.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja $(CHECKED_FLAGS) -DVELORIN_TSAN=ON -DVELORIN_BENCH=OFF
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$(SYMBOLIZER) \
 		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
 
 # The audio callback under RealtimeSanitizer: only the test that drives it is
@@ -56,7 +71,7 @@ RTSAN_TEST = test_game_audio_realtime
 rtsan: deps
 	cmake -S . -B build-rtsan -G Ninja $(CHECKED_FLAGS) -DVELORIN_RTSAN=ON
 	cmake --build build-rtsan -j $(JOBS) --target $(RTSAN_TEST)
-	RTSAN_OPTIONS=halt_on_error=true build-rtsan/$(RTSAN_TEST)
+	RTSAN_OPTIONS=halt_on_error=true:external_symbolizer_path=$(SYMBOLIZER) build-rtsan/$(RTSAN_TEST)
 
 # Builds every libFuzzer target with clang and runs each for FUZZ_SECONDS,
 # JOBS targets at a time.
@@ -74,4 +89,4 @@ format-check: deps
 		xargs $(CLANG_FORMAT) --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) build-debug build-sanitize build-rtsan build-fuzz
+	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-rtsan build-fuzz

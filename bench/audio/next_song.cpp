@@ -31,13 +31,14 @@ void next_song(benchmark::State& state, const char* file) {
         return;
     }
     const auto program = std::make_shared<const SongProgram>(*std::move(converted));
+    RenderPool pool;
     double seconds = 0.0;
     double song_seconds = 0.0;
     for (auto _ : state) {
         SongRenderRequest request;
         request.song = program->entry;
         const auto started = std::chrono::steady_clock::now();
-        SongRender render = SongRender::start(program, std::move(request), 0.0f);
+        SongRender render = SongRender::start(pool, program, std::move(request), 0.0f);
         const auto& result = render.result();
         seconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -342,6 +342,40 @@ TEST(MasterMix, StingerPlaysOnceFromItsStartFrame) {
     EXPECT_FALSE(m.spent.empty());
 }
 
+// Nobody drains the spent queue for a while (a long game frame): what the
+// mix lets go of meanwhile waits in the mix, however much, and all of it
+// reaches the game thread once there is room.
+TEST(MasterMix, SpentItemsWaitForRoomAndNoneIsLost) {
+    const MixBuffer layer = constant(100000, 0.1f);
+    const MixBuffer blip = constant(1, 0.25f);
+    Mix m;
+    start(m, setup_of({MixerLayer{layer}}, {LayerControls{}}));
+    std::vector<Disposable*> filler;
+    for (;;) {
+        Disposable* item = new Disposable;
+        if (!m.spent.push(item)) {
+            delete item;
+            break;
+        }
+        filler.push_back(item);
+    }
+    std::vector<float> out;
+    constexpr int rounds = 6;  // 96 finished stingers, several times the room anyone kept
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 16; ++i) {
+            auto stinger = std::make_unique<Stinger>();
+            stinger->buffer = blip;
+            ASSERT_TRUE(m.stingers->send(std::move(stinger)));
+        }
+        ASSERT_EQ(m.pull(out, 8), 8u);
+    }
+    EXPECT_EQ(blip.use_count(), 1 + 16 * rounds) << "every finished stinger is still held";
+    free_spent(m.spent);  // the game thread catches up
+    ASSERT_EQ(m.pull(out, 8), 8u);
+    free_spent(m.spent);
+    EXPECT_EQ(blip.use_count(), 1) << "every stinger came back and was freed";
+}
+
 TEST(MasterMix, CutoffActsOnlyOnFilteredLayers) {
     // A tone at the Nyquist rate (+x, −x, …) that a low cutoff removes.
     std::vector<float> alternating(2000);

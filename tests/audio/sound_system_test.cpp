@@ -118,41 +118,76 @@ TEST(SoundSystem, MasterGainIsSmoothedPerSample) {
     EXPECT_EQ(system->master_volume(), 0.0f);
 }
 
-TEST(MixCapture, OverflowDropsTheOldestInAlignedPairs) {
-    MixCapture capture;
-    std::vector<float> block(MixCapture::block_samples);
+// Samples numbered in push order, so that what comes out shows what was kept.
+struct CountingPusher {
+    MixCapture& capture;
     float next = 0.0f;
-    const auto push_blocks = [&](std::size_t blocks) {
-        for (std::size_t b = 0; b < blocks; ++b) {
-            for (float& s : block) s = next++;
-            capture.push(block.data(), block.size());
-        }
-    };
-    push_blocks(3);
-    EXPECT_TRUE(capture.take().empty()) << "nothing is kept before start";
-    capture.start();
-    EXPECT_TRUE(capture.is_recording());
-    const std::size_t full = MixCapture::queue_samples / MixCapture::block_samples;
-    push_blocks(full);
-    EXPECT_EQ(capture.dropped_samples(), 0u);
-    next = 0.0f;
-    capture.start();  // clears
-    push_blocks(full + 10);
-    EXPECT_EQ(capture.dropped_samples(), 10u * MixCapture::block_samples);
-    // Pushed in odd-sized pieces the queue still drops whole pairs.
-    std::vector<float> odd(333);
-    for (int i = 0; i < 5; ++i) {
-        for (float& s : odd) s = next++;
-        capture.push(odd.data(), odd.size());
+    void frames(std::size_t count) {
+        std::vector<float> block(count * 2);
+        for (float& s : block) s = next++;
+        capture.push(block.data(), block.size());
     }
-    const std::vector<float> taken = capture.take();
-    ASSERT_EQ(taken.size(), MixCapture::queue_samples);
-    EXPECT_EQ(static_cast<std::size_t>(taken.front()) % 2, 0u) << "a left sample comes first";
-    for (std::size_t i = 1; i < taken.size(); ++i) ASSERT_EQ(taken[i], taken[i - 1] + 1.0f) << i;
-    EXPECT_EQ(capture.dropped_samples(), 13u * MixCapture::block_samples);
-    EXPECT_TRUE(capture.take().empty());
+};
+
+TEST(MixCapture, KeepsWhatIsQueuedAndDropsWhatDoesNotFitInWholeFrames) {
+    constexpr std::size_t full_frames = MixCapture::queue_samples / 2;
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> pushes;  // frames per push
+        std::size_t kept;                 // samples taken afterwards
+    };
+    const std::vector<Case> cases = {
+        {"exactly full", {full_frames}, MixCapture::queue_samples},
+        {"one push past full", {full_frames - 100, 256}, MixCapture::queue_samples},
+        {"odd frame counts past full", {333, full_frames, 333, 1}, MixCapture::queue_samples},
+        {"a push larger than the ring", {full_frames + 7}, MixCapture::queue_samples},
+        {"room left", {1000, 24}, 2048},
+    };
+    for (const Case& c : cases) {
+        MixCapture capture;
+        CountingPusher pusher{capture};
+        pusher.frames(3);
+        EXPECT_TRUE(capture.take().empty()) << c.name << ": nothing is kept before start";
+        pusher.next = 0.0f;
+        capture.start();
+        std::size_t offered = 0;
+        for (const std::size_t frames : c.pushes) {
+            pusher.frames(frames);
+            offered += frames * 2;
+        }
+        const std::vector<float> taken = capture.take();
+        ASSERT_EQ(taken.size(), c.kept) << c.name;
+        EXPECT_EQ(capture.dropped_samples(), offered - c.kept) << c.name;
+        // The oldest are kept, in order, from the first left sample on.
+        for (std::size_t i = 0; i < taken.size(); ++i)
+            ASSERT_EQ(taken[i], static_cast<float>(i)) << c.name << " at " << i;
+        EXPECT_TRUE(capture.take().empty()) << c.name;
+    }
+}
+
+TEST(MixCapture, TakingMakesRoomAndStartOrStopEmptiesTheRing) {
+    MixCapture capture;
+    CountingPusher pusher{capture};
+    capture.start();
+    // Around the ring's end several times: every sample comes out once, in order.
+    std::vector<float> all;
+    for (int i = 0; i < 7; ++i) {
+        pusher.frames(MixCapture::queue_samples / 2 - 1000);
+        capture.take_into(all);
+    }
+    ASSERT_EQ(all.size(), 7 * (MixCapture::queue_samples - 2000));
+    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], static_cast<float>(i)) << i;
+    EXPECT_EQ(capture.dropped_samples(), 0u);
+
+    pusher.frames(10);
+    capture.start();
+    EXPECT_TRUE(capture.take().empty()) << "start discards what was queued";
+    pusher.frames(10);
     capture.stop();
     EXPECT_FALSE(capture.is_recording());
+    EXPECT_TRUE(capture.take().empty()) << "stop discards what was queued";
+    pusher.frames(10);
+    EXPECT_TRUE(capture.take().empty()) << "nothing is queued while stopped";
 }
 
 TEST(SoundSystem, CapturesTheOutputAfterTheMasterGain) {

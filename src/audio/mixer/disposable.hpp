@@ -9,6 +9,9 @@ namespace velorin {
 
 struct Disposable {
     virtual ~Disposable() = default;
+    // The audio thread's chain of items waiting for room in the spent queue
+    // (no allocation, no limit); only the thread that holds the item uses it.
+    Disposable* next_spent = nullptr;
 };
 
 // Spent objects on their way from the audio thread (producer) to the game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "audio/mixer/loudness.hpp"
 
@@ -89,22 +90,28 @@ MasterMix::MasterMix(std::unique_ptr<MixState> state, SpentQueue* spent)
 
 MasterMix::~MasterMix() {
     delete state_;
-    for (std::size_t i = 0; i < retired_count_; ++i) delete retired_[i];
+    while (retired_first_) delete std::exchange(retired_first_, retired_first_->next_spent);
 }
 
 void MasterMix::flush_retired() {
-    std::size_t sent = 0;
-    while (sent < retired_count_ && spent_->push(retired_[sent])) ++sent;
-    if (sent == 0) return;
-    std::copy(retired_.begin() + static_cast<std::ptrdiff_t>(sent),
-              retired_.begin() + static_cast<std::ptrdiff_t>(retired_count_), retired_.begin());
-    retired_count_ -= sent;
+    while (retired_first_) {
+        Disposable* next = retired_first_->next_spent;  // read first: once sent it is not ours
+        if (!spent_->push(retired_first_)) return;
+        retired_first_ = next;
+    }
+    retired_last_ = nullptr;
 }
 
 void MasterMix::retire(Disposable* item) {
     flush_retired();
-    if (retired_count_ == 0 && spent_->push(item)) return;
-    if (retired_count_ < retired_.size()) retired_[retired_count_++] = item;
+    if (!retired_first_ && spent_->push(item)) return;
+    item->next_spent = nullptr;
+    if (retired_last_) {
+        retired_last_->next_spent = item;
+    } else {
+        retired_first_ = item;
+    }
+    retired_last_ = item;
 }
 
 bool MasterMix::ended(const MixState& state) const {
@@ -420,7 +427,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
     if (done_) return 0;
     std::size_t done = 0;
     while (done < frames) {
-        if (retired_count_ > 0) flush_retired();
+        if (retired_first_) flush_retired();
         MixState* state = state_;
         receive_followers(*state);
         // A follower continues from its own state in the same call.

@@ -143,9 +143,10 @@ class MasterMix : public Source {
     MixState* state_;
     SpentQueue* spent_;
     // Waiting for room in the spent queue, which the game thread drains every
-    // frame; past this many an item is leaked rather than freed here.
-    std::array<Disposable*, 32> retired_{};
-    std::size_t retired_count_ = 0;
+    // frame: a chain through the items themselves, oldest first, so that
+    // however many wait none is leaked or freed here.
+    Disposable* retired_first_ = nullptr;
+    Disposable* retired_last_ = nullptr;
     bool done_ = false;
     std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
     std::array<std::array<float, 2 * block_frames>, group_size> filtered_{};  // a group's output

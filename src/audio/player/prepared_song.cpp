@@ -1,37 +1,57 @@
 #include "audio/player/prepared_song.hpp"
 
-#include <system_error>
-#include <thread>
-
 namespace velorin {
 
-SongRender SongRender::start(std::shared_ptr<const SongProgram> program, SongRenderRequest request,
-                             float start_beat) {
+SongRender SongRender::start(RenderPool& pool, std::shared_ptr<const SongProgram> program,
+                             SongRenderRequest request, float start_beat) {
     SongRender render;
     render.program_ = std::move(program);
     render.song_ = request.song;
     render.start_beat_ = start_beat;
     render.job_ = std::make_shared<Job>();
-    request.cancel = &render.job_->cancel;
-    request.progress = &render.job_->progress;
-    // The thread owns what it reads: the program and the job.
-    auto work = [program = render.program_, job = render.job_, request = std::move(request)]() {
-        auto result = render_song(*program, request);
-        std::lock_guard guard(job->lock);
-        job->result = std::move(result);
-        job->done = true;
-        job->arrived.notify_all();
-    };
-    try {
-        std::thread(work).detach();
-    } catch (const std::system_error&) {
-        work();
-    }
+    Job& job = *render.job_;
+    job.program = render.program_;
+    job.request = std::move(request);
+    job.request.cancel = &job.stop;
+    job.request.progress = &job.progress;
+    pool.submit(render.job_);
     return render;
 }
 
+void SongRender::Job::run() {
+    finish(render_song(*program, request));
+}
+
+void SongRender::Job::drop() {
+    finish(std::unexpected(render_cancelled()));
+}
+
+void SongRender::Job::finish(std::expected<RenderedSong, PlayerError> value) {
+    {
+        std::lock_guard guard(lock);
+        result = std::move(value);
+        done = true;
+    }
+    arrived.notify_all();
+}
+
 SongRender::~SongRender() {
-    if (job_ && !is_ready()) job_->cancel.store(true, std::memory_order_relaxed);
+    abandon();
+}
+
+SongRender& SongRender::operator=(SongRender&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        program_ = std::move(other.program_);
+        song_ = std::move(other.song_);
+        start_beat_ = other.start_beat_;
+        job_ = std::move(other.job_);
+    }
+    return *this;
+}
+
+void SongRender::abandon() {
+    if (job_ && !is_ready()) job_->cancel();
 }
 
 bool SongRender::is_ready() const {

@@ -49,7 +49,7 @@ SongPlayer::~SongPlayer() {
 SongRender SongPlayer::prepare_at(std::shared_ptr<const SongProgram> program, float start_beat) {
     system_.prepare_sink();  // ready when the song starts
     SongRenderRequest request = request_for(program->entry, std::nullopt);
-    return SongRender::start(std::move(program), std::move(request), start_beat);
+    return SongRender::start(renders_, std::move(program), std::move(request), start_beat);
 }
 
 SongRenderRequest SongPlayer::request_for(const std::string& song,
@@ -161,7 +161,7 @@ std::shared_ptr<const SongRender> SongPlayer::render_of(const std::string& song,
         if (ahead.song == song && ahead.tempo == tempo) return ahead.render;
     }
     return std::make_shared<const SongRender>(
-        SongRender::start(playback_->program, request_for(song, tempo), start_beat));
+        SongRender::start(renders_, playback_->program, request_for(song, tempo), start_beat));
 }
 
 // The targets of the current song's mid-song jumps, each song and tempo once;
@@ -184,9 +184,9 @@ void SongPlayer::render_ahead() {
         if (auto kept = std::find_if(left.begin(), left.end(), same); kept != left.end()) {
             render = kept->render;
         } else {
-            render = std::make_shared<const SongRender>(
-                SongRender::start(playback_->program, request_for(timed.jump.target, tempo),
-                                  timed.jump.skip.value_or(0.0f)));
+            render = std::make_shared<const SongRender>(SongRender::start(
+                renders_, playback_->program, request_for(timed.jump.target, tempo),
+                timed.jump.skip.value_or(0.0f)));
         }
         ahead_.push_back(AheadRender{timed.jump.target, tempo, std::move(render)});
     }

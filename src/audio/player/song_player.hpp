@@ -7,8 +7,9 @@
 // mid-song jumps from the moment it is entered, the next song as soon as
 // the end-of-song decision is certain (else half a second before the end).
 // A follower mix built from such a render takes over sample-exactly at the
-// trigger beat's frame or at the song's end frame. Used by the game thread
-// only.
+// trigger beat's frame or at the song's end frame. Every render runs on the
+// player's own RenderPool, which cancels and joins them when the player goes.
+// Used by the game thread only.
 #include <chrono>
 #include <expected>
 #include <memory>
@@ -178,6 +179,9 @@ class SongPlayer {
     void drop_song();
 
     SoundSystem& system_;
+    // Declared before every member that holds a render, so that those are
+    // cancelled before the pool joins its workers.
+    RenderPool renders_;
     std::optional<SinkHandle> sink_;
     std::shared_ptr<SharedMix> shared_;
     std::shared_ptr<FollowerQueue> followers_;

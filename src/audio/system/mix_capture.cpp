@@ -2,72 +2,56 @@
 
 #include <algorithm>
 
-#include "audio/mixer/realtime.hpp"
-#if VELORIN_RTSAN_BUILD
-#include <sanitizer/rtsan_interface.h>
-#endif
-
 namespace velorin {
 
-MixCapture::MixCapture() : ring_(queue_samples + block_samples) {}
+MixCapture::MixCapture() : ring_(std::make_unique<float[]>(queue_samples)) {}
+
+void MixCapture::clear() {
+    head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
+}
 
 void MixCapture::start() {
-    {
-        std::lock_guard guard(lock_);
-        head_ = size_ = 0;
-    }
+    clear();
     recording_.store(true, std::memory_order_relaxed);
 }
 
 void MixCapture::stop() {
     recording_.store(false, std::memory_order_relaxed);
-    std::lock_guard guard(lock_);
-    head_ = size_ = 0;
+    clear();
 }
 
 std::vector<float> MixCapture::take() {
-    std::lock_guard guard(lock_);
-    std::vector<float> out(size_);
-    for (std::size_t i = 0; i < size_; ++i) out[i] = ring_[(head_ + i) % ring_.size()];
-    head_ = size_ = 0;
+    std::vector<float> out;
+    take_into(out);
     return out;
 }
 
-void MixCapture::push(const float* samples, std::size_t count) {
-    if (!is_recording()) {
-        block_used_ = 0;
-        return;
-    }
-    while (count > 0) {
-        const std::size_t n = std::min(count, block_samples - block_used_);
-        std::copy(samples, samples + n, block_ + block_used_);
-        block_used_ += n;
-        samples += n;
-        count -= n;
-        if (block_used_ == block_samples) flush_block();
-    }
+void MixCapture::take_into(std::vector<float>& out) {
+    const std::uint64_t head = head_.load(std::memory_order_relaxed);
+    const std::uint64_t tail = tail_.load(std::memory_order_acquire);
+    const auto count = static_cast<std::size_t>(tail - head);
+    const auto first = static_cast<std::size_t>(head % queue_samples);
+    const std::size_t before_wrap = std::min(count, queue_samples - first);
+    out.reserve(out.size() + count);
+    out.insert(out.end(), ring_.get() + first, ring_.get() + first + before_wrap);
+    out.insert(out.end(), ring_.get(), ring_.get() + (count - before_wrap));
+    head_.store(tail, std::memory_order_release);
 }
 
-void MixCapture::flush_block() {
-#if VELORIN_RTSAN_BUILD
-    // The one lock the audio thread takes, once per 512 samples while
-    // recording and held only for a copy into the preallocated ring; the
-    // checks are off for it alone.
-    __rtsan::ScopedDisabler allowed;
-#endif
-    std::lock_guard guard(lock_);
-    const std::size_t capacity = ring_.size();
-    for (std::size_t i = 0; i < block_used_; ++i) ring_[(head_ + size_ + i) % capacity] = block_[i];
-    size_ += block_used_;
-    block_used_ = 0;
-    if (size_ > queue_samples) {
-        // The oldest go, an even count so that left/right pairs stay aligned.
-        std::size_t excess = size_ - queue_samples;
-        excess += excess % 2;
-        head_ = (head_ + excess) % capacity;
-        size_ -= excess;
-        dropped_.fetch_add(excess, std::memory_order_relaxed);
-    }
+void MixCapture::push(std::span<const float> samples) {
+    if (!is_recording()) return;
+    const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+    const std::uint64_t head = head_.load(std::memory_order_acquire);
+    const auto room = static_cast<std::size_t>(queue_samples - (tail - head));
+    std::size_t count = std::min(samples.size(), room);
+    count -= count % 2;  // whole frames only, so that left and right stay paired
+    const auto first = static_cast<std::size_t>(tail % queue_samples);
+    const std::size_t before_wrap = std::min(count, queue_samples - first);
+    std::copy_n(samples.data(), before_wrap, ring_.get() + first);
+    std::copy_n(samples.data() + before_wrap, count - before_wrap, ring_.get());
+    tail_.store(tail + count, std::memory_order_release);
+    if (count < samples.size())
+        dropped_.fetch_add(samples.size() - count, std::memory_order_relaxed);
 }
 
 }  // namespace velorin

@@ -96,7 +96,7 @@ class SoundSystem {
 
     // Audio thread (and tests without a device): one output block. Nothing
     // on this path allocates, frees, locks, waits or does I/O (checked by the
-    // RealtimeSanitizer build), but for the capture's lock.
+    // RealtimeSanitizer build), the capture included.
     void render(std::span<float> out) VELORIN_NONBLOCKING { tee_.fill(out); }
 
   private:

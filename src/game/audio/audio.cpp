@@ -32,6 +32,7 @@ void Audio::prepare(const std::string& key, std::shared_ptr<const SongProgram> p
     player_.stop();
     playing_ = false;
     if (prepared_ && prepared_key_ == key) return;
+    prepared_.reset();  // cancelled before the new render queues behind it
     prepared_ = player_.prepare_at(std::move(program), start_beat);
     prepared_key_ = key;
 }
@@ -99,8 +100,7 @@ void Audio::feed_capture(bool active, std::vector<float>& out) {
         return;
     }
     if (!capture.is_recording()) capture.start();
-    const std::vector<float> taken = capture.take();
-    out.insert(out.end(), taken.begin(), taken.end());
+    capture.take_into(out);
 }
 
 }  // namespace velorin
