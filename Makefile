@@ -12,7 +12,7 @@ FORMAT_DIRS := src tests fuzz bench tools
 # the llvm-22 package; it reads the g++ builds' debug lines as well).
 SYMBOLIZER ?= /usr/lib/llvm-22/bin/llvm-symbolizer
 
-.PHONY: all deps build run test debug-test sanitize tsan fuzz bench format-check clean
+.PHONY: all deps build run test debug-test sanitize tsan fuzz bench format-check include-check clean
 
 all: build
 
@@ -28,7 +28,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/velorin --assets assets
 
-test: build format-check
+test: build format-check include-check
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
 # The same suite unoptimised with the standard library's own checks
@@ -82,6 +82,10 @@ fuzz: deps
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Fails when two folders under src/ include each other, directly or through others.
+include-check:
+	@scripts/check-include-cycles src
 
 # Fails when a source file differs from what .clang-format gives; changes nothing.
 format-check: deps
