@@ -7,9 +7,9 @@
 #include <chrono>
 #include <vector>
 
-#include "audio/sampler/sample_reader.hpp"
-#include "audio/stretch/stretch.hpp"
-#include "audio/waveform/wavetable.hpp"
+#include "audio/sampler/sample_playback.hpp"
+#include "audio/sampler/stretch.hpp"
+#include "audio/synth/wavetable.hpp"
 
 namespace velorin {
 namespace {
@@ -76,7 +76,7 @@ void BM_SampleLoop(benchmark::State& state) {
     auto shared = std::make_shared<const std::vector<float>>(std::move(source));
     std::int64_t samples = 0;
     for (auto _ : state) {
-        SampleReader reader(shared, 0, shared->size(), 1.2599, {{0.0f, 1.0f, kEase}}, 1.0f,
+        SamplePlayback reader(shared, 0, shared->size(), 1.2599, {{0.0f, 1.0f, kEase}}, 1.0f,
                             LoopRegion{10000, 30000}, 88200);
         const std::vector<float> out = reader.render();
         samples += static_cast<std::int64_t>(out.size());

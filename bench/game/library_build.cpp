@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/encode/wav_bytes.hpp"
+#include "audio/decode/wav_bytes.hpp"
 #include "game/songs/library.hpp"
 
 namespace velorin::songs {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 #include "song/track/format/track_sections.hpp"
 
 using namespace velorin;

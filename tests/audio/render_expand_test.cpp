@@ -8,7 +8,7 @@
 #include "audio/render/document_bank.hpp"
 #include "audio/render/layer_notes.hpp"
 #include "song/expand/groove.hpp"
-#include "song/note/random.hpp"
+#include "song/model/random.hpp"
 #include "song/track/multisong/program.hpp"
 #include "support/program_text.hpp"
 

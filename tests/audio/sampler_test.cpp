@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "audio/sampler/sample_cache.hpp"
-#include "audio/sampler/sample_reader.hpp"
+#include "audio/sampler/sample_playback.hpp"
 #include "audio/sampler/zone.hpp"
 
 namespace velorin {
@@ -52,7 +52,7 @@ TEST(SampleZones, FirstContainingZoneElseNearestBound) {
     EXPECT_FALSE(choose_zone({}, 0.0f));
 }
 
-TEST(SampleReader, PlaysTheWindowAtItsRate) {
+TEST(SamplePlayback, PlaysTheWindowAtItsRate) {
     const SharedSamples x = shared(counting(10));
     struct Case {
         double rate;
@@ -68,34 +68,34 @@ TEST(SampleReader, PlaysTheWindowAtItsRate) {
         {100.0, {0}},  // at least one sample
     };
     for (const Case& c : cases) {
-        SampleReader reader(x, 0, 10, c.rate, unity, 1.0f);
+        SamplePlayback reader(x, 0, 10, c.rate, unity, 1.0f);
         EXPECT_EQ(reader.length(), c.out.size()) << c.rate;
         EXPECT_EQ(reader.render(), c.out) << c.rate;
     }
-    EXPECT_EQ(SampleReader(x, 0, 10, 1e-12, unity, 1.0f).length(),
+    EXPECT_EQ(SamplePlayback(x, 0, 10, 1e-12, unity, 1.0f).length(),
               10240u);  // ten octaves down at most
-    EXPECT_EQ(SampleReader(x, 0, 10, 0.0, unity, 1.0f).length(), 0u);
-    EXPECT_EQ(SampleReader(x, 0, 10, -1.0, unity, 1.0f).length(), 0u);
-    EXPECT_EQ(SampleReader(x, 5, 5, 1.0, unity, 1.0f).length(), 0u);
+    EXPECT_EQ(SamplePlayback(x, 0, 10, 0.0, unity, 1.0f).length(), 0u);
+    EXPECT_EQ(SamplePlayback(x, 0, 10, -1.0, unity, 1.0f).length(), 0u);
+    EXPECT_EQ(SamplePlayback(x, 5, 5, 1.0, unity, 1.0f).length(), 0u);
 }
 
-TEST(SampleReader, VolumePointsSpanTheOutput) {
+TEST(SamplePlayback, VolumePointsSpanTheOutput) {
     const SharedSamples x = shared(std::vector<float>(4, 1.0f));
-    SampleReader reader(x, 0, 4, 1.0, {{0.0f, 1.0f, kLinear}, {1.0f, 0.0f, kLinear}}, 0.5f);
+    SamplePlayback reader(x, 0, 4, 1.0, {{0.0f, 1.0f, kLinear}, {1.0f, 0.0f, kLinear}}, 0.5f);
     EXPECT_EQ(reader.render(), (std::vector<float>{0.5f, 0.375f, 0.25f, 0.125f}));
 }
 
-TEST(SampleReader, ClipOfATenthOfASecondSkips4410Samples) {
+TEST(SamplePlayback, ClipOfATenthOfASecondSkips4410Samples) {
     const std::size_t length = 44100;
     const SampleWindow window = clip_window(length, NoteClip{0.1f, std::nullopt});
     EXPECT_EQ(window, (SampleWindow{4410, 44100}));
     const SharedSamples x = shared(counting(length));
-    SampleReader reader(x, window.start, window.end, 1.0, unity, 1.0f);
+    SamplePlayback reader(x, window.start, window.end, 1.0, unity, 1.0f);
     EXPECT_EQ(reader.length(), 44100u - 4410u);
     EXPECT_EQ(reader.next(), 4410.0f);
 }
 
-TEST(SampleReader, ClipWindows) {
+TEST(SamplePlayback, ClipWindows) {
     EXPECT_EQ(clip_window(100, std::nullopt), (SampleWindow{0, 100}));
     EXPECT_EQ(clip_window(44100, NoteClip{0.1f, 0.2f}), (SampleWindow{4410, 8820}));
     EXPECT_EQ(clip_window(44100, NoteClip{0.2f, 0.1f}).size(), 0u);        // ends before it starts
@@ -108,19 +108,19 @@ TEST(SampleReader, ClipWindows) {
     EXPECT_FALSE(loop_in_window(LoopRegion{500, 500}, w));
 }
 
-TEST(SampleReader, NoteReaderUsesLoopsOnlyInsideTheClip) {
+TEST(SamplePlayback, NoteReaderUsesLoopsOnlyInsideTheClip) {
     const SharedSamples x = shared(counting(1000));
     const LoopRegion loop{400, 600};
     // No clip: the loop holds the note for 900 samples, then the tail.
-    EXPECT_EQ(sample_note_reader(x, loop, std::nullopt, 1.0, unity, 1.0f, 900).length(), 1400u);
+    EXPECT_EQ(sample_note_playback(x, loop, std::nullopt, 1.0, unity, 1.0f, 900).length(), 1400u);
     // A clip starting after the loop start ignores the loop and plays through.
     const NoteClip late{0.01f, std::nullopt};  // from sample 441
-    SampleReader through = sample_note_reader(x, loop, late, 1.0, unity, 1.0f, 900);
+    SamplePlayback through = sample_note_playback(x, loop, late, 1.0, unity, 1.0f, 900);
     EXPECT_FALSE(through.looping());
     EXPECT_EQ(through.length(), 559u);
     EXPECT_EQ(through.next(), 441.0f);
     // Clip end before its start: silence.
-    EXPECT_EQ(sample_note_reader(x, loop, NoteClip{0.02f, 0.01f}, 1.0, unity, 1.0f, 900).length(),
+    EXPECT_EQ(sample_note_playback(x, loop, NoteClip{0.02f, 0.01f}, 1.0, unity, 1.0f, 900).length(),
               0u);
 }
 
@@ -130,23 +130,23 @@ float largest_step(const std::vector<float>& x, std::size_t from, std::size_t to
     return step;
 }
 
-TEST(SampleReader, LoopWrapIsSeamless) {
+TEST(SamplePlayback, LoopWrapIsSeamless) {
     // 441 Hz: one period is 100 samples; the loop length of 537 samples is not a
     // whole number of periods, so a plain jump back would click.
     const SharedSamples x = shared(sine(4000, 441.0));
     const float slope = 2.0f * std::numbers::pi_v<float> * 441.0f / 44100.0f;
-    SampleReader looped(x, 0, 4000, 1.0, unity, 1.0f, LoopRegion{1000, 1537}, 10000);
+    SamplePlayback looped(x, 0, 4000, 1.0, unity, 1.0f, LoopRegion{1000, 1537}, 10000);
     const std::vector<float> out = looped.render();
     EXPECT_LE(largest_step(out, 0, 10000), slope * 1.05f);
     // The same loop with no room before its start for a crossfade jumps.
     const SharedSamples shifted = shared(std::vector<float>(x->begin() + 1000, x->end()));
-    SampleReader hard(shifted, 0, 3000, 1.0, unity, 1.0f, LoopRegion{0, 537}, 10000);
+    SamplePlayback hard(shifted, 0, 3000, 1.0, unity, 1.0f, LoopRegion{0, 537}, 10000);
     EXPECT_GT(largest_step(hard.render(), 0, 10000), slope * 5.0f);
 }
 
-TEST(SampleReader, LoopPlaysTheNoteThenTheTail) {
+TEST(SamplePlayback, LoopPlaysTheNoteThenTheTail) {
     const SharedSamples x = shared(counting(1000));
-    SampleReader reader(x, 0, 1000, 1.0, unity, 1.0f, LoopRegion{400, 600}, 900);
+    SamplePlayback reader(x, 0, 1000, 1.0, unity, 1.0f, LoopRegion{400, 600}, 900);
     // Rate*900 = 900 wraps to 500; the tail plays from 500 to the end: 500 more.
     EXPECT_EQ(reader.length(), 1400u);
     const std::vector<float> out = reader.render();

@@ -14,7 +14,7 @@
 
 #include "audio/mixer/voice_source.hpp"
 #include "audio/player/song_player.hpp"
-#include "audio/sfx/tone.hpp"
+#include "audio/synth/tone.hpp"
 #include "audio/system/sound_system.hpp"
 #include "song/track/multisong/program.hpp"
 

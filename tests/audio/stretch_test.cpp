@@ -1,4 +1,4 @@
-#include "audio/stretch/stretch.hpp"
+#include "audio/sampler/stretch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Interface tones: the decay stage of a decay factor, the fade over the
 // tone, the glide, the voice volume and the tone's length.
-#include "audio/sfx/tone.hpp"
+#include "audio/synth/tone.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/synth/voice.hpp"
-#include "audio/waveform/wavetable.hpp"
+#include "audio/synth/wavetable.hpp"
 
 namespace velorin {
 namespace {

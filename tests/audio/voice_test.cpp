@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/synth/resolve.hpp"
-#include "audio/waveform/wavetable.hpp"
+#include "audio/synth/wavetable.hpp"
 
 namespace velorin {
 namespace {

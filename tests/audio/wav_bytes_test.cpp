@@ -1,6 +1,6 @@
 // Rendered audio as WAV bytes: a float WAV that reads back sample for sample,
 // the same bytes for the same samples.
-#include "audio/encode/wav_bytes.hpp"
+#include "audio/decode/wav_bytes.hpp"
 
 #include <gtest/gtest.h>
 

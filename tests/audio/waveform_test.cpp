@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/waveform/wavetable.hpp"
+#include "audio/synth/wavetable.hpp"
 
 namespace velorin {
 namespace {

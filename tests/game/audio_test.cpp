@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/sfx/tone.hpp"
+#include "audio/synth/tone.hpp"
 #include "song/track/multisong/program.hpp"
 #include "support/program_text.hpp"
 

@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "game/import/frame_spectrum.hpp"
-#include "game/import/magnitude_log.hpp"
-#include "game/import/onsets.hpp"
+#include "audio/analysis/frame_spectrum.hpp"
+#include "audio/analysis/magnitude_log.hpp"
+#include "audio/analysis/onsets.hpp"
 
 namespace velorin::recording {
 namespace {

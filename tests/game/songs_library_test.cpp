@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/encode/wav_bytes.hpp"
+#include "audio/decode/wav_bytes.hpp"
 #include "game/songs/library.hpp"
 #include "store/files.hpp"
 #include "temp_root.hpp"

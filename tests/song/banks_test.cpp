@@ -1,5 +1,5 @@
 // The built-in sound banks: their texts, their sounds and how they import.
-#include "song/banks/banks.hpp"
+#include "song/track/format/banks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "song/note/tuning.hpp"
+#include "song/model/tuning.hpp"
 
 namespace velorin {
 namespace {

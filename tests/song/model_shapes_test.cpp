@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "song/note/curve.hpp"
-#include "song/note/files.hpp"
-#include "song/note/layer.hpp"
-#include "song/note/random.hpp"
-#include "song/note/sound.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/curve.hpp"
+#include "song/model/files.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/random.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 namespace {

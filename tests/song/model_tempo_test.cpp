@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 
 namespace velorin {
 namespace {

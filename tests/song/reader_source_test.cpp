@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "song/banks/banks.hpp"
+#include "song/track/format/banks.hpp"
 #include "song/track/format/read_source.hpp"
 #include "support/temp_dir.hpp"
 

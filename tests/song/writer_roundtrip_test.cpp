@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "song/banks/banks.hpp"
+#include "song/track/format/banks.hpp"
 #include "song/track/format/track_sections.hpp"
 
 namespace velorin {

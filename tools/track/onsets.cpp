@@ -1,6 +1,6 @@
 // velorin-track onsets FILE: prints the onsets the game finds in an audio
 // recording, in the onset cache file's own text.
-#include "game/import/onsets.hpp"
+#include "audio/analysis/onsets.hpp"
 
 #include <fmt/format.h>
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/encode/wav_bytes.hpp"
+#include "audio/decode/wav_bytes.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/audio/audio.hpp"

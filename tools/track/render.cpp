@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "audio/decode/decode.hpp"
-#include "audio/encode/wav_bytes.hpp"
+#include "audio/decode/wav_bytes.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "command_line.hpp"

@@ -13,7 +13,7 @@
 
 #include "audio/decode/mono_mix.hpp"
 #include "audio/decode/mpeg_stream.hpp"
-#include "audio/sndfile_io/memory_io.hpp"
+#include "audio/decode/memory_io.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {

@@ -14,8 +14,8 @@
 
 #include "audio/effects/params.hpp"
 #include "audio/error/player_error.hpp"
-#include "song/note/effect.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/effect.hpp"
+#include "song/model/tempo.hpp"
 #include "song/track/multisong/sections.hpp"
 
 namespace velorin {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/effects/params.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {

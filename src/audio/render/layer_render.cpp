@@ -245,7 +245,7 @@ std::expected<std::vector<float>, PlayerError> render_notes(const Layer& layer,
                 if (stats) ++stats->synthesised;
             }
         } else {
-            mix_in_blocks(std::get<SampleReader>(source.producer), audible, source.start_frame,
+            mix_in_blocks(std::get<SamplePlayback>(source.producer), audible, source.start_frame,
                           gains, buffer);
         }
     }

@@ -16,9 +16,9 @@
 #include "audio/render/document_bank.hpp"
 #include "audio/sampler/sample_cache.hpp"
 #include "song/expand/placed_note.hpp"
-#include "song/note/effect.hpp"
-#include "song/note/layer.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/effect.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/tempo.hpp"
 #include "song/track/multisong/length_limit.hpp"
 
 namespace velorin {

@@ -6,13 +6,13 @@
 #include "audio/sampler/zone.hpp"
 #include "audio/synth/envelopes.hpp"
 #include "song/expand/groove.hpp"
-#include "song/note/random.hpp"
+#include "song/model/random.hpp"
 
 namespace velorin {
 
 std::uint64_t NoteSource::length() const {
     if (const Voice* voice = std::get_if<Voice>(&producer)) return voice->total_samples();
-    return std::get<SampleReader>(producer).length();
+    return std::get<SamplePlayback>(producer).length();
 }
 
 std::chrono::nanoseconds voice_length(double seconds) {
@@ -41,7 +41,7 @@ std::expected<std::optional<NoteSource>, PlayerError> prepare_note(const Prepare
     const double start_seconds = context.tempo.seconds_at(note.start);
     const double span_seconds =
         context.tempo.seconds_at(static_cast<double>(note.start) + note.duration()) - start_seconds;
-    NoteSource source{frame_at(start_seconds), SampleReader(nullptr, 0, 0, 1.0, {}, 0.0f),
+    NoteSource source{frame_at(start_seconds), SamplePlayback(nullptr, 0, 0, 1.0, {}, 0.0f),
                       std::nullopt};
     const Tuning& tuning = *placed.tuning;
 
@@ -54,7 +54,7 @@ std::expected<std::optional<NoteSource>, PlayerError> prepare_note(const Prepare
         // Step 0 plays the recording at its own speed.
         const double rate = static_cast<double>(tuning.ratio(note.pitch + jitter.pitch)) /
                             static_cast<double>(tuning.ratio(0.0f));
-        SampleReader reader = sample_note_reader(prepared->samples, prepared->loop, note.clip, rate,
+        SamplePlayback reader = sample_note_playback(prepared->samples, prepared->loop, note.clip, rate,
                                                  volume_envelope(note, jitter.volume), sound.volume,
                                                  frame_at(span_seconds));
         if (reader.length() == 0) return std::nullopt;

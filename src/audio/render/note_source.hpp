@@ -12,16 +12,16 @@
 #include "audio/render/sound_set.hpp"
 #include "audio/render/voice_cache.hpp"
 #include "audio/sampler/sample_cache.hpp"
-#include "audio/sampler/sample_reader.hpp"
+#include "audio/sampler/sample_playback.hpp"
 #include "audio/synth/voice.hpp"
 #include "song/expand/placed_note.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 
 namespace velorin {
 
 struct NoteSource {
     std::uint64_t start_frame = 0;
-    std::variant<Voice, SampleReader> producer;
+    std::variant<Voice, SamplePlayback> producer;
     // Set for synthesised voices of sounds without detune or volume jitter:
     // bit-identical notes of such sounds sound the same and share one render.
     std::optional<VoiceKey> key;

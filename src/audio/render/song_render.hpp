@@ -14,7 +14,7 @@
 #include "audio/effects/params.hpp"
 #include "audio/error/player_error.hpp"
 #include "audio/render/layer_render.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {

@@ -9,7 +9,7 @@
 #include "audio/error/player_error.hpp"
 #include "audio/synth/resolve.hpp"
 #include "audio/synth/sound_bank.hpp"
-#include "song/note/sound.hpp"
+#include "song/model/sound.hpp"
 
 namespace velorin {
 

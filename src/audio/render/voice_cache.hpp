@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "song/note/sound.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

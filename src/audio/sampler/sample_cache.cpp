@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-#include "audio/stretch/stretch.hpp"
+#include "audio/sampler/stretch.hpp"
 #include "audio/synth/voice.hpp"
 
 namespace velorin {

@@ -13,10 +13,10 @@
 
 #include "audio/decode/decode.hpp"
 #include "audio/error/player_error.hpp"
-#include "audio/sampler/sample_reader.hpp"
+#include "audio/sampler/sample_playback.hpp"
 #include "audio/synth/sound_bank.hpp"
-#include "song/note/sample.hpp"
-#include "song/note/sound.hpp"
+#include "song/model/sample.hpp"
+#include "song/model/sound.hpp"
 
 namespace velorin {
 

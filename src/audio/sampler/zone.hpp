@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "song/note/sound.hpp"
+#include "song/model/sound.hpp"
 
 namespace velorin {
 

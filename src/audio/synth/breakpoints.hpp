@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "song/note/wave_point.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "song/note/note.hpp"
-#include "song/note/tuning.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/note.hpp"
+#include "song/model/tuning.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "song/note/curve.hpp"
+#include "song/model/curve.hpp"
 
 namespace velorin {
 

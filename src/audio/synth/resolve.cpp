@@ -1,6 +1,6 @@
 #include "audio/synth/resolve.hpp"
 
-#include "song/note/tuning.hpp"
+#include "song/model/tuning.hpp"
 
 namespace velorin {
 

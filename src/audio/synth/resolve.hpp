@@ -8,8 +8,8 @@
 #include "audio/error/player_error.hpp"
 #include "audio/synth/sound_bank.hpp"
 #include "audio/synth/voice.hpp"
-#include "audio/waveform/wavetable.hpp"
-#include "song/note/sound.hpp"
+#include "audio/synth/wavetable.hpp"
+#include "song/model/sound.hpp"
 
 namespace velorin {
 

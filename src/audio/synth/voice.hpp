@@ -12,9 +12,9 @@
 
 #include "audio/synth/breakpoints.hpp"
 #include "audio/synth/voice_handle.hpp"
-#include "audio/waveform/wavetable.hpp"
-#include "song/note/sound.hpp"
-#include "song/note/wave_point.hpp"
+#include "audio/synth/wavetable.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

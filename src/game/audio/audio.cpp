@@ -5,7 +5,7 @@
 
 #include "audio/mixer/loudness.hpp"
 #include "audio/mixer/voice_source.hpp"
-#include "audio/sfx/tone.hpp"
+#include "audio/synth/tone.hpp"
 
 namespace velorin {
 

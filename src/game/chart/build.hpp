@@ -9,7 +9,7 @@
 
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 #include "store/difficulty.hpp"
 
 namespace velorin {

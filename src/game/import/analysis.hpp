@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/import/onsets.hpp"
+#include "audio/analysis/onsets.hpp"
 
 namespace velorin::recording {
 

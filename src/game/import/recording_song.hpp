@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/chart/chart.hpp"
-#include "game/import/onsets.hpp"
+#include "audio/analysis/onsets.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin::recording {

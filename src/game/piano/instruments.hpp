@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/section_list.hpp"
-#include "song/note/sound.hpp"
+#include "song/model/sound.hpp"
 
 namespace velorin {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "song/note/layer.hpp"
-#include "song/note/note.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 

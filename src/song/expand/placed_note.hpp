@@ -2,9 +2,9 @@
 // A note after expansion of motif and subtrack placements: what the chart
 // turns into chart notes, the layer renderer into sound, and the song length
 // measures.
-#include "song/note/layer.hpp"
-#include "song/note/note.hpp"
-#include "song/note/tuning.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/note.hpp"
+#include "song/model/tuning.hpp"
 
 namespace velorin {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 

@@ -10,13 +10,13 @@
 #include "document/parse_error.hpp"
 #include "document/section.hpp"
 #include "document/text.hpp"
-#include "song/note/layer.hpp"
-#include "song/note/motif.hpp"
-#include "song/note/sample.hpp"
-#include "song/note/song.hpp"
-#include "song/note/song_entries.hpp"
-#include "song/note/sound.hpp"
-#include "song/note/tuning.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/motif.hpp"
+#include "song/model/sample.hpp"
+#include "song/model/song.hpp"
+#include "song/model/song_entries.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/tuning.hpp"
 
 namespace velorin {
 

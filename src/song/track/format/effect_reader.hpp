@@ -3,7 +3,7 @@
 #include <expected>
 #include <string_view>
 
-#include "song/note/effect.hpp"
+#include "song/model/effect.hpp"
 #include "song/track/format/values.hpp"
 
 namespace velorin::track {

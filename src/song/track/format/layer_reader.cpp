@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "document/text.hpp"
-#include "song/note/files.hpp"
-#include "song/note/layer.hpp"
+#include "song/model/files.hpp"
+#include "song/model/layer.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/effect_reader.hpp"
 #include "song/track/format/note_reader.hpp"

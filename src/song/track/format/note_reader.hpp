@@ -5,7 +5,7 @@
 #include <expected>
 #include <string_view>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 #include "song/track/format/values.hpp"
 
 namespace velorin::track {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 #include "song/track/format/values.hpp"
 
 namespace velorin::track {

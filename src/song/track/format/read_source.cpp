@@ -4,7 +4,7 @@
 
 #include "document/text.hpp"
 #include "io/read_file.hpp"
-#include "song/banks/banks.hpp"
+#include "song/track/format/banks.hpp"
 
 namespace velorin::track {
 

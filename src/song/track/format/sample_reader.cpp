@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/text.hpp"
-#include "song/note/sample.hpp"
+#include "song/model/sample.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"

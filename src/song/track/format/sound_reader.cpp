@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/text.hpp"
-#include "song/note/sound.hpp"
+#include "song/model/sound.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"

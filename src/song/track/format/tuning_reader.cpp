@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/text.hpp"
-#include "song/note/tuning.hpp"
+#include "song/model/tuning.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/format/values.hpp"

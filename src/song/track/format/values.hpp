@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "song/note/curve.hpp"
-#include "song/note/sound.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/curve.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin::track {
 

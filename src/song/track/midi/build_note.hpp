@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 

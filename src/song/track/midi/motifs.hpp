@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 

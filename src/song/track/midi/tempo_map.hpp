@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "song/note/tempo.hpp"
+#include "song/model/tempo.hpp"
 
 namespace velorin {
 

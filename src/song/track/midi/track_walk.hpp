@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 #include "song/track/midi/smf.hpp"
 #include "song/track/midi/tempo_map.hpp"
 

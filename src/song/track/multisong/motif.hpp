@@ -1,9 +1,9 @@
 #pragma once
-// The motif (song/note/motif.hpp) as the track format reads it, with the
+// The motif (song/model/motif.hpp) as the track format reads it, with the
 // structure errors of its body.
 #include <string>
 
-#include "song/note/motif.hpp"
+#include "song/model/motif.hpp"
 
 namespace velorin {
 

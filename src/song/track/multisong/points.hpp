@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "song/note/wave_point.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin::multisong {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "document/import_resolve.hpp"
-#include "song/banks/banks.hpp"
+#include "song/track/format/banks.hpp"
 #include "song/track/format/read_source.hpp"
 #include "song/track/format/track_error.hpp"
 #include "song/track/multisong/program.hpp"

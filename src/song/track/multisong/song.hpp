@@ -1,10 +1,10 @@
 #pragma once
 // A song of a multi-song track as the track format reads and writes it: the
-// model (song/note/song.hpp) and the words of its text.
+// model (song/model/song.hpp) and the words of its text.
 #include <optional>
 #include <string_view>
 
-#include "song/note/song.hpp"
+#include "song/model/song.hpp"
 
 namespace velorin {
 

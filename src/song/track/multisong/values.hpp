@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "song/note/curve.hpp"
+#include "song/model/curve.hpp"
 
 namespace velorin::multisong {
 

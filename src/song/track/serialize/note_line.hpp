@@ -2,7 +2,7 @@
 // Note lines of layers and motifs.
 #include <string>
 
-#include "song/note/note.hpp"
+#include "song/model/note.hpp"
 
 namespace velorin {
 

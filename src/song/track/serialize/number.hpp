@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "song/note/curve.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/curve.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

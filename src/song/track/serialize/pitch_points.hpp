@@ -3,8 +3,8 @@
 // the very same trajectory.
 #include <vector>
 
-#include "song/note/note.hpp"
-#include "song/note/wave_point.hpp"
+#include "song/model/note.hpp"
+#include "song/model/wave_point.hpp"
 
 namespace velorin {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "song/note/layer.hpp"
-#include "song/note/sample.hpp"
-#include "song/note/sound.hpp"
-#include "song/note/tuning.hpp"
+#include "song/model/layer.hpp"
+#include "song/model/sample.hpp"
+#include "song/model/sound.hpp"
+#include "song/model/tuning.hpp"
 
 namespace velorin {
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "song/model/wave_point.hpp"
+
+namespace velorin {
+
+// One period of a waveform; voices read it with linear interpolation instead
+// of evaluating the waveform per sample.
+inline constexpr std::size_t wavetable_size = 256;
+using Wavetable = std::vector<float>;
+
+// The tables of a sound's harmonics in harmonic order, shared by every voice
+// of that sound within one render.
+using WavetableList = std::shared_ptr<const std::vector<Wavetable>>;
+
+// The six built-in waveforms (sine, hill, triangle, saw, hard_square,
+// soft_square) sampled at i*2*pi/n; nothing for any other name.
+std::optional<Wavetable> builtin_wavetable(std::string_view name, std::size_t n = wavetable_size);
+
+// +1 where i/n < duty, -1 elsewhere.
+Wavetable pulse_table(float duty, std::size_t n = wavetable_size);
+
+// A drawn wave: entry i is the periodic evaluation of the points at i/n. No
+// points give an empty (silent) table, one point a constant one.
+Wavetable drawn_wavetable(std::span<const WavePoint> points, std::size_t n = wavetable_size);
+
+// Linear-interpolated read at `cycles` in [0, 1); the entry after the last is
+// the first. An empty table reads 0.
+inline float table_lookup(const Wavetable& table, float cycles) {
+    const std::size_t size = table.size();
+    if (size == 0) return 0.0f;
+    const float j = cycles * static_cast<float>(size);
+    std::size_t i = j > 0.0f ? static_cast<std::size_t>(j) : 0;
+    std::size_t next = i + 1;
+    if (i >= size - 1) {
+        i = size - 1;
+        next = 0;
+    }
+    return table[i] + (table[next] - table[i]) * (j - static_cast<float>(i));
+}
+
+}  // namespace velorin
