@@ -77,7 +77,7 @@ void BM_SampleLoop(benchmark::State& state) {
     std::int64_t samples = 0;
     for (auto _ : state) {
         SamplePlayback reader(shared, 0, shared->size(), 1.2599, {{0.0f, 1.0f, kEase}}, 1.0f,
-                            LoopRegion{10000, 30000}, 88200);
+                              LoopRegion{10000, 30000}, 88200);
         const std::vector<float> out = reader.render();
         samples += static_cast<std::int64_t>(out.size());
         benchmark::DoNotOptimize(out.data());

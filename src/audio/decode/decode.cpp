@@ -11,9 +11,9 @@
 #include <limits>
 #include <numeric>
 
+#include "audio/decode/memory_io.hpp"
 #include "audio/decode/mono_mix.hpp"
 #include "audio/decode/mpeg_stream.hpp"
-#include "audio/decode/memory_io.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {

@@ -54,9 +54,9 @@ std::expected<std::optional<NoteSource>, PlayerError> prepare_note(const Prepare
         // Step 0 plays the recording at its own speed.
         const double rate = static_cast<double>(tuning.ratio(note.pitch + jitter.pitch)) /
                             static_cast<double>(tuning.ratio(0.0f));
-        SamplePlayback reader = sample_note_playback(prepared->samples, prepared->loop, note.clip, rate,
-                                                 volume_envelope(note, jitter.volume), sound.volume,
-                                                 frame_at(span_seconds));
+        SamplePlayback reader = sample_note_playback(prepared->samples, prepared->loop, note.clip,
+                                                     rate, volume_envelope(note, jitter.volume),
+                                                     sound.volume, frame_at(span_seconds));
         if (reader.length() == 0) return std::nullopt;
         source.producer = std::move(reader);
         return source;

@@ -41,9 +41,9 @@ std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop,
 }
 
 SamplePlayback::SamplePlayback(std::shared_ptr<const std::vector<float>> samples,
-                           std::size_t window_start, std::size_t window_end, double rate,
-                           std::vector<WavePoint> volume_points, float volume,
-                           std::optional<LoopRegion> loop, std::uint64_t note_samples)
+                               std::size_t window_start, std::size_t window_end, double rate,
+                               std::vector<WavePoint> volume_points, float volume,
+                               std::optional<LoopRegion> loop, std::uint64_t note_samples)
     : samples_(std::move(samples)),
       rate_(rate),
       volume_points_(std::move(volume_points)),
@@ -97,15 +97,15 @@ float SamplePlayback::blended(double e, float weight) const {
 }
 
 SamplePlayback sample_note_playback(std::shared_ptr<const std::vector<float>> samples,
-                                const std::optional<LoopRegion>& loop,
-                                const std::optional<NoteClip>& clip, double rate,
-                                std::vector<WavePoint> volume_points, float volume,
-                                std::uint64_t note_samples) {
+                                    const std::optional<LoopRegion>& loop,
+                                    const std::optional<NoteClip>& clip, double rate,
+                                    std::vector<WavePoint> volume_points, float volume,
+                                    std::uint64_t note_samples) {
     const std::size_t length = samples ? samples->size() : 0;
     const SampleWindow window = clip_window(length, clip);
     const std::optional<LoopRegion> inside = loop_in_window(loop, window);
     return SamplePlayback(std::move(samples), window.start, window.end, rate,
-                        std::move(volume_points), volume, inside, inside ? note_samples : 0);
+                          std::move(volume_points), volume, inside, inside ? note_samples : 0);
 }
 
 std::optional<float> SamplePlayback::next() {

@@ -51,9 +51,9 @@ std::optional<LoopRegion> loop_in_window(const std::optional<LoopRegion>& loop,
 class SamplePlayback {
   public:
     SamplePlayback(std::shared_ptr<const std::vector<float>> samples, std::size_t window_start,
-                 std::size_t window_end, double rate, std::vector<WavePoint> volume_points,
-                 float volume, std::optional<LoopRegion> loop = std::nullopt,
-                 std::uint64_t note_samples = 0);
+                   std::size_t window_end, double rate, std::vector<WavePoint> volume_points,
+                   float volume, std::optional<LoopRegion> loop = std::nullopt,
+                   std::uint64_t note_samples = 0);
 
     // Output samples in total.
     std::uint64_t length() const { return length_; }
@@ -92,9 +92,9 @@ class SamplePlayback {
 // `note_samples` samples and loop, otherwise the window plays through once at
 // `rate`. An empty window plays nothing.
 SamplePlayback sample_note_playback(std::shared_ptr<const std::vector<float>> samples,
-                                const std::optional<LoopRegion>& loop,
-                                const std::optional<NoteClip>& clip, double rate,
-                                std::vector<WavePoint> volume_points, float volume,
-                                std::uint64_t note_samples);
+                                    const std::optional<LoopRegion>& loop,
+                                    const std::optional<NoteClip>& clip, double rate,
+                                    std::vector<WavePoint> volume_points, float volume,
+                                    std::uint64_t note_samples);
 
 }  // namespace velorin

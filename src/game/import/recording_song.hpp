@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/chart/chart.hpp"
 #include "audio/analysis/onsets.hpp"
+#include "game/chart/chart.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin::recording {
