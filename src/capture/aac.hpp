@@ -24,7 +24,7 @@ inline constexpr std::size_t max_audio_config_bytes = 64;
 class AacEncoder {
   public:
     // Errors carry the context "AAC encoder" or "AAC encoder info".
-    static std::expected<AacEncoder, std::string> create(const Format& format);
+    [[nodiscard]] static std::expected<AacEncoder, std::string> create(const Format& format);
 
     // Sample frames per AAC frame (1024).
     std::uint32_t frame_length() const { return frame_length_; }
@@ -36,8 +36,8 @@ class AacEncoder {
     // frames and appends every AAC frame the encoder finished to `frames`.
     // Returns the count of values consumed (0 if the encoder refused the
     // block); errors carry "AAC encode".
-    std::expected<std::size_t, std::string> encode(std::span<const std::int16_t> block,
-                                                   std::vector<std::vector<std::uint8_t>>& frames);
+    [[nodiscard]] std::expected<std::size_t, std::string> encode(
+        std::span<const std::int16_t> block, std::vector<std::vector<std::uint8_t>>& frames);
 
   private:
     struct Release {

@@ -68,7 +68,7 @@ std::span<const std::uint8_t> without_start_code(std::span<const std::uint8_t> u
 
 }  // namespace
 
-std::expected<void, std::string> check_h264_size(const Format& format) {
+[[nodiscard]] std::expected<void, std::string> check_h264_size(const Format& format) {
     const auto pixels = static_cast<std::uint64_t>(format.width) * format.height;
     if (format.width >= min_h264_side && format.height >= min_h264_side &&
         pixels <= max_h264_pixels) {

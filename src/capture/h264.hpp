@@ -33,17 +33,18 @@ inline constexpr std::uint64_t max_h264_pixels = 9'437'184;
 
 // Nothing when the encoder takes the format's picture size, else one line
 // saying which sizes it takes.
-std::expected<void, std::string> check_h264_size(const Format& format);
+[[nodiscard]] std::expected<void, std::string> check_h264_size(const Format& format);
 
 // Used by one thread (the encoder's).
 class H264Encoder {
   public:
     // Errors carry the context "H.264 encoder".
-    static std::expected<H264Encoder, std::string> create(const Format& format);
+    [[nodiscard]] static std::expected<H264Encoder, std::string> create(const Format& format);
 
     // Encodes one picture of the format's size; errors carry "H.264 encode".
     // A picture the encoder skipped has no units.
-    std::expected<EncodedPicture, std::string> encode(const Yuv420& picture, std::int64_t time_ms);
+    [[nodiscard]] std::expected<EncodedPicture, std::string> encode(const Yuv420& picture,
+                                                                    std::int64_t time_ms);
 
   private:
     struct Release {

@@ -52,15 +52,17 @@ std::vector<std::uint8_t> moov_box(std::span<const Track> tracks);
 class Muxer {
   public:
     // Writes the `ftyp` box and the `mdat` header with its size still 0.
-    static std::expected<Muxer, std::string> start(OutputFile file, std::vector<Track> tracks);
+    [[nodiscard]] static std::expected<Muxer, std::string> start(OutputFile file,
+                                                                 std::vector<Track> tracks);
 
     // Appends one sample to track `track` (0 video, 1 audio).
-    std::expected<void, std::string> write(std::size_t track, std::span<const std::uint8_t> bytes,
-                                           std::uint32_t duration, bool sync);
+    [[nodiscard]] std::expected<void, std::string> write(std::size_t track,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint32_t duration, bool sync);
 
     // Writes the `moov` box, sets the `mdat` size, syncs the file to disk and
     // gives it its real name.
-    std::expected<void, std::string> finish();
+    [[nodiscard]] std::expected<void, std::string> finish();
 
     const std::vector<Track>& tracks() const { return tracks_; }
 

@@ -24,7 +24,8 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
     return temporary;
 }
 
-std::expected<void, std::string> write_all(int fd, const std::uint8_t* data, std::size_t size) {
+[[nodiscard]] std::expected<void, std::string> write_all(int fd, const std::uint8_t* data,
+                                                         std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {

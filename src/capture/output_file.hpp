@@ -18,7 +18,8 @@ class OutputFile {
   public:
     // Creates (or truncates) the temporary file beside `path`; the error is
     // the system's text.
-    static std::expected<OutputFile, std::string> create(const std::filesystem::path& path);
+    [[nodiscard]] static std::expected<OutputFile, std::string> create(
+        const std::filesystem::path& path);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
@@ -28,15 +29,15 @@ class OutputFile {
     ~OutputFile();
 
     // Appends through the buffer; the error is the system's text.
-    std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
     std::expected<void, std::string> flush();
     // Overwrites bytes already in the file (flush first).
-    std::expected<void, std::string> write_at(std::uint64_t offset,
-                                              std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::expected<void, std::string> write_at(std::uint64_t offset,
+                                                            std::span<const std::uint8_t> bytes);
     // Forces the written bytes to the disk.
-    std::expected<void, std::string> sync();
+    [[nodiscard]] std::expected<void, std::string> sync();
     // Closes the file and renames it to its real name, replacing a file there.
-    std::expected<void, std::string> commit();
+    [[nodiscard]] std::expected<void, std::string> commit();
 
     // Bytes appended so far, buffered ones included.
     std::uint64_t position() const { return position_; }

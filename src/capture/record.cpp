@@ -21,8 +21,8 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
     return static_cast<std::uint64_t>(frames);
 }
 
-std::expected<std::filesystem::path, std::string> record(PictureSource& source,
-                                                         const ClipRequest& request) {
+[[nodiscard]] std::expected<std::filesystem::path, std::string> record(PictureSource& source,
+                                                                       const ClipRequest& request) {
     auto format = Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
     if (!format) return std::unexpected(std::move(format.error()));
     if (auto prepared = source.prepare(*format); !prepared) {

@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* finished_message = "Recorder already finished";
 
-std::expected<Summary, std::string> encoder_loop(MessageQueue& queue, ClipEncoder encoder) {
+[[nodiscard]] std::expected<Summary, std::string> encoder_loop(MessageQueue& queue,
+                                                               ClipEncoder encoder) {
     while (auto message = queue.pop()) {
         if (auto* audio = std::get_if<AudioMessage>(&*message)) {
             if (auto pushed = encoder.push_audio(audio->samples); !pushed) {

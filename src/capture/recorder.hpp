@@ -26,8 +26,8 @@ inline constexpr const char* encoder_thread_name = "clip-encoder";
 class Recorder {
   public:
     // Creates the encoder for `path` and starts its thread.
-    static std::expected<Recorder, std::string> start(const std::filesystem::path& path,
-                                                      const Format& format);
+    [[nodiscard]] static std::expected<Recorder, std::string> start(
+        const std::filesystem::path& path, const Format& format);
 
     Recorder(Recorder&&) noexcept;
     Recorder& operator=(Recorder&&) noexcept;
@@ -39,15 +39,16 @@ class Recorder {
     void audio(std::span<const float> samples);
     // Sends the pending audio and the picture shown from `tick` on (packed
     // RGBA of the format's size), waiting while the queue is full.
-    std::expected<void, std::string> frame_blocking(std::uint64_t tick,
-                                                    std::vector<std::uint8_t> picture);
+    [[nodiscard]] std::expected<void, std::string> frame_blocking(
+        std::uint64_t tick, std::vector<std::uint8_t> picture);
     // The same without waiting: when the queue is full the picture is dropped
     // (and counted) and audio that could not be queued stays pending. True
     // when the picture was queued.
-    std::expected<bool, std::string> frame(std::uint64_t tick, std::vector<std::uint8_t> picture);
+    [[nodiscard]] std::expected<bool, std::string> frame(std::uint64_t tick,
+                                                         std::vector<std::uint8_t> picture);
     // Sends the pending audio and the end of the clip at `end_tick`, then
     // waits for the encoder's summary.
-    std::expected<Summary, std::string> finish(std::uint64_t end_tick);
+    [[nodiscard]] std::expected<Summary, std::string> finish(std::uint64_t end_tick);
 
     // Pictures `frame` dropped because the queue was full.
     std::uint64_t dropped() const { return dropped_; }

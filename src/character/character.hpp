@@ -32,7 +32,7 @@ struct Character {
     // an existing file); an error for a bad character.cfg or layout file.
     // Without a layout file of its own the character takes `fallback`, or the
     // default layout when there is none.
-    static std::expected<std::optional<Character>, std::string> load(
+    [[nodiscard]] static std::expected<std::optional<Character>, std::string> load(
         const std::filesystem::path& folder, const std::optional<Layout>& fallback);
 
     // Id "nilo", name "Nilo", no folder, the default layout and theme.

@@ -7,7 +7,8 @@ namespace velorin {
 
 namespace {
 
-std::expected<std::string, std::string> required(const ConfigMap& pairs, std::string_view key) {
+[[nodiscard]] std::expected<std::string, std::string> required(const ConfigMap& pairs,
+                                                               std::string_view key) {
     const auto found = pairs.find(key);
     const std::string_view value = found == pairs.end() ? std::string_view{} : trim(found->second);
     if (value.empty()) return std::unexpected("missing key " + std::string(key));

@@ -23,7 +23,7 @@ struct CharacterFile {
     // (trimmed, not empty); "Character:layout" and the four "Theme:" colours
     // are optional; other keys are ignored. Fails with the line reader's
     // error, "missing key {key}" or a colour error.
-    static std::expected<CharacterFile, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<CharacterFile, std::string> parse(std::string_view text);
 };
 
 }  // namespace velorin

@@ -26,7 +26,7 @@ std::optional<float> channel(std::string_view pair) {
 
 }  // namespace
 
-std::expected<Color, std::string> parse_color(std::string_view text) {
+[[nodiscard]] std::expected<Color, std::string> parse_color(std::string_view text) {
     const std::unexpected<std::string> failed(fmt::format("not a hex color: {}", text));
     std::string_view digits = trim(text);
     while (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
@@ -41,8 +41,8 @@ std::expected<Color, std::string> parse_color(std::string_view text) {
     return result;
 }
 
-std::expected<Color, std::string> color(const ConfigMap& pairs, std::string_view key,
-                                        Color fallback) {
+[[nodiscard]] std::expected<Color, std::string> color(const ConfigMap& pairs, std::string_view key,
+                                                      Color fallback) {
     const auto found = pairs.find(key);
     if (found == pairs.end()) return fallback;
     std::expected<Color, std::string> parsed = parse_color(found->second);

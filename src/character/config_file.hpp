@@ -13,6 +13,6 @@ inline constexpr std::size_t max_bytes = 1 << 20;
 
 // The whole file as UTF-8 text, or the reason it cannot be read (the system's
 // words, "file is too large" or "not valid UTF-8 text").
-std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
 
 }  // namespace velorin::character_files

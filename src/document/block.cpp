@@ -46,7 +46,7 @@ void trim_blank_edges(Block& block) {
     for (Instance& instance : block.instances) trim_blank_edges(instance);
 }
 
-std::expected<SplitDocument, ParseError> split_document(std::string_view text) {
+[[nodiscard]] std::expected<SplitDocument, ParseError> split_document(std::string_view text) {
     SplitDocument document;
     header::Parser parser;
     // Indices of the open instances from the block's list downwards, and the

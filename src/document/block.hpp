@@ -47,7 +47,7 @@ struct SplitDocument {
 
 // Splits the text into preamble and blocks and trims blank edges; fails with
 // `SubheaderWithoutHeader` when a header goes more than one level deeper.
-std::expected<SplitDocument, ParseError> split_document(std::string_view text);
+[[nodiscard]] std::expected<SplitDocument, ParseError> split_document(std::string_view text);
 
 // Drops leading and trailing blank lines of the block and of every instance
 // at every depth; each dropped leading line moves the line number by one.

@@ -18,8 +18,8 @@ std::string Error::display() const {
     return {};
 }
 
-std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, std::string& prefix,
-                                      std::string_view line) {
+[[nodiscard]] std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser,
+                                                    std::string& prefix, std::string_view line) {
     if (auto header = parser.parse_header(line)) {
         if (!*header) return std::unexpected(Error{Error::Kind::SkippedLevel, {}});
         // Rebuilt from the open path, cutting back to the kept names so that a
@@ -44,7 +44,7 @@ std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, st
     return {};
 }
 
-std::expected<ConfigMap, Error> parse_config_str(std::string_view text) {
+[[nodiscard]] std::expected<ConfigMap, Error> parse_config_str(std::string_view text) {
     ConfigMap map;
     header::Parser parser;
     std::string prefix;

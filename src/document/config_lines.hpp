@@ -32,14 +32,14 @@ struct Error {
 // Reads one line: a header updates the open path and the prefix (every open
 // name followed by ':'); a blank line is skipped; any other line adds
 // prefix + key with its value.
-std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser, std::string& prefix,
-                                      std::string_view line);
+[[nodiscard]] std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser,
+                                                    std::string& prefix, std::string_view line);
 
 // Reads every line. Every key repeats the names of its open headers, so the
 // stored keys and values together may take at most sixteen times the text's
 // size plus a megabyte; a text beyond that fails with `KeysTooLong` instead
 // of growing without bound.
-std::expected<ConfigMap, Error> parse_config_str(std::string_view text);
+[[nodiscard]] std::expected<ConfigMap, Error> parse_config_str(std::string_view text);
 
 }  // namespace config
 }  // namespace velorin

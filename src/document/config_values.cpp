@@ -8,7 +8,7 @@
 
 namespace velorin {
 
-std::expected<ConfigMap, std::string> parse_pairs(std::string_view text) {
+[[nodiscard]] std::expected<ConfigMap, std::string> parse_pairs(std::string_view text) {
     std::expected<ConfigMap, config::Error> map = config::parse_config_str(text);
     if (!map) return std::unexpected(map.error().display());
     return std::move(*map);
@@ -62,7 +62,7 @@ long long magnitude(std::string_view digits) {
 
 }  // namespace
 
-std::expected<float, std::string> parse_float(std::string_view text) {
+[[nodiscard]] std::expected<float, std::string> parse_float(std::string_view text) {
     if (text.empty()) return std::unexpected("cannot parse float from empty string");
     const std::unexpected<std::string> invalid("invalid float literal");
     bool negative = false;
@@ -107,7 +107,7 @@ std::expected<float, std::string> parse_float(std::string_view text) {
     return sign * value;
 }
 
-std::expected<float, std::string> number(const ConfigMap& map, std::string_view key) {
+[[nodiscard]] std::expected<float, std::string> number(const ConfigMap& map, std::string_view key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::unexpected("missing key " + std::string(key));
     std::expected<float, std::string> value = parse_float(trim(found->second));
@@ -116,7 +116,8 @@ std::expected<float, std::string> number(const ConfigMap& map, std::string_view 
     return value;
 }
 
-std::expected<std::optional<float>, std::string> gap(const ConfigMap& map, std::string_view key) {
+[[nodiscard]] std::expected<std::optional<float>, std::string> gap(const ConfigMap& map,
+                                                                   std::string_view key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::unexpected("missing key " + std::string(key));
     if (trim(found->second) == "none") return std::nullopt;

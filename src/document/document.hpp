@@ -30,7 +30,7 @@ struct Document {
     // one wins), "Imports" (validated, then kept as unknown), else the typed
     // sections, which may decline it (kept as unknown). The first error ends
     // the parse.
-    static std::expected<Document, ParseError> parse_with(std::string_view text) {
+    [[nodiscard]] static std::expected<Document, ParseError> parse_with(std::string_view text) {
         std::expected<SplitDocument, ParseError> split = split_document(text);
         if (!split) return std::unexpected(std::move(split.error()));
         Document document;

@@ -76,9 +76,10 @@ inline ParseError through_stack(ParseError error, const std::vector<PendingImpor
 // One import: load, parse, qualify and merge into `importer`; its own imports
 // come back in `nested`. An unreadable source is skipped.
 template <Sections S>
-std::expected<void, ParseError> load_one(S& importer, ImportResolution& state,
-                                         const std::string& path, const Import& import,
-                                         std::vector<Import>& nested) {
+[[nodiscard]] std::expected<void, ParseError> load_one(S& importer, ImportResolution& state,
+                                                       const std::string& path,
+                                                       const Import& import,
+                                                       std::vector<Import>& nested) {
     std::expected<std::string, AnyError> text = state.loader.read(path);
     if (!text) {
         if (state.loader.report_unknown_std && !state.unknown_std && path.starts_with("std:")) {
@@ -100,9 +101,9 @@ std::expected<void, ParseError> load_one(S& importer, ImportResolution& state,
 // written (an import's own imports right after it), with an explicit stack so
 // that a long chain of files cannot exhaust the thread's stack.
 template <Sections S>
-std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
-                                         const std::optional<std::string>& base,
-                                         std::vector<Import> imports) {
+[[nodiscard]] std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
+                                                       const std::optional<std::string>& base,
+                                                       std::vector<Import> imports) {
     std::vector<PendingImports> stack;
     stack.push_back({std::nullopt, base, std::move(imports), 0});
     while (!stack.empty()) {
@@ -136,7 +137,7 @@ std::expected<void, ParseError> load_all(S& importer, ImportResolution& state,
 // `own_key`, when given, marks the document itself as visited so that an
 // import cycle back to it does not load it a second time.
 template <Sections S>
-std::expected<void, ParseError> resolve_imports_with_strictness(
+[[nodiscard]] std::expected<void, ParseError> resolve_imports_with_strictness(
     Document<S>& document, const std::optional<std::string>& base, const ImportLoader& loader,
     std::optional<std::string> own_key = std::nullopt) {
     ImportResolution state{loader, {}, std::nullopt};

@@ -41,7 +41,8 @@ std::vector<Import> parse_imports(std::span<const std::string> preamble) {
     return imports;
 }
 
-std::expected<std::optional<Import>, ImportsError> parse_section_line(std::string_view raw) {
+[[nodiscard]] std::expected<std::optional<Import>, ImportsError> parse_section_line(
+    std::string_view raw) {
     const std::string_view line = trim(raw);
     if (line.empty()) return std::nullopt;
     const std::vector<std::string_view> words = split_words(line);
@@ -64,7 +65,7 @@ std::expected<std::optional<Import>, ImportsError> parse_section_line(std::strin
     return import;
 }
 
-std::expected<std::vector<Import>, ParseError> parse_imports_section(
+[[nodiscard]] std::expected<std::vector<Import>, ParseError> parse_imports_section(
     std::span<const std::string> lines, std::size_t first_line) {
     std::vector<Import> imports;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -77,7 +78,8 @@ std::expected<std::vector<Import>, ParseError> parse_imports_section(
     return imports;
 }
 
-std::expected<std::vector<Import>, ParseError> check_imports_section(const Block& block) {
+[[nodiscard]] std::expected<std::vector<Import>, ParseError> check_imports_section(
+    const Block& block) {
     auto imports = parse_imports_section(block.lines, block.line);
     if (!imports || block.instances.empty()) return imports;
     ImportsError error{ImportsError::Kind::Block, block.instances.front().name, {}};

@@ -40,15 +40,17 @@ struct ImportsError {
 std::vector<Import> parse_imports(std::span<const std::string> preamble);
 
 // One line of a "# Imports" block, read strictly: nothing for a blank line.
-std::expected<std::optional<Import>, ImportsError> parse_section_line(std::string_view line);
+[[nodiscard]] std::expected<std::optional<Import>, ImportsError> parse_section_line(
+    std::string_view line);
 
 // Validates the lines of a "# Imports" block whose first line is
 // `first_line`; a bad line fails as `SectionAt` with its absolute line.
-std::expected<std::vector<Import>, ParseError> parse_imports_section(
+[[nodiscard]] std::expected<std::vector<Import>, ParseError> parse_imports_section(
     std::span<const std::string> lines, std::size_t first_line);
 
 // Validates a whole "# Imports" block: its lines, and no sub-blocks.
-std::expected<std::vector<Import>, ParseError> check_imports_section(const Block& block);
+[[nodiscard]] std::expected<std::vector<Import>, ParseError> check_imports_section(
+    const Block& block);
 
 // All imports of a document: the "@import" lines in order, then the lines of
 // every section titled "Imports" (lines that do not parse are skipped).

@@ -37,8 +37,8 @@ struct Meta {
     }
 
     // Fails with `ParseError::Section` holding a `MetaError`.
-    static std::expected<Meta, ParseError> from_block(std::span<const std::string> lines,
-                                                      std::span<const Instance> instances);
+    [[nodiscard]] static std::expected<Meta, ParseError> from_block(
+        std::span<const std::string> lines, std::span<const Instance> instances);
 
     // Writes the `# Meta` block (nothing when the meta is empty), always in the
     // bare "title ..." / "author ..." form.

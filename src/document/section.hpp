@@ -101,7 +101,7 @@ concept Section = (SectionParsesWithChildren<T> ||
 
 // Parses one instance with the codec; error lines stay relative to the instance.
 template <Section T>
-std::expected<T, ParseError> parse_entry(const Instance& instance) {
+[[nodiscard]] std::expected<T, ParseError> parse_entry(const Instance& instance) {
     if constexpr (SectionParsesWithChildren<T>) {
         return SectionCodec<T>::parse(instance.lines, instance.children);
     } else {
@@ -126,7 +126,7 @@ void rename_entry_references(T& value, const RenameMap& map) {
 // takes the instance's name. A codec may provide its own static
 // `parse_nested(const Instance&)`, which is then used instead.
 template <Section T>
-std::expected<T, ParseError> parse_nested(const Instance& instance) {
+[[nodiscard]] std::expected<T, ParseError> parse_nested(const Instance& instance) {
     if constexpr (requires {
                       {
                           SectionCodec<T>::parse_nested(instance)

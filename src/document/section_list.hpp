@@ -43,7 +43,7 @@ class SectionList {
 
     // Parses every instance with the entry codec, shifting error lines by the
     // instance's line number; the first error aborts.
-    static std::expected<SectionList, ParseError> from_blocks(
+    [[nodiscard]] static std::expected<SectionList, ParseError> from_blocks(
         std::span<const Instance> instances, std::string title = {}) requires Section<T> {
         SectionList list(std::move(title));
         list.entries.reserve(instances.size());
@@ -57,7 +57,8 @@ class SectionList {
     }
 
     // Appends a block of this title: its own lines and its parsed entries.
-    std::expected<void, ParseError> take_block(const Block& block) requires Section<T> {
+    [[nodiscard]] std::expected<void, ParseError> take_block(
+        const Block& block) requires Section<T> {
         std::expected<SectionList, ParseError> parsed = from_blocks(block.instances);
         if (!parsed) return std::unexpected(std::move(parsed.error()));
         lines.insert(lines.end(), block.lines.begin(), block.lines.end());

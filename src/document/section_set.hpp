@@ -26,7 +26,7 @@ namespace velorin {
 template <class Self>
 class SectionSet {
   public:
-    std::expected<bool, ParseError> try_parse_into(const Block& block) {
+    [[nodiscard]] std::expected<bool, ParseError> try_parse_into(const Block& block) {
         std::expected<bool, ParseError> result = false;
         std::apply(
             [&](auto&... list) {
@@ -83,7 +83,7 @@ class SectionSet {
 
   private:
     template <class List>
-    static std::expected<bool, ParseError> take(List& list, const Block& block) {
+    [[nodiscard]] static std::expected<bool, ParseError> take(List& list, const Block& block) {
         std::expected<void, ParseError> taken = list.take_block(block);
         if (!taken) return std::unexpected(std::move(taken.error()));
         return true;

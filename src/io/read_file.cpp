@@ -40,8 +40,8 @@ std::string ReadError::reason() const {
 }
 
 template <class Bytes>
-std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path,
-                                          std::size_t max_bytes) {
+[[nodiscard]] std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path,
+                                                        std::size_t max_bytes) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of
     // waiting for one; O_NOCTTY: a terminal never becomes ours.
     int fd;

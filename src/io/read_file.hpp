@@ -32,7 +32,8 @@ struct ReadError {
 // raced by swapping the name; a folder fails with EISDIR. The bytes are read
 // straight into the result, with no large buffer on the stack.
 template <class Bytes>
-std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path, std::size_t max_bytes);
+[[nodiscard]] std::expected<Bytes, ReadError> read_file(const std::filesystem::path& path,
+                                                        std::size_t max_bytes);
 
 extern template std::expected<std::string, ReadError> read_file(const std::filesystem::path&,
                                                                 std::size_t);

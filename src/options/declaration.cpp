@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "io/propagate.hpp"
 #include "options/numbers.hpp"
 #include "options/options.hpp"
 #include "options/utf8.hpp"
@@ -50,7 +51,8 @@ struct KindFault {
     std::string token;  // the bound that is not a number
 };
 
-std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, std::size_t& pos) {
+[[nodiscard]] std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens,
+                                                       std::size_t& pos) {
     if (pos >= tokens.size()) return std::unexpected(KindFault{true, {}});
     const std::string& word = tokens[pos++];
     auto bounds =
@@ -67,13 +69,11 @@ std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, st
     if (word == "size") return Kind::size();
     if (word == "path") return Kind::path();
     if (word == "integer") {
-        auto b = bounds(parse_integer_text);
-        if (!b) return std::unexpected(b.error());
+        VELORIN_TRY(b, bounds(parse_integer_text));
         return Kind::integer(*parse_integer_text(b->first), *parse_integer_text(b->second));
     }
     if (word == "float") {
-        auto b = bounds(parse_number_text);
-        if (!b) return std::unexpected(b.error());
+        VELORIN_TRY(b, bounds(parse_number_text));
         return Kind::number(*parse_number_text(b->first), *parse_number_text(b->second));
     }
     if (word == "choice") {
@@ -91,8 +91,8 @@ std::expected<Kind, KindFault> kind_from(std::span<const std::string> tokens, st
 }
 
 // The kind from unescaped tokens; `shown` is the token text for messages.
-std::expected<Kind, std::string> kind_or_message(std::span<const std::string> tokens,
-                                                 std::string_view shown) {
+[[nodiscard]] std::expected<Kind, std::string> kind_or_message(std::span<const std::string> tokens,
+                                                               std::string_view shown) {
     if (tokens.empty() || (tokens.size() == 1 && tokens[0].empty()))
         return std::unexpected("kind is empty");
     std::size_t pos = 0;
@@ -117,7 +117,7 @@ std::string escape_token(std::string_view text) {
     return escape(text, true);
 }
 
-std::expected<std::string, std::string> unescape(std::string_view text) {
+[[nodiscard]] std::expected<std::string, std::string> unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -184,7 +184,7 @@ std::vector<std::string> kind_tokens(const Kind& kind) {
     return {};
 }
 
-std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens) {
+[[nodiscard]] std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens) {
     std::string shown;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (i) shown += ' ';
@@ -268,7 +268,7 @@ bool is_head_key(std::string_view key) {
 
 class Reader {
   public:
-    std::expected<Options, DeclarationError> run(std::string_view text) {
+    [[nodiscard]] std::expected<Options, DeclarationError> run(std::string_view text) {
         if (text.size() > max_bytes)
             return fail(1, fmt::format("the text is larger than {} bytes", max_bytes));
         bool header_seen = false;
@@ -306,7 +306,8 @@ class Reader {
         return std::unexpected(DeclarationError::declaration_text(line, message));
     }
 
-    std::expected<void, DeclarationError> entry(std::size_t number, std::string_view line) {
+    [[nodiscard]] std::expected<void, DeclarationError> entry(std::size_t number,
+                                                              std::string_view line) {
         std::size_t space = line.find(' ');
         std::string key(line.substr(0, space));
         bool has_value = space != std::string_view::npos;
@@ -323,8 +324,10 @@ class Reader {
         return option_entry(number, key, has_value, raw);
     }
 
-    std::expected<void, DeclarationError> head_entry(std::size_t number, const std::string& key,
-                                                     bool has_value, std::string_view raw) {
+    [[nodiscard]] std::expected<void, DeclarationError> head_entry(std::size_t number,
+                                                                   const std::string& key,
+                                                                   bool has_value,
+                                                                   std::string_view raw) {
         if (!is_head_key(key))
             return fail(number,
                         fmt::format("unknown key \"{}\" before the first option", printable(key)));
@@ -359,8 +362,10 @@ class Reader {
         return {};
     }
 
-    std::expected<void, DeclarationError> option_entry(std::size_t number, const std::string& key,
-                                                       bool has_value, std::string_view raw) {
+    [[nodiscard]] std::expected<void, DeclarationError> option_entry(std::size_t number,
+                                                                     const std::string& key,
+                                                                     bool has_value,
+                                                                     std::string_view raw) {
         PendingOption& o = *option_;
         if (!is_option_key(key))
             return fail(number, fmt::format("unknown key \"{}\" in an option", printable(key)));
@@ -422,7 +427,7 @@ class Reader {
         return {};
     }
 
-    std::expected<void, DeclarationError> close_option() {
+    [[nodiscard]] std::expected<void, DeclarationError> close_option() {
         if (!option_) return {};
         PendingOption& o = *option_;
         if (!o.kind)
@@ -454,7 +459,7 @@ class Reader {
 
 }  // namespace
 
-std::expected<Options, DeclarationError> read(std::string_view text) {
+[[nodiscard]] std::expected<Options, DeclarationError> read(std::string_view text) {
     Reader reader;
     return reader.run(text);
 }

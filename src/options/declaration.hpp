@@ -22,18 +22,18 @@ inline constexpr std::string_view version = "1";
 inline constexpr std::size_t max_bytes = 262144;
 
 std::string write(const Options& options);
-std::expected<Options, DeclarationError> read(std::string_view text);
+[[nodiscard]] std::expected<Options, DeclarationError> read(std::string_view text);
 
 // Backslash, line feed and carriage return escaped.
 std::string escape_text(std::string_view text);
 // As escape_text, and space and tab too, so no token holds white space.
 std::string escape_token(std::string_view text);
 // Undoes both escapings; the error is the bare message.
-std::expected<std::string, std::string> unescape(std::string_view text);
+[[nodiscard]] std::expected<std::string, std::string> unescape(std::string_view text);
 
 // The kind as its tokens ("integer", "1", "60"), not yet escaped.
 std::vector<std::string> kind_tokens(const Kind& kind);
 // The kind from unescaped tokens; the error is the bare message.
-std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens);
+[[nodiscard]] std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens);
 
 }  // namespace velorin::cli::declaration

@@ -12,7 +12,8 @@
 
 namespace velorin::cli::embedded {
 
-std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(std::istream& file) {
+[[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(
+    std::istream& file) {
     file.clear();
     file.seekg(0);
     if (!file) return std::unexpected(std::string("cannot seek to the start of the file"));
@@ -41,8 +42,8 @@ std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(std::istrea
     return offsets;
 }
 
-std::expected<std::optional<Options>, std::string> options_after(std::istream& file,
-                                                                 std::uint64_t offset) {
+[[nodiscard]] std::expected<std::optional<Options>, std::string> options_after(
+    std::istream& file, std::uint64_t offset) {
     file.clear();
     file.seekg(static_cast<std::streamoff>(offset + begin_marker.size()));
     if (!file)

@@ -84,7 +84,8 @@ class Kind {
     // An empty text is never valid.
     std::optional<Value> parse(std::string_view text) const;
     // Checks the kind itself; option_name goes into the message.
-    std::expected<void, DeclarationError> validate(std::string_view option_name) const;
+    [[nodiscard]] std::expected<void, DeclarationError> validate(
+        std::string_view option_name) const;
     // Shown in help ("from 1 to 60", "one of: a | b"); empty when none.
     std::string constraint() const;
     // Shown in "bad value" ("an integer from 1 to 60").

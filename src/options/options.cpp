@@ -97,8 +97,8 @@ class Parser {
     const OptionTable& table() const { return *values_.table_; }
 
     // Scope, conversion, then the repeat rule.
-    std::expected<void, ParseError> apply(const OptionSpec& option,
-                                          std::optional<std::string_view> text) {
+    [[nodiscard]] std::expected<void, ParseError> apply(const OptionSpec& option,
+                                                        std::optional<std::string_view> text) {
         bool native = option.scope == Scope::native_only;
         bool link = option.scope == Scope::link_only;
         if ((native && source_ != Source::command_line) ||
@@ -126,7 +126,7 @@ class Parser {
         return {};
     }
 
-    std::expected<void, ParseError> positional(std::string_view text) {
+    [[nodiscard]] std::expected<void, ParseError> positional(std::string_view text) {
         if (text.empty()) return std::unexpected(ParseError::empty_argument(source_));
         if (!table().positional->repeatable && !values_.positionals_.empty())
             return std::unexpected(ParseError::unexpected_argument(source_, text));
@@ -134,7 +134,7 @@ class Parser {
         return {};
     }
 
-    std::expected<void, ParseError> command_line(std::span<const std::string> args) {
+    [[nodiscard]] std::expected<void, ParseError> command_line(std::span<const std::string> args) {
         bool after_dashes = false;
         for (std::size_t i = 0; i < args.size(); ++i) {
             std::string_view arg = args[i];
@@ -202,7 +202,7 @@ class Parser {
         return {};
     }
 
-    std::expected<void, ParseError> pairs(
+    [[nodiscard]] std::expected<void, ParseError> pairs(
         std::span<const std::pair<std::string, std::string>> pairs) {
         for (const auto& [name, text] : pairs) {
             const OptionSpec* option = table().find(name);

@@ -51,14 +51,15 @@ class Options {
     const OptionTable& table() const { return *table_; }
 
     // Parses command-line arguments (without the program name).
-    std::expected<Values, ParseError> parse(std::span<const std::string> args) const;
+    [[nodiscard]] std::expected<Values, ParseError> parse(std::span<const std::string> args) const;
     // Parses the process arguments, skipping argv[0].
-    std::expected<Values, ParseError> parse_env(int argc, const char* const* argv) const;
+    [[nodiscard]] std::expected<Values, ParseError> parse_env(int argc,
+                                                              const char* const* argv) const;
     // Applies (name, value text) pairs from a page address or at run time;
     // names are bare ("fps"). Unknown names are skipped from a page address
     // when the table ignores unknown options in links. Destructive options from
     // a page address become pending values.
-    std::expected<Values, ParseError> parse_pairs(
+    [[nodiscard]] std::expected<Values, ParseError> parse_pairs(
         std::span<const std::pair<std::string, std::string>> pairs, Source source) const;
 
     // The help text, without a final line break.
@@ -66,11 +67,12 @@ class Options {
     // The declaration text (one line feed after every line).
     std::string declaration() const;
     // Reads a declaration text back into a table.
-    static std::expected<Options, DeclarationError> from_declaration(std::string_view text);
+    [[nodiscard]] static std::expected<Options, DeclarationError> from_declaration(
+        std::string_view text);
     // The first declaration carried inside a program file that reads as a
     // table; nothing when it carries none; or the file's open, read or seek
     // failure as text.
-    static std::expected<std::optional<Options>, std::string> from_executable(
+    [[nodiscard]] static std::expected<std::optional<Options>, std::string> from_executable(
         const std::filesystem::path& path);
 
     // Same program, about, options, positional and switches.
@@ -105,7 +107,7 @@ class OptionsBuilder {
     }
 
     // Checks the declaration; the first fault found is returned.
-    std::expected<Options, DeclarationError> build() const;
+    [[nodiscard]] std::expected<Options, DeclarationError> build() const;
 
   private:
     OptionTable table_;

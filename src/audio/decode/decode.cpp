@@ -86,8 +86,8 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     return out;
 }
 
-std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
-                                                            const DecodeLimits& limits) {
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_bytes(
+    std::span<const std::byte> bytes, const DecodeLimits& limits) {
     if (is_mpeg_audio(bytes)) return decode_mpeg(bytes, limits);
     MemoryFile file{bytes, 0};
     SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
@@ -123,7 +123,8 @@ std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std:
     return std::move(*mix).finish();
 }
 
-std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
+    const std::filesystem::path& path) {
     // Sample paths come from song files: devices and pipes (which may never end)
     // are refused, and so are files too large to be a recording.
     const auto bytes = io::read_file<std::string>(path, max_file_bytes);

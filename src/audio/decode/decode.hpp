@@ -34,11 +34,12 @@ struct DecodeLimits {
 // other formats the decoder knows) into mono samples at 44100 Hz. Channels are
 // averaged; other rates are converted. Rates below 1000 Hz or above 1 MHz and
 // recordings past the limits are refused.
-std::expected<std::vector<float>, DecodeError> decode_bytes(std::span<const std::byte> bytes,
-                                                            const DecodeLimits& limits = {});
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_bytes(
+    std::span<const std::byte> bytes, const DecodeLimits& limits = {});
 
 // Reads the file into memory and decodes it as above.
-std::expected<std::vector<float>, DecodeError> decode(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
+    const std::filesystem::path& path);
 
 // Converts mono samples from one rate to another by the reduced ratio of the
 // two rates; equal rates return the input unchanged.

@@ -18,8 +18,8 @@ DecodeError decode_failure(std::string message);
 class MonoMix {
   public:
     // Fails for no channels or a rate outside what recordings use.
-    static std::expected<MonoMix, DecodeError> start(int channels, int rate,
-                                                     const DecodeLimits& limits);
+    [[nodiscard]] static std::expected<MonoMix, DecodeError> start(int channels, int rate,
+                                                                   const DecodeLimits& limits);
 
     int channels() const { return channels_; }
     int rate() const { return rate_; }
@@ -31,7 +31,8 @@ class MonoMix {
 
     // Appends `frames` interleaved frames; fails once the recording passes
     // the length limits.
-    std::expected<void, DecodeError> add(const float* interleaved, std::size_t frames);
+    [[nodiscard]] std::expected<void, DecodeError> add(const float* interleaved,
+                                                       std::size_t frames);
 
     // The samples at `audio_rate`.
     std::vector<float> finish() &&;

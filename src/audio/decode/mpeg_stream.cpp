@@ -64,7 +64,7 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 // A feed-mode decoder that prints nothing and hands out float frames at the
 // stream's own rate and channel count.
-std::expected<Handle, DecodeError> open_decoder() {
+[[nodiscard]] std::expected<Handle, DecodeError> open_decoder() {
     // Needed once per process by older versions of the library, harmless after.
     static std::once_flag initialised;
     std::call_once(initialised, [] { mpg123_init(); });
@@ -99,8 +99,8 @@ bool is_mpeg_audio(std::span<const std::byte> bytes) {
     return audio && is_frame_header(bytes, *audio);
 }
 
-std::expected<std::vector<float>, DecodeError> decode_mpeg(std::span<const std::byte> bytes,
-                                                           const DecodeLimits& limits) {
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_mpeg(
+    std::span<const std::byte> bytes, const DecodeLimits& limits) {
     auto decoder = open_decoder();
     if (!decoder) return std::unexpected(std::move(decoder.error()));
     mpg123_handle* h = decoder->get();

@@ -21,7 +21,7 @@ namespace velorin {
 bool is_mpeg_audio(std::span<const std::byte> bytes);
 
 // Decodes a whole MPEG audio stream as `decode_bytes` does any other format.
-std::expected<std::vector<float>, DecodeError> decode_mpeg(std::span<const std::byte> bytes,
-                                                           const DecodeLimits& limits);
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_mpeg(
+    std::span<const std::byte> bytes, const DecodeLimits& limits);
 
 }  // namespace velorin

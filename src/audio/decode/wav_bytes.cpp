@@ -58,7 +58,7 @@ sf_count_t sink_tell(void* user) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(
     std::span<const float> interleaved, int channels, int rate) {
     if (channels <= 0) return std::unexpected(std::string("cannot encode WAV: no channels"));
     MemorySink sink;

@@ -240,7 +240,7 @@ struct Runner {
 
 }  // namespace
 
-std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
+[[nodiscard]] std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
     std::span<const Effect> effects, const ReverbLookup& reverbs, const Tempo& tempo) {
     std::vector<Effect> out;
     out.reserve(effects.size());

@@ -32,7 +32,7 @@ using ReverbLookup = std::function<const ReverbPreset*(std::string_view)>;
 // Turns the effects into ones the chain can build: tempo-synced delays become
 // plain delays of seconds_at(beats) of the song's tempo, reverb preset names
 // become reverbs with that preset's settings ("unknown reverb '{}'" otherwise).
-std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
+[[nodiscard]] std::expected<std::vector<Effect>, PlayerError> resolve_layer_effects(
     std::span<const Effect> effects, const ReverbLookup& reverbs, const Tempo& tempo);
 
 class EffectChain {

@@ -52,10 +52,10 @@ class SongPlayer {
     // Waits for the render, then plays the entry song from the render's start
     // beat; a render without buffers is rendered again here. The render is
     // only read, so it can be played again.
-    std::expected<void, PlayerError> play_prepared(const SongRender& render);
+    [[nodiscard]] std::expected<void, PlayerError> play_prepared(const SongRender& render);
 
     // Once per game frame: bindings, the tempo binding and the jumps.
-    std::expected<void, PlayerError> update();
+    [[nodiscard]] std::expected<void, PlayerError> update();
 
     void stop();
     // The end of a run: music that ends by itself (a song without jumps or a
@@ -154,24 +154,25 @@ class SongPlayer {
     using MidJump = std::variant<std::monostate, MidDecided, MidHandedOver>;
 
     SongRenderRequest request_for(const std::string& song, std::optional<float> tempo) const;
-    std::expected<BuiltMix, PlayerError> build_mix(
+    [[nodiscard]] std::expected<BuiltMix, PlayerError> build_mix(
         const std::string& song, float start_beat, const RenderedSong& rendered,
         std::optional<std::uint64_t> take_over_frame = std::nullopt) const;
-    std::expected<void, PlayerError> enter_song_from(const std::string& song, float start_beat,
-                                                     std::optional<float> tempo,
-                                                     const RenderedSong* prepared);
-    std::expected<void, PlayerError> run_jumps();
+    [[nodiscard]] std::expected<void, PlayerError> enter_song_from(const std::string& song,
+                                                                   float start_beat,
+                                                                   std::optional<float> tempo,
+                                                                   const RenderedSong* prepared);
+    [[nodiscard]] std::expected<void, PlayerError> run_jumps();
     std::expected<void, PlayerError> run_mid_jump(double clock);
-    std::expected<void, PlayerError> finish_mid_jump();
+    [[nodiscard]] std::expected<void, PlayerError> finish_mid_jump();
     std::expected<void, PlayerError> enter_mid_target(
         const DecidedMidJump& jump, const std::shared_ptr<const SongRender>& render);
     void render_ahead();
     std::shared_ptr<const SongRender> render_of(const std::string& song, std::optional<float> tempo,
                                                 float start_beat);
     void foresee_next_song();
-    std::expected<void, PlayerError> prepare_next_song();
+    [[nodiscard]] std::expected<void, PlayerError> prepare_next_song();
     void start_next_song(std::optional<DecidedJump> jump);
-    std::expected<void, PlayerError> receive_next_song(bool wait);
+    [[nodiscard]] std::expected<void, PlayerError> receive_next_song(bool wait);
     std::expected<void, PlayerError> finish_jump();
     void fire_transition(const std::optional<JumpTransition>& transition, const Tempo& leaving);
     void apply_bindings();

@@ -25,8 +25,8 @@ PlayerError player_error(const ExpandError& error) {
     return PlayerError::make(PlayerError::Kind::document, {}, error.display());
 }
 
-std::expected<std::vector<PlacedNote>, PlayerError> layer_notes(const DocumentBank& bank,
-                                                                const Layer& layer) {
+[[nodiscard]] std::expected<std::vector<PlacedNote>, PlayerError> layer_notes(
+    const DocumentBank& bank, const Layer& layer) {
     auto expanded = expand_layer(bank.names(), layer);
     if (!expanded) return std::unexpected(player_error(expanded.error()));
     // Humanize moves a chord as one: its notes share the offsets.

@@ -15,7 +15,7 @@ namespace velorin {
 PlayerError player_error(const ExpandError& error);
 
 // In expansion order, each chord note after the one before it.
-std::expected<std::vector<PlacedNote>, PlayerError> layer_notes(const DocumentBank& bank,
-                                                                const Layer& layer);
+[[nodiscard]] std::expected<std::vector<PlacedNote>, PlayerError> layer_notes(
+    const DocumentBank& bank, const Layer& layer);
 
 }  // namespace velorin

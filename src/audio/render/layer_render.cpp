@@ -68,8 +68,8 @@ void mix_in_blocks(Producer& producer, std::uint64_t count, std::uint64_t start,
 // Resolves every sound in note order, so that an unknown or graph sound
 // fails before anything renders; notes of voice sounds are rejected after
 // every other note has resolved.
-std::expected<void, PlayerError> check_sounds(SoundSet& sounds,
-                                              const std::vector<PlacedNote>& notes) {
+[[nodiscard]] std::expected<void, PlayerError> check_sounds(SoundSet& sounds,
+                                                            const std::vector<PlacedNote>& notes) {
     const std::string* voice_note = nullptr;
     for (const PlacedNote& placed : notes) {
         auto resolved = sounds.get(placed.note.sound);
@@ -122,9 +122,9 @@ std::optional<std::uint64_t> loop_limit_frame(const Layer& layer, const Tempo& t
     return frame_at(tempo.seconds_at(layer.loop->length));
 }
 
-std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
-                                                 const LayerRenderContext& context,
-                                                 LayerRenderStats* stats) {
+[[nodiscard]] std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
+                                                               const LayerRenderContext& context,
+                                                               LayerRenderStats* stats) {
     const DocumentBank& bank = context.bank;
     auto effects = resolve_layer_effects(
         layer.effects, [&bank](std::string_view name) { return bank.find_reverb(name); },
@@ -199,10 +199,9 @@ std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
 namespace {
 
 // The second pass: every note mixed into a buffer of the planned length.
-std::expected<std::vector<float>, PlayerError> render_notes(const Layer& layer,
-                                                            const LayerPlan& plan,
-                                                            const LayerRenderContext& context,
-                                                            LayerRenderStats* stats) {
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_notes(
+    const Layer& layer, const LayerPlan& plan, const LayerRenderContext& context,
+    LayerRenderStats* stats) {
     SoundSet sounds(context.bank);
     SampleCache own_samples;
     SampleCache& samples = context.samples ? *context.samples : own_samples;
@@ -255,15 +254,14 @@ std::expected<std::vector<float>, PlayerError> render_notes(const Layer& layer,
 
 }  // namespace
 
-std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
-                                                            const LayerRenderContext& context,
-                                                            LayerRenderStats* stats) {
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_layer(
+    const Layer& layer, const LayerRenderContext& context, LayerRenderStats* stats) {
     auto plan = plan_layer(layer, context, stats);
     if (!plan) return std::unexpected(std::move(plan.error()));
     return render_notes(layer, *plan, context, stats);
 }
 
-std::expected<std::vector<float>, PlayerError> render_planned_layer(
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_planned_layer(
     const Layer& layer, const LayerPlan& plan, const LayerRenderContext& context,
     LayerRenderStats* stats) {
     auto buffer = render_notes(layer, plan, context, stats);
@@ -279,7 +277,7 @@ std::expected<std::vector<float>, PlayerError> render_planned_layer(
     return buffer;
 }
 
-std::expected<std::vector<float>, PlayerError> render_layer_buffer(
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_layer_buffer(
     const Layer& layer, const LayerRenderContext& context, LayerRenderStats* stats) {
     auto plan = plan_layer(layer, context, stats);
     if (!plan) return std::unexpected(std::move(plan.error()));

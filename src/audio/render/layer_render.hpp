@@ -103,24 +103,23 @@ struct LayerPlan {
 // Resolves the effects ("unknown reverb '{}'"), expands the notes, checks
 // every sound and measures the buffer against the layer limits, allocating
 // nothing of the buffer.
-std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
-                                                 const LayerRenderContext& context,
-                                                 LayerRenderStats* stats = nullptr);
+[[nodiscard]] std::expected<LayerPlan, PlayerError> plan_layer(const Layer& layer,
+                                                               const LayerRenderContext& context,
+                                                               LayerRenderStats* stats = nullptr);
 
 // Renders a planned layer and runs it through its effects.
-std::expected<std::vector<float>, PlayerError> render_planned_layer(
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_planned_layer(
     const Layer& layer, const LayerPlan& plan, const LayerRenderContext& context,
     LayerRenderStats* stats = nullptr);
 
 // Everything but the effects (which are still resolved, so an unknown
 // reverb fails here too). A layer without notes gives an empty buffer.
-std::expected<std::vector<float>, PlayerError> render_layer(const Layer& layer,
-                                                            const LayerRenderContext& context,
-                                                            LayerRenderStats* stats = nullptr);
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_layer(
+    const Layer& layer, const LayerRenderContext& context, LayerRenderStats* stats = nullptr);
 
 // The effects are resolved first ("unknown reverb '{}'"), then the layer is
 // rendered and run through its effect chain.
-std::expected<std::vector<float>, PlayerError> render_layer_buffer(
+[[nodiscard]] std::expected<std::vector<float>, PlayerError> render_layer_buffer(
     const Layer& layer, const LayerRenderContext& context, LayerRenderStats* stats = nullptr);
 
 // The error of an abandoned render.

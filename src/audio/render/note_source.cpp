@@ -26,8 +26,8 @@ std::uint64_t frame_at(double seconds) {
     return seconds_to_samples(seconds);
 }
 
-std::expected<std::optional<NoteSource>, PlayerError> prepare_note(const PrepareContext& context,
-                                                                   const PlacedNote& placed) {
+[[nodiscard]] std::expected<std::optional<NoteSource>, PlayerError> prepare_note(
+    const PrepareContext& context, const PlacedNote& placed) {
     const Note& note = placed.note;
     auto resolved = context.sounds.get(note.sound);
     if (!resolved) return std::unexpected(std::move(resolved.error()));

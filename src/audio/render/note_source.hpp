@@ -49,7 +49,7 @@ std::uint64_t frame_at(double seconds);
 // harmonics, no noise, no zones) or an empty sample window. Fails with the
 // sound's resolution errors, the sample loader's errors, and the graph- and
 // voice-sound messages.
-std::expected<std::optional<NoteSource>, PlayerError> prepare_note(const PrepareContext& context,
-                                                                   const PlacedNote& placed);
+[[nodiscard]] std::expected<std::optional<NoteSource>, PlayerError> prepare_note(
+    const PrepareContext& context, const PlacedNote& placed);
 
 }  // namespace velorin

@@ -29,8 +29,8 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
     return controls;
 }
 
-std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
-                                                     std::uint64_t max_frames) {
+[[nodiscard]] std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
+                                                                   std::uint64_t max_frames) {
     std::uint64_t frames = frame_at(song.tempo.seconds_at(song.length));
     if (song.length <= 0.0f) {
         frames = 0;

@@ -21,8 +21,8 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params);
 
 // Frames of the mix: the song's end at its tempo; a song of length 0 runs
 // as long as its longest buffer. Fails when that is more than `max_frames`.
-std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
-                                                     std::uint64_t max_frames);
+[[nodiscard]] std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
+                                                                   std::uint64_t max_frames);
 
 // The song's rendered layers as the live mix reads them (skipped layers
 // left out), with their initial controls appended to `controls` when given.

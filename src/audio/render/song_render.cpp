@@ -13,8 +13,8 @@
 
 namespace velorin {
 
-std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(const SongProgram& program,
-                                                                     const Song& song) {
+[[nodiscard]] std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(
+    const SongProgram& program, const Song& song) {
     std::vector<const Layer*> layers;
     layers.reserve(song.layers.size());
     for (const std::string& name : song.layers) {
@@ -66,8 +66,8 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
 
 }  // namespace
 
-std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
-                                                     const SongRenderRequest& request) {
+[[nodiscard]] std::expected<RenderedSong, PlayerError> render_song(
+    const SongProgram& program, const SongRenderRequest& request) {
     const Song* song = program.resolve_song(request.song);
     if (!song) return std::unexpected(PlayerError::make(PlayerError::Kind::song, request.song));
     auto layers = resolve_layers(program, *song);

@@ -49,8 +49,8 @@ struct SongRenderRequest {
 
 // The song's layer names looked up in the document, in order; the first
 // missing one fails with "unknown layer '{}'".
-std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(const SongProgram& program,
-                                                                     const Song& song);
+[[nodiscard]] std::expected<std::vector<const Layer*>, PlayerError> resolve_layers(
+    const SongProgram& program, const Song& song);
 
 // The song's explicit length (never negative) or the latest note end of its
 // layers, through motif and subtrack placements.
@@ -66,7 +66,7 @@ bool layer_skipped(const Layer& layer, std::span<const Layer* const> layers, boo
 // Finds the song ("unknown song '{}'"), resolves its layers, length, tempo
 // and parameters, and renders every layer with its effects on a worker
 // thread of its own. The first failing layer in layer order is the error.
-std::expected<RenderedSong, PlayerError> render_song(const SongProgram& program,
-                                                     const SongRenderRequest& request);
+[[nodiscard]] std::expected<RenderedSong, PlayerError> render_song(
+    const SongProgram& program, const SongRenderRequest& request);
 
 }  // namespace velorin

@@ -26,7 +26,7 @@ class SoundSet {
     // a waveform name) with its tables; "unknown sound '{}'" and
     // "unknown wave '{}'" otherwise. The reference stays valid for the set's
     // lifetime.
-    std::expected<const ResolvedSound*, PlayerError> get(std::string_view name);
+    [[nodiscard]] std::expected<const ResolvedSound*, PlayerError> get(std::string_view name);
 
     const SoundBank& bank() const { return bank_; }
 

@@ -41,17 +41,18 @@ class SampleCache {
                                               const std::filesystem::path& document_folder);
 
     // The samples of a recording entry, prepared.
-    std::expected<PreparedSample, PlayerError> load(const Sample& sample,
-                                                    const std::filesystem::path& document_folder);
+    [[nodiscard]] std::expected<PreparedSample, PlayerError> load(
+        const Sample& sample, const std::filesystem::path& document_folder);
 
     // The samples of a sampler zone: a quoted file path plays the whole file;
     // a bare name is looked up in the bank ("unknown sample '{}'").
-    std::expected<PreparedSample, PlayerError> load_zone(
+    [[nodiscard]] std::expected<PreparedSample, PlayerError> load_zone(
         const SampleZone& zone, const SoundBank& bank,
         const std::filesystem::path& document_folder);
 
     // The whole decoded file at a resolved path.
-    std::expected<SharedSamples, PlayerError> decoded(const std::filesystem::path& path);
+    [[nodiscard]] std::expected<SharedSamples, PlayerError> decoded(
+        const std::filesystem::path& path);
 
     // Bytes of samples the cache holds, decoded and prepared, each shared
     // buffer counted once; files still being decoded are not counted.

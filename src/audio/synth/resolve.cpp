@@ -4,25 +4,27 @@
 
 namespace velorin {
 
-std::expected<Sound, PlayerError> resolve_sound(const SoundBank& bank, std::string_view name) {
+[[nodiscard]] std::expected<Sound, PlayerError> resolve_sound(const SoundBank& bank,
+                                                              std::string_view name) {
     if (const Sound* sound = bank.find_sound(name)) return *sound;
     if (std::optional<Sound> sound = default_instrument(name)) return *std::move(sound);
     return std::unexpected(PlayerError::unknown_sound(std::string(name)));
 }
 
-std::expected<Wavetable, PlayerError> resolve_table(const SoundBank& bank, std::string_view name) {
+[[nodiscard]] std::expected<Wavetable, PlayerError> resolve_table(const SoundBank& bank,
+                                                                  std::string_view name) {
     if (const std::vector<WavePoint>* wave = bank.find_wave(name)) return drawn_wavetable(*wave);
     if (std::optional<Wavetable> table = builtin_wavetable(name)) return *std::move(table);
     return std::unexpected(PlayerError::unknown_wave(std::string(name)));
 }
 
-std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank,
-                                                        std::string_view name) {
+[[nodiscard]] std::expected<Wavetable, PlayerError> resolve_lfo_table(const SoundBank& bank,
+                                                                      std::string_view name) {
     return resolve_table(bank, name.empty() ? std::string_view("sine") : name);
 }
 
-std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
-                                                        std::span<const Harmonic> harmonics) {
+[[nodiscard]] std::expected<WavetableList, PlayerError> resolve_waves(
+    const SoundBank& bank, std::span<const Harmonic> harmonics) {
     std::vector<Wavetable> tables;
     tables.reserve(harmonics.size());
     for (const Harmonic& h : harmonics) {
@@ -37,7 +39,8 @@ std::expected<WavetableList, PlayerError> resolve_waves(const SoundBank& bank,
     return std::make_shared<const std::vector<Wavetable>>(std::move(tables));
 }
 
-std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const Sound& sound) {
+[[nodiscard]] std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank,
+                                                               const Sound& sound) {
     LfoTables lfo;
     if (sound.vibrato.depth > 0.0f) {
         auto table = resolve_lfo_table(bank, sound.vibrato.shape);
@@ -52,7 +55,8 @@ std::expected<LfoTables, PlayerError> lfo_tables(const SoundBank& bank, const So
     return lfo;
 }
 
-std::expected<VoiceTables, PlayerError> voice_tables(const SoundBank& bank, const Sound& sound) {
+[[nodiscard]] std::expected<VoiceTables, PlayerError> voice_tables(const SoundBank& bank,
+                                                                   const Sound& sound) {
     auto harmonics = resolve_waves(bank, sound.harmonics);
     if (!harmonics) return std::unexpected(std::move(harmonics.error()));
     auto lfo = lfo_tables(bank, sound);
@@ -68,9 +72,8 @@ Voice note_voice(Sound sound, const VoiceTables& tables, std::vector<WavePoint> 
         .with_lfo_tables(tables.lfo);
 }
 
-std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(const SoundBank& bank,
-                                                                          std::string_view name,
-                                                                          float pitch) {
+[[nodiscard]] std::expected<std::pair<Voice, VoiceHandle>, PlayerError> sound_sustained(
+    const SoundBank& bank, std::string_view name, float pitch) {
     std::expected<Sound, PlayerError> sound = resolve_sound(bank, name);
     if (!sound) return std::unexpected(std::move(sound.error()));
     if (sound->voice.active()) return std::unexpected(PlayerError::voice_sound(std::string(name)));

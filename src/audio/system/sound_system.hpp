@@ -43,9 +43,9 @@ class SoundSystem {
     // The device with a buffer of `frames` (0 counted as 1, at most 65536),
     // else, for fewer frames than `fallback_buffer`, with that one, else
     // with its own default buffer; the error when no device opens.
-    static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> try_with_buffer(
-        std::uint32_t frames);
-    static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> try_new() {
+    [[nodiscard]] static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError>
+    try_with_buffer(std::uint32_t frames);
+    [[nodiscard]] static std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> try_new() {
         return try_with_buffer(default_buffer);
     }
     // The same, but an absent system instead of the error.

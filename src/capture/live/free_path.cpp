@@ -27,9 +27,11 @@ bool taken(const fs::path& path, std::span<const fs::path> claimed) {
 
 }  // namespace
 
-std::expected<fs::path, std::string> free_path(const fs::path& folder, std::string_view name,
-                                               std::uint64_t stamp, std::string_view extension,
-                                               std::span<const fs::path> claimed) {
+[[nodiscard]] std::expected<fs::path, std::string> free_path(const fs::path& folder,
+                                                             std::string_view name,
+                                                             std::uint64_t stamp,
+                                                             std::string_view extension,
+                                                             std::span<const fs::path> claimed) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {

@@ -20,7 +20,7 @@ std::uint64_t stamp_now();
 // which nothing exists. Fails with "creating {folder} failed: {system error}"
 // or "no free file name". Names in `claimed` count as taken: files handed
 // out to work that has not written them yet.
-std::expected<std::filesystem::path, std::string> free_path(
+[[nodiscard]] std::expected<std::filesystem::path, std::string> free_path(
     const std::filesystem::path& folder, std::string_view name, std::uint64_t stamp,
     std::string_view extension, std::span<const std::filesystem::path> claimed = {});
 

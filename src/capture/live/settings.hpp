@@ -24,7 +24,8 @@ struct CaptureSettings {
     // The clip format of a recording of `width` × `height` (already even):
     // one tick per frame until the frame rate is applied; the message of the
     // first rule it breaks otherwise.
-    std::expected<Format, std::string> format(std::uint32_t width, std::uint32_t height) const;
+    [[nodiscard]] std::expected<Format, std::string> format(std::uint32_t width,
+                                                            std::uint32_t height) const;
 };
 
 }  // namespace velorin::capture

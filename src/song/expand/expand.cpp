@@ -106,7 +106,8 @@ class Walk {
 
     Walk(const ProgramIndex& index, Mode mode) : index_(index), mode_(mode) {}
 
-    std::expected<void, ExpandError> run(const Layer& root, std::vector<PlacedNote>* out) {
+    [[nodiscard]] std::expected<void, ExpandError> run(const Layer& root,
+                                                       std::vector<PlacedNote>* out) {
         root_ = &root;
         out_ = out;
         frames_.clear();
@@ -161,14 +162,14 @@ class Walk {
         return std::unexpected(ExpandError{kind, std::move(name)});
     }
 
-    std::expected<const Tuning*, ExpandError> tuning_named(
+    [[nodiscard]] std::expected<const Tuning*, ExpandError> tuning_named(
         const std::optional<std::string>& name) const {
         if (!name) return nullptr;
         if (const Tuning* tuning = index_.find_tuning(*name)) return tuning;
         return fail(ExpandError::Kind::tuning, *name);
     }
 
-    std::expected<const Scale*, ExpandError> scale_named(
+    [[nodiscard]] std::expected<const Scale*, ExpandError> scale_named(
         const std::optional<std::string>& name) const {
         if (!name) return nullptr;
         if (const Scale* scale = index_.find_scale(*name)) return scale;
@@ -178,7 +179,8 @@ class Walk {
     // Whether a trim at or around frame `at` has all its notes.
     bool cut_at_or_around(std::size_t at) const { return cut_ != none && cut_ <= at; }
 
-    std::expected<void, ExpandError> open(const Layer& layer, const SubtrackInstance* placed) {
+    [[nodiscard]] std::expected<void, ExpandError> open(const Layer& layer,
+                                                        const SubtrackInstance* placed) {
         // Opening counts as work too, so that layers placing empty layers that
         // place empty layers cannot fan out without bound.
         if (auto counted = count_work(); !counted) return counted;
@@ -258,7 +260,7 @@ class Walk {
         return {};
     }
 
-    std::expected<void, ExpandError> count_work() {
+    [[nodiscard]] std::expected<void, ExpandError> count_work() {
         if (++work_ > max_expansion_work)
             return fail(ExpandError::Kind::too_many_notes, root_->name);
         return {};
@@ -266,8 +268,8 @@ class Walk {
 
     // Carries a note placed by frame `at` (in that layer's beats and steps) out
     // to the song, then snaps, swings and keeps it.
-    std::expected<void, ExpandError> carry(std::size_t at, Note note, const Tuning* tuning,
-                                           const Scale* snap) {
+    [[nodiscard]] std::expected<void, ExpandError> carry(std::size_t at, Note note,
+                                                         const Tuning* tuning, const Scale* snap) {
         for (std::size_t k = at; k >= 1; --k) {
             if (auto counted = count_work(); !counted) return counted;
             Frame& frame = frames_[k];
@@ -304,7 +306,7 @@ class Walk {
 
     // Carries the latest end of material placed by frame `at` out to the song,
     // where no trim or override needs its notes one by one.
-    std::expected<void, ExpandError> carry_end(std::size_t at, float end) {
+    [[nodiscard]] std::expected<void, ExpandError> carry_end(std::size_t at, float end) {
         for (std::size_t k = at; k >= 1; --k) {
             if (auto counted = count_work(); !counted) return counted;
             end += frames_[k].placed->start;
@@ -348,8 +350,8 @@ class Walk {
 
 }  // namespace
 
-std::expected<std::vector<PlacedNote>, ExpandError> expand_layer(const ProgramIndex& index,
-                                                                 const Layer& layer) {
+[[nodiscard]] std::expected<std::vector<PlacedNote>, ExpandError> expand_layer(
+    const ProgramIndex& index, const Layer& layer) {
     std::vector<PlacedNote> out;
     Walk walk(index, Walk::Mode::notes);
     if (auto walked = walk.run(layer, &out); !walked)

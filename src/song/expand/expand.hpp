@@ -48,8 +48,8 @@ namespace velorin {
 
 // Every note `layer` plays, in the order above, with swing applied and
 // humanize recorded.
-std::expected<std::vector<PlacedNote>, ExpandError> expand_layer(const ProgramIndex& index,
-                                                                 const Layer& layer);
+[[nodiscard]] std::expected<std::vector<PlacedNote>, ExpandError> expand_layer(
+    const ProgramIndex& index, const Layer& layer);
 
 // The notes as they sound: a note with chord offsets becomes one note per
 // offset (pitch + offset) in its place.

@@ -28,7 +28,7 @@ struct NoReferences {
 
 template <>
 struct SectionCodec<Sound> {
-    static std::expected<Sound, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Sound, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Sound& sound);
     // Drawn-wave names of harmonics and sample names of zones.
     static void rename_references(Sound& sound, const RenameMap& map);
@@ -36,13 +36,13 @@ struct SectionCodec<Sound> {
 
 template <>
 struct SectionCodec<Sample> : NoReferences {
-    static std::expected<Sample, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Sample, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Sample& sample);
 };
 
 template <>
 struct SectionCodec<Layer> {
-    static std::expected<Layer, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Layer, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Layer& layer);
     // Sounds, motifs, subtracks, tunings, scales and reverb presets it uses.
     static void rename_references(Layer& layer, const RenameMap& map);
@@ -50,19 +50,19 @@ struct SectionCodec<Layer> {
 
 template <>
 struct SectionCodec<Tuning> : NoReferences {
-    static std::expected<Tuning, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Tuning, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Tuning& tuning);
 };
 
 template <>
 struct SectionCodec<Scale> : NoReferences {
-    static std::expected<Scale, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Scale, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Scale& scale);
 };
 
 template <>
 struct SectionCodec<Song> {
-    static std::expected<Song, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Song, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Song& song);
     // Layer names, jump targets and the motif and sound of jump transitions.
     static void rename_references(Song& song, const RenameMap& map);
@@ -70,31 +70,31 @@ struct SectionCodec<Song> {
 
 template <>
 struct SectionCodec<Motif> : NoReferences {
-    static std::expected<Motif, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Motif, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Motif& motif);
 };
 
 template <>
 struct SectionCodec<Snapshot> : NoReferences {
-    static std::expected<Snapshot, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Snapshot, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Snapshot& snapshot);
 };
 
 template <>
 struct SectionCodec<SubtitleTrack> : NoReferences {
-    static std::expected<SubtitleTrack, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<SubtitleTrack, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const SubtitleTrack& track);
 };
 
 template <>
 struct SectionCodec<Wave> : NoReferences {
-    static std::expected<Wave, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<Wave, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const Wave& wave);
 };
 
 template <>
 struct SectionCodec<ReverbPreset> : NoReferences {
-    static std::expected<ReverbPreset, ParseError> parse(const Lines& lines);
+    [[nodiscard]] static std::expected<ReverbPreset, ParseError> parse(const Lines& lines);
     static void serialize(std::string& out, const ReverbPreset& preset);
 };
 

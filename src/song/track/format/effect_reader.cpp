@@ -104,7 +104,7 @@ Result<Effect> read_filter(std::string_view type, Words& words) {
 
 }  // namespace
 
-std::expected<Effect, Message> read_effect(std::string_view value) {
+[[nodiscard]] std::expected<Effect, Message> read_effect(std::string_view value) {
     Words words(value);
     const std::string_view type = words.next();
     if (type.empty()) return std::unexpected(Message("effect needs a type"));

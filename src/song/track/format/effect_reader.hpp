@@ -8,6 +8,6 @@
 
 namespace velorin::track {
 
-std::expected<Effect, Message> read_effect(std::string_view value);
+[[nodiscard]] std::expected<Effect, Message> read_effect(std::string_view value);
 
 }  // namespace velorin::track

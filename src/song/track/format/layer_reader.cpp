@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "song/model/files.hpp"
 #include "song/model/layer.hpp"
 #include "song/track/format/codecs.hpp"
@@ -55,16 +56,14 @@ Result<void> read_volume(Layer& layer, std::string_view value) {
         if (name.empty()) return std::unexpected(Message("@volume param needs a parameter name"));
         VolumeBinding binding{std::string(name), 1.0f};
         if (!words.done()) {
-            auto scale = track::parse_finite(words.next(), "volume scale");
-            if (!scale) return std::unexpected(scale.error());
+            VELORIN_TRY(scale, track::parse_finite(words.next(), "volume scale"));
             binding.scale = *scale;
         }
         if (!words.done()) return std::unexpected(Message("extra tokens after @volume param"));
         layer.volume = std::move(binding);
         return {};
     }
-    auto factor = track::parse_number(value, "volume");
-    if (!factor) return std::unexpected(factor.error());
+    VELORIN_TRY(factor, track::parse_number(value, "volume"));
     if (!(*factor >= 0.0f && *factor <= max_layer_volume)) {
         return std::unexpected(fmt::format("volume {} must be within 0..{:g}",
                                            track::excerpt(value), max_layer_volume));
@@ -82,18 +81,15 @@ Result<void> read_pan(Layer& layer, std::string_view value) {
         const std::string_view name = words.next();
         if (name.empty()) return std::unexpected(Message("@pan param needs a parameter name"));
         PanBinding binding{std::string(name), 0.0f, 0.0f};
-        auto at0 = track::parse_number(words.next(), "pan at parameter 0");
-        if (!at0) return std::unexpected(at0.error());
-        auto at1 = track::parse_number(words.next(), "pan at parameter 1");
-        if (!at1) return std::unexpected(at1.error());
+        VELORIN_TRY(at0, track::parse_number(words.next(), "pan at parameter 0"));
+        VELORIN_TRY(at1, track::parse_number(words.next(), "pan at parameter 1"));
         if (!words.done()) return std::unexpected(Message("extra tokens after @pan param"));
         binding.at0 = *at0;
         binding.at1 = *at1;
         layer.pan = std::move(binding);
         return {};
     }
-    auto pan = track::parse_number(value, "pan");
-    if (!pan) return std::unexpected(pan.error());
+    VELORIN_TRY(pan, track::parse_number(value, "pan"));
     if (!(*pan >= -1.0f && *pan <= 1.0f)) return std::unexpected(needs);
     layer.pan = *pan;
     return {};
@@ -114,10 +110,8 @@ Result<void> read_cutoff(Layer& layer, std::string_view value) {
     const std::string_view name = words.next();
     if (name.empty()) return std::unexpected(Message("@cutoff param needs a parameter name"));
     CutoffBinding binding{std::string(name), 0.0f, 0.0f};
-    auto at0 = track::parse_number(words.next(), "cutoff at parameter 0");
-    if (!at0) return std::unexpected(at0.error());
-    auto at1 = track::parse_number(words.next(), "cutoff at parameter 1");
-    if (!at1) return std::unexpected(at1.error());
+    VELORIN_TRY(at0, track::parse_number(words.next(), "cutoff at parameter 0"));
+    VELORIN_TRY(at1, track::parse_number(words.next(), "cutoff at parameter 1"));
     if (!words.done()) return std::unexpected(Message("extra tokens after @cutoff param"));
     binding.at0 = *at0;
     binding.at1 = *at1;
@@ -130,8 +124,7 @@ Result<void> read_loop(Layer& layer, std::string_view value) {
     if (words.done()) return std::unexpected(Message("loop needs a length"));
     LayerLoop loop;
     const std::string_view length_token = words.next();
-    auto length = track::parse_number(length_token, "loop");
-    if (!length) return std::unexpected(length.error());
+    VELORIN_TRY(length, track::parse_number(length_token, "loop"));
     // A loop must have room to repeat; the player would spin on an empty one.
     if (!(*length > 0.0f) || std::isinf(*length)) {
         return std::unexpected(
@@ -145,8 +138,7 @@ Result<void> read_loop(Layer& layer, std::string_view value) {
             return std::unexpected(fmt::format("unexpected loop token '{}'", track::excerpt(word)));
         if (words.done()) return std::unexpected(Message("loop skip needs a value"));
         const std::string_view skip_token = words.next();
-        auto skip = track::parse_number(skip_token, "skip");
-        if (!skip) return std::unexpected(skip.error());
+        VELORIN_TRY(skip, track::parse_number(skip_token, "skip"));
         if (!(*skip >= 0.0f) || std::isinf(*skip)) {
             return std::unexpected(
                 fmt::format("loop skip must be zero or a positive number of beats, got '{}'",
@@ -163,8 +155,7 @@ Result<void> read_swing(Layer& layer, std::string_view value) {
     Words words(value);
     Swing swing;
     const std::string_view amount_token = words.next();
-    auto amount = track::parse_number(amount_token, "swing amount");
-    if (!amount) return std::unexpected(amount.error());
+    VELORIN_TRY(amount, track::parse_number(amount_token, "swing amount"));
     if (!(*amount > -1.0f && *amount < 1.0f)) {
         return std::unexpected(fmt::format("swing amount {} must lie strictly between -1 and 1",
                                            track::excerpt(amount_token)));
@@ -172,8 +163,7 @@ Result<void> read_swing(Layer& layer, std::string_view value) {
     swing.amount = *amount;
     if (!words.done()) {
         const std::string_view grid_token = words.next();
-        auto grid = track::parse_number(grid_token, "swing grid");
-        if (!grid) return std::unexpected(grid.error());
+        VELORIN_TRY(grid, track::parse_number(grid_token, "swing grid"));
         if (!(*grid > 0.0f) || std::isinf(*grid)) {
             return std::unexpected(fmt::format("swing grid {} must be a positive number of beats",
                                                track::excerpt(grid_token)));
@@ -189,8 +179,7 @@ Result<void> read_humanize(Layer& layer, std::string_view value) {
     Words words(value);
     Humanize humanize;
     const std::string_view time_token = words.next();
-    auto time = track::parse_number(time_token, "humanize time");
-    if (!time) return std::unexpected(time.error());
+    VELORIN_TRY(time, track::parse_number(time_token, "humanize time"));
     if (!(*time >= 0.0f) || std::isinf(*time)) {
         return std::unexpected(
             fmt::format("humanize time {} must be zero or a positive number of beats",
@@ -234,15 +223,13 @@ Result<void> read_directive(Layer& layer, std::string_view key, std::string_view
     if (key == "pan") return read_pan(layer, value);
     if (key == "cutoff") return read_cutoff(layer, value);
     if (key == "mute" || key == "solo") {
-        auto flag = track::parse_bool(value, key);
-        if (!flag) return std::unexpected(flag.error());
+        VELORIN_TRY(flag, track::parse_bool(value, key));
         (key == "mute" ? layer.mute : layer.solo) = *flag;
         return {};
     }
     if (key == "loop") return read_loop(layer, value);
     if (key == "root") {
-        auto root = track::parse_number(value, "root");
-        if (!root) return std::unexpected(root.error());
+        VELORIN_TRY(root, track::parse_number(value, "root"));
         layer.root = *root;
         return {};
     }
@@ -255,8 +242,7 @@ Result<void> read_directive(Layer& layer, std::string_view key, std::string_view
         return {};
     }
     if (key == "effect") {
-        auto effect = track::read_effect(value);
-        if (!effect) return std::unexpected(effect.error());
+        VELORIN_TRY(effect, track::read_effect(value));
         layer.effects.push_back(std::move(*effect));
         return {};
     }
@@ -288,8 +274,7 @@ Result<void> read_note_line(Layer& layer, std::string_view line) {
             "'# Sounds' and place it as a note",
             sound));
     }
-    auto note = track::read_note_body(words.rest(), "note");
-    if (!note) return std::unexpected(note.error());
+    VELORIN_TRY(note, track::read_note_body(words.rest(), "note"));
     note->sound = std::string(sound);
     layer.notes.push_back(std::move(*note));
     return {};

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "io/propagate.hpp"
+
 namespace velorin::track {
 
 namespace {
@@ -26,7 +28,8 @@ Result<Curve> optional_curve(Words& words) {
 
 }  // namespace
 
-std::expected<Note, Message> read_note_body(std::string_view text, std::string_view what) {
+[[nodiscard]] std::expected<Note, Message> read_note_body(std::string_view text,
+                                                          std::string_view what) {
     Words words(text);
     Note note;
     const std::string_view start = words.next();
@@ -35,12 +38,9 @@ std::expected<Note, Message> read_note_body(std::string_view text, std::string_v
     if (pitch.empty()) return std::unexpected(fmt::format("{} needs pitch", what));
     const std::string_view duration = words.next();
     if (duration.empty()) return std::unexpected(fmt::format("{} needs duration", what));
-    auto start_value = parse_finite(start, "start");
-    if (!start_value) return std::unexpected(start_value.error());
-    auto pitch_value = parse_finite(pitch, "pitch");
-    if (!pitch_value) return std::unexpected(pitch_value.error());
-    auto duration_value = parse_finite(duration, "duration");
-    if (!duration_value) return std::unexpected(duration_value.error());
+    VELORIN_TRY(start_value, parse_finite(start, "start"));
+    VELORIN_TRY(pitch_value, parse_finite(pitch, "pitch"));
+    VELORIN_TRY(duration_value, parse_finite(duration, "duration"));
     if (*duration_value < 0.0f) {
         return std::unexpected(
             fmt::format("{} duration must not be negative, got '{}'", what, excerpt(duration)));
@@ -52,7 +52,7 @@ std::expected<Note, Message> read_note_body(std::string_view text, std::string_v
     return note;
 }
 
-std::expected<void, Message> read_note_options(Note& note, std::string_view options) {
+[[nodiscard]] std::expected<void, Message> read_note_options(Note& note, std::string_view options) {
     Words words(options);
     while (!words.done()) {
         if (words.rest().front() == '"') {
@@ -65,19 +65,16 @@ std::expected<void, Message> read_note_options(Note& note, std::string_view opti
         const std::string_view word = words.next();
         if (word == "glide") {
             if (words.done()) return std::unexpected(Message("glide needs an offset"));
-            auto offset = parse_finite(words.next(), "glide");
-            if (!offset) return std::unexpected(offset.error());
+            VELORIN_TRY(offset, parse_finite(words.next(), "glide"));
             const Curve curve = *optional_curve(words);
             note.set_pitch_curve(ramp_curve(*offset, curve));
         } else if (word == "volume") {
             if (words.done()) return std::unexpected(Message("volume needs a value"));
-            auto volume = parse_number(words.next(), "volume");
-            if (!volume) return std::unexpected(volume.error());
+            VELORIN_TRY(volume, parse_number(words.next(), "volume"));
             note.volume = *volume;
         } else if (word == "vol-ramp") {
             if (words.done()) return std::unexpected(Message("vol-ramp needs a target factor"));
-            auto target = parse_number(words.next(), "vol-ramp");
-            if (!target) return std::unexpected(target.error());
+            VELORIN_TRY(target, parse_number(words.next(), "vol-ramp"));
             const Curve curve = *optional_curve(words);
             note.volume_curve = volume_ramp(*target, curve);
         } else if (word == "clip") {
@@ -106,8 +103,7 @@ std::expected<void, Message> read_note_options(Note& note, std::string_view opti
             }
             words.next();
             if (words.done()) return std::unexpected(Message("arpeggio rate needs a value"));
-            auto rate = parse_number(words.next(), "arpeggio rate");
-            if (!rate) return std::unexpected(rate.error());
+            VELORIN_TRY(rate, parse_number(words.next(), "arpeggio rate"));
             arpeggio.rate = *rate;
             note.arpeggio = std::move(arpeggio);
         } else if (word == "chord") {
@@ -141,11 +137,10 @@ bool is_note_curve(std::string_view line) {
     return first == "pitch" || first == "volume";
 }
 
-std::expected<void, Message> read_note_curve(Note& note, std::string_view line) {
+[[nodiscard]] std::expected<void, Message> read_note_curve(Note& note, std::string_view line) {
     Words words(line);
     const std::string_view kind = words.next();
-    auto points = parse_point_list(words.rest());
-    if (!points) return std::unexpected(points.error());
+    VELORIN_TRY(points, parse_point_list(words.rest()));
     if (points->empty()) return std::unexpected(Message("note curve needs points"));
     if (kind == "pitch") {
         note.set_pitch_curve(*points);

@@ -16,16 +16,17 @@ inline constexpr std::size_t max_chord_offsets = 128;
 
 // Reads "<start> <pitch> <duration> [options]" into a note without a sound.
 // `what` names the line in the messages ("note" gives "note needs start").
-std::expected<Note, Message> read_note_body(std::string_view text, std::string_view what);
+[[nodiscard]] std::expected<Note, Message> read_note_body(std::string_view text,
+                                                          std::string_view what);
 
 // Reads the note options (text, glide, volume, vol-ramp, clip, arpeggio,
 // chord, repeat) in any order; the note's duration must already be set.
-std::expected<void, Message> read_note_options(Note& note, std::string_view options);
+[[nodiscard]] std::expected<void, Message> read_note_options(Note& note, std::string_view options);
 
 // True when the trimmed line starts with the word "pitch" or "volume".
 bool is_note_curve(std::string_view line);
 
 // Applies an indented "pitch <points>" or "volume <points>" line.
-std::expected<void, Message> read_note_curve(Note& note, std::string_view line);
+[[nodiscard]] std::expected<void, Message> read_note_curve(Note& note, std::string_view line);
 
 }  // namespace velorin::track

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/propagate.hpp"
+
 namespace velorin::track {
 
 namespace {
@@ -24,8 +26,7 @@ Result<PlacementOptions> read_options(Words& words, std::string_view kind) {
         const std::string_view word = words.next();
         if (word == "transpose") {
             if (words.done()) return std::unexpected(Message("transpose needs a value"));
-            auto steps = parse_finite(words.next(), "transpose");
-            if (!steps) return std::unexpected(steps.error());
+            VELORIN_TRY(steps, parse_finite(words.next(), "transpose"));
             options.transpose = *steps;
         } else if (word == "tuning") {
             if (words.done()) return std::unexpected(Message("tuning needs a name"));
@@ -42,7 +43,7 @@ Result<PlacementOptions> read_options(Words& words, std::string_view kind) {
 
 }  // namespace
 
-std::expected<MotifInstance, Message> read_motif_line(std::string_view text) {
+[[nodiscard]] std::expected<MotifInstance, Message> read_motif_line(std::string_view text) {
     Words words(text);
     MotifInstance motif;
     const std::string_view name = words.next();
@@ -51,10 +52,8 @@ std::expected<MotifInstance, Message> read_motif_line(std::string_view text) {
     if (start.empty()) return std::unexpected(Message("motif needs start"));
     const std::string_view sound = words.next();
     if (sound.empty()) return std::unexpected(Message("motif needs a sound"));
-    auto start_value = parse_finite(start, "start");
-    if (!start_value) return std::unexpected(start_value.error());
-    auto options = read_options(words, "motif");
-    if (!options) return std::unexpected(options.error());
+    VELORIN_TRY(start_value, parse_finite(start, "start"));
+    VELORIN_TRY(options, read_options(words, "motif"));
     motif.motif = std::string(name);
     motif.start = *start_value;
     motif.sound = std::string(sound);
@@ -64,17 +63,15 @@ std::expected<MotifInstance, Message> read_motif_line(std::string_view text) {
     return motif;
 }
 
-std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text) {
+[[nodiscard]] std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text) {
     Words words(text);
     SubtrackInstance subtrack;
     const std::string_view name = words.next();
     if (name.empty()) return std::unexpected(Message("subtrack needs a name"));
     const std::string_view start = words.next();
     if (start.empty()) return std::unexpected(Message("subtrack needs start"));
-    auto start_value = parse_finite(start, "start");
-    if (!start_value) return std::unexpected(start_value.error());
-    auto options = read_options(words, "subtrack");
-    if (!options) return std::unexpected(options.error());
+    VELORIN_TRY(start_value, parse_finite(start, "start"));
+    VELORIN_TRY(options, read_options(words, "subtrack"));
     subtrack.layer = std::string(name);
     subtrack.start = *start_value;
     subtrack.transpose = options->transpose;
@@ -83,7 +80,8 @@ std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view tex
     return subtrack;
 }
 
-std::expected<void, Message> read_placement_override(PlacementBody& body, std::string_view line) {
+[[nodiscard]] std::expected<void, Message> read_placement_override(PlacementBody& body,
+                                                                   std::string_view line) {
     Words words(line);
     const std::string_view first = words.next();
     if (first.empty()) return std::unexpected(Message("empty placement override"));
@@ -92,10 +90,8 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
         const std::string_view count = words.next();
         if (from.empty() || count.empty())
             return std::unexpected(Message("trim needs <from> <count>"));
-        auto from_value = parse_index(from, "trim from");
-        if (!from_value) return std::unexpected(from_value.error());
-        auto count_value = parse_index(count, "trim count");
-        if (!count_value) return std::unexpected(count_value.error());
+        VELORIN_TRY(from_value, parse_index(from, "trim from"));
+        VELORIN_TRY(count_value, parse_index(count, "trim count"));
         if (!words.done()) return std::unexpected(Message("trim takes only <from> <count>"));
         body.trim = PlacementTrim{*from_value, *count_value};
         return {};
@@ -106,8 +102,7 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
     }
     const std::string_view index_token = words.next();
     if (index_token.empty()) return std::unexpected(Message("note override needs an index"));
-    auto index = parse_index(index_token, "note index");
-    if (!index) return std::unexpected(index.error());
+    VELORIN_TRY(index, parse_index(index_token, "note index"));
     // Fields go straight into the override of that index, so that many short
     // lines for one note never copy what earlier lines gave it. A failing line
     // ends the whole read, so a half-applied line is never seen.
@@ -149,8 +144,7 @@ std::expected<void, Message> read_placement_override(PlacementBody& body, std::s
         } else if (field == "pitch-curve") {
             if (words.done())
                 return std::unexpected(fmt::format("override '{}' needs a value", excerpt(field)));
-            auto points = parse_point_list(words.rest());
-            if (!points) return std::unexpected(points.error());
+            VELORIN_TRY(points, parse_point_list(words.rest()));
             change.pitch_curve = std::move(*points);
             words.set_rest({});
         } else {

@@ -16,11 +16,11 @@ namespace velorin::track {
 
 // "<name> <start> <sound> [transpose <steps>] [tuning <name>] [snap <scale>]"
 // (the words after "motif").
-std::expected<MotifInstance, Message> read_motif_line(std::string_view text);
+[[nodiscard]] std::expected<MotifInstance, Message> read_motif_line(std::string_view text);
 
 // "<layer> <start> [transpose <steps>] [tuning <name>] [snap <scale>]"
 // (the words after "subtrack").
-std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text);
+[[nodiscard]] std::expected<SubtrackInstance, Message> read_subtrack_line(std::string_view text);
 
 // The overrides and trim of one placement while its indented lines are read.
 struct PlacementBody {
@@ -32,6 +32,7 @@ struct PlacementBody {
 
 // An indented "note <index> <field> <value> ..." or "trim <from> <count>" line.
 // Fields of a second line for the same index join the first override.
-std::expected<void, Message> read_placement_override(PlacementBody& body, std::string_view line);
+[[nodiscard]] std::expected<void, Message> read_placement_override(PlacementBody& body,
+                                                                   std::string_view line);
 
 }  // namespace velorin::track

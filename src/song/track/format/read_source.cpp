@@ -10,7 +10,7 @@ namespace velorin::track {
 
 namespace {
 
-std::expected<std::string, ParseError> read_file(const std::string& path) {
+[[nodiscard]] std::expected<std::string, ParseError> read_file(const std::string& path) {
     auto text = io::read_file<std::string>(path, kMaxSourceBytes);
     if (!text) {
         if (text.error().kind == io::ReadError::Kind::too_large) {
@@ -26,7 +26,7 @@ std::expected<std::string, ParseError> read_file(const std::string& path) {
 
 }  // namespace
 
-std::expected<std::string, ParseError> read_source(std::string_view path) {
+[[nodiscard]] std::expected<std::string, ParseError> read_source(std::string_view path) {
     if (path.substr(0, 4) == "std:") {
         if (const auto bank = std_source(path)) return std::string(*bank);
         return std::unexpected(ParseError::import_read(

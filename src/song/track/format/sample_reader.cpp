@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "song/model/sample.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
@@ -41,13 +42,11 @@ Result<Span> read_span(std::string_view value, std::string_view key, bool end_re
     if (dots == std::string_view::npos)
         return std::unexpected(fmt::format("{} must be '{}'", key, form));
     Span span;
-    auto start = track::parse_number(token.substr(0, dots), fmt::format("{} start", key));
-    if (!start) return std::unexpected(start.error());
+    VELORIN_TRY(start, track::parse_number(token.substr(0, dots), fmt::format("{} start", key)));
     span.start = *start;
     const std::string_view end_token = token.substr(dots + 2);
     if (!end_token.empty()) {
-        auto end = track::parse_number(end_token, fmt::format("{} end", key));
-        if (!end) return std::unexpected(end.error());
+        VELORIN_TRY(end, track::parse_number(end_token, fmt::format("{} end", key)));
         span.end = *end;
     } else if (end_required) {
         return std::unexpected(fmt::format("{} must be '{}'", key, form));
@@ -78,14 +77,12 @@ Result<void> read_line(Sample& sample, bool& has_file, std::string_view line) {
         return {};
     }
     if (key == "trim") {
-        auto span = read_span(value, key, false);
-        if (!span) return std::unexpected(span.error());
+        VELORIN_TRY(span, read_span(value, key, false));
         sample.trim = SampleTrim{span->start, span->end};
         return {};
     }
     if (key == "loop") {
-        auto span = read_span(value, key, true);
-        if (!span) return std::unexpected(span.error());
+        VELORIN_TRY(span, read_span(value, key, true));
         sample.loop = SampleLoop{span->start, *span->end};
         return {};
     }
@@ -105,17 +102,14 @@ Result<void> read_line(Sample& sample, bool& has_file, std::string_view line) {
         return {};
     }
     if (key == "gain") {
-        auto gain = track::parse_number(words.next(), "gain");
-        if (!gain) return std::unexpected(gain.error());
+        VELORIN_TRY(gain, track::parse_number(words.next(), "gain"));
         if (auto ok = nothing_after(words.rest(), key); !ok) return ok;
         sample.gain = *gain;
         return {};
     }
     if (key == "fade") {
-        auto in = track::parse_number(words.next(), "fade in");
-        if (!in) return std::unexpected(in.error());
-        auto out = track::parse_number(words.next(), "fade out");
-        if (!out) return std::unexpected(out.error());
+        VELORIN_TRY(in, track::parse_number(words.next(), "fade in"));
+        VELORIN_TRY(out, track::parse_number(words.next(), "fade out"));
         if (!(*in >= 0.0f) || !(*out >= 0.0f) || std::isinf(*in) || std::isinf(*out)) {
             return std::unexpected(Message("fade lengths must not be negative"));
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "song/model/sound.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
@@ -51,8 +52,7 @@ Result<void> expect_end(Words& words, std::string_view what) {
 
 // Reads one number into `target`.
 Result<void> number_into(float& target, std::string_view token, std::string_view label) {
-    auto value = track::parse_number(token, label);
-    if (!value) return std::unexpected(value.error());
+    VELORIN_TRY(value, track::parse_number(token, label));
     target = *value;
     return {};
 }
@@ -66,8 +66,7 @@ Result<void> read_harmonic(Sound& sound, std::string_view line) {
     const std::string_view name = head.substr(0, at);
     const bool has_ratio = at != std::string_view::npos;
     if (has_ratio) {
-        auto ratio = track::parse_number(head.substr(at + 1), "multiplier");
-        if (!ratio) return std::unexpected(ratio.error());
+        VELORIN_TRY(ratio, track::parse_number(head.substr(at + 1), "multiplier"));
         harmonic.ratio = *ratio;
     }
     std::string_view amplitude_token;
@@ -78,8 +77,7 @@ Result<void> read_harmonic(Sound& sound, std::string_view line) {
             return std::unexpected(Message("wave needs <name> <weight>"));
         }
         harmonic.waveform = std::string(wave);
-        auto weight = track::parse_number(amplitude_token, "wave weight");
-        if (!weight) return std::unexpected(weight.error());
+        VELORIN_TRY(weight, track::parse_number(amplitude_token, "wave weight"));
         harmonic.amplitude = *weight;
     } else {
         if (name == "square") {
@@ -102,8 +100,7 @@ Result<void> read_harmonic(Sound& sound, std::string_view line) {
         if (amplitude_token.empty()) {
             return std::unexpected(fmt::format("missing weight for '{}'", track::excerpt(head)));
         }
-        auto weight = track::parse_number(amplitude_token, "weight");
-        if (!weight) return std::unexpected(weight.error());
+        VELORIN_TRY(weight, track::parse_number(amplitude_token, "weight"));
         harmonic.amplitude = *weight;
     }
     while (!words.done()) {
@@ -195,10 +192,8 @@ Result<void> read_sample_zone(Sound& sound, std::string_view value) {
         if (dots == std::string_view::npos) {
             return std::unexpected(Message("sample range must be '<low>..<high>'"));
         }
-        auto low = track::parse_number(range.substr(0, dots), "sample range low");
-        if (!low) return std::unexpected(low.error());
-        auto high = track::parse_number(range.substr(dots + 2), "sample range high");
-        if (!high) return std::unexpected(high.error());
+        VELORIN_TRY(low, track::parse_number(range.substr(0, dots), "sample range low"));
+        VELORIN_TRY(high, track::parse_number(range.substr(dots + 2), "sample range high"));
         zone.low = *low;
         zone.high = *high;
     }
@@ -263,8 +258,7 @@ Result<void> read_arpeggio(Arpeggio& target, std::string_view value) {
 
 Result<void> read_envelope(Envelope& target, std::string_view key, std::string_view value) {
     if (value.empty()) return std::unexpected(fmt::format("{} needs a duration", key));
-    auto envelope = track::parse_envelope(value);
-    if (!envelope) return std::unexpected(envelope.error());
+    VELORIN_TRY(envelope, track::parse_envelope(value));
     if (!(envelope->duration >= 0.0f) || std::isinf(envelope->duration)) {
         return std::unexpected(
             fmt::format("{} duration must be zero or a positive number of seconds, got '{}'", key,
@@ -313,8 +307,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
                 return ok;
         }
         if (!words.done()) {
-            auto curve = track::parse_curve(words.next());
-            if (!curve) return std::unexpected(curve.error());
+            VELORIN_TRY(curve, track::parse_curve(words.next()));
             filter.env.curve = *curve;
         }
         if (auto ok = expect_end(words, key); !ok) return ok;
@@ -337,8 +330,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
     }
     if (key == "duty_sweep") return number_into(sound.duty_sweep, value, key);
     if (key == "filter-order") {
-        auto order = read_order(value, key);
-        if (!order) return std::unexpected(order.error());
+        VELORIN_TRY(order, read_order(value, key));
         sound.filter_order = *order;
         return {};
     }
@@ -348,8 +340,7 @@ Result<void> read_directive(Sound& sound, std::string_view key, std::string_view
         if (auto ok = number_into(filter.cutoff, words.next(), "noise-filter cutoff"); !ok)
             return ok;
         if (!words.done()) {
-            auto order = read_order(words.next(), key);
-            if (!order) return std::unexpected(order.error());
+            VELORIN_TRY(order, read_order(words.next(), key));
             filter.order = *order;
         }
         if (auto ok = expect_end(words, key); !ok) return ok;

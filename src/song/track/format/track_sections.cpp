@@ -22,7 +22,7 @@ void TrackSections::sync_layer_names(std::size_t from) {
     }
 }
 
-std::expected<TrackDocument, ParseError> parse_track(std::string_view text) {
+[[nodiscard]] std::expected<TrackDocument, ParseError> parse_track(std::string_view text) {
     return TrackDocument::parse_with(text);
 }
 

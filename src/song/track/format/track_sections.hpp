@@ -45,7 +45,7 @@ struct TrackSections : SectionSet<TrackSections> {
     }
 
     // As the generic set does, then every layer takes its entry's name.
-    std::expected<bool, ParseError> try_parse_into(const Block& block);
+    [[nodiscard]] std::expected<bool, ParseError> try_parse_into(const Block& block);
     void apply_renames(const RenameMap& map);
 
     bool operator==(const TrackSections&) const = default;
@@ -58,6 +58,6 @@ struct TrackSections : SectionSet<TrackSections> {
 using TrackDocument = Document<TrackSections>;
 
 // Parses a track document (no import resolution).
-std::expected<TrackDocument, ParseError> parse_track(std::string_view text);
+[[nodiscard]] std::expected<TrackDocument, ParseError> parse_track(std::string_view text);
 
 }  // namespace velorin

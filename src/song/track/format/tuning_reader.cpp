@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "song/model/tuning.hpp"
 #include "song/track/format/codecs.hpp"
 #include "song/track/format/track_error.hpp"
@@ -23,7 +24,8 @@ using track::Words;
 // typo from allocating gigabytes.
 constexpr std::uint64_t kMaxSteps = 65536;
 
-std::expected<float, Message> positive_ratio(std::string_view token, std::string_view what) {
+[[nodiscard]] std::expected<float, Message> positive_ratio(std::string_view token,
+                                                           std::string_view what) {
     auto ratio = track::parse_ratio(token);
     if (!ratio) return ratio;
     if (!(*ratio > 0.0f) || std::isinf(*ratio)) {
@@ -41,15 +43,15 @@ struct TuningDraft {
     std::vector<float> appended;  // ratios after the last `equal` line
 };
 
-std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_view line) {
+[[nodiscard]] std::expected<void, Message> read_tuning_line(TuningDraft& tuning,
+                                                            std::string_view line) {
     Words words(line);
     const std::string_view first = words.peek();
     if (first.empty()) return std::unexpected(Message("empty tuning line"));
     if (first == "period") {
         words.next();
         if (words.done()) return std::unexpected(Message("period needs a ratio"));
-        auto period = positive_ratio(words.next(), "period");
-        if (!period) return std::unexpected(period.error());
+        VELORIN_TRY(period, positive_ratio(words.next(), "period"));
         if (!words.done())
             return std::unexpected(
                 fmt::format("unexpected tuning token '{}'", excerpt(words.next())));
@@ -73,8 +75,7 @@ std::expected<void, Message> read_tuning_line(TuningDraft& tuning, std::string_v
         if (tuning.appended.size() >= kMaxSteps) {
             return std::unexpected(fmt::format("a tuning holds at most {} steps", kMaxSteps));
         }
-        auto ratio = positive_ratio(words.next(), "a tuning step");
-        if (!ratio) return std::unexpected(ratio.error());
+        VELORIN_TRY(ratio, positive_ratio(words.next(), "a tuning step"));
         tuning.appended.push_back(*ratio);
     }
     return {};

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin::track {
 
@@ -38,7 +39,8 @@ std::string excerpt(std::string_view token) {
     return std::string(token.substr(0, cut)) + "…";
 }
 
-std::expected<float, Message> parse_number(std::string_view token, std::string_view label) {
+[[nodiscard]] std::expected<float, Message> parse_number(std::string_view token,
+                                                         std::string_view label) {
     if (!plausible_number(token)) return std::unexpected(invalid_number(token, label));
     std::string_view body = token;
     bool negative = false;
@@ -77,7 +79,8 @@ std::expected<float, Message> parse_number(std::string_view token, std::string_v
     return negative ? -value : value;
 }
 
-std::expected<float, Message> parse_finite(std::string_view token, std::string_view label) {
+[[nodiscard]] std::expected<float, Message> parse_finite(std::string_view token,
+                                                         std::string_view label) {
     auto value = parse_number(token, label);
     if (value && !std::isfinite(*value)) return std::unexpected(invalid_number(token, label));
     return value;
@@ -96,8 +99,8 @@ std::optional<std::uint64_t> parse_whole(std::string_view token, std::uint64_t m
     return value;
 }
 
-std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view token,
-                                                             std::string_view label) {
+[[nodiscard]] std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view token,
+                                                                           std::string_view label) {
     const auto value = parse_whole(token, UINT32_MAX);
     if (!value || *value == 0) {
         return std::unexpected(
@@ -106,14 +109,16 @@ std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view to
     return static_cast<std::uint32_t>(*value);
 }
 
-std::expected<std::uint32_t, Message> parse_index(std::string_view token, std::string_view label) {
+[[nodiscard]] std::expected<std::uint32_t, Message> parse_index(std::string_view token,
+                                                                std::string_view label) {
     const auto value = parse_whole(token, UINT32_MAX);
     if (!value)
         return std::unexpected(fmt::format("invalid index for {}: '{}'", label, excerpt(token)));
     return static_cast<std::uint32_t>(*value);
 }
 
-std::expected<bool, Message> parse_bool(std::string_view value, std::string_view key) {
+[[nodiscard]] std::expected<bool, Message> parse_bool(std::string_view value,
+                                                      std::string_view key) {
     if (value.empty() || value == "0" || value == "no" || value == "off" || value == "false") {
         return false;
     }
@@ -121,7 +126,7 @@ std::expected<bool, Message> parse_bool(std::string_view value, std::string_view
     return std::unexpected(fmt::format("invalid bool for {}: '{}'", key, excerpt(value)));
 }
 
-std::expected<float, Message> parse_ratio(std::string_view token) {
+[[nodiscard]] std::expected<float, Message> parse_ratio(std::string_view token) {
     const auto slash = token.find('/');
     if (slash == std::string_view::npos) return parse_number(token, "ratio");
     auto numerator = parse_number(token.substr(0, slash), "ratio numerator");
@@ -132,21 +137,19 @@ std::expected<float, Message> parse_ratio(std::string_view token) {
     return *numerator / *denominator;
 }
 
-std::expected<Curve, Message> parse_curve(std::string_view token) {
+[[nodiscard]] std::expected<Curve, Message> parse_curve(std::string_view token) {
     if (const auto curve = curve_from_name(token)) return *curve;
     return std::unexpected(fmt::format(
         "unknown curve '{}' (expected linear, ease-in, ease-out or ease)", excerpt(token)));
 }
 
-std::expected<Envelope, Message> parse_envelope(std::string_view value) {
+[[nodiscard]] std::expected<Envelope, Message> parse_envelope(std::string_view value) {
     Words words(value);
     Envelope envelope;
-    auto duration = parse_number(words.next(), "duration");
-    if (!duration) return std::unexpected(duration.error());
+    VELORIN_TRY(duration, parse_number(words.next(), "duration"));
     envelope.duration = *duration;
     if (!words.done()) {
-        auto curve = parse_curve(words.next());
-        if (!curve) return std::unexpected(curve.error());
+        VELORIN_TRY(curve, parse_curve(words.next()));
         envelope.curve = *curve;
     }
     if (!words.done()) {
@@ -156,7 +159,8 @@ std::expected<Envelope, Message> parse_envelope(std::string_view value) {
     return envelope;
 }
 
-std::expected<std::vector<WavePoint>, Message> parse_point_list(std::string_view text) {
+[[nodiscard]] std::expected<std::vector<WavePoint>, Message> parse_point_list(
+    std::string_view text) {
     std::vector<WavePoint> points;
     if (trim(text).empty()) return points;
     const Message shape_error = "wave vertex needs '<x> <y>' plus an optional curve";
@@ -169,17 +173,14 @@ std::expected<std::vector<WavePoint>, Message> parse_point_list(std::string_view
         const std::string_view y_token = words.next();
         if (x_token.empty() || y_token.empty()) return std::unexpected(shape_error);
         WavePoint point;
-        auto x = parse_number(x_token, "wave x");
-        if (!x) return std::unexpected(x.error());
-        auto y = parse_finite(y_token, "wave y");
-        if (!y) return std::unexpected(y.error());
+        VELORIN_TRY(x, parse_number(x_token, "wave x"));
+        VELORIN_TRY(y, parse_finite(y_token, "wave y"));
         if (!(*x >= 0.0f && *x <= 1.0f))
             return std::unexpected(Message("wave x must be within 0..=1"));
         point.x = *x;
         point.y = *y;
         if (!words.done()) {
-            auto curve = parse_curve(words.next());
-            if (!curve) return std::unexpected(curve.error());
+            VELORIN_TRY(curve, parse_curve(words.next()));
             point.curve = *curve;
         }
         if (!words.done()) return std::unexpected(shape_error);

@@ -26,38 +26,42 @@ std::string excerpt(std::string_view token);
 
 // Decimal float (sign, digits, fraction, exponent, inf, NaN); values beyond
 // the float range read as infinities. "invalid number for {label}: '{token}'".
-std::expected<float, Message> parse_number(std::string_view token, std::string_view label);
+[[nodiscard]] std::expected<float, Message> parse_number(std::string_view token,
+                                                         std::string_view label);
 
 // Like parse_number, but NaN and infinities are refused with the same message.
-std::expected<float, Message> parse_finite(std::string_view token, std::string_view label);
+[[nodiscard]] std::expected<float, Message> parse_finite(std::string_view token,
+                                                         std::string_view label);
 
 // Decimal digits with an optional '+'; nothing when the token is not one or
 // exceeds `max`.
 std::optional<std::uint64_t> parse_whole(std::string_view token, std::uint64_t max = UINT64_MAX);
 
 // A whole number > 0: "invalid positive integer for {label}: '{token}'".
-std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view token,
-                                                             std::string_view label);
+[[nodiscard]] std::expected<std::uint32_t, Message> parse_positive_integer(std::string_view token,
+                                                                           std::string_view label);
 
 // A whole number used as an index: "invalid index for {label}: '{token}'".
-std::expected<std::uint32_t, Message> parse_index(std::string_view token, std::string_view label);
+[[nodiscard]] std::expected<std::uint32_t, Message> parse_index(std::string_view token,
+                                                                std::string_view label);
 
 // "", 0, no, off, false / 1, on, yes, true; "invalid bool for {key}: '{value}'".
-std::expected<bool, Message> parse_bool(std::string_view value, std::string_view key);
+[[nodiscard]] std::expected<bool, Message> parse_bool(std::string_view value, std::string_view key);
 
 // "a/b" or a plain number ("ratio numerator", "ratio denominator", "ratio";
 // "ratio has zero denominator").
-std::expected<float, Message> parse_ratio(std::string_view token);
+[[nodiscard]] std::expected<float, Message> parse_ratio(std::string_view token);
 
 // linear, ease-in, ease-out or ease.
-std::expected<Curve, Message> parse_curve(std::string_view token);
+[[nodiscard]] std::expected<Curve, Message> parse_curve(std::string_view token);
 
 // "<duration> [curve]" with the duration labelled "duration".
-std::expected<Envelope, Message> parse_envelope(std::string_view value);
+[[nodiscard]] std::expected<Envelope, Message> parse_envelope(std::string_view value);
 
 // Points "<x> <y> [curve]" separated by commas; x within 0..1, not decreasing.
 // An empty text gives no points.
-std::expected<std::vector<WavePoint>, Message> parse_point_list(std::string_view text);
+[[nodiscard]] std::expected<std::vector<WavePoint>, Message> parse_point_list(
+    std::string_view text);
 
 // Quoted text: the text must start with '"'; gives the text up to the next
 // '"' and the rest after it, or nothing when the closing quote is missing.

@@ -13,13 +13,14 @@ std::string song_too_long(std::string_view song) {
                        max_song_seconds);
 }
 
-std::expected<void, std::string> check_song_seconds(std::string_view song, double seconds) {
+[[nodiscard]] std::expected<void, std::string> check_song_seconds(std::string_view song,
+                                                                  double seconds) {
     if (seconds <= max_song_seconds) return {};
     return std::unexpected(song_too_long(song));
 }
 
-std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
-                                                        std::string_view song) {
+[[nodiscard]] std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
+                                                                      std::string_view song) {
     const Song* found = program.resolve_song(song);
     const std::optional<float> length = program.song_length(song);
     if (!found || !length)

@@ -14,7 +14,8 @@ bool is_midi_file(const std::filesystem::path& path) {
     return extension == ".mid" || extension == ".midi";
 }
 
-std::expected<SongProgram, std::string> load_song_file(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<SongProgram, std::string> load_song_file(
+    const std::filesystem::path& path) {
     if (is_midi_file(path)) return midi::program(path);
     auto program = SongProgram::load(path);
     if (!program) return std::unexpected(program.error().display());

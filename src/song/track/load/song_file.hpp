@@ -14,6 +14,7 @@ bool is_midi_file(const std::filesystem::path& path);
 
 // The song program of a track document with its imports, or of a MIDI file
 // converted as `midi::program` converts it; errors are their display texts.
-std::expected<SongProgram, std::string> load_song_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<SongProgram, std::string> load_song_file(
+    const std::filesystem::path& path);
 
 }  // namespace velorin

@@ -42,7 +42,8 @@ std::string MidiImportError::display() const {
     return "no notes found";
 }
 
-std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<MidiImport, MidiImportError> song_from_midi(
+    std::span<const std::uint8_t> bytes) {
     auto file = parse_midi(bytes);
     if (!file)
         return std::unexpected(
@@ -98,7 +99,8 @@ std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::u
     return import;
 }
 
-std::expected<SongProgram, std::string> program_from_bytes(std::span<const std::uint8_t> bytes) {
+[[nodiscard]] std::expected<SongProgram, std::string> program_from_bytes(
+    std::span<const std::uint8_t> bytes) {
     auto import = song_from_midi(bytes);
     if (!import) return std::unexpected(import.error().display());
     const NamedSource sources[] = {{kImportedTrackName, import->document.serialize()}};
@@ -109,7 +111,8 @@ std::expected<SongProgram, std::string> program_from_bytes(std::span<const std::
 
 namespace midi {
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file(
+    const std::filesystem::path& path) {
     auto bytes = io::read_file<std::vector<std::uint8_t>>(path, kMaxFileBytes);
     if (bytes) return std::move(*bytes);
     if (bytes.error().kind == io::ReadError::Kind::too_large) {
@@ -118,7 +121,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::files
     return std::unexpected(bytes.error().reason());
 }
 
-std::expected<SongProgram, std::string> program(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path) {
     auto bytes = read_file(path);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return program_from_bytes(*bytes);

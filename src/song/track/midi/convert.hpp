@@ -39,20 +39,23 @@ inline constexpr std::size_t kMaxMidiNotes = 2'000'000;
 inline constexpr const char* kMidiSongName = "midi_track";
 inline constexpr const char* kImportedTrackName = "imported.track";
 
-std::expected<MidiImport, MidiImportError> song_from_midi(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<MidiImport, MidiImportError> song_from_midi(
+    std::span<const std::uint8_t> bytes);
 
 // Converts, writes the document and loads it from the single in-memory
 // source "imported.track"; errors are their display texts.
-std::expected<SongProgram, std::string> program_from_bytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<SongProgram, std::string> program_from_bytes(
+    std::span<const std::uint8_t> bytes);
 
 namespace midi {
 
 // Reads the whole file, then `program_from_bytes`; a read failure is the
 // system's error text.
-std::expected<SongProgram, std::string> program(const std::filesystem::path& path);
+[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path);
 
 // The whole file, refusing anything larger than a MIDI file could sensibly be.
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file(
+    const std::filesystem::path& path);
 
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "io/propagate.hpp"
+
 namespace velorin {
 namespace {
 
@@ -39,7 +41,7 @@ class TrackReader {
     TrackReader(Bytes file, std::size_t begin, std::size_t end, std::size_t number)
         : file_(file), pos_(begin), end_(end), number_(number) {}
 
-    std::expected<MidiTrack, MidiParseError> read() {
+    [[nodiscard]] std::expected<MidiTrack, MidiParseError> read() {
         MidiTrack track;
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
@@ -83,7 +85,7 @@ class TrackReader {
     }
 
     // A variable-length quantity: at most four bytes of seven bits each.
-    std::expected<std::uint32_t, MidiParseError> quantity() {
+    [[nodiscard]] std::expected<std::uint32_t, MidiParseError> quantity() {
         std::uint32_t value = 0;
         const auto start = pos_;
         for (int i = 0; i < 4; ++i) {
@@ -96,7 +98,7 @@ class TrackReader {
         return error("variable-length quantity longer than 4 bytes");
     }
 
-    std::expected<std::uint8_t, MidiParseError> data_byte() {
+    [[nodiscard]] std::expected<std::uint8_t, MidiParseError> data_byte() {
         if (pos_ >= end_) return error("the track ends inside an event");
         const auto b = file_[pos_];
         if (b >= 0x80)
@@ -105,8 +107,9 @@ class TrackReader {
         return b;
     }
 
-    std::expected<void, MidiParseError> channel_event(MidiTrack& track, std::uint8_t status,
-                                                      std::uint64_t tick) {
+    [[nodiscard]] std::expected<void, MidiParseError> channel_event(MidiTrack& track,
+                                                                    std::uint8_t status,
+                                                                    std::uint64_t tick) {
         const std::uint8_t type = status & 0xF0;
         const std::uint8_t channel = status & 0x0F;
         const bool one_byte = type == 0xC0 || type == 0xD0;
@@ -144,7 +147,7 @@ class TrackReader {
     }
 
     // Sysex and meta payloads: a length, then that many bytes.
-    std::expected<Bytes, MidiParseError> counted() {
+    [[nodiscard]] std::expected<Bytes, MidiParseError> counted() {
         const auto length = quantity();
         if (!length) return std::unexpected(length.error());
         if (*length > end_ - pos_) {
@@ -155,14 +158,15 @@ class TrackReader {
         return payload;
     }
 
-    std::expected<void, MidiParseError> skip_counted() {
+    [[nodiscard]] std::expected<void, MidiParseError> skip_counted() {
         const auto payload = counted();
         if (!payload) return std::unexpected(payload.error());
         return {};
     }
 
     // Returns true at the end-of-track event.
-    std::expected<bool, MidiParseError> meta_event(MidiTrack& track, std::uint64_t tick) {
+    [[nodiscard]] std::expected<bool, MidiParseError> meta_event(MidiTrack& track,
+                                                                 std::uint64_t tick) {
         if (pos_ >= end_) return error("the track ends inside a meta event");
         const auto type = file_[pos_++];
         const auto payload = counted();
@@ -201,7 +205,7 @@ class TrackReader {
 
 }  // namespace
 
-std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
+[[nodiscard]] std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
     const std::size_t size = bytes.size();
     if (size < 14) return fail("the file is too short to be a MIDI file");
     if (chunk_name(bytes, 0) != "MThd")
@@ -242,8 +246,7 @@ std::expected<MidiFile, MidiParseError> parse_midi(Bytes bytes) {
         }
         if (chunk_name(bytes, pos) == "MTrk") {
             TrackReader reader(bytes, pos + 8, pos + 8 + length, file.tracks.size() + 1);
-            auto track = reader.read();
-            if (!track) return std::unexpected(track.error());
+            VELORIN_TRY(track, reader.read());
             file.tracks.push_back(std::move(*track));
         }
         pos += 8 + std::size_t{length};

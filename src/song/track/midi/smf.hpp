@@ -55,6 +55,7 @@ struct MidiParseError {
 };
 
 // Parses a whole file held in memory. Runs in time linear in the input.
-std::expected<MidiFile, MidiParseError> parse_midi(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<MidiFile, MidiParseError> parse_midi(
+    std::span<const std::uint8_t> bytes);
 
 }  // namespace velorin

@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 9> song_words{
     "jump", "seed", "tempo", "param", "layer", "length", "marker", "jump-at", "signature",
 };
 
-std::expected<void, ParseError> check_preamble(const Lines& preamble) {
+[[nodiscard]] std::expected<void, ParseError> check_preamble(const Lines& preamble) {
     for (std::size_t i = 0; i < preamble.size(); ++i) {
         const std::string_view line = trim(preamble[i]);
         if (line.empty()) continue;
@@ -87,7 +87,8 @@ std::optional<std::string> stray_line(const List& list) {
 
 }  // namespace
 
-std::expected<void, ParseError> check_track_document(const Document<TrackSections>& document) {
+[[nodiscard]] std::expected<void, ParseError> check_track_document(
+    const Document<TrackSections>& document) {
     if (auto preamble = check_preamble(document.preamble); !preamble) return preamble;
     std::optional<std::string> message;
     std::apply(

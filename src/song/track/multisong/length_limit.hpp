@@ -20,12 +20,13 @@ std::string song_too_long(std::string_view song);
 
 // Nothing when `seconds` is within the limit, else song_too_long. NaN is
 // too long.
-std::expected<void, std::string> check_song_seconds(std::string_view song, double seconds);
+[[nodiscard]] std::expected<void, std::string> check_song_seconds(std::string_view song,
+                                                                  double seconds);
 
 // The song's length in seconds at its own tempo (its stated length, else its
 // latest note end), checked against the limit; "unknown song '{}'" when the
 // program has no song of that name.
-std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
-                                                        std::string_view song);
+[[nodiscard]] std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
+                                                                      std::string_view song);
 
 }  // namespace velorin

@@ -1,26 +1,24 @@
 #include "song/track/multisong/points.hpp"
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "song/track/multisong/values.hpp"
 #include "song/track/serialize/number.hpp"
 
 namespace velorin::multisong {
 
-std::expected<WavePoint, std::string> point(std::string_view text) {
+[[nodiscard]] std::expected<WavePoint, std::string> point(std::string_view text) {
     const auto words = split_words(text);
     if (words.size() < 2 || words.size() > 3) {
         return std::unexpected(std::string("wave vertex needs '<x> <y>' plus an optional curve"));
     }
-    auto x = finite(words[0], "wave x");
-    if (!x) return std::unexpected(x.error());
-    auto y = finite(words[1], "wave y");
-    if (!y) return std::unexpected(y.error());
+    VELORIN_TRY(x, finite(words[0], "wave x"));
+    VELORIN_TRY(y, finite(words[1], "wave y"));
     if (!(*x >= 0.0f && *x <= 1.0f))
         return std::unexpected(std::string("wave x must be within 0..=1"));
     WavePoint result{*x, *y, kEase};
     if (words.size() == 3) {
-        auto shape = curve(words[2]);
-        if (!shape) return std::unexpected(shape.error());
+        VELORIN_TRY(shape, curve(words[2]));
         result.curve = *shape;
     }
     return result;

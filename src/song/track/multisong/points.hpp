@@ -9,7 +9,7 @@
 namespace velorin::multisong {
 
 // x must lie in 0..1; the curve defaults to ease.
-std::expected<WavePoint, std::string> point(std::string_view text);
+[[nodiscard]] std::expected<WavePoint, std::string> point(std::string_view text);
 
 // "{x} {y}" plus the curve when it is not ease.
 std::string point_text(const WavePoint& point);

@@ -29,15 +29,16 @@ struct SongProgram {
 
     // Reads the file, parses it, resolves its imports against its directory
     // (files and the built-in banks), then `from_document`.
-    static std::expected<SongProgram, ParseError> load(const std::filesystem::path& path);
+    [[nodiscard]] static std::expected<SongProgram, ParseError> load(
+        const std::filesystem::path& path);
 
     // Parses the source named `entry` and resolves imports against the given
     // sources (by file name) and the built-in banks; no file is read.
-    static std::expected<SongProgram, ParseError> from_sources(
+    [[nodiscard]] static std::expected<SongProgram, ParseError> from_sources(
         std::string_view entry, std::span<const NamedSource> sources);
 
     // Checks a document whose imports are merged and picks its first song.
-    static std::expected<SongProgram, ParseError> from_document(
+    [[nodiscard]] static std::expected<SongProgram, ParseError> from_document(
         Document<TrackSections> document, std::optional<std::filesystem::path> base);
 
     const Song& entry_song() const;
@@ -67,6 +68,7 @@ struct SongProgram {
 // The document-level checks run by `from_document`: preamble lines that only
 // a song block would read, and lines written above the first entry of a
 // typed section.
-std::expected<void, ParseError> check_track_document(const Document<TrackSections>& document);
+[[nodiscard]] std::expected<void, ParseError> check_track_document(
+    const Document<TrackSections>& document);
 
 }  // namespace velorin

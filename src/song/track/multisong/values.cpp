@@ -4,11 +4,13 @@
 
 namespace velorin::multisong {
 
-std::expected<float, std::string> number(std::string_view token, std::string_view label) {
+[[nodiscard]] std::expected<float, std::string> number(std::string_view token,
+                                                       std::string_view label) {
     return track::parse_number(token, label);
 }
 
-std::expected<float, std::string> finite(std::string_view token, std::string_view label) {
+[[nodiscard]] std::expected<float, std::string> finite(std::string_view token,
+                                                       std::string_view label) {
     return track::parse_finite(token, label);
 }
 
@@ -20,12 +22,12 @@ std::optional<std::uint64_t> whole_number(std::string_view token) {
     return track::parse_whole(token);
 }
 
-std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
-                                                           std::string_view label) {
+[[nodiscard]] std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
+                                                                         std::string_view label) {
     return track::parse_positive_integer(token, label);
 }
 
-std::expected<Curve, std::string> curve(std::string_view token) {
+[[nodiscard]] std::expected<Curve, std::string> curve(std::string_view token) {
     return track::parse_curve(token);
 }
 

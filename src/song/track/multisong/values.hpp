@@ -13,11 +13,13 @@ namespace velorin::multisong {
 
 // A decimal float token (sign, digits, fraction, exponent, inf, NaN);
 // "invalid number for {label}: '{token}'" otherwise.
-std::expected<float, std::string> number(std::string_view token, std::string_view label);
+[[nodiscard]] std::expected<float, std::string> number(std::string_view token,
+                                                       std::string_view label);
 
 // Like `number`, but NaN and infinities are refused with the same message:
 // values that reach timing, mixing or buffer sizes must be finite.
-std::expected<float, std::string> finite(std::string_view token, std::string_view label);
+[[nodiscard]] std::expected<float, std::string> finite(std::string_view token,
+                                                       std::string_view label);
 
 // True when the token reads as a number.
 bool is_number(std::string_view token);
@@ -27,10 +29,10 @@ std::optional<std::uint64_t> whole_number(std::string_view token);
 
 // A whole number above 0 that fits 32 bits;
 // "invalid positive integer for {label}: '{token}'" otherwise.
-std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
-                                                           std::string_view label);
+[[nodiscard]] std::expected<std::uint32_t, std::string> positive_integer(std::string_view token,
+                                                                         std::string_view label);
 
 // linear, ease-in, ease-out or ease; the reader's message otherwise.
-std::expected<Curve, std::string> curve(std::string_view token);
+[[nodiscard]] std::expected<Curve, std::string> curve(std::string_view token);
 
 }  // namespace velorin::multisong
