@@ -12,6 +12,7 @@
 #include "audio/render/layer_render.hpp"
 #include "song/track/multisong/program.hpp"
 #include "support/program_text.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {
@@ -177,8 +178,8 @@ TEST(RenderLayer, ErrorTexts) {
         << r.buffer.error().display();
 
     // Bytes that are no audio fail to decode.
-    const std::filesystem::path junk =
-        std::filesystem::temp_directory_path() / "velorin_render_layer_junk.wav";
+    const velorin::testing::TempDir folder;
+    const std::filesystem::path junk = folder / "junk.wav";
     {
         std::FILE* file = std::fopen(junk.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -189,7 +190,6 @@ TEST(RenderLayer, ErrorTexts) {
         "# Songs\n\n## main\nlayer main\n\n# Layers\n\n## main\njunk 0 0 1\n\n# Sounds\n\n## "
         "junk\nsample \"" +
         junk.string() + "\"\n");
-    std::filesystem::remove(junk);
     ASSERT_FALSE(r.buffer.has_value());
     EXPECT_TRUE(r.buffer.error().display().starts_with("could not decode audio file '" +
                                                        junk.string() + "': "))
@@ -227,10 +227,8 @@ TEST(RenderLayer, AbsurdLengthsFailBeforeAllocating) {
 
 // A mono ramp recording: sample i holds i / length.
 std::filesystem::path write_ramp(std::size_t length) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "velorin_render_layer_test";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / "ramp.wav";
+    static const velorin::testing::TempDir folder;
+    const std::filesystem::path path = folder / "ramp.wav";
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 1;

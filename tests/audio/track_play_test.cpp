@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace velorin {
 namespace {
 
@@ -35,9 +37,8 @@ Wav read_wav(const fs::path& path) {
 }
 
 TEST(TrackPlay, CaptureHasTheSongsPitchAndLength) {
-    const fs::path work =
-        fs::temp_directory_path() / ("velorin_play_" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    const velorin::testing::TempDir folder;
+    const fs::path work = folder.path();
     {
         // An A at 440 Hz an octave up (880 Hz) for two beats at 120 bpm: 1 s.
         std::ofstream song(work / "song.track");
@@ -50,7 +51,6 @@ TEST(TrackPlay, CaptureHasTheSongsPitchAndLength) {
                                 (work / "err").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const Wav wav = read_wav(work / "out.wav");
-    fs::remove_all(work);
     ASSERT_EQ(wav.rate, 48000);
     ASSERT_EQ(wav.channels, 2);
 
