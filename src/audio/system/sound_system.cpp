@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "audio/system/quiet_alsa.hpp"
 #include "audio/system/resampler.hpp"
 
 namespace velorin {
@@ -27,6 +28,7 @@ std::uint32_t clamp_buffer(std::uint32_t frames) {
 
 std::expected<std::unique_ptr<SoundSystem>, SoundSystemError> SoundSystem::try_with_buffer(
     std::uint32_t frames) {
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return std::unexpected(SoundSystemError{SDL_GetError()});
     std::unique_ptr<SoundSystem> system(new SoundSystem());
