@@ -22,7 +22,7 @@ namespace {
 // is stuck; the tool says so instead of spinning.
 constexpr double spare_seconds = 60.0;
 
-std::expected<cli::Options, cli::DeclarationError> autoplay_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> autoplay_options() {
     cli::OptionsBuilder builder("velorin-track autoplay");
     builder.about(
         "Play a song through the game without window or sound, the autopilot at the keys, and "

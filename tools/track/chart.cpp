@@ -20,7 +20,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> chart_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> chart_options() {
     cli::OptionsBuilder builder("velorin-track chart");
     builder.about(
         "Print the chart the game would play for a song file: \"title\", \"length\" (seconds) and "

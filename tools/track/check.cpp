@@ -13,7 +13,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> check_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> check_options() {
     cli::OptionsBuilder builder("velorin-track check");
     builder.about(
         "Load track files with their imports, as the game does, and report each: "

@@ -6,7 +6,7 @@
 
 namespace velorin::track_tool {
 
-std::expected<cli::Values, int> parse_command(
+[[nodiscard]] std::expected<cli::Values, int> parse_command(
     std::string_view command, const std::expected<cli::Options, cli::DeclarationError>& options,
     Args args) {
     if (!options) {

@@ -13,7 +13,7 @@ namespace velorin::track_tool {
 // The parsed values of a command's arguments, or the exit status the command
 // returns at once: 1 after printing a declaration or parse error on standard
 // error, 0 after printing the help on standard output.
-std::expected<cli::Values, int> parse_command(
+[[nodiscard]] std::expected<cli::Values, int> parse_command(
     std::string_view command, const std::expected<cli::Options, cli::DeclarationError>& options,
     Args args);
 

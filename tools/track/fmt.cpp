@@ -14,7 +14,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> fmt_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> fmt_options() {
     cli::OptionsBuilder builder("velorin-track fmt");
     builder.about(
         "Read a track document and write it to standard output in the standard layout: every entry "

@@ -14,7 +14,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> midi_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> midi_options() {
     cli::OptionsBuilder builder("velorin-track midi");
     builder.about(
         "Convert a Standard MIDI File into a track document: one song \"midi_track\", one layer "

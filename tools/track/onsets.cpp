@@ -24,7 +24,7 @@ namespace {
 // Gaps past this merge every onset of any recording into a handful.
 constexpr double max_min_gap = 60.0;
 
-std::expected<cli::Options, cli::DeclarationError> onsets_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> onsets_options() {
     cli::OptionsBuilder builder("velorin-track onsets");
     builder.about(
         "Print the onsets the game finds in an audio recording (Ogg, MP3, WAV or FLAC) in the "

@@ -19,6 +19,7 @@
 #include "commands.hpp"
 #include "game/audio/audio.hpp"
 #include "game/import/song_program.hpp"
+#include "io/propagate.hpp"
 #include "options/options.hpp"
 #include "song_params.hpp"
 #include "store/files.hpp"
@@ -37,7 +38,7 @@ void on_interrupt(int) {
     interrupted.store(true);
 }
 
-std::expected<cli::Options, cli::DeclarationError> play_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> play_options() {
     cli::OptionsBuilder builder("velorin-track play");
     builder.about(
         "Play a song (a track document, a MIDI file or an audio recording) through the game's "
@@ -72,10 +73,9 @@ std::expected<cli::Options, cli::DeclarationError> play_options() {
 
 // Written to "{path}.tmp", flushed and renamed over the target by the
 // store's atomic write.
-std::expected<void, std::string> write_capture(const std::filesystem::path& path,
-                                               const std::vector<float>& samples) {
-    auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
-    if (!wav) return std::unexpected(wav.error());
+[[nodiscard]] std::expected<void, std::string> write_capture(const std::filesystem::path& path,
+                                                             const std::vector<float>& samples) {
+    VELORIN_TRY(wav, float_wav_bytes(samples, 2, static_cast<int>(output_rate)));
     return files::write(path, *wav);
 }
 

@@ -27,7 +27,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> render_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> render_options() {
     cli::OptionsBuilder builder("velorin-track render");
     builder.about(
         "Render a song of a track document (or of a MIDI file, converted as the game converts it) "

@@ -10,7 +10,8 @@
 
 namespace velorin::track_tool {
 
-std::expected<std::pair<std::string, float>, std::string> parse_param(const std::string& text) {
+[[nodiscard]] std::expected<std::pair<std::string, float>, std::string> parse_param(
+    const std::string& text) {
     const auto equals = text.find('=');
     const auto bad = [&] {
         return fmt::format("--param takes NAME=VALUE, got '{}'", track::excerpt(text));
@@ -46,9 +47,10 @@ std::set<std::string, std::less<>> song_params(const SongProgram& program, const
     return names;
 }
 
-std::expected<void, std::string> check_params(const SongProgram& program,
-                                              std::string_view name_of_song, const Song& song,
-                                              const ParamValues& given) {
+[[nodiscard]] std::expected<void, std::string> check_params(const SongProgram& program,
+                                                            std::string_view name_of_song,
+                                                            const Song& song,
+                                                            const ParamValues& given) {
     const auto known = song_params(program, song);
     for (const auto& [name, value] : given) {
         if (known.contains(name)) continue;

@@ -12,7 +12,8 @@
 
 namespace velorin::track_tool {
 
-std::expected<std::pair<std::string, float>, std::string> parse_param(const std::string& text);
+[[nodiscard]] std::expected<std::pair<std::string, float>, std::string> parse_param(
+    const std::string& text);
 
 // The parameters a song reads: its own defaults, its tempo binding and the
 // bindings of its layers (volume, pan, cutoff and bound filters).
@@ -20,8 +21,9 @@ std::set<std::string, std::less<>> song_params(const SongProgram& program, const
 
 // A --param the song never reads is a mistake: "unknown parameter 'x' (song
 // 's' reads: a, b)" or "(song 's' reads no parameters)".
-std::expected<void, std::string> check_params(const SongProgram& program,
-                                              std::string_view name_of_song, const Song& song,
-                                              const ParamValues& given);
+[[nodiscard]] std::expected<void, std::string> check_params(const SongProgram& program,
+                                                            std::string_view name_of_song,
+                                                            const Song& song,
+                                                            const ParamValues& given);
 
 }  // namespace velorin::track_tool

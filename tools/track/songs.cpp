@@ -15,7 +15,7 @@ namespace velorin::track_tool {
 
 namespace {
 
-std::expected<cli::Options, cli::DeclarationError> songs_options() {
+[[nodiscard]] std::expected<cli::Options, cli::DeclarationError> songs_options() {
     cli::OptionsBuilder builder("velorin-track songs");
     builder.about(
         "Build the song library as the game does (the assets' music folder, then the save "
