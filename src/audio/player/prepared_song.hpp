@@ -37,8 +37,6 @@ class SongRender {
     void wait() const;
     // The result; waits for it.
     const std::expected<RenderedSong, PlayerError>& result() const;
-    // 0 while rendering, 1 once the result has arrived.
-    float progress() const { return is_ready() ? 1.0f : 0.0f; }
     // Notes rendered so far as a fraction of those expanded (a loading bar).
     float fraction() const;
 
