@@ -25,7 +25,9 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game itself: the tests and benchmarks are built by `make test` and `make bench`.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velorin
 	$(BUILD)/velorin --assets assets
 
 test: build format-check include-check
