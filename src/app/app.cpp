@@ -1,13 +1,34 @@
 #include "app/app.hpp"
 
+#include <cairo.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "game/audio/audio.hpp"
+#include "game/play/clock.hpp"
 #include "game/view/make_views.hpp"
 
 namespace velorin {
+
+namespace {
+
+// The pixels of an image surface the renderer drew into: 32-bit words that
+// lie in memory as B, G, R, A (opaque for the window's RGB24).
+ui::TextureView texture_of(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(surface));
+    const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(surface));
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    const std::uint8_t* pixels = cairo_image_surface_get_data(surface);
+    return ui::TextureView{.texels = {pixels, pixels ? stride * height : 0},
+                           .row_bytes = stride,
+                           .format = ui::PixelFormat::bgra8_unorm,
+                           .width = width,
+                           .height = height};
+}
+
+}  // namespace
 
 App::App(std::unique_ptr<Game> game) : game_(std::move(game)) {
     if (game_->save_dir())
@@ -27,26 +48,45 @@ void App::update() {
         }
         for (const capture::Report& report : capture_->take_reports()) set_notice(report.text());
     }
-    if (notice_ && ++notice_age_ >= notice_frames) notice_.reset();
+    notices_.advance(static_cast<float>(step_seconds));
 }
 
 void App::render(ui::Canvas& canvas) {
-    if (renderer_) renderer_->draw(canvas, scene_of(*game_));
+    if (!renderer_) return;
+    const Scene scene = scene_of(*game_);
+    const ui::PictureSize size = ui::picture_size(scene);
+    canvas.resize(size.width, size.height);
+    draw(canvas.surface(), scene);
 }
 
 void App::render(cairo_surface_t* surface) {
-    if (renderer_) renderer_->draw(surface, scene_of(*game_));
+    if (renderer_) draw(surface, scene_of(*game_));
+}
+
+void App::draw(cairo_surface_t* surface, const Scene& scene) {
+    renderer_->draw(surface, scene);
+    // Screenshots and clips take the game's picture alone.
+    if (capture_) capture_->after_frame(texture_of(surface));
+    renderer_->draw_overlay(surface, overlay());
+}
+
+ui::WindowOverlay App::overlay() const {
+    ui::WindowOverlay overlay;
+    if (const auto shown = notices_.shown()) {
+        overlay.notice = shown->text;
+        overlay.notice_alpha = shown->alpha;
+    }
+    if (capture_ && capture_->recording()) overlay.recording_seconds = capture_->recorded_seconds();
+    return overlay;
 }
 
 std::string App::title() const {
-    if (!capture_) return window_title({std::nullopt, false, notice_});
+    const auto shown = notices_.shown();
+    const auto notice = shown ? std::optional(std::string(shown->text)) : std::nullopt;
+    if (!capture_) return window_title({std::nullopt, false, notice});
     return window_title(
         {capture_->recording() ? std::optional(capture_->recorded_seconds()) : std::nullopt,
-         capture_->rendering(), notice_});
-}
-
-void App::after_frame(const ui::TextureView& picture) {
-    if (capture_) capture_->after_frame(picture);
+         capture_->rendering(), notice});
 }
 
 void App::control_modifier(bool held) {
@@ -54,8 +94,7 @@ void App::control_modifier(bool held) {
 }
 
 void App::set_notice(std::string text) {
-    notice_ = std::move(text);
-    notice_age_ = 0;
+    notices_.push(std::move(text));
 }
 
 void App::resized(int width, int height) {
@@ -92,6 +131,11 @@ void App::pointer_moved(float x, float y) {
     pointer_ = {x, y};
     if (capture_ && capture_->control_held().any) return;
     game_->pointer_moved(pointer_);
+}
+
+void App::wheel(int notches) {
+    if (capture_ && capture_->control_held().any) return;
+    game_->pointer_scrolled(notches);
 }
 
 void App::left_pressed() {

@@ -1,7 +1,8 @@
 #pragma once
 // Joins the game to the window: one game step per frame, the picture drawn by
-// the renderer, the window title, the fullscreen setting, dropped files and
-// the notice they leave. The window shell calls it; it owns no window.
+// the renderer, screenshots and recordings of it, the notices shown over it
+// and in the window title, the fullscreen setting and dropped files. The
+// window shell calls it; it owns no window.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/notice_queue.hpp"
 #include "app/window_title.hpp"
 #include "capture/live/capture.hpp"
 #include "controls/key.hpp"
@@ -20,23 +22,19 @@ namespace velorin {
 
 class App {
   public:
-    static constexpr std::uint32_t notice_frames = 240;  // 4 s at 60 frames a second
-
     explicit App(std::unique_ptr<Game> game);
     ~App();
 
     // Once per frame.
     void update();
     // Draws the current screen, once the renderer exists; the canvas takes
-    // the game's window size.
+    // the game's window size. Screenshots and recordings read the picture
+    // then, before the notice and the recording mark are laid over it.
     void render(ui::Canvas& canvas);
     // The same into a surface of the game's window size (the window's own).
     void render(cairo_surface_t* surface);
     // The title the window should show now.
     std::string title() const;
-    // After each frame was drawn, before it is shown: screenshots and recordings
-    // read the window's picture here.
-    void after_frame(const ui::TextureView& picture);
 
     void set_renderer(ui::Renderer renderer) { renderer_.emplace(std::move(renderer)); }
 
@@ -51,19 +49,27 @@ class App {
     void key(Key key, bool pressed, bool repeat, float lag = 0.0f);
     void pointer_moved(float x, float y);
     void left_pressed();
+    // The mouse wheel: `notches` towards the player (down the list), away when negative.
+    void wheel(int notches);
     // The window's word on whether a Control key is held (on focus gain).
     void control_modifier(bool held);
 
     Game& game() { return *game_; }
     const Game& game() const { return *game_; }
-    const std::optional<std::string>& notice() const { return notice_; }
+    // The notice on show, if any.
+    std::optional<ShownNotice> notice() const { return notices_.shown(); }
+    // Queues a notice for the banner and the title.
     void set_notice(std::string text);
+    // What is laid over the picture now.
+    ui::WindowOverlay overlay() const;
 
   private:
+    // The scene, then the capture's look at it, then the overlay.
+    void draw(cairo_surface_t* surface, const Scene& scene);
+
     std::unique_ptr<Game> game_;
     std::optional<ui::Renderer> renderer_;
-    std::optional<std::string> notice_;
-    std::uint32_t notice_age_ = 0;
+    NoticeQueue notices_;
     Point pointer_;
     // Screenshots and recordings by shortcut, for a game with a save folder;
     // declared last so that a running clip is finished before the game goes.

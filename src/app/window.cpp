@@ -75,7 +75,6 @@ class Window {
             SDL_FreeSurface(drawn);
         }
         drawing_ = Clock::now() - start;
-        after_frame(app, target);
         if (SDL_UpdateWindowSurface(window_) != 0) return fail("Failed to present: {}");
         return {};
     }
@@ -107,26 +106,6 @@ class Window {
   private:
     std::unexpected<WindowError> fail(const char* pattern) {
         return std::unexpected(WindowError{fmt::format(fmt::runtime(pattern), sdl_error())});
-    }
-
-    // Screenshots and recordings read the picture just drawn: the window's
-    // own surface when Cairo drew into it, else the canvas. Both hold opaque
-    // 32-bit words that lie in memory as B, G, R, A.
-    void after_frame(App& app, SDL_Surface* target) {
-        const bool direct = cairo_layout(target->format->format);
-        if (direct && SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        const auto* pixels = static_cast<const std::uint8_t*>(
-            direct ? target->pixels : cairo_image_surface_get_data(canvas_.surface()));
-        const auto stride = static_cast<std::size_t>(
-            direct ? target->pitch : cairo_image_surface_get_stride(canvas_.surface()));
-        const auto width = direct ? static_cast<std::uint32_t>(target->w) : canvas_.width();
-        const auto height = direct ? static_cast<std::uint32_t>(target->h) : canvas_.height();
-        app.after_frame(ui::TextureView{.texels = {pixels, stride * height},
-                                        .row_bytes = stride,
-                                        .format = ui::PixelFormat::bgra8_unorm,
-                                        .width = width,
-                                        .height = height});
-        if (direct && SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
 
     static bool cairo_layout(std::uint32_t format) {
@@ -183,6 +162,13 @@ bool handle(App& app, const SDL_Event& event, Uint32 now) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) app.left_pressed();
             break;
+        case SDL_MOUSEWHEEL: {
+            // SDL counts a turn away from the player as positive: up the list.
+            const int away =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (away != 0) app.wheel(-away);
+            break;
+        }
         case SDL_DROPFILE:
             if (event.drop.file) {
                 app.dropped(event.drop.file);

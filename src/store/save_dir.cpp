@@ -54,6 +54,17 @@ Scores SaveDir::load_scores() const {
     return text ? Scores::parse(*text) : Scores{};
 }
 
+SongModes SaveDir::load_song_modes() const {
+    auto text = read(modes_file);
+    return text ? SongModes::parse(*text) : SongModes{};
+}
+
+bool SaveDir::save_song_modes(const SongModes& modes) const {
+    auto saved = files::write(join(modes_file), modes.serialize());
+    if (!saved) report("song modes", saved.error());
+    return saved.has_value();
+}
+
 std::expected<void, std::string> SaveDir::write_settings(const Settings& settings) const {
     return files::write(join(settings_file), settings.serialize());
 }
@@ -90,6 +101,7 @@ std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) co
         keep_first(files::remove_file(path));
     };
     if (settings) remove(join(settings_file));
+    if (settings) remove(join(modes_file));
     if (progress) remove(join(scores_file));
     if (settings && progress) keep_first(files::remove_dir_all(onset_cache_dir()));
     return first;

@@ -8,6 +8,7 @@
 
 #include "store/scores.hpp"
 #include "store/settings.hpp"
+#include "store/song_modes.hpp"
 
 namespace velorin {
 
@@ -18,6 +19,7 @@ class SaveDir {
   public:
     static constexpr std::string_view settings_file = "settings.cfg";
     static constexpr std::string_view scores_file = "scores.cfg";
+    static constexpr std::string_view modes_file = "modes.cfg";
     static constexpr std::string_view songs_folder = "songs";
     static constexpr std::string_view onset_cache_folder = "onset-cache";
 
@@ -39,17 +41,19 @@ class SaveDir {
     // Defaults when the file cannot be read. Loading never writes anything.
     Settings load_settings() const;
     Scores load_scores() const;
+    SongModes load_song_modes() const;
 
     // Atomic saves; a failure is reported on standard error ("Failed to save
     // settings: {error}") and the old file stays intact. True when saved.
     bool save_settings(const Settings& settings) const;
     bool save_scores(const Scores& scores) const;
+    bool save_song_modes(const SongModes& modes) const;
 
     // The same saves without the report, for callers that show the error themselves.
     std::expected<void, std::string> write_settings(const Settings& settings) const;
     std::expected<void, std::string> write_scores(const Scores& scores) const;
 
-    // Removes settings.cfg (settings), scores.cfg (progress), and with both
+    // Removes settings.cfg and modes.cfg (settings), scores.cfg (progress), and with both
     // also the onset cache. Missing files are no failure; imported songs stay.
     // A file that is there but cannot be removed (a folder of that name, a
     // read-only save folder) does not stop the rest; the first such failure

@@ -13,6 +13,19 @@ inline constexpr float reference_height = 720.0f;
 // A hall without a picture is laid out as if its picture were 16:9.
 inline constexpr float default_aspect = 16.0f / 9.0f;
 
+// A part of the stage that must show whole: its box in stage fractions and
+// the room, in window pixels, kept free around it inside the window.
+struct StageBox {
+    float u0 = 0.0f;  // left
+    float v0 = 0.0f;  // top
+    float u1 = 1.0f;  // right
+    float v1 = 1.0f;  // bottom
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 struct Frame {
     // The stage rectangle; it covers the window and may reach past it.
     float x = 0.0f;
@@ -26,6 +39,11 @@ struct Frame {
     // Fits a picture of width / height `aspect` to cover a window of the
     // size, centred and cropped on one axis.
     static Frame fit(std::uint32_t width, std::uint32_t height, float aspect);
+    // The covering fit, moved until `box` lies inside the window with its
+    // room; when even that cannot show it, the stage shrinks until the box
+    // fits, and the window shows bars of plain background beside it.
+    static Frame fit_showing(std::uint32_t width, std::uint32_t height, float aspect,
+                             const StageBox& box);
 
     // A layout point (fractions of the stage) in window pixels.
     Point point(Point layout) const { return {x + layout.x * w, y + layout.y * h}; }

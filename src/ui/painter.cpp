@@ -67,6 +67,17 @@ float paint_alpha(const Paint& paint) {
     return image ? std::clamp(image->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
+// How opaque a text's paint is at its most opaque: a fading text takes its
+// shadow down with it, so no dark ghost of the word stays behind.
+float ink_opacity(const Paint& paint) {
+    if (const auto* c = std::get_if<Color>(&paint)) return std::clamp(c->a, 0.0f, 1.0f);
+    if (const auto* g = std::get_if<LinearGradient>(&paint))
+        return std::clamp(std::max(g->start.a, g->end.a), 0.0f, 1.0f);
+    if (const auto* g = std::get_if<RadialGradient>(&paint))
+        return std::clamp(std::max(g->start.a, g->end.a), 0.0f, 1.0f);
+    return paint_alpha(paint);
+}
+
 // Glyphs of a shaped line, placed from x = 0 on the baseline y = 0.
 struct ShapedLine {
     std::vector<cairo_glyph_t> glyphs;
@@ -164,7 +175,7 @@ void Painter::text_painted(Point pos, float size, float spacing, Align align, co
     const double d = std::max(size * shadow_offset, 1.0f);
     cairo_save(canvas_);
     cairo_translate(canvas_, d, d);
-    const Color& s = palette::shadow;
+    const Color s = shadow_of(paint);
     cairo_set_source_rgba(canvas_, s.r, s.g, s.b, s.a);
     cairo_show_glyphs(canvas_, line.glyphs.data(), static_cast<int>(line.glyphs.size()));
     cairo_restore(canvas_);
@@ -184,6 +195,10 @@ void Painter::text_painted(Point pos, float size, float spacing, Align align, co
         cairo_show_glyphs(canvas_, line.glyphs.data(), static_cast<int>(line.glyphs.size()));
     }
     cairo_restore(canvas_);
+}
+
+Color shadow_of(const Paint& paint) {
+    return with_alpha(palette::shadow, ink_opacity(paint));
 }
 
 void Painter::gold_text(Point pos, float size, float spacing, Align align, std::string_view text) {

@@ -27,7 +27,7 @@ class Painter {
     // Text in the game font at weight 700, `size` pixels, with `spacing`
     // extra pixels between letters, aligned horizontally at pos.x and centred
     // vertically on pos.y, over a shadow offset down and right by
-    // max(size * 0.06, 1) pixels.
+    // max(size * 0.06, 1) pixels that fades with the paint (`shadow_of`).
     void text(Point pos, float size, Align align, Color colour, std::string_view text);
     void text_spaced(Point pos, float size, float spacing, Align align, Color colour,
                      std::string_view text);
@@ -54,6 +54,10 @@ class Painter {
     Font font_;
     float scale_;
 };
+
+// The shadow under a text of this paint: the shadow colour, faded as far as
+// the paint is at its most opaque.
+Color shadow_of(const Paint& paint);
 
 // Makes `path` the canvas's current path, as fill and stroke do.
 void trace_path(cairo_t* canvas, const Path& path);

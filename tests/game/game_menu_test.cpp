@@ -50,6 +50,49 @@ TEST_F(GameTest, AnEmptySongListOnlyGoesBack) {
     EXPECT_EQ(g->menu().screen(), Screen::Characters);
 }
 
+TEST_F(GameTest, HoldingLeftOrRightFlipsTheModeOnlyOnThePress) {
+    auto g = game(2);
+    g->open_songs();
+    for (const Key key : {Key::ArrowRight, Key::ArrowLeft}) {
+        const SongMode before = g->library().mode_of(0);
+        g->handle_key(key, true);
+        steps(*g, 90);  // long past the first repeat and several more
+        g->handle_key(key, false);
+        g->update();
+        EXPECT_NE(g->library().mode_of(0), before) << "one flip for " << key_name(key);
+    }
+    EXPECT_EQ(g->library().mode_of(0), SongMode::Lanes) << "two presses, two flips";
+    EXPECT_EQ(g->menu().cursor(), 0u);
+}
+
+TEST_F(GameTest, TheChosenModeOfEachSongIsSavedAndRestoredAtTheNextStart) {
+    {
+        auto g = game(3, true);
+        g->open_songs();
+        tap(*g, Key::ArrowDown);
+        tap(*g, Key::ArrowRight);  // song 1 to piano
+        ASSERT_EQ(g->library().mode_of(1), SongMode::Piano);
+        g->set_all_modes(SongMode::Piano);  // the command line's, for one run only
+    }
+    ASSERT_TRUE(fs::exists(root_ / "save" / "modes.cfg"));
+    auto again = game(3, true);
+    EXPECT_EQ(again->library().mode_of(0), SongMode::Lanes);
+    EXPECT_EQ(again->library().mode_of(1), SongMode::Piano);
+    EXPECT_EQ(again->library().mode_of(2), SongMode::Lanes);
+
+    // A song listed later under a chosen name, and a word of another version.
+    put("save/modes.cfg", "piano song2.track\nharp song0.track\n");
+    auto listed = game(0, true);
+    std::vector<songs::Listing> listings;
+    for (std::size_t i = 0; i < 3; ++i)
+        listings.push_back({song(fmt_name(i)), songs::SongSource::Assets, {}});
+    listed->set_listings(std::move(listings));
+    EXPECT_EQ(listed->library().mode_of(0), SongMode::Lanes) << "unknown words are skipped";
+    EXPECT_EQ(listed->library().mode_of(2), SongMode::Piano);
+    // The settings file keeps its rows: older versions read it as before.
+    EXPECT_FALSE(fs::exists(root_ / "save" / "settings.cfg"));
+}
+
 TEST_F(GameTest, LeftOrRightFlipsTheSelectedSongsModeOnce) {
     auto g = game(2);
     g->open_songs();
@@ -161,6 +204,8 @@ TEST(MenuRows, LieWhereTheScreensDrawThem) {
 
 TEST_F(GameTest, PointerSelectsWithACueAndActivatesOnPress) {
     auto g = game(1);
+    g->pointer_moved({640, 310});  // where the pointer rests as the window opens
+    EXPECT_EQ(g->menu().cursor(), 0u);
     g->pointer_moved({640, 350});  // title row 1
     EXPECT_EQ(g->menu().cursor(), 1u);
     EXPECT_EQ(g->menu().queued_cues(), (std::vector<Cue>{Cue::Move}));
@@ -170,6 +215,68 @@ TEST_F(GameTest, PointerSelectsWithACueAndActivatesOnPress) {
     EXPECT_EQ(g->menu().screen(), Screen::Characters);
     g->pointer_pressed({5, 5});  // no row
     EXPECT_EQ(g->menu().screen(), Screen::Characters);
+}
+
+TEST_F(GameTest, TheFirstMotionOnlyRecordsWhereThePointerIs) {
+    // The pointer rests on "Quit" when the window opens; the keyboard picks Play.
+    auto g = game(1);
+    const Rect quit = g->menu().rows()[2].rect;
+    g->pointer_moved({quit.x + 10, quit.y + 10});
+    g->pointer_moved({quit.x + 11, quit.y + 10});  // a jiggle within the row
+    EXPECT_EQ(g->menu().cursor(), 0u);
+    EXPECT_TRUE(g->menu().queued_cues().empty());
+    const Rect settings = g->menu().rows()[1].rect;
+    g->pointer_moved({settings.x + 10, settings.y + 10});  // a real move onto another row
+    EXPECT_EQ(g->menu().cursor(), 1u);
+}
+
+// Where the song list's drawn row `slot` (0 at the top) lies, and a point in it.
+Point in_slot(const Game& game, std::size_t slot, float dx = 0) {
+    const Rect r = game.menu().rows().at(slot).rect;
+    return {r.x + r.w / 2 + dx, r.y + r.h / 2};
+}
+
+TEST_F(GameTest, TheSongListStaysPutUnderARestingPointer) {
+    // Rows 5 and 6 of what is drawn, where each selection scrolls the list.
+    for (const std::size_t slot : {4u, 5u}) {
+        auto g = game(12);
+        g->open_songs();
+        g->pointer_moved(in_slot(*g, 0));
+        g->pointer_moved(in_slot(*g, slot));
+        const std::size_t chosen = g->menu().cursor();
+        EXPECT_EQ(chosen, slot) << "moving onto a row selects it";
+        for (int jiggle = 1; jiggle <= 6; ++jiggle)
+            g->pointer_moved(in_slot(*g, slot, static_cast<float>(jiggle % 2)));
+        EXPECT_EQ(g->menu().cursor(), chosen)
+            << "the list scrolled under the pointer, slot " << slot;
+        const std::size_t above = g->menu().rows()[slot - 1].index;
+        g->pointer_moved(in_slot(*g, slot - 1));
+        EXPECT_EQ(g->menu().cursor(), above) << "moving onto the row above selects what it shows";
+    }
+}
+
+TEST_F(GameTest, TheWheelScrollsTheSongListWithTheCursor) {
+    auto g = game(12);
+    g->open_songs();
+    g->pointer_moved(in_slot(*g, 2));
+    struct Case {
+        int notches;
+        std::size_t cursor;
+        std::size_t first_row;
+        const char* shows;
+    };
+    for (const Case c : {Case{1, 1, 0, "one notch down"}, Case{5, 6, 3, "the list follows"},
+                         Case{20, 11, 6, "stops at the last song"}, Case{-3, 8, 5, "back up"},
+                         Case{-30, 0, 0, "stops at the first"}}) {
+        g->pointer_scrolled(c.notches);
+        EXPECT_EQ(g->menu().cursor(), c.cursor) << c.shows;
+        EXPECT_EQ(g->menu().rows().front().index, c.first_row) << c.shows;
+        g->pointer_moved(in_slot(*g, 2, 1));  // a jiggle after the scroll keeps the cursor
+        EXPECT_EQ(g->menu().cursor(), c.cursor) << c.shows;
+    }
+    g->open_title();
+    g->pointer_scrolled(1);
+    EXPECT_EQ(g->menu().cursor(), 0u) << "the wheel scrolls the song list only";
 }
 
 TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {

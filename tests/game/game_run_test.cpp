@@ -7,6 +7,8 @@
 
 #include "game/audio/audio.hpp"
 #include "game/effects/effects.hpp"
+#include "game/piano/keyboard.hpp"
+#include "game/view/make_views.hpp"
 #include "game_fixture.hpp"
 
 namespace velorin::testing {
@@ -113,6 +115,71 @@ TEST_F(GameTest, PauseStopsTheClockAndRestartBeginsAgain) {
     g->activate(3);  // Back to songs
     EXPECT_EQ(g->menu().screen(), Screen::Songs);
     EXPECT_FALSE(g->run().session());
+}
+
+TEST_F(GameTest, TheKeyThatPausedResumesAndTheRunCountsInWithItsClockStopped) {
+    auto g = game(1);
+    g->start_song(0);
+    steps(*g, 30);
+    const float time = g->run().song_time();
+    tap(*g, Key::KeyP);
+    ASSERT_EQ(g->menu().screen(), Screen::Pause);
+    tap(*g, Key::KeyP);
+    ASSERT_EQ(g->menu().screen(), Screen::Play) << "P resumes as it paused";
+    // 1.5 s of 3, 2, 1 (the step of the second tap's release counted in).
+    std::vector<int> digits{play_view(*g).count_in};
+    for (int step = 2; step <= 90; ++step) {
+        g->update();
+        EXPECT_FLOAT_EQ(g->run().song_time(), time) << "step " << step;
+        if (digits.back() != play_view(*g).count_in) digits.push_back(play_view(*g).count_in);
+    }
+    EXPECT_EQ(digits, (std::vector<int>{3, 2, 1, 0}));
+    g->update();
+    EXPECT_GT(g->run().song_time(), time);
+    EXPECT_EQ(play_view(*g).count_in, 0);
+
+    // Escape is Back and Pause at once: it resumes once, and does not pause again.
+    tap(*g, Key::Escape);
+    ASSERT_EQ(g->menu().screen(), Screen::Pause);
+    tap(*g, Key::Escape);
+    EXPECT_EQ(g->menu().screen(), Screen::Play);
+    EXPECT_GT(play_view(*g).count_in, 0);
+}
+
+// The physical key that plays piano key `key`.
+Key key_playing(std::uint32_t key) {
+    for (int code = 0; code < 256; ++code) {
+        const auto k = static_cast<Key>(code);
+        if (step_of(key_name(k)) == key) return k;
+    }
+    return Key::Unknown;
+}
+
+TEST_F(GameTest, AHoldHeldAcrossAPauseGoesOnWhenItsKeyIsHeldAgain) {
+    // The short song's first note is a one-second hold at 0 s.
+    for (const bool again : {true, false}) {
+        auto g = game(1);
+        g->set_all_modes(SongMode::Piano);
+        g->start_song(0);
+        const PianoPlay* piano = g->run().session()->piano();
+        ASSERT_TRUE(piano && piano->judge().notes().front().hold);
+        const Key key = key_playing(piano->judge().notes().front().key);
+        ASSERT_NE(key, Key::Unknown);
+        run_until(*g, 0.0f);
+        g->handle_key(key, true);
+        run_until(*g, 0.4f);
+        tap(*g, Key::Escape);  // P is a piano key here
+        ASSERT_EQ(g->menu().screen(), Screen::Pause);
+        g->handle_key(key, false);  // let go while paused
+        tap(*g, Key::Escape);
+        if (again) g->handle_key(key, true);  // found again during the count-in
+        steps(*g, 90);
+        run_until(*g, 1.3f);
+        piano = g->run().session()->piano();
+        const auto grade = piano->judge().grade(0);
+        ASSERT_TRUE(grade.has_value());
+        EXPECT_EQ(*grade == Grade::Miss, !again) << (again ? "held again" : "not held again");
+    }
 }
 
 TEST_F(GameTest, APianoRunTakesItsKeysBeforeTheControls) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace velorin {
 namespace {
 
@@ -106,6 +109,54 @@ TEST(PianoPlay, ReleaseAllAndStop) {
     EXPECT_FALSE(piano.down(0));
     piano.update(0.3f, dt, &sound);
     EXPECT_FALSE(piano.down(5));
+}
+
+TEST(PianoPlay, AHoldHeldWhenTheRunPausedGoesOnWhenItsKeyComesBackInTime) {
+    // A hold on key 3 (KeyS) from 1 s to 3 s, pressed on time; the run
+    // pauses at 1.5 s and the clock goes on from there. The key comes back
+    // (down at `back`, or never) and the judgements are collected to 3.5 s.
+    struct Case {
+        std::optional<float> back;
+        std::vector<KeyJudged> judged;
+        const char* shows;
+    };
+    const std::vector<Case> cases = {
+        {1.5f, {{3, Grade::Perfect}}, "back before the clock moved on: the hold goes on"},
+        {1.63f, {{3, Grade::Perfect}}, "back within the good window: the hold goes on"},
+        {1.7f, {{3, Grade::Miss}}, "back too late: the hold ended at the pause"},
+        {std::nullopt, {{3, Grade::Miss}}, "never back: the hold ended at the pause"},
+    };
+    for (const Case& c : cases) {
+        PianoPlay piano(chart_of({{true, 3.0f, 3, 1.0f}}), Config::builtin());
+        Recorder sound;
+        piano.key("KeyS", true);
+        ASSERT_EQ(piano.update(1.0f, dt, &sound), (std::vector<KeyJudged>{{3, Grade::Perfect}}));
+        piano.update(1.5f, dt, &sound);
+        piano.suspend(&sound);
+        EXPECT_FALSE(piano.down(3)) << c.shows;
+        EXPECT_TRUE(piano.suspended(3)) << c.shows;
+        std::vector<KeyJudged> judged;
+        for (float t = 1.5f; t < 3.5f; t += 0.01f) {
+            if (c.back && std::fabs(t - *c.back) < 0.005f) piano.key("KeyS", true);
+            for (const KeyJudged& j : piano.update(t, dt, &sound)) judged.push_back(j);
+        }
+        EXPECT_EQ(judged, c.judged) << c.shows;
+        EXPECT_EQ(piano.judge().counts()[3], c.judged.front().grade == Grade::Miss ? 1u : 0u)
+            << c.shows;
+    }
+}
+
+TEST(PianoPlay, APauseLetsGoOfTapsWithoutJudgingThem) {
+    // Key 0 (KeyA) held over no hold: nothing to keep, nothing judged.
+    PianoPlay piano(chart_of({{false, 1.0f, 3, 1.0f}}), Config::builtin());
+    Recorder sound;
+    piano.key("KeyA", true);
+    piano.update(0.5f, dt, &sound);
+    piano.suspend(&sound);
+    EXPECT_FALSE(piano.down(0));
+    EXPECT_FALSE(piano.suspended(0));
+    EXPECT_EQ(sound.silenced, 1);
+    EXPECT_TRUE(piano.update(0.6f, dt, &sound).empty());
 }
 
 TEST(PianoPlay, AutopilotPlaysEveryNote) {

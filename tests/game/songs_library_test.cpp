@@ -103,6 +103,49 @@ TEST_F(Library, ImportErrors) {
     EXPECT_EQ(imported.error(), quiet.string() + " holds no playable chart");
 }
 
+TEST_F(Library, AFailedImportLeavesTheSongsFolderAsItWas) {
+    // A song already imported under the name, and one new name.
+    put("save/songs/kept.track", one_note);
+    const std::string broken = "# Songs\n## main\ntempo x\n";
+    struct Case {
+        const char* name;
+        bool had_copy;
+    };
+    for (const Case c : {Case{"kept.track", true}, Case{"fresh.track", false}}) {
+        const fs::path dropped = put(fs::path("downloads") / c.name, broken);
+        put((fs::path("downloads") / c.name).replace_extension(".chart.cfg"), "Chart:mode piano\n");
+        ::testing::internal::CaptureStderr();
+        const auto imported = import_file(dropped, root_ / "save");
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(imported) << c.name;
+        const fs::path copy = root_ / "save/songs" / c.name;
+        EXPECT_EQ(fs::exists(copy), c.had_copy) << c.name;
+        if (c.had_copy) {
+            EXPECT_EQ(files::read_to_string(copy).value_or(""), one_note)
+                << "the song it would have replaced is back";
+        }
+        EXPECT_FALSE(fs::exists(fs::path(copy).replace_extension(".chart.cfg"))) << c.name;
+    }
+    // Nothing of the failed imports is skipped at the next start.
+    ::testing::internal::CaptureStderr();
+    const auto listings = library(root_ / "music", root_ / "save", std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(names(listings), (std::vector<std::string>{"kept.track"}));
+}
+
+TEST_F(Library, AFolderNamedLikeASongIsSaidToBeADirectory) {
+    fs::create_directories(root_ / "music/folder.track");
+    put("music/song.track", one_note);
+    ::testing::internal::CaptureStderr();
+    const auto listings = library(root_ / "music", std::nullopt, std::nullopt);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(listings), (std::vector<std::string>{"song.track"}));
+    EXPECT_EQ(errors, "Skipping " + (root_ / "music/folder.track").string() +
+                          ": it is a directory, not a song file\n");
+    EXPECT_EQ(import_file(root_ / "music/folder.track", root_ / "save").error(),
+              (root_ / "music/folder.track").string() + " is a directory, not a song file");
+}
+
 TEST_F(Library, ThePianoModeTagGivesWayToTheChartSettings) {
     const std::string tagged = "# Meta\n## Tags\npiano-mode\n\n" + one_note;
     put("music/tagged.track", tagged);

@@ -161,10 +161,13 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         TempDir dir;
         put(dir / "settings.cfg", "volume 0.1\n");
         put(dir / "scores.cfg", "1 a\n");
+        put(dir / "modes.cfg", "piano a\n");
         put(dir / "onset-cache/a.onsets", "x");
         put(dir / "songs/mine.track", "# Mine\n");
         EXPECT_TRUE(SaveDir(dir.path()).reset(c.settings, c.progress));
         EXPECT_EQ(std::filesystem::exists(dir / "settings.cfg"), c.settings_left);
+        EXPECT_EQ(std::filesystem::exists(dir / "modes.cfg"), c.settings_left)
+            << "the chosen song modes are settings";
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
         EXPECT_EQ(std::filesystem::exists(dir / "onset-cache"), c.cache_left);
         EXPECT_TRUE(std::filesystem::exists(dir / "songs/mine.track"));

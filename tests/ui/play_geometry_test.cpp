@@ -85,17 +85,34 @@ TEST(TrackGeometry, SparksLettersAndPopup) {
     EXPECT_NEAR(letter.x, at_letter.left + at_letter.width() / 8.0f, tolerance);
     EXPECT_LT(at_letter.left, track.strike_span().left);  // the edges carry on below
 
-    expect_point(popup_point(track, 1.0f), {934.4f, 180.4f}, "popup at scale 1");
-    expect_point(popup_point(track, 0.5f), {934.4f, 223.4f}, "popup at scale 0.5");
+    // The popup lies below the letters, over the track's middle at their height.
+    const float letters_y = 22.32f + 1.09f * (266.4f - 22.32f);
+    expect_point(popup_point(track, 1.0f), {at_letter.at(0.5f), letters_y + 44.0f},
+                 "popup at scale 1");
+    expect_point(popup_point(track, 0.5f), {at_letter.at(0.5f), letters_y + 22.0f},
+                 "popup at scale 0.5");
 }
 
-TEST(TrackGeometry, BannerLeftOfTheTrackOnlyWhenThereIsRoom) {
+TEST(TrackGeometry, BannerLeftOfTheTrackOnlyWhenTheTrackReachesUpToIt) {
     const Layout layout;
     const Range wide = banner_range(TrackGeometry(reference_frame(), layout), reference_frame());
     EXPECT_NEAR(wide.x0, 390.0f, tolerance);
-    // The left edge at y = 56: 0.621 - (56/720 - 0.031) / 0.339 * 0.101 of 1280.
-    const float xl = (0.621f - (56.0f / 720.0f - 0.031f) / 0.339f * 0.101f) * 1280.0f;
+    // The left edge at the column's bottom, y = 132: 0.621 - (132/720 -
+    // 0.031) / 0.339 * 0.101 of 1280.
+    const float xl = (0.621f - (132.0f / 720.0f - 0.031f) / 0.339f * 0.101f) * 1280.0f;
     EXPECT_NEAR(wide.x1, xl - 12.0f, 0.05f);
+
+    // A track that starts below the column leaves the whole width to it,
+    // however close its top comes to the portrait block.
+    Layout low = layout;
+    low.top_left = {0.40f, 0.40f};
+    low.top_right = {0.62f, 0.40f};
+    low.bottom_left = {0.38f, 0.78f};
+    low.bottom_right = {0.87f, 0.78f};
+    low.strike_y = 0.78f;
+    const Range free = banner_range(TrackGeometry(reference_frame(), low), reference_frame());
+    EXPECT_EQ(free.x0, 0.0f);
+    EXPECT_EQ(free.x1, 1280.0f);
 
     Layout left = layout;
     left.top_left = {0.30f, 0.031f};

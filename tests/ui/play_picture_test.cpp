@@ -20,6 +20,7 @@
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 #include "ui/view/play_view.hpp"
+#include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui {
 namespace {
@@ -228,11 +229,16 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     Canvas canvas;
     r->draw(canvas, scene_of(g));
     save(canvas, "play_lanes_hall_1280x720.png");
-    // The fixture's hall is 96 x 36, so the stage is 1920 x 720 from
-    // x = -320; the strike line's core between lanes 1 and 2 lies at the
-    // middle of the track there, 0.725 of the stage.
-    const float strike_x = -320.0f + 0.725f * 1920.0f;
-    const float strike_y = 0.38f * 720.0f;
+    // The fixture's hall is 96 x 36, so the stage is 1920 x 720, moved left
+    // from x = -320 until the whole track shows; the strike line's core
+    // between lanes 1 and 2 lies at the middle of the track there.
+    const Frame frame = picture_frame(r->art(), scene_of(g));
+    EXPECT_NEAR(frame.w, 1920.0f, 0.01f);
+    EXPECT_LT(frame.x, -320.0f);
+    const TrackGeometry track(frame, g.menu().character().layout);
+    EXPECT_LE(track.strike_span().right, 1280.0f);
+    const float strike_x = track.strike_span().at(0.5f);
+    const float strike_y = track.strike_y();
     const Rgb strike =
         at(canvas, static_cast<std::uint32_t>(strike_x), static_cast<std::uint32_t>(strike_y));
     EXPECT_GE(strike.r, 236);

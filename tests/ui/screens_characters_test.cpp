@@ -5,6 +5,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "screens_fixture.hpp"
 
 namespace velorin::testing {
@@ -50,6 +52,29 @@ TEST_F(CharactersScreen, CursorSlotGlowsAndIsFullSize) {
     const Rect& off = slots[2].rect;
     EXPECT_GT(pic.at(on.x + on.w / 2, on.y + on.h / 2 - 4).brightness(),
               pic.at(off.x + off.w / 2, off.y + off.h / 2 - 4).brightness() + 60);
+}
+
+// Every slot carries its character's name under its diamond, the one under
+// the cursor in gold; the names differ in width as the names do.
+TEST_F(CharactersScreen, EverySlotIsNamed) {
+    auto g = game_with(1);
+    const Picture pic = open_on(*g, 1, "characters-named");
+    const auto slots = g->menu().rows();
+    ASSERT_EQ(slots.size(), 3u);
+    std::vector<int> widths;
+    for (const MenuRow& slot : slots) {
+        const Rect& r = slot.rect;
+        const float s = 1.0f;
+        const float y = r.y + r.h / 2 + r.w / 2 + 20.0f * s;
+        const auto ink = slot.index == 1 ? gold : light;
+        const auto [left, right] = pic.ink_columns(r.x - 10, y - 8, r.x + r.w + 10, y + 8, ink);
+        ASSERT_LE(left, right) << "slot " << slot.index << " has a name";
+        EXPECT_NEAR((left + right) / 2.0f, r.x + r.w / 2, 4.0f)
+            << "centred under slot " << slot.index;
+        widths.push_back(right - left);
+    }
+    // "NILO", "ARIA" and "VESPER": the longest name is the widest.
+    EXPECT_GT(widths[2], widths[0] + 10);
 }
 
 TEST_F(CharactersScreen, NameAboveTheSlotsAndCurrentOnlyForTheCharacterInUse) {

@@ -5,6 +5,7 @@
 
 #include "screens_fixture.hpp"
 #include "ui/screens/screen_texts.hpp"
+#include "ui/screens/songs_title.hpp"
 #include "ui/text/text_fit.hpp"
 
 namespace velorin::testing {
@@ -27,6 +28,28 @@ class SongsScreen : public ScreenTest {
         cairo_destroy(cr);
         return w;
     }
+
+    // A title cut as a row cuts it.
+    ui::CutTitle cut(float size, std::string_view title, float room) {
+        Picture scratch(1, 1);
+        cairo_t* cr = cairo_create(scratch.surface());
+        ui::Painter painter(cr, *font_, 1);
+        ui::CutTitle cut = ui::cut_title(painter, size, title, room);
+        cairo_destroy(cr);
+        return cut;
+    }
+
+    // A list of `count` songs, the one at `long_at` with a title too long for its row.
+    std::unique_ptr<Game> list_of(std::size_t count, std::size_t long_at = 1000) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (std::size_t i = 0; i < count; ++i)
+            files.emplace_back(fmt_name(i), titled(i == long_at ? std::string(variations_title)
+                                                                : "Etude " + std::to_string(i)));
+        return game_over(files);
+    }
+
+    static constexpr std::string_view variations_title =
+        "Twelve Variations on \"Ah vous dirai-je, Maman\" for the Pianoforte";
 };
 
 TEST(SongTexts, ScoresAndDensities) {
@@ -125,7 +148,9 @@ TEST_F(SongsScreen, LongTitlesStayClearOfTheDetailAndSourceTagsFollowTheTitle) {
                                           [](Rgb c) { return c.brightness() > 420; });
     ASSERT_LT(tl, tr);
     EXPECT_LT(tr, detail_left - 8);
-    EXPECT_GT(tr, detail_left - 60) << "the title uses the room it has";
+    const ui::CutTitle shown = cut(20, long_title, detail_left - 12 - (r.x + 44));
+    ASSERT_TRUE(shown.cut);
+    EXPECT_NEAR(tr, r.x + 44 + width_of(20, shown.text), 3) << "the title at its full size";
     // The tags stand right after their titles, in violet.
     auto violet = [](Rgb c) { return c.b > 180 && c.b > c.r + 30; };
     for (std::size_t i : {1u, 2u}) {
@@ -169,6 +194,93 @@ TEST_F(SongsScreen, EmptyListShowsTheNoticeAndNoRows) {
     ASSERT_LT(l, r);
     EXPECT_NEAR((l + r) / 2.0f, 640, 3);
     EXPECT_EQ(pic.count(0, 250, 1280, 600, gold), 0) << "no highlight";
+}
+
+TEST(SongTitles, QuotesLeftOpenAreClosedInnermostFirst) {
+    struct Case {
+        const char* text;
+        const char* closing;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"Variations on \"Ah vous", "\"", "a straight quote left open"},
+        {"Variations on \"Ah\" and", "", "a straight pair"},
+        {"\u201CAria \u2018da capo", "\u2019\u201D", "curly quotes, innermost first"},
+        {"Chopin\u2019s Nocturne", "", "an apostrophe opens nothing"},
+        {"\u00ABLa mer", "\u00BB", "guillemets"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::closing_quotes(c.text), c.closing) << c.shows;
+}
+
+TEST_F(SongsScreen, LongTitlesAreCutAfterAWordAndCloseTheirQuotes) {
+    struct Case {
+        const char* title;
+        const char* room_of;  // the widest text that fits
+        const char* shown;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"Rain", "Rain", "Rain", "a title that fits is whole"},
+        {"In the Hall of the Mountain King", "In the Hall of the Mountain\u2026",
+         "In the Hall of the Mountain\u2026", "cut after a word"},
+        {"In the Hall of the Mountain King", "In the Hall of the Mount\u2026",
+         "In the Hall of the\u2026", "never inside a word"},
+        {"Twelve Variations on \"Ah vous dirai-je, Maman\"",
+         "Twelve Variations on \"Ah vous\u2026\"", "Twelve Variations on \"Ah vous\u2026\"",
+         "the quote opened is closed"},
+        {"Twelve Variations on \"Ah vous dirai-je, Maman\"",
+         "Twelve Variations on \"Ah vous dirai-je,\u2026\"",
+         "Twelve Variations on \"Ah vous dirai-je\u2026\"", "no comma before the mark"},
+        {"Twelve Variations on \"Ah vous dirai-je, Maman\"", "Twelve Variations on \"A\u2026\"",
+         "Twelve Variations on\u2026", "no quote left dangling"},
+        {"Supercalifragilistic Sonata", "Supercali\u2026", "Supercali\u2026",
+         "a first word too long is cut inside"},
+    };
+    for (const Case& c : cases) {
+        const ui::CutTitle shown = cut(20, c.title, width_of(20, c.room_of) + 0.5f);
+        EXPECT_EQ(shown.text, c.shown) << c.shows;
+        EXPECT_EQ(shown.cut, std::string_view(c.title) != c.shown) << c.shows;
+    }
+}
+
+TEST_F(SongsScreen, TheHighlightedSongShowsItsWholeTitleUnderTheList) {
+    // Under the list (the last row ends at 491), centred on the window.
+    auto full_line = [](const Picture& pic) {
+        return pic.ink_columns(0, 521, 1280, 545, [](Rgb c) { return c.brightness() > 420; });
+    };
+    auto g = list_of(3, 1);
+    g->open_songs();
+    g->show(Screen::Songs, 3, 1);
+    const Picture on = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-full-title");
+    const auto [l, r] = full_line(on);
+    ASSERT_LT(l, r);
+    EXPECT_NEAR((l + r) / 2.0f, 640, 3);
+    EXPECT_NEAR(r - l, width_of(18, variations_title), 4) << "the whole title";
+    g->show(Screen::Songs, 3, 0);
+    const Picture off = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-cut-title");
+    const auto [ol, orr] = full_line(off);
+    EXPECT_GE(ol, orr) << "a title its row shows whole needs no second line";
+}
+
+TEST_F(SongsScreen, APositionShowsWhenNotEverySongHasARow) {
+    // Right-aligned with the mode words, just under the last row.
+    auto position = [](const Picture& pic) {
+        return pic.ink_columns(700, 498, 1280, 515, [](Rgb c) { return c.r > 150 && c.g > 120; });
+    };
+    auto g = list_of(12);
+    g->open_songs();
+    g->show(Screen::Songs, 12, 6);
+    const Picture many = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-position");
+    const auto [l, r] = position(many);
+    ASSERT_LT(l, r);
+    EXPECT_NEAR(r, 640 + 260 - 44, 3);
+    EXPECT_NEAR(r - l, width_of(14, "7 / 12"), 3);
+    auto few = list_of(6);
+    few->open_songs();
+    const Picture all =
+        render(*few, with_current<ui::draw_songs, songs_view>(), "songs-no-position");
+    const auto [fl, fr] = position(all);
+    EXPECT_GE(fl, fr) << "every song has a row";
 }
 
 TEST_F(SongsScreen, FitTextShrinksThenCuts) {

@@ -54,6 +54,7 @@ std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const L
     Chart chart;
     chart.title =
         program.document.meta.title.empty() ? std::string(name) : program.document.meta.title;
+    chart.author = program.document.meta.author;
     chart.length = static_cast<float>(timing.tempo.seconds_at(timing.length));
     chart.notes.reserve(kept.size());
     for (const Placed& note : kept) {

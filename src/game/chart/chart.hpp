@@ -24,6 +24,7 @@ struct Chart {
     std::string title;
     std::vector<ChartNote> notes;  // ascending by time
     float length = 0;              // seconds: the end of the entry song
+    std::string author = {};       // the song's author or artist; empty when unknown
 };
 
 // One note on its way into a chart: position in beats of the entry song and pitch.

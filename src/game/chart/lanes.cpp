@@ -63,7 +63,7 @@ void relane(Chart& chart) {
 }
 
 Chart thin(const Chart& chart, float min_gap) {
-    Chart out{chart.title, {}, chart.length};
+    Chart out{chart.title, {}, chart.length, chart.author};
     for (const ChartNote& note : chart.notes) {
         if (out.notes.empty() || note.time - out.notes.back().time >= min_gap)
             out.notes.push_back(note);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "game/menu/setting_texts.hpp"
 
@@ -143,6 +144,13 @@ MenuChoice Menu::back() {
     return {};
 }
 
+MenuChoice Menu::resume() {
+    if (screen_ != Screen::Pause) return {};
+    cue(Cue::Confirm);
+    show(Screen::Play, 0, 0);
+    return {.action = MenuAction::Resume};
+}
+
 bool Menu::adjust_setting(Setting setting, int direction) {
     const Settings before = settings_;
     switch (setting) {
@@ -211,9 +219,24 @@ std::optional<std::size_t> Menu::row_at(Point position) const {
 }
 
 void Menu::point_at(Point position) {
-    const auto row = row_at(position);
-    if (!row || *row == cursor_) return;
-    cursor_ = *row;
+    const std::optional<Point> before = std::exchange(pointer_, position);
+    if (!before) return;
+    const std::vector<MenuRow> shown = rows();
+    const auto now = drawn_row_at(shown, position);
+    if (!now || now == drawn_row_at(shown, *before)) return;
+    const std::size_t row = shown[*now].index;
+    if (row == cursor_) return;
+    cursor_ = row;
+    cue(Cue::Move);
+}
+
+void Menu::scroll(int rows) {
+    if (screen_ != Screen::Songs || rows_ == 0 || rows == 0) return;
+    const auto last = static_cast<std::ptrdiff_t>(rows_ - 1);
+    const auto moved =
+        std::clamp(static_cast<std::ptrdiff_t>(cursor_) + rows, std::ptrdiff_t{0}, last);
+    if (static_cast<std::size_t>(moved) == cursor_) return;
+    cursor_ = static_cast<std::size_t>(moved);
     cue(Cue::Move);
 }
 

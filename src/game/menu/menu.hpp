@@ -44,6 +44,8 @@ class Menu {
     // Activates a row of the current screen; `songs` is the length of the song list.
     MenuChoice activate(std::size_t row, std::size_t songs);
     MenuChoice back();
+    // The pause screen's Resume row, as the key that paused the run chose it.
+    MenuChoice resume();
     // The settings screen returns to the pause menu (cursor on its Settings
     // row) when it was opened there and the run is still `paused`, else to
     // the title; true when the run has to end.
@@ -66,8 +68,14 @@ class Menu {
 
     // Moves the cursor, wrapping around the rows, with a cue.
     void move_cursor(int delta);
-    // The pointer over a row puts the cursor there (with a cue when it moved).
+    // A pointer motion puts the cursor on the row it moved onto, with a cue.
+    // Only a move onto another drawn row selects: the list scrolling under a
+    // resting pointer does not, and the first motion only records where the
+    // pointer is (it may rest on any row when the window opens).
     void point_at(Point position);
+    // The mouse wheel on the song list: the cursor moves `rows` rows down (up
+    // when negative), without wrapping, and the list scrolls with it.
+    void scroll(int rows);
     std::optional<std::size_t> row_at(Point position) const;
     void put_cursor(std::size_t row) { cursor_ = row; }
 
@@ -118,6 +126,7 @@ class Menu {
     std::size_t rows_ = title_rows;
     std::size_t last_selected_ = 0;
     std::vector<Cue> cues_;
+    std::optional<Point> pointer_;  // where the last motion left the pointer
 
     double running_time_ = 0;
     float width_ = 1280;

@@ -36,6 +36,8 @@ Navigation NavState::read(const Controls& controls, const Bindings& bindings, do
     nav.down = repeat(1, Action::Down);
     nav.left = repeat(2, Action::Left);
     nav.right = repeat(3, Action::Right);
+    nav.left_pressed = press(Action::Left);
+    nav.right_pressed = press(Action::Right);
     nav.confirm = press(Action::Confirm);
     nav.back = press(Action::Back);
     nav.pause = press(Action::Pause);

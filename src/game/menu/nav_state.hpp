@@ -15,6 +15,9 @@ struct Navigation {
     bool down = false;
     bool left = false;
     bool right = false;
+    // Left and Right on their press only, without the repeats of holding them.
+    bool left_pressed = false;
+    bool right_pressed = false;
     bool confirm = false;
     bool back = false;
     bool pause = false;

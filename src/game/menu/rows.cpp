@@ -82,4 +82,10 @@ std::optional<std::size_t> row_at(const std::vector<MenuRow>& rows, Point point)
     return std::nullopt;
 }
 
+std::optional<std::size_t> drawn_row_at(const std::vector<MenuRow>& rows, Point point) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].rect.contains(point)) return i;
+    return std::nullopt;
+}
+
 }  // namespace velorin

@@ -45,5 +45,8 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape);
 
 // The row under `point`, if any.
 std::optional<std::size_t> row_at(const std::vector<MenuRow>& rows, Point point);
+// The position in `rows` (as drawn, from the top) of the row under `point`:
+// the same place on the screen whatever the list is scrolled to.
+std::optional<std::size_t> drawn_row_at(const std::vector<MenuRow>& rows, Point point);
 
 }  // namespace velorin

@@ -36,13 +36,19 @@ bool PianoPlay::key(std::string_view code, bool down, float lag) {
 }
 
 void PianoPlay::drive_autopilot() {
+    const auto& notes = judge_.notes();
+    for (std::size_t i = judge_.first_open(); i < notes.size(); ++i) {
+        const std::uint32_t key = notes[i].key;
+        if (!suspended_[key] || judge_.state(i) != NoteState::Holding) continue;
+        bot_release_[key] = std::max(notes[i].end - bot_hold_early, clock_ + bot_shortest_press);
+        queue_.push_back(KeyEvent{key, true});
+    }
     for (std::uint32_t key = 0; key < piano_keys; ++key) {
         if (bot_release_[key] && clock_ >= *bot_release_[key]) {
             bot_release_[key].reset();
             queue_.push_back(KeyEvent{key, false});
         }
     }
-    const auto& notes = judge_.notes();
     for (std::size_t i = judge_.first_open(); i < notes.size() && notes[i].start <= clock_; ++i) {
         const PianoNote& note = notes[i];
         if (judge_.state(i) != NoteState::Open || bot_release_[note.key]) continue;
@@ -62,11 +68,13 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
         if (down_[event.key] == event.down) continue;
         down_[event.key] = event.down;
         if (sound) sound->changed(event.key, event.down);
+        if (take_back(event, events)) continue;
         const float at = clock_ - event.lag;
         const auto judged =
             event.down ? judge_.press(event.key, at) : judge_.release(event.key, at);
         if (judged) events.push_back(*judged);
     }
+    release_expired(events);
     for (const KeyJudged& missed : judge_.advance(clock_)) events.push_back(missed);
     for (const KeyJudged& event : events) {
         last_ = event;
@@ -84,9 +92,48 @@ void PianoPlay::release_all() {
     }
 }
 
+void PianoPlay::suspend(KeySound* sound) {
+    if (sound) sound->silence();
+    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        if (!down_[key]) continue;
+        down_[key] = false;
+        const auto& notes = judge_.notes();
+        for (std::size_t i = judge_.first_open(); i < notes.size(); ++i) {
+            if (notes[i].key == key && judge_.state(i) == NoteState::Holding)
+                suspended_[key] = true;
+        }
+    }
+    suspended_at_ = clock_;
+    bot_release_.fill(std::nullopt);
+    queue_.clear();
+}
+
+float PianoPlay::resume_deadline() const {
+    return suspended_at_ + judge_.config().good_window;
+}
+
+bool PianoPlay::take_back(const KeyEvent& event, std::vector<KeyJudged>& events) {
+    if (!event.down || !suspended_[event.key]) return false;
+    suspended_[event.key] = false;
+    if (clock_ - event.lag <= resume_deadline()) return true;
+    // Back too late: the hold ended at the pause, and this is a new press.
+    if (const auto released = judge_.release(event.key, suspended_at_)) events.push_back(*released);
+    return false;
+}
+
+void PianoPlay::release_expired(std::vector<KeyJudged>& events) {
+    if (clock_ <= resume_deadline()) return;
+    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        if (!suspended_[key]) continue;
+        suspended_[key] = false;
+        if (const auto released = judge_.release(key, suspended_at_)) events.push_back(*released);
+    }
+}
+
 void PianoPlay::stop(KeySound* sound) {
     if (sound) sound->silence();
     down_.fill(false);
+    suspended_.fill(false);
     bot_release_.fill(std::nullopt);
     queue_.clear();
 }

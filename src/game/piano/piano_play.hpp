@@ -48,6 +48,12 @@ class PianoPlay {
 
     // Queues an up-event for every key that is down.
     void release_all();
+    // The run pauses: every key lets go without a judgement and the queue is
+    // dropped. A hold being played is kept: it goes on when its key goes down
+    // again no later than the good window after the clock moved on from the
+    // pause, else it is released where the pause found it.
+    void suspend(KeySound* sound = nullptr);
+    bool suspended(std::uint32_t key) const { return key < piano_keys && suspended_[key]; }
     // Clears the key states and the queue and silences every voice.
     void stop(KeySound* sound = nullptr);
 
@@ -74,6 +80,11 @@ class PianoPlay {
     };
 
     void drive_autopilot();
+    // Suspended holds whose key came back take it again; the others are
+    // released at the pause once their time ran out.
+    bool take_back(const KeyEvent& event, std::vector<KeyJudged>& events);
+    void release_expired(std::vector<KeyJudged>& events);
+    float resume_deadline() const;
 
     PianoJudge judge_;
     std::int32_t base_ = -21;
@@ -82,6 +93,8 @@ class PianoPlay {
     std::array<float, piano_keys> flash_{};
     std::array<std::optional<float>, piano_keys> bot_release_{};  // keys the autopilot holds
     std::deque<KeyEvent> queue_;
+    std::array<bool, piano_keys> suspended_{};  // holds left when the run paused
+    float suspended_at_ = 0;                    // the clock when it paused
     std::optional<KeyJudged> last_;
     float last_age_ = 0;
     float clock_ = 0;

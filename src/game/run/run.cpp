@@ -120,6 +120,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     song_ = index;
     loading_timer_ = 0;
     loading_progress_ = 0;
+    count_in_ = 0;
     return run_audio_;
 }
 
@@ -156,6 +157,15 @@ bool Run::step_loading() {
 
 bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_ms, bool autopilot) {
     if (!session_) return false;
+    if (count_in_ > 0) {
+        // Steps are 1/60 s; the tolerance keeps the count from ending a step late.
+        count_in_ -= static_cast<float>(step_seconds);
+        if (count_in_ <= 1e-4f) {
+            count_in_ = 0;
+            if (audio_) audio_->resume();
+        }
+        return false;
+    }
     if (clock_.tick(run_audio_, config_.lead_in)) audio_->start();
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
@@ -241,14 +251,19 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
 
 void Run::pause() {
     if (audio_) audio_->pause();
+    count_in_ = 0;
     if (session_) {
-        if (PianoPlay* piano = session_->piano()) piano->release_all();
+        if (PianoPlay* piano = session_->piano()) piano->suspend(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
 }
 
 void Run::resume() {
-    if (audio_) audio_->resume();
+    if (!session_) {
+        if (audio_) audio_->resume();
+        return;
+    }
+    count_in_ = count_in_seconds;
 }
 
 bool Run::key(Key key, bool pressed, float lag) {

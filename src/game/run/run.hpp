@@ -40,6 +40,10 @@ struct RunSetup {
 
 class Run {
   public:
+    // A resumed run counts in for this long, its clock stopped, so that the
+    // player can find the keys again.
+    static constexpr float count_in_seconds = 1.5f;
+
     // `config` and `audio` (none for headless runs) outlive the run.
     Run(const Config& config, Audio* audio);
     ~Run();
@@ -66,7 +70,9 @@ class Run {
     // saved in `save_dir`); false without a run to record.
     bool finish(SongLibrary& library, const std::optional<SaveDir>& save_dir);
 
+    // Holds being played are kept for the player to take up again.
     void pause();
+    // Starts the count-in; the song goes on when it is over.
     void resume();
     // Silences held piano keys and stops the song, keeping the run.
     void stop_sound();
@@ -85,6 +91,8 @@ class Run {
     bool failed() const { return failed_; }
     const Effects& effects() const { return effects_; }
     const std::optional<Results>& results() const { return results_; }
+    // Seconds of the count-in left; 0 while the run plays.
+    float count_in() const { return count_in_; }
     float loading_timer() const { return loading_timer_; }
     float loading_progress() const { return loading_progress_; }
 
@@ -108,6 +116,7 @@ class Run {
     std::optional<Results> results_;
     float loading_timer_ = 0;
     float loading_progress_ = 0;
+    float count_in_ = 0;
 };
 
 }  // namespace velorin

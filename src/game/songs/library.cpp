@@ -75,6 +75,7 @@ std::expected<Charted, NoSong> recording_chart(const std::filesystem::path& path
 
 std::expected<Song, NoSong> song_of(const std::filesystem::path& path, SongFormat format,
                                     const std::optional<std::filesystem::path>& cache) {
+    if (files::is_dir(path)) return std::unexpected(NoSong{"it is a directory, not a song file"});
     auto charted = format.kind == SongFormat::Kind::Audio
                        ? recording_chart(path, cache)
                        : program_song_chart(path, load_song_file(path));
@@ -156,6 +157,44 @@ std::vector<Listing> library(const std::filesystem::path& music,
     return kept;
 }
 
+namespace {
+
+// A file of the imported songs folder written by an import, with what it
+// replaced: an import that gives no song puts the folder back as it was.
+class ImportedCopy {
+  public:
+    // Copies `from` to `to` unless they are the same file.
+    std::expected<void, std::string> make(const std::filesystem::path& from,
+                                          const std::filesystem::path& to) {
+        if (to == from) return {};
+        if (files::is_file(to)) {
+            auto old = files::read(to);
+            if (!old) return std::unexpected(std::move(old.error()));
+            replaced_ = std::move(*old);
+        }
+        if (auto copied = files::copy(from, to); !copied) return copied;
+        path_ = to;
+        return {};
+    }
+
+    // Removes the copy, or brings back the file it replaced.
+    void undo() {
+        if (!path_) return;
+        if (replaced_) {
+            (void)files::write(*path_, *replaced_);
+        } else {
+            (void)files::remove_file(*path_);
+        }
+        path_.reset();
+    }
+
+  private:
+    std::optional<std::filesystem::path> path_;  // written by this import
+    std::optional<files::Bytes> replaced_;
+};
+
+}  // namespace
+
 std::expected<Listing, std::string> import_file(const std::filesystem::path& path,
                                                 const std::filesystem::path& save_dir) {
     const auto format = SongFormat::of(path);
@@ -164,22 +203,30 @@ std::expected<Listing, std::string> import_file(const std::filesystem::path& pat
             "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
     if (!path.has_filename())
         return std::unexpected(fmt::format("{} has no file name", path.string()));
+    if (files::is_dir(path))
+        return std::unexpected(fmt::format("{} is a directory, not a song file", path.string()));
     const std::filesystem::path folder = user_songs(save_dir);
-    const std::filesystem::path destination = folder / path.filename();
-    if (destination != path) {
-        if (auto copied = files::copy(path, destination); !copied)
-            return std::unexpected(copied.error());
-    }
+    ImportedCopy song_copy;
+    ImportedCopy settings_copy;
+    if (auto copied = song_copy.make(path, folder / path.filename()); !copied)
+        return std::unexpected(copied.error());
     if (const auto settings = ChartSettings::path_for(path)) {
         std::error_code ec;
-        const std::filesystem::path settings_copy = folder / settings->filename();
-        if (std::filesystem::is_regular_file(*settings, ec) && settings_copy != *settings) {
-            if (auto copied = files::copy(*settings, settings_copy); !copied)
+        if (std::filesystem::is_regular_file(*settings, ec)) {
+            if (auto copied = settings_copy.make(*settings, folder / settings->filename());
+                !copied) {
+                song_copy.undo();
                 return std::unexpected(copied.error());
+            }
         }
     }
-    auto song = load_song(destination, *format, onset_cache(save_dir));
-    if (!song) return std::unexpected(fmt::format("{} holds no playable chart", path.string()));
+    auto song = load_song(folder / path.filename(), *format, onset_cache(save_dir));
+    if (!song) {
+        // A copy that is no playable song would be skipped at every start.
+        settings_copy.undo();
+        song_copy.undo();
+        return std::unexpected(fmt::format("{} holds no playable chart", path.string()));
+    }
     return Listing{*std::move(song), SongSource::Imported, *format};
 }
 

@@ -3,6 +3,19 @@
 #include <algorithm>
 
 namespace velorin {
+namespace {
+
+// The mode words of modes.cfg; a word of another version is left alone.
+constexpr std::string_view lanes_word = "lanes";
+constexpr std::string_view piano_word = "piano";
+
+std::optional<SongMode> mode_named(std::string_view word) {
+    if (word == lanes_word) return SongMode::Lanes;
+    if (word == piano_word) return SongMode::Piano;
+    return std::nullopt;
+}
+
+}  // namespace
 
 void SongLibrary::set(std::vector<songs::Listing> listings) {
     songs_.clear();
@@ -12,7 +25,7 @@ void SongLibrary::set(std::vector<songs::Listing> listings) {
 }
 
 void SongLibrary::push(songs::Listing listing) {
-    modes_.push_back(listing.song.mode());
+    modes_.push_back(mode_for(listing.song));
     sources_.push_back(listing.source);
     songs_.push_back(std::move(listing.song));
 }
@@ -24,6 +37,21 @@ void SongLibrary::set_all_modes(SongMode mode) {
 void SongLibrary::flip_mode(std::size_t index) {
     SongMode& mode = modes_[index];
     mode = mode == SongMode::Lanes ? SongMode::Piano : SongMode::Lanes;
+    chosen_.choose(songs_[index].file_name, mode == SongMode::Piano ? piano_word : lanes_word);
+}
+
+void SongLibrary::restore_modes(SongModes chosen) {
+    chosen_ = std::move(chosen);
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+        const auto word = chosen_.chosen(songs_[i].file_name);
+        if (const auto mode = word ? mode_named(*word) : std::nullopt) modes_[i] = *mode;
+    }
+}
+
+SongMode SongLibrary::mode_for(const songs::Song& song) const {
+    const auto word = chosen_.chosen(song.file_name);
+    if (const auto mode = word ? mode_named(*word) : std::nullopt) return *mode;
+    return song.mode();
 }
 
 std::expected<std::size_t, std::string> SongLibrary::import(
@@ -35,7 +63,7 @@ std::expected<std::size_t, std::string> SongLibrary::import(
         if (songs_[i].file_name == listing->song.file_name) index = i;
     }
     if (index < songs_.size()) {
-        modes_[index] = listing->song.mode();
+        modes_[index] = mode_for(listing->song);
         sources_[index] = songs::SongSource::Imported;
         songs_[index] = std::move(listing->song);
     } else {

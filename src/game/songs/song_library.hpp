@@ -11,6 +11,7 @@
 #include "game/chart/settings.hpp"
 #include "game/songs/library.hpp"
 #include "store/scores.hpp"
+#include "store/song_modes.hpp"
 
 namespace velorin {
 
@@ -19,8 +20,13 @@ class SongLibrary {
     // Replaces every song.
     void set(std::vector<songs::Listing> listings);
     void push(songs::Listing listing);
+    // For this run only: the choices on the song list are kept as they were.
     void set_all_modes(SongMode mode);
+    // The player's choice on the song list, remembered in `chosen_modes`.
     void flip_mode(std::size_t index);
+    // The modes chosen before: a song listed (now or later) under one of
+    // these file names plays in the chosen mode instead of its own.
+    void restore_modes(SongModes chosen);
 
     // Imports a dropped file into `save_folder`; the index of its song.
     std::expected<std::size_t, std::string> import(const std::filesystem::path& path,
@@ -31,14 +37,19 @@ class SongLibrary {
     SongMode mode_of(std::size_t index) const { return modes_[index]; }
     songs::SongSource source_of(std::size_t index) const { return sources_[index]; }
 
+    const SongModes& chosen_modes() const { return chosen_; }
     const Scores& scores() const { return scores_; }
     Scores& scores() { return scores_; }
 
   private:
+    // The chosen mode of the song's file name, else its own.
+    SongMode mode_for(const songs::Song& song) const;
+
     std::vector<songs::Song> songs_;
     std::vector<SongMode> modes_;
     std::vector<songs::SongSource> sources_;
     Scores scores_;
+    SongModes chosen_;
 };
 
 }  // namespace velorin

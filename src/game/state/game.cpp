@@ -35,7 +35,10 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()) {
-    if (save_dir_) library_.scores() = save_dir_->load_scores();
+    if (save_dir_) {
+        library_.scores() = save_dir_->load_scores();
+        library_.restore_modes(save_dir_->load_song_modes());
+    }
     for (songs::Song& song : songs) library_.push({std::move(song), songs::SongSource::Assets, {}});
 }
 
@@ -99,9 +102,11 @@ void Game::step_menu(const Navigation& nav) {
         if (nav.left) menu_.move_cursor(-1);
         if (nav.right) menu_.move_cursor(+1);
     } else if (screen == Screen::Songs) {
-        if ((nav.left || nav.right) && menu_.cursor() < library_.size()) {
+        // Holding Left or Right flips the mode once, not with every repeat.
+        if ((nav.left_pressed || nav.right_pressed) && menu_.cursor() < library_.size()) {
             library_.flip_mode(menu_.cursor());
             menu_.cue(Cue::Change);
+            if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
         }
     } else if (screen == Screen::Settings) {
         const auto setting = static_cast<Setting>(menu_.cursor());
@@ -112,6 +117,9 @@ void Game::step_menu(const Navigation& nav) {
         activate(menu_.cursor());
     } else if (nav.back) {
         back();
+    } else if (nav.pause && screen == Screen::Pause) {
+        // The key that paused the run (P, a gamepad's Start) resumes it too.
+        perform(menu_.resume());
     }
 }
 
@@ -229,6 +237,10 @@ void Game::show(Screen screen, std::size_t rows, std::size_t cursor) {
 
 void Game::pointer_moved(Point position) {
     menu_.point_at(position);
+}
+
+void Game::pointer_scrolled(int rows) {
+    menu_.scroll(rows);
 }
 
 void Game::pointer_pressed(Point position) {

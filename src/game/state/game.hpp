@@ -76,6 +76,8 @@ class Game {
     void adjust_setting(Setting setting, int direction);
     void pointer_moved(Point position);
     void pointer_pressed(Point position);
+    // The mouse wheel: `rows` notches down (up when negative).
+    void pointer_scrolled(int rows);
     // Menus without a cue (the headless stage sets a screen directly).
     void show(Screen screen, std::size_t rows, std::size_t cursor);
 

@@ -1,9 +1,23 @@
 #include "game/view/make_views.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/play/score_key.hpp"
 #include "game/state/game.hpp"
+#include "game/view/accuracy.hpp"
 
 namespace velorin {
+namespace {
+
+// The count-in's seconds left as its digit: thirds of it, counted down.
+int count_in_digit(float left) {
+    if (!(left > 0)) return 0;
+    const float third = Run::count_in_seconds / 3;
+    return std::clamp(static_cast<int>(std::ceil(left / third - 1e-3f)), 1, 3);
+}
+
+}  // namespace
 
 MenuView menu_view(const Game& game) {
     const Menu& menu = game.menu();
@@ -23,7 +37,8 @@ SongsView songs_view(const Game& game) {
     SongsView view{.menu = menu_view(game),
                    .lines = {},
                    .player = game.menu().character().name,
-                   .no_songs = library.size() == 0};
+                   .no_songs = library.size() == 0,
+                   .count = library.size()};
     view.lines.reserve(view.menu.rows.size());
     for (const MenuRow& row : view.menu.rows) {
         if (row.index >= library.size()) {
@@ -63,11 +78,21 @@ LoadingView loading_view(const Game& game) {
 PlayView play_view(const Game& game) {
     const Run& run = game.run();
     const Session* session = run.session();
+    const auto index = run.song_index();
+    const SongLibrary& library = game.library();
+    const songs::Song* song = index && *index < library.size() ? &library.songs()[*index] : nullptr;
+    const auto accuracy = session ? shown_accuracy(session->counts()) : std::nullopt;
     return {.character = &game.menu().character(),
             .session = session,
             .effects = session ? &run.effects() : nullptr,
             .song_time = run.song_time(),
-            .fall_time = game.config().fall_time};
+            .fall_time = game.config().fall_time,
+            .count_in = count_in_digit(run.count_in()),
+            .title = song ? std::string_view(song->chart.title) : std::string_view(),
+            .author = song ? std::string_view(song->chart.author) : std::string_view(),
+            .length = song ? song->chart.length : 0.0f,
+            .accuracy = accuracy,
+            .rank = accuracy ? std::optional(session->rank()) : std::nullopt};
 }
 
 Scene scene_of(const Game& game) {

@@ -53,6 +53,7 @@ struct SongsView {
     std::vector<std::optional<SongLine>> lines;
     std::string_view player;  // the current character's name
     bool no_songs = false;
+    std::size_t count = 0;  // songs in the list; the rows show a part when it is longer
 };
 
 struct SettingsView {
@@ -82,7 +83,15 @@ struct PlayView {
     const Session* session = nullptr;
     const Effects* effects = nullptr;  // with the run only
     float song_time = 0.0f;
-    float fall_time = 0.0f;  // seconds a note takes to reach the strike line
+    float fall_time = 0.0f;   // seconds a note takes to reach the strike line
+    int count_in = 0;         // 3, 2, 1 while a resumed run counts in; else 0
+    std::string_view title;   // the song's; empty while none is chosen
+    std::string_view author;  // empty when unknown
+    float length = 0.0f;      // seconds: where the song ends
+    // Percent of the judged notes' worth (`shown_accuracy`) and the rank it
+    // earns; both none before any note is judged.
+    std::optional<double> accuracy;
+    std::optional<Rank> rank;
 };
 
 }  // namespace velorin

@@ -8,6 +8,7 @@
 #include "ui/decorations.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/view/play_view.hpp"
+#include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui {
 
@@ -39,7 +40,14 @@ PictureSize picture_size(const Scene& scene) {
 
 Frame picture_frame(const Art& art, const Scene& scene) {
     const PictureSize size = picture_size(scene);
-    return Frame::fit(size.width, size.height, art.at(scene.shown_character).background_aspect());
+    const float aspect = art.at(scene.shown_character).background_aspect();
+    // Over a run the whole track shows at any window shape; the menus only
+    // cover the window with the hall.
+    if (!scene.play || !scene.play->character) return Frame::fit(size.width, size.height, aspect);
+    const float scale = Frame::fit(size.width, size.height, aspect).scale;
+    return Frame::fit_showing(size.width, size.height, aspect,
+                              track_box(scene.play->character->layout, scale, aspect,
+                                        scene.play->session && scene.play->session->is_piano()));
 }
 
 void Renderer::draw(Canvas& canvas, const Scene& scene) const {
@@ -58,6 +66,22 @@ void Renderer::draw(cairo_surface_t* surface, const Scene& scene) const {
         // pixel, which makes the clear to black a wasted pass.
         if (!covers_window(scene.screen)) painter.clear(palette::clear);
         draw_screen(painter, frame, *this, scene);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+}
+
+void Renderer::draw_overlay(cairo_surface_t* surface, const WindowOverlay& overlay) const {
+    if (overlay.notice.empty() && !overlay.recording_seconds) return;
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    if (width <= 0 || height <= 0) return;
+    cairo_t* cr = cairo_create(surface);
+    const Frame frame = Frame::fit(static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height), default_aspect);
+    {
+        Painter painter(cr, font_, frame.scale);
+        draw_window_overlay(painter, frame, overlay);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

@@ -13,6 +13,7 @@
 #include "ui/frame.hpp"
 #include "ui/painter.hpp"
 #include "ui/render/canvas.hpp"
+#include "ui/screens/notice_banner.hpp"
 #include "ui/view/play_layers.hpp"
 
 namespace velorin::ui {
@@ -31,6 +32,9 @@ class Renderer {
     // The same into an image surface the caller made at that size (an
     // offscreen target).
     void draw(cairo_surface_t* surface, const Scene& scene) const;
+    // The window's own marks (notice, recording) over a picture drawn into
+    // the image surface; never part of a screenshot or a clip.
+    void draw_overlay(cairo_surface_t* surface, const WindowOverlay& overlay) const;
 
     const Font& font() const { return font_; }
     const Art& art() const { return art_; }

@@ -1,6 +1,7 @@
 // The character choice: every character's portrait in a row of diamonds,
 // the one under the cursor enlarged in a glow over its own hall picture.
 #include <algorithm>
+#include <span>
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
@@ -36,6 +37,13 @@ constexpr float current_above = 6.0f;
 constexpr float current_size = 14.0f;
 constexpr Color current_colour{0.97f, 0.95f, 0.90f, 0.75f};
 
+// Every slot's name under its diamond, fitted to the slot's width.
+constexpr float slot_name_below = 20.0f;  // past the diamond's rim
+constexpr float slot_name_size = 14.0f;
+constexpr float slot_name_spacing = 1.5f;
+constexpr Color slot_name_colour{0.97f, 0.95f, 0.90f, 0.78f};
+constexpr Color slot_name_selected{1.0f, 0.93f, 0.72f, 1.0f};
+
 const CanvasImage* portrait_of(const Art& art, std::size_t index) {
     const CharacterArt& a = art.at(index);
     return a.portrait ? &a.portrait->image : nullptr;
@@ -62,6 +70,18 @@ void draw_slot(Painter& painter, const Art& art, const MenuRow& slot, bool selec
     painter.fill(diamond(c, other_radius * n), other_shade);
 }
 
+void draw_slot_name(Painter& painter, const MenuRow& slot, bool selected,
+                    std::span<const Character> characters) {
+    if (slot.index >= characters.size()) return;
+    const float s = painter.scale();
+    const Rect& r = slot.rect;
+    const float y = r.y + r.h / 2 + r.w / 2 + slot_name_below * s;
+    const FittedText name = fit_text(painter, slot_name_size * s, slot_name_spacing * s,
+                                     upper(characters[slot.index].name), r.w);
+    painter.text_spaced({r.x + r.w / 2, y}, name.size, name.spacing, Align::centre,
+                        selected ? slot_name_selected : slot_name_colour, name.text);
+}
+
 }  // namespace
 
 void draw_characters(Painter& painter, const Frame& frame, const Art& art,
@@ -83,8 +103,10 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art,
 
     const std::vector<MenuRow>& slots = view.menu.rows;
     const float p = pulse(view.menu);
-    for (const MenuRow& slot : slots)
+    for (const MenuRow& slot : slots) {
         draw_slot(painter, art, slot, slot.index == view.menu.cursor, p);
+        draw_slot_name(painter, slot, slot.index == view.menu.cursor, characters);
+    }
 
     draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");
     if (characters.empty()) return;

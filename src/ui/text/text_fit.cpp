@@ -1,5 +1,7 @@
 #include "ui/text/text_fit.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -60,9 +62,14 @@ FittedText fit_text(Painter& painter, float size, float spacing, std::string_vie
 }
 
 std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // GLib knows every script's cases ("Zoë" gives "ZOË", "ß" gives "SS");
+    // text that is not UTF-8 is left as it is.
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return std::string(text);
+    gchar* raised = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
+    if (!raised) return std::string(text);
+    std::string out(raised);
+    g_free(raised);
     return out;
 }
 

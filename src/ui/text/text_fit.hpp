@@ -25,7 +25,7 @@ inline constexpr std::string_view cut_mark = "...";
 // falls after the last whole word when that keeps most of what fits.
 FittedText fit_text(Painter& painter, float size, float spacing, std::string_view text, float room);
 
-// ASCII letters in upper case, other bytes as they are.
+// The text in upper case by Unicode's rules (through GLib).
 std::string upper(std::string_view text);
 
 }  // namespace velorin::ui

@@ -43,6 +43,26 @@ constexpr float piano_combo_y = 186.0f;
 constexpr float combo_size = 26.0f;
 constexpr float combo_swell = 0.25f;
 constexpr float combo_spacing = 1.5f;
+constexpr float combo_clearance = 12.0f;   // kept between the track and the combo
+constexpr float author_least_size = 9.0f;  // pixels, whatever the scale
+
+// The song's lines under the banner, in the HUD's middle column.
+constexpr float song_title_y = 80.0f;
+constexpr float song_title_size = 20.0f;
+constexpr float author_y = 102.0f;
+constexpr float author_size = 13.0f;
+constexpr float progress_y = 118.0f;
+constexpr float progress_w = 300.0f;
+constexpr float progress_h = 4.0f;
+constexpr float column_margin = 16.0f;  // kept free at each side of the column
+constexpr float accuracy_y = 92.0f;
+constexpr float accuracy_size = 15.0f;
+
+constexpr Color song_title_colour{0.97f, 0.95f, 0.90f, 0.92f};
+constexpr Color author_colour{0.91f, 0.77f, 0.45f, 0.9f};
+constexpr Color progress_well{0.97f, 0.95f, 0.90f, 0.16f};
+constexpr Color progress_fill{1.0f, 0.93f, 0.72f, 0.9f};
+constexpr Color accuracy_colour{0.97f, 0.95f, 0.90f, 0.9f};
 
 constexpr Color bar_well{0.06f, 0.05f, 0.14f, 0.85f};
 constexpr Color bar_left{0.55f, 0.42f, 0.95f, 1.0f};
@@ -71,7 +91,44 @@ void draw_health(Painter& painter, float health, float s) {
     painter.stroke(bar, bar_rim, 1.5f * s);
 }
 
+// The song's title, its author when known and how far it has played, centred
+// in the HUD's middle column clear of the portrait block and the score.
+void draw_song_lines(Painter& painter, const Frame& frame, const PlayView& view) {
+    if (view.title.empty()) return;
+    const float s = frame.scale;
+    const TrackGeometry track(frame, view.character->layout);
+    const Range column = banner_range(track, frame);
+    const float cx = (column.x0 + column.x1) / 2.0f;
+    // The portrait block reaches 390 px, the score about as far in from the right.
+    const float side = column.x0 > 0.0f ? column_margin * s : 390.0f * s;
+    const float room = std::max(column.x1 - column.x0 - 2.0f * side, 0.0f);
+    const FittedText title = fit_text(painter, song_title_size * s, 0.0f, view.title, room);
+    painter.text({cx, song_title_y * s}, title.size, Align::centre, song_title_colour, title.text);
+    if (!view.author.empty()) {
+        const FittedText author = fit_text(painter, std::max(author_size * s, author_least_size),
+                                           0.0f, view.author, room);
+        painter.text({cx, author_y * s}, author.size, Align::centre, author_colour, author.text);
+    }
+    const float w = std::min(progress_w * s, room);
+    const float x = cx - w / 2.0f;
+    const float y = progress_y * s;
+    const float h = progress_h * s;
+    painter.fill(Path().rounded_rect(x, y, w, h, h / 2.0f), progress_well);
+    const float done = song_progress(view);
+    if (done > 0.0f) painter.fill(Path().rounded_rect(x, y, done * w, h, h / 2.0f), progress_fill);
+}
+
 }  // namespace
+
+float song_progress(const PlayView& view) {
+    if (!(view.length > 0.0f)) return 0.0f;
+    return std::clamp(view.song_time / view.length, 0.0f, 1.0f);
+}
+
+std::string accuracy_text(std::optional<double> accuracy) {
+    if (!accuracy) return std::string(no_rank);
+    return fmt::format("{:.2f}%", *accuracy);
+}
 
 NameFit fit_name(Painter& painter, std::string_view shown, float scale) {
     NameFit fit{name_size * scale, name_spacing * scale};
@@ -108,16 +165,28 @@ void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view) 
     painter.text_spaced({xr, score_y * s}, score_size * s, score_spacing * s, Align::right, cream,
                         score_digits(session ? session->score() : 0u));
     if (!session) return;
+    draw_song_lines(painter, frame, view);
+    painter.text({xr, accuracy_y * s}, accuracy_size * s, Align::right, accuracy_colour,
+                 accuracy_text(view.accuracy));
     painter.gold_text({xr - laurel_offset * s, laurel_y * s}, laurel_size * s, 0.0f, Align::centre,
-                      rank_name(session->rank()));
+                      view.rank ? rank_name(*view.rank) : no_rank);
 
     const std::uint32_t combo = session->combo();
     if (combo == 0) return;
     const TrackGeometry track(frame, view.character->layout);
-    const float y =
-        session->is_piano() ? piano_combo_y * s : track.strike_y() + combo_below_strike * s;
-    painter.text_spaced({xr, y}, combo_size * s * (1.0f + combo_swell * combo_pulse(view)),
-                        combo_spacing * s, Align::right, cream, fmt::format("{} COMBO", combo));
+    const std::string text = fmt::format("{} COMBO", combo);
+    const float size = combo_size * s * (1.0f + combo_swell * combo_pulse(view));
+    const float width = painter.text_width(size, combo_spacing * s, text);
+    // Beside the strike line when the track leaves room there, else under
+    // the rank, clear of the lane letters.
+    float y = piano_combo_y * s;
+    if (!session->is_piano()) {
+        const float beside = track.strike_y() + combo_below_strike * s;
+        const float reach = std::max(track.span_at(track.height_at(lane_letter_depth)).right,
+                                     track.span_at(beside + size / 2.0f).right);
+        if (reach + combo_clearance * s < xr - width) y = beside;
+    }
+    painter.text_spaced({xr, y}, size, combo_spacing * s, Align::right, cream, text);
 }
 
 }  // namespace velorin::ui

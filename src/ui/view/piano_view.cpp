@@ -44,7 +44,6 @@ constexpr KeyColours black_pressed{{0.91f, 0.77f, 0.45f, 1.0f}, {0.40f, 0.28f, 0
 constexpr Color key_outline{0.03f, 0.02f, 0.05f, 0.9f};
 constexpr float key_outline_width = 1.0f;
 
-constexpr float popup_depth = 0.62f;  // of the way from the far line to the strike line
 constexpr float popup_size = 34.0f;
 constexpr float popup_swell = 0.25f;
 constexpr float popup_swell_seconds = 0.12f;
@@ -110,19 +109,18 @@ void draw_notes(Painter& painter, const TrackGeometry& track, const PianoPlay& p
     }
 }
 
-void draw_popup(Painter& painter, const TrackGeometry& track, const PianoPlay& piano) {
+void draw_popup(Painter& painter, const Frame& frame, const Layout& layout,
+                const PianoPlay& piano) {
     const auto& last = piano.last_judgement();
     if (!last) return;
     const float age = piano.judgement_age();
     const float alpha = std::clamp(1.0f - age / 0.7f, 0.0f, 1.0f);
     if (!(alpha > 0.0f)) return;
     const float s = painter.scale();
-    const float y = track.height_at(popup_depth);
     const float swell = 1.0f - std::min(age / popup_swell_seconds, 1.0f);
-    painter.text_spaced({track.span_at(y).at(0.5f), y},
-                        popup_size * s * (1.0f + popup_swell * swell), popup_spacing * s,
-                        Align::centre, with_alpha(grade_colour(last->grade), alpha),
-                        grade_word(last->grade));
+    painter.text_spaced(popup_point(frame, layout), popup_size * s * (1.0f + popup_swell * swell),
+                        popup_spacing * s, Align::centre,
+                        with_alpha(grade_colour(last->grade), alpha), grade_word(last->grade));
 }
 
 }  // namespace
@@ -132,6 +130,11 @@ Rect keyboard_rect(const Frame& frame, const Layout& layout) {
     const Span near = track.strike_span();
     const float w = near.width();
     return {near.left, track.strike_y(), w, keyboard_depth * w / static_cast<float>(white_count)};
+}
+
+Point popup_point(const Frame& frame, const Layout& layout) {
+    const Rect board = keyboard_rect(frame, layout);
+    return {board.x + board.w / 2.0f, board.y + board.h + popup_below_keyboard * frame.scale};
 }
 
 Rect key_rect(const Rect& keyboard, std::uint32_t key) {
@@ -189,7 +192,7 @@ void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layou
     const float y = board.y - 1.5f * s;
     painter.stroke(line({board.x - 4.0f * s, y}, {board.x + board.w + 4.0f * s, y}), top_line,
                    2.5f * s);
-    draw_popup(painter, track, piano);
+    draw_popup(painter, frame, layout, piano);
 }
 
 }  // namespace velorin::ui::piano_view

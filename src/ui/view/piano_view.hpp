@@ -30,6 +30,10 @@ struct Rect {
 
 // The keyboard on screen: across the track at the strike line, hanging below it.
 Rect keyboard_rect(const Frame& frame, const Layout& layout);
+// The judgement popup's centre: below the keyboard, clear of the falling
+// notes; `popup_below_keyboard` reference pixels under its bottom edge.
+inline constexpr float popup_below_keyboard = 30.0f;
+Point popup_point(const Frame& frame, const Layout& layout);
 // One key of the keyboard.
 Rect key_rect(const Rect& keyboard, std::uint32_t key);
 

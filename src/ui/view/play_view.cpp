@@ -7,6 +7,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/text/grade_look.hpp"
+#include "ui/view/count_in.hpp"
 #include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/play_layers.hpp"
@@ -142,6 +143,7 @@ void draw_hud_with(Painter& painter, const Frame& frame, const CharacterArt& art
         draw_hud_frame(painter, frame, art, *view.character);
     }
     draw_hud_state(painter, frame, view);
+    draw_count_in(painter, frame, view.character->layout, view.count_in);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // falling notes, the strike line, sparks, lane flashes, key letters, the
 // judgement popup and the heads-up display; in piano mode the keyboard view
 // instead of the lanes. Reads its view and changes nothing.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "character/layout.hpp"
@@ -39,6 +41,13 @@ inline constexpr float hud_frame_height = 180.0f;
 void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& art,
                     const Character& character);
 void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view);
+
+// The HUD's rank before any note is judged, and its accuracy then.
+inline constexpr std::string_view no_rank = "\u2014";
+// The accuracy as the HUD writes it: "97.25%", or the dash before any judgement.
+std::string accuracy_text(std::optional<double> accuracy);
+// How much of the song has played, 0..1 (0 for a song without length).
+float song_progress(const PlayView& view);
 
 // The size and letter spacing of the character's name (as shown, in upper
 // case): 26 and 3 reference pixels, both shrunk together when the name would

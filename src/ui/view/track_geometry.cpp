@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/piano/keyboard.hpp"
+#include "ui/view/piano_view.hpp"
+
 namespace velorin::ui {
 
 namespace {
@@ -12,12 +15,16 @@ constexpr float spark_spread = 2.0f;
 constexpr float spark_radius_unit = 5.0f;
 constexpr float spark_min_radius = 0.2f;  // of the full radius, as it dies
 
-// Reference pixels: the window-wide banner is chosen when the track's left
-// edge leaves less than 260 px between the portrait block (390 px) and it.
-constexpr float banner_height = 56.0f;
+// Reference pixels: the HUD's middle column starts right of the portrait
+// block and keeps this gap to the track.
 constexpr float banner_left = 390.0f;
-constexpr float banner_min_width = 260.0f;
 constexpr float banner_track_gap = 12.0f;
+constexpr float banner_min_width = 160.0f;
+
+// Reference pixels kept free around the track: the strike line's glow
+// reaches 1 % of the track's width and 8 px past its edges.
+constexpr float track_side_room = 14.0f;
+constexpr float track_top_room = 6.0f;
 
 // The highest fall fraction a note is drawn at.
 constexpr float max_fall = 1.3f;
@@ -60,18 +67,42 @@ Point lane_letter_point(const TrackGeometry& track, std::uint32_t lane) {
 }
 
 Point popup_point(const TrackGeometry& track, float scale) {
-    return {track.strike_span().at(0.5f), track.strike_y() - popup_rise * scale};
+    const float letters = track.height_at(lane_letter_depth);
+    return {track.span_at(letters).at(0.5f), letters + popup_below_letters * scale};
+}
+
+StageBox track_box(const Layout& layout, float scale, float aspect, bool piano) {
+    const float v0 = layout.top_left.y;
+    const float width = layout.right_at(layout.strike_y) - layout.left_at(layout.strike_y);
+    // The keyboard hangs 2.7 white-key widths (of 18 across the track) below
+    // the strike line; the popup lies below it.
+    const float keyboard = piano_view::keyboard_depth / static_cast<float>(white_count);
+    const float v1 = piano ? layout.strike_y + keyboard * width * aspect
+                           : v0 + (layout.strike_y - v0) * lane_letter_depth;
+    const float below = piano ? piano_view::popup_below_keyboard + popup_half_height
+                              : popup_below_letters + popup_half_height;
+    const float overhang = 0.01f * width;
+    return {.u0 = std::min(layout.left_at(v0), layout.left_at(v1)) - overhang,
+            .v0 = v0,
+            .u1 = std::max(layout.right_at(v0), layout.right_at(v1)) + overhang,
+            .v1 = v1,
+            .left = track_side_room * scale,
+            .top = track_top_room * scale,
+            .right = track_side_room * scale,
+            .bottom = below * scale};
 }
 
 Range banner_range(const TrackGeometry& track, const Frame& frame) {
     const float s = frame.scale;
-    const float y = std::clamp(banner_height * s, std::min(track.far_y(), track.strike_y()),
+    const float bottom = hud_column_bottom * s;
+    if (std::min(track.far_y(), track.strike_y()) >= bottom) return {0.0f, frame.width};
+    const float y = std::clamp(bottom, std::min(track.far_y(), track.strike_y()),
                                std::max(track.far_y(), track.strike_y()));
-    const float xl = track.span_at(y).left;
-    if (xl - banner_left * s > banner_min_width * s) {
-        return {banner_left * s, xl - banner_track_gap * s};
-    }
-    return {0.0f, frame.width};
+    const float xl = std::min(track.span_at(y).left, track.span_at(track.far_y()).left);
+    // A track reaching the top so far left leaves no room beside it.
+    if (xl - banner_track_gap * s - banner_left * s < banner_min_width * s)
+        return {0.0f, frame.width};
+    return {banner_left * s, xl - banner_track_gap * s};
 }
 
 }  // namespace velorin::ui

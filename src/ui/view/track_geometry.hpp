@@ -67,16 +67,26 @@ inline constexpr float lane_letter_depth = 1.09f;
 inline constexpr std::array<const char*, 4> lane_letters{"D", "F", "J", "K"};
 Point lane_letter_point(const TrackGeometry& track, std::uint32_t lane);
 
-// The judgement popup's centre: over the middle of the strike line.
-inline constexpr float popup_rise = 86.0f;  // reference pixels above the strike line
+// The judgement popup's centre: over the middle of the track, below the key
+// letters, where no note comes towards the strike line.
+inline constexpr float popup_below_letters = 44.0f;  // reference pixels
+inline constexpr float popup_half_height = 28.0f;    // at its largest, reference pixels
 Point popup_point(const TrackGeometry& track, float scale);
 
-// The x range of the HUD's title banner: left of the track when there is
-// room, otherwise the whole window.
+// What of the play picture must stay inside the window at any size: the
+// track from its far line down to the key letters (in piano mode the
+// keyboard), the strike line's glow at its sides and the popup below (room
+// in window pixels at the scale). `aspect` is the stage's.
+StageBox track_box(const Layout& layout, float scale, float aspect, bool piano);
+
+// The x range of the HUD's middle column (title banner, song title, author,
+// progress): the whole window when the track starts below the column, else
+// from the portrait block to the track's left edge.
 struct Range {
     float x0 = 0.0f;
     float x1 = 0.0f;
 };
+inline constexpr float hud_column_bottom = 132.0f;  // reference pixels
 Range banner_range(const TrackGeometry& track, const Frame& frame);
 
 }  // namespace velorin::ui
