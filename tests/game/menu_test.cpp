@@ -55,7 +55,9 @@ TEST(Menu, RowsLeadToTheirScreenAndAskTheOwnerForTheRest) {
         const MenuChoice choice = m.activate(step.row, song_count);
         EXPECT_EQ(choice.action, step.action) << step.shows;
         EXPECT_EQ(m.screen(), step.to) << step.shows;
-        if (step.action == MenuAction::Launch) EXPECT_EQ(choice.song, step.row) << step.shows;
+        if (step.action == MenuAction::Launch) {
+            EXPECT_EQ(choice.song, step.row) << step.shows;
+        }
         const bool activated = step.action != MenuAction::None || step.to != step.from;
         EXPECT_EQ(m.queued_cues().empty(), !activated) << step.shows;
     }

@@ -91,7 +91,7 @@ TEST_F(TitleScreen, PauseOverlayDarkensThePictureUnderItAndListsFourRows) {
     // A bright picture under the overlay stands for the play view.
     const Picture pic = render(
         *g,
-        [](ui::Painter& p, const ui::Frame& f, const ui::Art& art, const Game& game) {
+        [](ui::Painter& p, const ui::Frame& f, const ui::Art&, const Game& game) {
             p.clear({0.8f, 0.8f, 0.8f, 1});
             ui::draw_pause(p, f, pause_view(game));
         },
