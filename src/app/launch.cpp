@@ -16,6 +16,7 @@
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "io/propagate.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
 
@@ -50,11 +51,9 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
 }
 
 // The game of a run, with its songs and the command line's character and mode.
-std::expected<std::unique_ptr<Game>, std::string> make_game(const LaunchRequest& request,
-                                                            const Config& config,
-                                                            std::vector<Character> characters,
-                                                            std::optional<SaveDir> save_dir,
-                                                            const AudioOpener& audio) {
+[[nodiscard]] std::expected<std::unique_ptr<Game>, std::string> make_game(
+    const LaunchRequest& request, const Config& config, std::vector<Character> characters,
+    std::optional<SaveDir> save_dir, const AudioOpener& audio) {
     auto songs = listings(request, save_dir);
     auto game = std::make_unique<Game>(config, std::move(characters), std::vector<songs::Song>{},
                                        std::move(save_dir), audio);
@@ -68,9 +67,10 @@ std::expected<std::unique_ptr<Game>, std::string> make_game(const LaunchRequest&
 }
 
 // The windowed game: the frame loop runs until the window closes.
-std::expected<void, std::string> run_window(const LaunchRequest& request, const Config& config,
-                                            std::vector<Character> characters,
-                                            const SaveDir& save_dir) {
+[[nodiscard]] std::expected<void, std::string> run_window(const LaunchRequest& request,
+                                                          const Config& config,
+                                                          std::vector<Character> characters,
+                                                          const SaveDir& save_dir) {
     auto game = make_game(request, config, std::move(characters), save_dir,
                           [](float volume) { return Audio::open(volume); });
     if (!game) return std::unexpected(game.error());
@@ -88,10 +88,10 @@ std::expected<void, std::string> run_window(const LaunchRequest& request, const 
 }
 
 // A screenshot of one screen, drawn offscreen.
-std::expected<void, std::string> run_headless(const LaunchRequest& request, const Config& config,
-                                              std::vector<Character> characters) {
-    auto made = make_game(request, config, std::move(characters), std::nullopt, {});
-    if (!made) return std::unexpected(made.error());
+[[nodiscard]] std::expected<void, std::string> run_headless(const LaunchRequest& request,
+                                                            const Config& config,
+                                                            std::vector<Character> characters) {
+    VELORIN_TRY(made, make_game(request, config, std::move(characters), std::nullopt, {}));
     Game& game = **made;
     game.set_autopilot(request.autopilot);
     // A run's screens show a song; the menus draw without one.

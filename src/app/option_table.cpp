@@ -88,7 +88,7 @@ OptionsBuilder options_builder() {
     return builder;
 }
 
-std::expected<Options, DeclarationError> options() {
+[[nodiscard]] std::expected<Options, DeclarationError> options() {
     return options_builder().build();
 }
 

@@ -11,7 +11,7 @@ inline constexpr const char* program_about = "Velorin: a four-lane piano rhythm 
 
 // The game's command-line options, in the order help and the declaration
 // list them. Fails only when the table itself is faulty.
-std::expected<Options, DeclarationError> options();
+[[nodiscard]] std::expected<Options, DeclarationError> options();
 // The same table before it is built (the option engine's tests build it).
 OptionsBuilder options_builder();
 

@@ -10,6 +10,7 @@
 
 #include "capture/record.hpp"
 #include "game/view/make_views.hpp"
+#include "io/propagate.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 #include "ui/shot/headless.hpp"
@@ -18,7 +19,7 @@
 namespace velorin {
 namespace {
 
-std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
+[[nodiscard]] std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
     return ui::Renderer::load(game.menu().characters());
 }
 
@@ -49,13 +50,14 @@ class GamePictures final : public capture::PictureSource {
   public:
     GamePictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
-    std::expected<void, std::string> prepare(const capture::Format& format) override {
+    [[nodiscard]] std::expected<void, std::string> prepare(const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
         return {};
     }
 
-    std::expected<void, std::string> draw(const capture::PictureRequest& picture) override {
+    [[nodiscard]] std::expected<void, std::string> draw(
+        const capture::PictureRequest& picture) override {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
         }
@@ -76,14 +78,13 @@ class GamePictures final : public capture::PictureSource {
 
 }  // namespace
 
-std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                       std::uint32_t width, std::uint32_t height) {
+[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
+                                                     std::uint32_t width, std::uint32_t height) {
     auto headless = ui::Headless::blocking();
     if (!headless) return std::unexpected(headless.error().display());
     auto target = headless->target(width, height, ui::PixelFormat::rgba8_unorm);
     if (!target) return std::unexpected(target.error().display());
-    auto renderer = load_renderer(game);
-    if (!renderer) return std::unexpected(renderer.error());
+    VELORIN_TRY(renderer, load_renderer(game));
     renderer->draw(target->surface(), scene_of(game));
     target->present();
     if (path.has_parent_path()) {
@@ -99,18 +100,17 @@ std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& 
     return {};
 }
 
-std::expected<void, std::string> record_clip(Game& game, const capture::ClipRequest& request,
-                                             std::size_t song) {
+[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
+                                                           const capture::ClipRequest& request,
+                                                           std::size_t song) {
     // The format is checked before anything is staged or drawn.
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
     if (!format) return std::unexpected(format.error());
     stage(game, request.shot, song);
-    auto renderer = load_renderer(game);
-    if (!renderer) return std::unexpected(renderer.error());
+    VELORIN_TRY(renderer, load_renderer(game));
     GamePictures pictures(game, *renderer);
-    auto recorded = capture::record(pictures, request);
-    if (!recorded) return std::unexpected(recorded.error());
+    VELORIN_TRY(recorded, capture::record(pictures, request));
     fmt::print(stderr, "Saved {}\n", recorded->string());
     return {};
 }

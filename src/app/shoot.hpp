@@ -14,12 +14,13 @@ namespace velorin {
 
 // Draws the game once at width × height and writes it to `path` (creating
 // its folder).
-std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                       std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
+                                                     std::uint32_t width, std::uint32_t height);
 
 // Stages the game and records the clip the request asks for;
 // "Saved {path}" goes to standard error on success.
-std::expected<void, std::string> record_clip(Game& game, const capture::ClipRequest& request,
-                                             std::size_t song);
+[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
+                                                           const capture::ClipRequest& request,
+                                                           std::size_t song);
 
 }  // namespace velorin

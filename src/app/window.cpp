@@ -36,7 +36,7 @@ class Window {
         if (window_) SDL_DestroyWindow(window_);
     }
 
-    std::expected<void, WindowError> open() {
+    [[nodiscard]] std::expected<void, WindowError> open() {
         // The picture is drawn on the CPU: the window system's own shared
         // memory presents it, where a GL texture would cost an upload (and a
         // software GL renderer far more).
@@ -48,7 +48,7 @@ class Window {
         return {};
     }
 
-    std::expected<void, WindowError> draw(App& app) {
+    [[nodiscard]] std::expected<void, WindowError> draw(App& app) {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return fail("Failed to create surface: {}");
         // The game lays its picture out for the surface it is drawn into.
@@ -206,7 +206,8 @@ void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) 
 
 }  // namespace
 
-std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory& make_renderer) {
+[[nodiscard]] std::expected<void, WindowError> run_window_loop(
+    App& app, const RendererFactory& make_renderer) {
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;

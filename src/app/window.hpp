@@ -22,6 +22,7 @@ using RendererFactory = std::function<std::expected<ui::Renderer, std::string>()
 // Runs the frame loop until the window is closed or the game quits. With the
 // environment variable VELORIN_FRAME_LOG set, the frame times are summed up on
 // standard error at the end.
-std::expected<void, WindowError> run_window_loop(App& app, const RendererFactory& make_renderer);
+[[nodiscard]] std::expected<void, WindowError> run_window_loop(
+    App& app, const RendererFactory& make_renderer);
 
 }  // namespace velorin

@@ -21,7 +21,7 @@ namespace velorin {
 class SdlGamepads final : public GamepadLibrary {
   public:
     // Starts SDL's game controller support; the error is one line.
-    static std::expected<std::unique_ptr<SdlGamepads>, std::string> open();
+    [[nodiscard]] static std::expected<std::unique_ptr<SdlGamepads>, std::string> open();
     ~SdlGamepads() override;
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;

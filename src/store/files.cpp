@@ -61,7 +61,7 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 
 // Flushes the folder's entry list so a finished rename survives a power loss.
 // File systems that cannot sync folders report EINVAL; that is not a failure.
-std::expected<void, std::string> sync_dir(const fs::path& dir) {
+[[nodiscard]] std::expected<void, std::string> sync_dir(const fs::path& dir) {
     fs::path target = dir.empty() ? fs::path(".") : dir;
     Descriptor fd(open_retrying(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return {};  // the file is in place; nothing more can be done
@@ -76,7 +76,7 @@ std::expected<void, std::string> sync_dir(const fs::path& dir) {
 // socket of that name is left as it is (a rename would put a file in place
 // of a device node). A link is followed for the check; the rename replaces
 // the link itself, never its target.
-std::expected<void, std::string> check_target(const fs::path& path) {
+[[nodiscard]] std::expected<void, std::string> check_target(const fs::path& path) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) != 0) {
         // A new name, or a dangling link; anything else shows up when the
@@ -90,8 +90,9 @@ std::expected<void, std::string> check_target(const fs::path& path) {
     return {};
 }
 
-std::expected<void, std::string> write_bytes(const fs::path& path, const std::uint8_t* data,
-                                             std::size_t size) {
+[[nodiscard]] std::expected<void, std::string> write_bytes(const fs::path& path,
+                                                           const std::uint8_t* data,
+                                                           std::size_t size) {
     if (auto target = check_target(path); !target) return target;
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
@@ -136,7 +137,7 @@ std::expected<void, std::string> write_bytes(const fs::path& path, const std::ui
 
 }  // namespace
 
-std::expected<Bytes, std::string> read(const fs::path& path) {
+[[nodiscard]] std::expected<Bytes, std::string> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
     auto bytes = io::read_file<Bytes>(path, std::numeric_limits<std::size_t>::max());
     if (!bytes)
@@ -145,7 +146,7 @@ std::expected<Bytes, std::string> read(const fs::path& path) {
     return std::move(*bytes);
 }
 
-std::expected<std::string, std::string> read_to_string(const fs::path& path) {
+[[nodiscard]] std::expected<std::string, std::string> read_to_string(const fs::path& path) {
     auto bytes = read(path);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     std::string text(bytes->begin(), bytes->end());
@@ -153,26 +154,26 @@ std::expected<std::string, std::string> read_to_string(const fs::path& path) {
     return text;
 }
 
-std::expected<void, std::string> write(const fs::path& path, std::string_view bytes) {
+[[nodiscard]] std::expected<void, std::string> write(const fs::path& path, std::string_view bytes) {
     return write_bytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::expected<void, std::string> write(const fs::path& path, const Bytes& bytes) {
+[[nodiscard]] std::expected<void, std::string> write(const fs::path& path, const Bytes& bytes) {
     return write_bytes(path, bytes.data(), bytes.size());
 }
 
-std::expected<void, std::string> copy(const fs::path& from, const fs::path& to) {
+[[nodiscard]] std::expected<void, std::string> copy(const fs::path& from, const fs::path& to) {
     auto bytes = read(from);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return write(to, *bytes);
 }
 
-std::expected<void, std::string> remove_file(const fs::path& path) {
+[[nodiscard]] std::expected<void, std::string> remove_file(const fs::path& path) {
     if (::unlink(path.c_str()) != 0) return std::unexpected(failure("cannot remove", path, errno));
     return {};
 }
 
-std::expected<void, std::string> remove_dir_all(const fs::path& path) {
+[[nodiscard]] std::expected<void, std::string> remove_dir_all(const fs::path& path) {
     std::error_code error;
     fs::remove_all(path, error);
     if (error)

@@ -50,7 +50,7 @@ class SaveDir {
     bool save_song_modes(const SongModes& modes) const;
 
     // The same saves without the report, for callers that show the error themselves.
-    std::expected<void, std::string> write_settings(const Settings& settings) const;
+    [[nodiscard]] std::expected<void, std::string> write_settings(const Settings& settings) const;
     std::expected<void, std::string> write_scores(const Scores& scores) const;
 
     // Removes settings.cfg and modes.cfg (settings), scores.cfg (progress), and with both
@@ -58,7 +58,7 @@ class SaveDir {
     // A file that is there but cannot be removed (a folder of that name, a
     // read-only save folder) does not stop the rest; the first such failure
     // is returned, naming the file.
-    std::expected<void, std::string> reset(bool settings, bool progress) const;
+    [[nodiscard]] std::expected<void, std::string> reset(bool settings, bool progress) const;
 
   private:
     std::filesystem::path path_;

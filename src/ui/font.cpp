@@ -62,7 +62,7 @@ float Font::descender() const {
     return state_->descender;
 }
 
-std::expected<Font, std::string> load_font() {
+[[nodiscard]] std::expected<Font, std::string> load_font() {
     auto state = std::make_shared<Font::State>();
 
     // Shaping straight from the bytes, with HarfBuzz's own unhinted metrics

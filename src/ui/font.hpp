@@ -29,11 +29,11 @@ class Font {
     struct State;
 
   private:
-    friend std::expected<Font, std::string> load_font();
+    [[nodiscard]] friend std::expected<Font, std::string> load_font();
     std::shared_ptr<const State> state_;
 };
 
 // Loads the built-in font; fails with FreeType's or HarfBuzz's reason.
-std::expected<Font, std::string> load_font();
+[[nodiscard]] std::expected<Font, std::string> load_font();
 
 }  // namespace velorin::ui

@@ -10,6 +10,7 @@
 #include "game/chart/lanes.hpp"
 #include "game/chart/settings.hpp"
 #include "game/chart/tones.hpp"
+#include "io/propagate.hpp"
 #include "song/expand/program_index.hpp"
 #include "song/track/multisong/length_limit.hpp"
 #include "song/track/multisong/program.hpp"
@@ -34,11 +35,12 @@ bool higher_pitch(float candidate, float kept) {
 }
 
 // The chart of one layer as it is written (no loop unrolling).
-std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const Layer& layer,
-                                              const EntryTiming& timing, std::string_view name) {
+[[nodiscard]] std::expected<Chart, std::string> layer_chart(const ProgramIndex& index,
+                                                            const Layer& layer,
+                                                            const EntryTiming& timing,
+                                                            std::string_view name) {
     const SongProgram& program = index.program();
-    auto tones = layer_tones(index, layer);
-    if (!tones) return std::unexpected(tones.error());
+    VELORIN_TRY(tones, layer_tones(index, layer));
     std::stable_sort(tones->begin(), tones->end(), [](const ChartTone& a, const ChartTone& b) {
         return total_order_key(a.beat) < total_order_key(b.beat);
     });
@@ -67,8 +69,8 @@ std::expected<Chart, std::string> layer_chart(const ProgramIndex& index, const L
 
 // Repeats the loop of a looping layer over the whole song: the first pass up
 // to the loop length, then the part after the skip again and again.
-std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip,
-                                        const EntryTiming& timing) {
+[[nodiscard]] std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip,
+                                                      const EntryTiming& timing) {
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);
     const float repeat = length - start;
@@ -105,8 +107,10 @@ std::expected<void, std::string> unroll(Chart& chart, float loop_length, float s
     return {};
 }
 
-std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index, const Layer& layer,
-                                                 const EntryTiming& timing, std::string_view name) {
+[[nodiscard]] std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index,
+                                                               const Layer& layer,
+                                                               const EntryTiming& timing,
+                                                               std::string_view name) {
     auto chart = layer_chart(index, layer, timing, name);
     if (!chart) return chart;
     if (layer.loop && layer.loop->length > 0) {
@@ -120,7 +124,7 @@ std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index, cons
 
 }  // namespace
 
-std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program) {
+[[nodiscard]] std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program) {
     const Song* song = program.resolve_song(program.entry);
     if (!song) return std::unexpected(std::string("entry song missing"));
     const auto length = program.song_length(program.entry);
@@ -130,24 +134,23 @@ std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program)
     return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
 }
 
-std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
-                                                     std::string_view name) {
+[[nodiscard]] std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
+                                                                   std::string_view name) {
     const Layer* lead = program.resolve_layer(chart_layer);
     if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
-    auto timing = entry_timing(program);
-    if (!timing) return std::unexpected(timing.error());
+    VELORIN_TRY(timing, entry_timing(program));
     return layer_chart(ProgramIndex(program), *lead, *timing, name);
 }
 
 // Another layer than "Lead" is charted as if it were the program's "Lead", but
 // it is expanded where it stands, so that its placements of other layers (even
 // of the real "Lead") resolve as they sound.
-std::expected<Chart, std::string> chart_from_layer(const SongProgram& program,
-                                                   std::string_view layer, std::string_view name) {
+[[nodiscard]] std::expected<Chart, std::string> chart_from_layer(const SongProgram& program,
+                                                                 std::string_view layer,
+                                                                 std::string_view name) {
     const Layer* chosen = program.resolve_layer(layer);
     if (!chosen) return std::unexpected("no layer named " + std::string(layer));
-    auto timing = entry_timing(program);
-    if (!timing) return std::unexpected(timing.error());
+    VELORIN_TRY(timing, entry_timing(program));
     return unrolled_chart(ProgramIndex(program), *chosen, *timing, name);
 }
 
@@ -187,10 +190,9 @@ std::string song_name(const std::filesystem::path& path) {
     return is_valid_utf8(stem) ? stem : std::string("song");
 }
 
-std::expected<Chart, std::string> program_chart(const std::filesystem::path& path,
-                                                const SongProgram& program) {
-    auto settings = ChartSettings::for_song(path);
-    if (!settings) return std::unexpected(settings.error());
+[[nodiscard]] std::expected<Chart, std::string> program_chart(const std::filesystem::path& path,
+                                                              const SongProgram& program) {
+    VELORIN_TRY(settings, ChartSettings::for_song(path));
     const std::string name = song_name(path);
     std::string layer;
     if (settings->layer) {

@@ -5,6 +5,7 @@
 
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {
@@ -44,8 +45,7 @@ std::expected<ChartSettings, std::string> ChartSettings::for_song(
 }
 
 std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view text) {
-    auto map = parse_pairs(text);
-    if (!map) return std::unexpected(map.error());
+    VELORIN_TRY(map, parse_pairs(text));
     ChartSettings settings;
     if (const auto it = map->find("Chart:layer"); it != map->end()) {
         settings.layer = std::string(trim(it->second));

@@ -11,8 +11,8 @@ std::string too_many_unrolled() {
     return "the chart places more than " + std::to_string(max_unrolled_notes) + " notes";
 }
 
-std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramIndex& index,
-                                                               const Layer& layer) {
+[[nodiscard]] std::expected<std::vector<ChartTone>, std::string> layer_tones(
+    const ProgramIndex& index, const Layer& layer) {
     auto placed = expand_layer(index, layer);
     if (!placed) return std::unexpected(placed.error().chart_display());
     std::vector<ChartTone> tones;
@@ -23,8 +23,9 @@ std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramInde
     return tones;
 }
 
-std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones, float loop_length,
-                                              float skip, float song_length) {
+[[nodiscard]] std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones,
+                                                            float loop_length, float skip,
+                                                            float song_length) {
     constexpr float margin = 0.0001f;
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);

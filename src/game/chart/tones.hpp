@@ -23,13 +23,14 @@ inline constexpr std::size_t max_unrolled_notes = max_placed_notes;
 std::string too_many_unrolled();
 
 // The tones of `layer`, in expansion order; errors in the chart's words.
-std::expected<std::vector<ChartTone>, std::string> layer_tones(const ProgramIndex& index,
-                                                               const Layer& layer);
+[[nodiscard]] std::expected<std::vector<ChartTone>, std::string> layer_tones(
+    const ProgramIndex& index, const Layer& layer);
 
 // Repeats the tones of a looping layer over a song of `song_length` beats: the
 // first pass up to the loop length (each tone cut at the loop's end), then the
 // part after the skip again and again, cut at the song's end.
-std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones, float loop_length,
-                                              float skip, float song_length);
+[[nodiscard]] std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones,
+                                                            float loop_length, float skip,
+                                                            float song_length);
 
 }  // namespace velorin

@@ -30,7 +30,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     return Analysis{static_cast<float>(seconds), detect(samples, audio_rate, min_gap)};
 }
 
-std::expected<Analysis, std::string> analyze(
+[[nodiscard]] std::expected<Analysis, std::string> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source) {
     std::optional<std::filesystem::path> cache_file;

@@ -23,8 +23,8 @@ bool is_control(char c) {
 
 }  // namespace
 
-std::expected<std::string, std::string> program_text(const std::filesystem::path& path,
-                                                     float length) {
+[[nodiscard]] std::expected<std::string, std::string> program_text(
+    const std::filesystem::path& path, float length) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) absolute = path;
@@ -44,7 +44,8 @@ std::expected<std::string, std::string> program_text(const std::filesystem::path
         seconds, text);
 }
 
-std::expected<SongProgram, std::string> program(const std::filesystem::path& path, float length) {
+[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path,
+                                                              float length) {
     auto text = program_text(path, length);
     if (!text) return std::unexpected(std::move(text.error()));
     const NamedSource sources[] = {{std::string(program_name), std::move(*text)}};

@@ -3,17 +3,17 @@
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
 #include "game/import/song_format.hpp"
+#include "io/propagate.hpp"
 #include "song/track/load/song_file.hpp"
 
 namespace velorin {
 
-std::expected<SongProgram, std::string> song_program_of(
+[[nodiscard]] std::expected<SongProgram, std::string> song_program_of(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache) {
     const auto format = SongFormat::of(path);
     if (!format) return std::unexpected(std::string(not_a_song_file));
     if (format->kind != SongFormat::Kind::Audio) return load_song_file(path);
-    auto analysis = recording::analyze(path, onset_cache);
-    if (!analysis) return std::unexpected(analysis.error());
+    VELORIN_TRY(analysis, recording::analyze(path, onset_cache));
     return recording::program(path, analysis->length);
 }
 

@@ -13,7 +13,7 @@ namespace velorin {
 // Recordings are analysed through the onset cache in `onset_cache` when given.
 // A file of no song format fails with "not a song file (.track, .mid/.midi,
 // .ogg/.mp3/.wav/.flac)".
-std::expected<SongProgram, std::string> song_program_of(
+[[nodiscard]] std::expected<SongProgram, std::string> song_program_of(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache);
 
 }  // namespace velorin

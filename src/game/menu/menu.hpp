@@ -85,7 +85,7 @@ class Menu {
     void clear_cues() { cues_.clear(); }
 
     // "Unknown character {id}; playable: {ids}" when no character has that id.
-    std::expected<void, std::string> use_character(std::string_view id);
+    [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
 
     Settings& settings() { return settings_; }
     // "Song default" or the label of the chosen piano sound.

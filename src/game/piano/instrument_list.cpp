@@ -3,6 +3,7 @@
 #include "document/config_values.hpp"
 #include "document/text.hpp"
 #include "game/piano/instruments.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
@@ -35,9 +36,9 @@ const std::string_view builtin_instruments =
     "label Koto\n"
     "fade 2.5\n";
 
-std::expected<std::vector<Instrument>, std::string> parse_instruments(std::string_view text) {
-    auto map = parse_pairs(text);
-    if (!map) return std::unexpected(map.error());
+[[nodiscard]] std::expected<std::vector<Instrument>, std::string> parse_instruments(
+    std::string_view text) {
+    VELORIN_TRY(map, parse_pairs(text));
     // The map is sorted; the order of the list is that of its headers.
     std::vector<std::string> names;
     for (const std::string_view line : split_lines(text)) {
@@ -55,14 +56,13 @@ std::expected<std::vector<Instrument>, std::string> parse_instruments(std::strin
         const std::string label_key = name + ":label";
         const auto label = map->find(label_key);
         if (label == map->end()) return std::unexpected("missing key " + label_key);
-        auto fade = number(*map, name + ":fade");
-        if (!fade) return std::unexpected(fade.error());
+        VELORIN_TRY(fade, number(*map, name + ":fade"));
         list.push_back(Instrument{name, label->second, *fade});
     }
     return list;
 }
 
-std::expected<std::vector<Instrument>, std::string> instruments() {
+[[nodiscard]] std::expected<std::vector<Instrument>, std::string> instruments() {
     return parse_instruments(builtin_instruments);
 }
 

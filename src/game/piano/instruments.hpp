@@ -29,26 +29,29 @@ extern const std::string_view builtin_instruments;
 extern const std::string_view piano_bank_text;
 
 // The instruments of the built-in list, in its order.
-std::expected<std::vector<Instrument>, std::string> instruments();
+[[nodiscard]] std::expected<std::vector<Instrument>, std::string> instruments();
 
 // Reads an instrument list; the instruments are its sections in written order.
-std::expected<std::vector<Instrument>, std::string> parse_instruments(std::string_view text);
+[[nodiscard]] std::expected<std::vector<Instrument>, std::string> parse_instruments(
+    std::string_view text);
 
 // The instrument of that name, if the list has one.
 const Instrument* find(const std::vector<Instrument>& list, std::string_view name);
 
 // The sounds of the built-in bank.
-std::expected<SectionList<Sound>, std::string> sound_bank();
+[[nodiscard]] std::expected<SectionList<Sound>, std::string> sound_bank();
 
 // The bank's sounds together with the program's own; the program's sound wins
 // where both define one name.
-std::expected<SectionList<Sound>, std::string> merged_sounds(const SongProgram& program);
+[[nodiscard]] std::expected<SectionList<Sound>, std::string> merged_sounds(
+    const SongProgram& program);
 
 // The piano sound a song asks for with a tag "sound:{name}", if any.
 std::optional<std::string> song_default(const SongProgram& program);
 
 // Gives the program the merged sounds and makes its "Lead" layer, and every
 // layer its subtracks reach, play `sound`.
-std::expected<void, std::string> apply_to_song(SongProgram& program, std::string_view sound);
+[[nodiscard]] std::expected<void, std::string> apply_to_song(SongProgram& program,
+                                                             std::string_view sound);
 
 }  // namespace velorin

@@ -4,6 +4,7 @@
 #include "document/text.hpp"
 #include "game/chart/build.hpp"
 #include "game/piano/instruments.hpp"
+#include "io/propagate.hpp"
 #include "song/track/format/track_sections.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -86,15 +87,15 @@ const std::string_view piano_bank_text =
     "release 1 ease-out\n"
     "volume 0.42\n";
 
-std::expected<SectionList<Sound>, std::string> sound_bank() {
+[[nodiscard]] std::expected<SectionList<Sound>, std::string> sound_bank() {
     auto document = parse_track(piano_bank_text);
     if (!document) return std::unexpected(document.error().display());
     return std::move(document->sections.sounds);
 }
 
-std::expected<SectionList<Sound>, std::string> merged_sounds(const SongProgram& program) {
-    auto bank = sound_bank();
-    if (!bank) return std::unexpected(bank.error());
+[[nodiscard]] std::expected<SectionList<Sound>, std::string> merged_sounds(
+    const SongProgram& program) {
+    VELORIN_TRY(bank, sound_bank());
     SectionList<Sound> merged = program.document.sections.sounds;
     merged.merge_first_wins(std::move(*bank));
     return merged;
@@ -111,13 +112,13 @@ std::optional<std::string> song_default(const SongProgram& program) {
     return std::nullopt;
 }
 
-std::expected<void, std::string> apply_to_song(SongProgram& program, std::string_view sound) {
+[[nodiscard]] std::expected<void, std::string> apply_to_song(SongProgram& program,
+                                                             std::string_view sound) {
     // Both failures are found before anything changes: the program is left as it was.
     auto& layers = program.document.sections.layers;
     if (!layers.get(chart_layer))
         return std::unexpected("no " + std::string(chart_layer) + " layer");
-    auto merged = merged_sounds(program);
-    if (!merged) return std::unexpected(merged.error());
+    VELORIN_TRY(merged, merged_sounds(program));
     program.document.sections.sounds = std::move(*merged);
 
     std::vector<std::string> pending{std::string(chart_layer)};

@@ -9,6 +9,7 @@
 #include "game/chart/build.hpp"
 #include "game/chart/tones.hpp"
 #include "game/piano/keyboard.hpp"
+#include "io/propagate.hpp"
 #include "song/expand/program_index.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -25,19 +26,18 @@ std::int32_t total_order_key(float value) {
 
 }  // namespace
 
-std::expected<PianoChart, std::string> piano_chart(const SongProgram& program, float hold_min) {
+[[nodiscard]] std::expected<PianoChart, std::string> piano_chart(const SongProgram& program,
+                                                                 float hold_min) {
     const Layer* lead = program.resolve_layer(chart_layer);
     if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
-    auto timing = entry_timing(program);
-    if (!timing) return std::unexpected(timing.error());
+    VELORIN_TRY(timing, entry_timing(program));
 
-    auto flattened = layer_tones(ProgramIndex(program), *lead);
-    if (!flattened) return std::unexpected(flattened.error());
+    VELORIN_TRY(flattened, layer_tones(ProgramIndex(program), *lead));
     std::vector<ChartTone>& tones = *flattened;
     // A looping Lead plays its loop over the whole song, as it sounds.
     if (lead->loop && lead->loop->length > 0) {
-        auto unrolled = unroll_tones(tones, lead->loop->length, lead->loop->skip, timing->length);
-        if (!unrolled) return std::unexpected(unrolled.error());
+        VELORIN_TRY(unrolled,
+                    unroll_tones(tones, lead->loop->length, lead->loop->skip, timing->length));
     }
 
     std::vector<std::int32_t> pitches;

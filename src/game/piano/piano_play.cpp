@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/propagate.hpp"
+
 namespace velorin {
 
 namespace {
@@ -22,8 +24,7 @@ PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
 
 std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program,
                                                               const Config& config) {
-    auto chart = piano_chart(program, default_hold_min);
-    if (!chart) return std::unexpected(chart.error());
+    VELORIN_TRY(chart, piano_chart(program, default_hold_min));
     return PianoPlay(*chart, config);
 }
 

@@ -33,8 +33,8 @@ class PianoPlay {
   public:
     PianoPlay(const PianoChart& chart, const Config& config);
     // The piano chart of the program's "Lead" layer with the standard hold length.
-    static std::expected<PianoPlay, std::string> from_program(const SongProgram& program,
-                                                              const Config& config);
+    [[nodiscard]] static std::expected<PianoPlay, std::string> from_program(
+        const SongProgram& program, const Config& config);
 
     // Offers a physical key (named as the window layer reports it), `lag`
     // seconds before the coming step: it is judged at that moment. Returns

@@ -48,8 +48,8 @@ struct NoSong {
     bool silent = false;
 };
 
-std::expected<Charted, NoSong> program_song_chart(const std::filesystem::path& path,
-                                                  std::expected<SongProgram, std::string> program) {
+[[nodiscard]] std::expected<Charted, NoSong> program_song_chart(
+    const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
     if (!program) return std::unexpected(NoSong{program.error()});
     if (program->document.sections.layers.entries.empty())
         return std::unexpected(NoSong{"the song has no layers", true});
@@ -58,8 +58,8 @@ std::expected<Charted, NoSong> program_song_chart(const std::filesystem::path& p
     return Charted{*std::move(chart), song_mode(*program, settings_or_none(path))};
 }
 
-std::expected<Charted, NoSong> recording_chart(const std::filesystem::path& path,
-                                               const std::optional<std::filesystem::path>& cache) {
+[[nodiscard]] std::expected<Charted, NoSong> recording_chart(
+    const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
     if (!analysis) return std::unexpected(NoSong{analysis.error()});
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
@@ -73,8 +73,9 @@ std::expected<Charted, NoSong> recording_chart(const std::filesystem::path& path
     return Charted{std::move(chart), mode};
 }
 
-std::expected<Song, NoSong> song_of(const std::filesystem::path& path, SongFormat format,
-                                    const std::optional<std::filesystem::path>& cache) {
+[[nodiscard]] std::expected<Song, NoSong> song_of(
+    const std::filesystem::path& path, SongFormat format,
+    const std::optional<std::filesystem::path>& cache) {
     if (files::is_dir(path)) return std::unexpected(NoSong{"it is a directory, not a song file"});
     auto charted = format.kind == SongFormat::Kind::Audio
                        ? recording_chart(path, cache)
@@ -101,8 +102,8 @@ std::optional<Song> load_song(const std::filesystem::path& path, SongFormat form
     return std::nullopt;
 }
 
-std::expected<Song, std::string> read_song(const std::filesystem::path& path,
-                                           const std::optional<std::filesystem::path>& cache) {
+[[nodiscard]] std::expected<Song, std::string> read_song(
+    const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     const auto format = SongFormat::of(path);
     if (!format) return std::unexpected(std::string(not_a_song_file));
     auto song = song_of(path, *format, cache);
@@ -164,8 +165,8 @@ namespace {
 class ImportedCopy {
   public:
     // Copies `from` to `to` unless they are the same file.
-    std::expected<void, std::string> make(const std::filesystem::path& from,
-                                          const std::filesystem::path& to) {
+    [[nodiscard]] std::expected<void, std::string> make(const std::filesystem::path& from,
+                                                        const std::filesystem::path& to) {
         if (to == from) return {};
         if (files::is_file(to)) {
             auto old = files::read(to);
@@ -195,8 +196,8 @@ class ImportedCopy {
 
 }  // namespace
 
-std::expected<Listing, std::string> import_file(const std::filesystem::path& path,
-                                                const std::filesystem::path& save_dir) {
+[[nodiscard]] std::expected<Listing, std::string> import_file(
+    const std::filesystem::path& path, const std::filesystem::path& save_dir) {
     const auto format = SongFormat::of(path);
     if (!format)
         return std::unexpected(fmt::format(

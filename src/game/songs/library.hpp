@@ -61,13 +61,13 @@ std::optional<Song> load_song(const std::filesystem::path& path, SongFormat form
 
 // One song file with its chart, or why it is no playable song; the format
 // comes from the file's extension.
-std::expected<Song, std::string> read_song(const std::filesystem::path& path,
-                                           const std::optional<std::filesystem::path>& cache);
+[[nodiscard]] std::expected<Song, std::string> read_song(
+    const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache);
 
 // Copies a dropped file (and its "{stem}.chart.cfg") into the imported songs
 // folder, never onto itself, and loads the copy.
-std::expected<Listing, std::string> import_file(const std::filesystem::path& path,
-                                                const std::filesystem::path& save_dir);
+[[nodiscard]] std::expected<Listing, std::string> import_file(
+    const std::filesystem::path& path, const std::filesystem::path& save_dir);
 
 // The settings' mode, else Piano when the document's tags hold exactly
 // "piano-mode" or its description (in lower case) contains "piano-mode

@@ -29,8 +29,8 @@ class SongLibrary {
     void restore_modes(SongModes chosen);
 
     // Imports a dropped file into `save_folder`; the index of its song.
-    std::expected<std::size_t, std::string> import(const std::filesystem::path& path,
-                                                   const std::filesystem::path& save_folder);
+    [[nodiscard]] std::expected<std::size_t, std::string> import(
+        const std::filesystem::path& path, const std::filesystem::path& save_folder);
 
     std::size_t size() const { return songs_.size(); }
     const std::vector<songs::Song>& songs() const { return songs_; }

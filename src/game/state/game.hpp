@@ -46,7 +46,7 @@ class Game {
     // What the command line chooses.
     void set_listings(std::vector<songs::Listing> listings);
     // "Unknown character {id}; playable: {ids}" when no character has that id.
-    std::expected<void, std::string> use_character(std::string_view id);
+    [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
     void set_all_modes(SongMode mode);
     // The difficulty of this run only; the settings file is not changed.
     void set_difficulty(Difficulty difficulty) { menu_.settings().difficulty = difficulty; }
@@ -88,7 +88,8 @@ class Game {
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
-    std::expected<std::string, std::string> import_dropped(const std::filesystem::path& path);
+    [[nodiscard]] std::expected<std::string, std::string> import_dropped(
+        const std::filesystem::path& path);
 
     // The chart of a song at the current difficulty.
     Chart chart_of(std::size_t index) const;

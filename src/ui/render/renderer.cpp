@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/propagate.hpp"
 #include "ui/decorations.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/view/play_view.hpp"
@@ -29,8 +30,7 @@ std::uint32_t whole_pixels(float size) {
 }  // namespace
 
 std::expected<Renderer, std::string> Renderer::load(std::span<const Character> characters) {
-    auto font = load_font();
-    if (!font) return std::unexpected(font.error());
+    VELORIN_TRY(font, load_font());
     return Renderer(std::move(*font), Art::load(characters));
 }
 

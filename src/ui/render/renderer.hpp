@@ -24,7 +24,8 @@ class Renderer {
 
     // The built-in font and the art of every character; fails only when the
     // font cannot be loaded.
-    static std::expected<Renderer, std::string> load(std::span<const Character> characters);
+    [[nodiscard]] static std::expected<Renderer, std::string> load(
+        std::span<const Character> characters);
 
     // Sizes the canvas to the scene's window size (at least 1 x 1), clears it
     // to black and draws the current screen.

@@ -47,7 +47,7 @@ std::size_t padded_row_bytes(std::uint32_t width) {
     return (static_cast<std::size_t>(width - 1) / 64 + 1) * 256;
 }
 
-std::expected<RgbaImage, ShotError> read_image(const TextureView& texture) {
+[[nodiscard]] std::expected<RgbaImage, ShotError> read_image(const TextureView& texture) {
     if (!is_rgba(texture.format) && !is_bgra(texture.format))
         return std::unexpected(
             ShotError{ShotError::Kind::pixel_format, std::string(format_name(texture.format))});

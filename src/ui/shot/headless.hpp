@@ -57,7 +57,7 @@ std::size_t padded_row_bytes(std::uint32_t width);
 // Copies the texture into a read-back buffer of padded rows, then strips the
 // padding, swapping red and blue of the BGRA formats. Only the four 8-bit
 // RGBA and BGRA formats are accepted.
-std::expected<RgbaImage, ShotError> read_image(const TextureView& texture);
+[[nodiscard]] std::expected<RgbaImage, ShotError> read_image(const TextureView& texture);
 
 class Target {
   public:
@@ -85,14 +85,14 @@ class Target {
 class Headless {
   public:
     // Creates the device; over Cairo this cannot fail.
-    static std::expected<Headless, ShotError> blocking();
+    [[nodiscard]] static std::expected<Headless, ShotError> blocking();
 
     // A target of the size, cleared to transparent black. Fails for a size
     // beyond the texture limit or one the canvas cannot allocate.
-    std::expected<Target, ShotError> target(std::uint32_t width, std::uint32_t height,
-                                            PixelFormat format) const;
+    [[nodiscard]] std::expected<Target, ShotError> target(std::uint32_t width, std::uint32_t height,
+                                                          PixelFormat format) const;
 
-    std::expected<RgbaImage, ShotError> read_image(const Target& target) const;
+    [[nodiscard]] std::expected<RgbaImage, ShotError> read_image(const Target& target) const;
 };
 
 }  // namespace velorin::ui

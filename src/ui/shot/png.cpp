@@ -60,8 +60,8 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, std::uint32_t width, st
 
 }  // namespace
 
-std::expected<void, ShotError> write_png(const RgbaImage& image,
-                                         const std::filesystem::path& path) {
+[[nodiscard]] std::expected<void, ShotError> write_png(const RgbaImage& image,
+                                                       const std::filesystem::path& path) {
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         return std::unexpected(ShotError{ShotError::Kind::png, "image has no pixels"});
@@ -88,8 +88,9 @@ std::expected<void, ShotError> write_png(const RgbaImage& image,
     return {};
 }
 
-std::expected<void, ShotError> save_png(const Headless& headless, const Target& target,
-                                        const std::filesystem::path& path) {
+[[nodiscard]] std::expected<void, ShotError> save_png(const Headless& headless,
+                                                      const Target& target,
+                                                      const std::filesystem::path& path) {
     std::expected<RgbaImage, ShotError> image = headless.read_image(target);
     if (!image) return std::unexpected(std::move(image.error()));
     return write_png(*image, path);
