@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-songs::Song dense_song() {
+songs::LibrarySong dense_song() {
     std::string text =
         "# Meta\ntitle Dense\n\n# Songs\n## main\ntempo 240\nlength 240\nlayer Lead\n\n"
         "# Layers\n## Lead\n";
@@ -39,7 +39,7 @@ void DenseRunStep(benchmark::State& state) {
     Config config = Config::builtin();
     config.hp_miss = 0;  // the run never fails, whatever the autopilot leaves
     config.hard = std::nullopt;
-    std::vector<songs::Song> list{dense_song()};
+    std::vector<songs::LibrarySong> list{dense_song()};
     const double notes_per_second = static_cast<double>(list[0].chart.notes.size()) / 60.0;
     Game game(config, {}, std::move(list), std::nullopt);
     game.set_difficulty(Difficulty::hard);

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // the file again when it starts, so the file stays until the program ends.
 struct DenseSong {
     fs::path folder;
-    songs::Song song;
+    songs::LibrarySong song;
 
     DenseSong() {
         std::string text =
@@ -48,7 +48,7 @@ struct DenseSong {
     ~DenseSong() { fs::remove_all(folder); }
 };
 
-const songs::Song& dense_song() {
+const songs::LibrarySong& dense_song() {
     static const DenseSong dense;
     return dense.song;
 }

@@ -55,8 +55,9 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     const LaunchRequest& request, const Config& config, std::vector<Character> characters,
     std::optional<SaveDir> save_dir, const AudioOpener& audio) {
     auto songs = listings(request, save_dir);
-    auto game = std::make_unique<Game>(config, std::move(characters), std::vector<songs::Song>{},
-                                       std::move(save_dir), audio);
+    auto game =
+        std::make_unique<Game>(config, std::move(characters), std::vector<songs::LibrarySong>{},
+                               std::move(save_dir), audio);
     game->set_listings(std::move(songs));
     if (request.character) {
         if (auto used = game->use_character(*request.character); !used)
@@ -104,7 +105,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     std::size_t song = 0;
     if (request.song) {
         for (std::size_t i = 0; i < game.library().songs().size(); ++i) {
-            const songs::Song& listed = game.library().songs()[i];
+            const songs::LibrarySong& listed = game.library().songs()[i];
             if (listed.file_name == *request.song || listed.chart.title == *request.song) {
                 song = i;
                 break;

@@ -35,7 +35,7 @@ class Stage : public ::testing::Test {
         auto song = songs::read_song(dir_ / "s.track", std::nullopt);
         ASSERT_TRUE(song.has_value()) << song.error();
         game_ = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
-                                       std::vector<songs::Song>{*song}, std::nullopt);
+                                       std::vector<songs::LibrarySong>{*song}, std::nullopt);
         game_->set_autopilot(true);
     }
     velorin::testing::TempDir temp_;

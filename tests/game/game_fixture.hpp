@@ -22,7 +22,7 @@ inline const std::string short_song =
 
 class GameTest : public TempRootTest {
   protected:
-    songs::Song song(const std::string& name, const std::string& text = short_song) {
+    songs::LibrarySong song(const std::string& name, const std::string& text = short_song) {
         auto read = songs::read_song(put("music" / fs::path(name), text), std::nullopt);
         EXPECT_TRUE(read.has_value()) << read.error();
         return read.value();  // throws, and fails the test, on an error
@@ -31,7 +31,7 @@ class GameTest : public TempRootTest {
     // A game with `count` copies of the short song and, when `saving`, a save
     // directory in the temporary folder.
     std::unique_ptr<Game> game(std::size_t count, bool saving = false) {
-        std::vector<songs::Song> list;
+        std::vector<songs::LibrarySong> list;
         for (std::size_t i = 0; i < count; ++i) list.push_back(song(fmt_name(i)));
         std::optional<SaveDir> save;
         if (saving) save.emplace(root_ / "save");

@@ -66,7 +66,7 @@ TEST_F(GameTest, AFailedRunEndsAtOnceAndRecordsNothing) {
         "# Layers\n## Lead\n";
     for (int i = 0; i < 20; ++i)
         text += "sine " + std::to_string(i) + " " + std::to_string(i) + " 1\n";
-    std::vector<songs::Song> list{song("many.track", text)};
+    std::vector<songs::LibrarySong> list{song("many.track", text)};
     Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"));
     g.start_song(0);
     run_until(g, 1000);
@@ -78,7 +78,7 @@ TEST_F(GameTest, AFailedRunEndsAtOnceAndRecordsNothing) {
 }
 
 TEST_F(GameTest, TheAutopilotPlaysARunToItsEnd) {
-    std::vector<songs::Song> list{song("etude.track", [] {
+    std::vector<songs::LibrarySong> list{song("etude.track", [] {
         std::ifstream in("tests/fixtures/game/autopilot.track");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }())};
@@ -202,7 +202,7 @@ TEST_F(GameTest, APianoRunTakesItsKeysBeforeTheControls) {
 }
 
 TEST_F(GameTest, WithSoundTheRunWaitsForItsSongThenStartsItAfterTheLeadIn) {
-    std::vector<songs::Song> list{song("a.track")};
+    std::vector<songs::LibrarySong> list{song("a.track")};
     Game g(Config::builtin(), {}, std::move(list), std::nullopt,
            [](float volume) { return std::make_unique<Audio>(SoundSystem::offline(512), volume); });
     ASSERT_TRUE(g.audio());
@@ -281,7 +281,7 @@ TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {
         "# Meta\ntitle Short\n\n# Songs\n## main\ntempo 60\nlength 4\nlayer Lead\n\n"
         "# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\nsine 2 7 1\nsine 3 12 1\n";
     for (const bool piano : {false, true}) {
-        std::vector<songs::Song> list{song("short.track", text)};
+        std::vector<songs::LibrarySong> list{song("short.track", text)};
         Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"), offline_audio);
         if (piano) g.set_all_modes(SongMode::Piano);
         g.set_autopilot(true);
@@ -306,7 +306,7 @@ TEST_F(GameTest, AFinishedRunsMusicPlaysOnUnderTheResultsAFailedRunsStops) {
     for (int i = 0; i < 20; ++i)
         text += "sine " + std::to_string(i) + " " + std::to_string(i % 12) + " 1\n";
     for (const bool fail : {false, true}) {
-        std::vector<songs::Song> list{song("many.track", text)};
+        std::vector<songs::LibrarySong> list{song("many.track", text)};
         Game g(Config::builtin(), {}, std::move(list), std::nullopt, offline_audio);
         g.set_autopilot(!fail);
         g.start_song(0);
@@ -332,7 +332,7 @@ TEST_F(GameTest, APositiveNoteOffsetJudgesAPressThatLateAfterTheSoundPerfect) {
     Settings settings = Settings::defaults();
     settings.note_offset_ms = 100;
     SaveDir(root_ / "save").save_settings(settings);
-    std::vector<songs::Song> list{song("a.track")};
+    std::vector<songs::LibrarySong> list{song("a.track")};
     Game g(Config::builtin(), {}, std::move(list), SaveDir(root_ / "save"), offline_audio);
     g.start_song(0);
     g.audio()->prepared()->wait();

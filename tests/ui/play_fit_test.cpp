@@ -51,7 +51,7 @@ class PlayFit : public ::testing::Test {
     static std::unique_ptr<Game> run(std::size_t character, SongMode mode, Size size) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
         EXPECT_TRUE(song.has_value()) << song.error();
-        std::vector<songs::Song> list;
+        std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         std::vector<Character> cast{(*characters_)[character]};
         auto game = std::make_unique<Game>(Config::builtin(), std::move(cast), std::move(list),

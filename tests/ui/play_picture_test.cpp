@@ -76,7 +76,7 @@ class PlayPicture : public ::testing::Test {
                                std::vector<Character> characters = {}) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
         EXPECT_TRUE(song.has_value()) << song.error();
-        std::vector<songs::Song> list;
+        std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         auto made = std::make_unique<Game>(Config::builtin(), std::move(characters),
                                            std::move(list), std::nullopt);
@@ -215,7 +215,7 @@ TEST_F(PlayPicture, PianoRun) {
 TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
     ASSERT_TRUE(song.has_value()) << song.error();
-    std::vector<songs::Song> list;
+    std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
     ASSERT_EQ(g.menu().character().id, "nilo");
@@ -374,7 +374,7 @@ TEST_F(PlayPicture, EveryScreenAtTheWindowSize) {
 TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
     ASSERT_TRUE(song.has_value()) << song.error();
-    std::vector<songs::Song> list;
+    std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
     g.set_window_size(1280, 720);

@@ -112,8 +112,8 @@ TEST_F(CharactersScreen, NarrowWindowShrinksTheSlotsAndKeepsThemInside) {
     for (int i = 0; i < 12; ++i)
         many.push_back(character(fmt::format("c{}", i), fmt::format("Pianist {}", i),
                                  0.3 + 0.05 * i, 0.5, 0.9 - 0.05 * i));
-    auto g = std::make_unique<Game>(Config::builtin(), std::move(many), std::vector<songs::Song>{},
-                                    std::nullopt);
+    auto g = std::make_unique<Game>(Config::builtin(), std::move(many),
+                                    std::vector<songs::LibrarySong>{}, std::nullopt);
     art_ = ui::Art::load(g->menu().characters());
     const Picture pic = open_on(*g, 11, "characters-narrow", 800, 600);
     const auto slots = g->menu().rows();

@@ -167,7 +167,7 @@ class ScreenTest : public GameTest {
     // `scores` ("{score} {key}" lines) and the fixture characters.
     std::unique_ptr<Game> game_over(const std::vector<std::pair<std::string, std::string>>& files,
                                     const std::string& scores = {}) {
-        std::vector<songs::Song> list;
+        std::vector<songs::LibrarySong> list;
         for (const auto& [name, text] : files) list.push_back(song(name, text));
         if (!scores.empty()) put("save/scores.cfg", scores);
         auto game = std::make_unique<Game>(Config::builtin(), cast(), std::move(list),

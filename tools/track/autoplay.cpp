@@ -71,7 +71,7 @@ int run_autoplay(Args args) {
         return 1;
     }
 
-    std::vector<songs::Song> list;
+    std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game game(*config, {}, std::move(list), std::nullopt);
     game.set_autopilot(true);

@@ -74,7 +74,7 @@ int run_songs(Args args) {
     const auto listings =
         songs::library(assets / "music", values->path("save-dir"), values->path("songs"));
     for (const songs::Listing& listing : listings) {
-        const songs::Song& song = listing.song;
+        const songs::LibrarySong& song = listing.song;
         fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", song.file_name, song.chart.title,
                    song_mode_name(song.mode()), source_name(listing.source),
                    format_name(listing.format), song.chart.notes.size(), song.chart.length);

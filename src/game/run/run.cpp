@@ -53,7 +53,7 @@ Run::~Run() {
 
 bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& setup) {
     end();
-    const songs::Song& song = library.songs()[index];
+    const songs::LibrarySong& song = library.songs()[index];
     const SongMode mode = library.mode_of(index);
     const Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
 
@@ -231,7 +231,7 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
         }
     }
     if (!session_ || !song_) return false;
-    const songs::Song& song = library.songs()[*song_];
+    const songs::LibrarySong& song = library.songs()[*song_];
     Results results;
     results.title = song.chart.title;
     results.counts = session_->counts();

@@ -73,7 +73,7 @@ struct NoSong {
     return Charted{std::move(chart), mode};
 }
 
-[[nodiscard]] std::expected<Song, NoSong> song_of(
+[[nodiscard]] std::expected<LibrarySong, NoSong> song_of(
     const std::filesystem::path& path, SongFormat format,
     const std::optional<std::filesystem::path>& cache) {
     if (files::is_dir(path)) return std::unexpected(NoSong{"it is a directory, not a song file"});
@@ -82,7 +82,7 @@ struct NoSong {
                        : program_song_chart(path, load_song_file(path));
     if (!charted) return std::unexpected(std::move(charted.error()));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
-    return Song{file_name_of(path), path, std::move(charted->chart), charted->mode};
+    return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode};
 }
 
 }  // namespace
@@ -94,15 +94,15 @@ std::filesystem::path onset_cache(const std::filesystem::path& save_dir) {
     return save_dir / "onset-cache";
 }
 
-std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
-                              const std::optional<std::filesystem::path>& cache) {
+std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongFormat format,
+                                     const std::optional<std::filesystem::path>& cache) {
     auto song = song_of(path, format, cache);
     if (song) return std::move(*song);
     if (!song.error().silent) skip(path, song.error().why);
     return std::nullopt;
 }
 
-[[nodiscard]] std::expected<Song, std::string> read_song(
+[[nodiscard]] std::expected<LibrarySong, std::string> read_song(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     const auto format = SongFormat::of(path);
     if (!format) return std::unexpected(std::string(not_a_song_file));

@@ -14,11 +14,11 @@
 #include "game/import/song_format.hpp"
 #include "song/track/multisong/program.hpp"
 
-// The library's song (a playable file with its chart) is `songs::Song`, apart
+// The library's song (a playable file with its chart) is `songs::LibrarySong`, apart
 // from the song of a track document's Songs section.
 namespace velorin::songs {
 
-struct Song {
+struct LibrarySong {
     std::string file_name;  // with extension; "song" when it is not valid text
     std::filesystem::path path;
     Chart chart;
@@ -33,7 +33,7 @@ struct Song {
 enum class SongSource : std::uint8_t { Assets, Imported, Extra };
 
 struct Listing {
-    Song song;
+    LibrarySong song;
     SongSource source = SongSource::Assets;
     SongFormat format;
 };
@@ -56,12 +56,12 @@ std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource
 
 // One song file with its chart; nothing (after a "Skipping {path}: …" line)
 // when it cannot be loaded or charted or has no notes.
-std::optional<Song> load_song(const std::filesystem::path& path, SongFormat format,
-                              const std::optional<std::filesystem::path>& cache);
+std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongFormat format,
+                                     const std::optional<std::filesystem::path>& cache);
 
 // One song file with its chart, or why it is no playable song; the format
 // comes from the file's extension.
-[[nodiscard]] std::expected<Song, std::string> read_song(
+[[nodiscard]] std::expected<LibrarySong, std::string> read_song(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache);
 
 // Copies a dropped file (and its "{stem}.chart.cfg") into the imported songs

@@ -48,7 +48,7 @@ void SongLibrary::restore_modes(SongModes chosen) {
     }
 }
 
-SongMode SongLibrary::mode_for(const songs::Song& song) const {
+SongMode SongLibrary::mode_for(const songs::LibrarySong& song) const {
     const auto word = chosen_.chosen(song.file_name);
     if (const auto mode = word ? mode_named(*word) : std::nullopt) return *mode;
     return song.mode();

@@ -33,7 +33,7 @@ class SongLibrary {
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
 
     std::size_t size() const { return songs_.size(); }
-    const std::vector<songs::Song>& songs() const { return songs_; }
+    const std::vector<songs::LibrarySong>& songs() const { return songs_; }
     SongMode mode_of(std::size_t index) const { return modes_[index]; }
     songs::SongSource source_of(std::size_t index) const { return sources_[index]; }
 
@@ -43,9 +43,9 @@ class SongLibrary {
 
   private:
     // The chosen mode of the song's file name, else its own.
-    SongMode mode_for(const songs::Song& song) const;
+    SongMode mode_for(const songs::LibrarySong& song) const;
 
-    std::vector<songs::Song> songs_;
+    std::vector<songs::LibrarySong> songs_;
     std::vector<SongMode> modes_;
     std::vector<songs::SongSource> sources_;
     Scores scores_;

@@ -26,7 +26,7 @@ Settings load_settings(const std::optional<SaveDir>& save_dir) {
 
 }  // namespace
 
-Game::Game(Config config, std::vector<Character> characters, std::vector<songs::Song> songs,
+Game::Game(Config config, std::vector<Character> characters, std::vector<songs::LibrarySong> songs,
            std::optional<SaveDir> save_dir, const AudioOpener& open_audio)
     : config_(std::move(config)),
       save_dir_(std::move(save_dir)),
@@ -39,7 +39,8 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
         library_.scores() = save_dir_->load_scores();
         library_.restore_modes(save_dir_->load_song_modes());
     }
-    for (songs::Song& song : songs) library_.push({std::move(song), songs::SongSource::Assets, {}});
+    for (songs::LibrarySong& song : songs)
+        library_.push({std::move(song), songs::SongSource::Assets, {}});
 }
 
 // The run ends (and silences its voices) before the sound it plays through goes.

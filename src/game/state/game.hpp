@@ -37,7 +37,7 @@ class Game {
     // No characters gives the placeholder; the settings and scores come from
     // the save directory when there is one; audio is opened only through
     // `open_audio` (none for headless runs).
-    Game(Config config, std::vector<Character> characters, std::vector<songs::Song> songs,
+    Game(Config config, std::vector<Character> characters, std::vector<songs::LibrarySong> songs,
          std::optional<SaveDir> save_dir, const AudioOpener& open_audio = {});
     ~Game();
     Game(const Game&) = delete;

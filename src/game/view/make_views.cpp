@@ -45,7 +45,7 @@ SongsView songs_view(const Game& game) {
             view.lines.emplace_back();
             continue;
         }
-        const songs::Song& song = library.songs()[row.index];
+        const songs::LibrarySong& song = library.songs()[row.index];
         const bool piano = library.mode_of(row.index) == SongMode::Piano;
         view.lines.push_back(
             SongLine{.title = song.chart.title,
@@ -80,7 +80,8 @@ PlayView play_view(const Game& game) {
     const Session* session = run.session();
     const auto index = run.song_index();
     const SongLibrary& library = game.library();
-    const songs::Song* song = index && *index < library.size() ? &library.songs()[*index] : nullptr;
+    const songs::LibrarySong* song =
+        index && *index < library.size() ? &library.songs()[*index] : nullptr;
     const auto accuracy = session ? shown_accuracy(session->counts()) : std::nullopt;
     return {.character = &game.menu().character(),
             .session = session,
