@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/stage.hpp"
-#include "game/state/game.hpp"
+#include "game/game.hpp"
 
 namespace velorin {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "capture/record.hpp"
-#include "game/state/game.hpp"
+#include "game/game.hpp"
 
 namespace velorin {
 

@@ -12,10 +12,10 @@
 
 #include "controls/key.hpp"
 #include "game/config.hpp"
-#include "game/effects/effects.hpp"
 #include "game/piano/instruments.hpp"
 #include "game/play/clock.hpp"
 #include "game/play/session.hpp"
+#include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "store/save_dir.hpp"
 #include "store/settings.hpp"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "character/character.hpp"
-#include "game/effects/effects.hpp"
 #include "game/menu/rows.hpp"
 #include "game/play/session.hpp"
+#include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "game/songs/library.hpp"
 #include "store/settings.hpp"

@@ -9,7 +9,7 @@
 
 #include "character/layout.hpp"
 #include "character/theme.hpp"
-#include "game/effects/effects.hpp"
+#include "game/run/effects.hpp"
 #include "game/view/screen_views.hpp"
 #include "ui/art.hpp"
 #include "ui/frame.hpp"

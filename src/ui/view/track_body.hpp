@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "character/theme.hpp"
-#include "game/effects/effects.hpp"
 #include "game/judge/grade.hpp"
+#include "game/run/effects.hpp"
 #include "ui/painter.hpp"
 #include "ui/view/track_geometry.hpp"
 

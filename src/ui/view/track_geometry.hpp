@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "character/layout.hpp"
-#include "game/effects/effects.hpp"
+#include "game/run/effects.hpp"
 #include "ui/frame.hpp"
 
 namespace velorin::ui {

@@ -1,4 +1,4 @@
-#include "game/state/game.hpp"
+#include "game/game.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "game/effects/effects.hpp"
+#include "game/run/effects.hpp"
 
 #include <algorithm>
 #include <cmath>
