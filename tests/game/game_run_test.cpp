@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "game/audio/audio.hpp"
-#include "game/effects/effects.hpp"
 #include "game/piano/keyboard.hpp"
+#include "game/run/effects.hpp"
 #include "game/view/make_views.hpp"
 #include "game_fixture.hpp"
 
