@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/game.hpp"
 #include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 
 namespace velorin {
 namespace {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/game.hpp"
 #include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 #include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"

@@ -14,7 +14,7 @@
 #include "app/window_title.hpp"
 #include "capture/live/capture.hpp"
 #include "controls/key.hpp"
-#include "game/game.hpp"
+#include "game/state/game.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 

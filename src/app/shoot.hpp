@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/stage.hpp"
-#include "game/game.hpp"
+#include "game/state/game.hpp"
 
 namespace velorin {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "capture/record.hpp"
-#include "game/game.hpp"
+#include "game/state/game.hpp"
 
 namespace velorin {
 

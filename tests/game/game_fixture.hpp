@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
 #include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 #include "temp_root.hpp"
 
 namespace velorin::testing {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "character/character.hpp"
-#include "game/game.hpp"
 #include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 #include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"

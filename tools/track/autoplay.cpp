@@ -9,8 +9,8 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/config.hpp"
-#include "game/game.hpp"
 #include "game/songs/library.hpp"
+#include "game/state/game.hpp"
 #include "options/options.hpp"
 #include "store/difficulty.hpp"
 

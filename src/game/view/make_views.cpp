@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/game.hpp"
 #include "game/play/score_key.hpp"
+#include "game/state/game.hpp"
 #include "game/view/accuracy.hpp"
 
 namespace velorin {

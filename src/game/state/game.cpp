@@ -1,4 +1,4 @@
-#include "game/game.hpp"
+#include "game/state/game.hpp"
 
 #include <fmt/format.h>
 
