@@ -29,7 +29,7 @@ class Font {
     struct State;
 
   private:
-    [[nodiscard]] friend std::expected<Font, std::string> load_font();
+    friend std::expected<Font, std::string> load_font();
     std::shared_ptr<const State> state_;
 };
 
