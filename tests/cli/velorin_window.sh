@@ -19,25 +19,11 @@ drive() {
   xdotool mousemove 0 0
   start_game || return 1
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  press() {
-    for k in "$@"; do
-      xdotool key --delay 0 "$k"
-      sleep 0.25
-    done
-  }
-  # Waits up to 3 s for a line in the settings file.
-  saved() {
-    for _ in $(seq 30); do
-      grep -qx "$1" "$work/save/settings.cfg" 2>/dev/null && return 0
-      sleep 0.1
-    done
-    return 1
-  }
   sleep 0.5  # the first frames
   press F11
-  saved 'fullscreen true' || { echo "F11 did not save fullscreen"; return 1; }
+  saved settings.cfg 'fullscreen true' || { echo "F11 did not save fullscreen"; return 1; }
   press F11
-  saved 'fullscreen false' || { echo "the second F11 did not save"; return 1; }
+  saved settings.cfg 'fullscreen false' || { echo "the second F11 did not save"; return 1; }
   # Leaving fullscreen may have left the pointer over the Settings row, which
   # then took the cursor: point at Play, then move off the window.
   xdotool mousemove --window "$wid" 640 320
@@ -52,13 +38,7 @@ drive() {
   press Escape                # back to the pause menu
   press Down Return           # Back to songs
   press Escape Escape         # characters, title
-  press Down Down Return      # Quit
-  for _ in $(seq 50); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game" 2>/dev/null; then echo "the game did not quit"; return 1; fi
-  wait "$game" || { echo "exit status $?"; return 1; }
+  quit_game
 }
 if [ "${2:-}" = "--inside" ]; then
   work="$3"

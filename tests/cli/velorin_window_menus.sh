@@ -28,22 +28,7 @@ drive() {
   xdotool mousemove 640 400
   start_game || return 1
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  press() {
-    for k in "$@"; do
-      xdotool key --delay 0 "$k"
-      sleep 0.25
-    done
-  }
   at() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.15; }
-  # Waits up to 3 s for a line in a file of the save folder.
-  saved() {
-    for _ in $(seq 30); do
-      grep -qx "$2" "$work/save/$1" 2>/dev/null && return 0
-      sleep 0.1
-    done
-    echo "$1: wanted '$2', holds: $(cat "$work/save/$1" 2>/dev/null)"
-    return 1
-  }
   sleep 0.5
   at 641 361  # a jiggle on Settings
   # Play leads to the characters, where Left changes nothing that is saved;
@@ -89,13 +74,7 @@ drive() {
   saved settings.cfg 'volume 0.950' || { echo "(P did not resume the run)"; return 1; }
   press Escape Down Return  # back to songs
   press Escape Escape       # characters, title
-  press Down Down Return    # Quit
-  for _ in $(seq 50); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game" 2>/dev/null; then echo "the game did not quit"; return 1; fi
-  wait "$game" || { echo "exit status $?"; return 1; }
+  quit_game
 }
 if [ "${2:-}" = "--inside" ]; then
   work="$3"

@@ -2,7 +2,8 @@
 # again inside a virtual display (as `SCRIPT BUILD --inside WORK`, which calls
 # its own `drive` there) over a work folder with assets of one short song and
 # no character pictures, so an unoptimised build renders and draws quickly too.
-# `start_game` starts the game on those assets and waits for its window.
+# `start_game` starts the game on those assets and waits for its window;
+# `press`, `saved` and `quit_game` drive it and wait on what it saves.
 
 run_in_display() {
   local script=$1 build=$2
@@ -42,4 +43,33 @@ start_game() {
   done
   echo "no window"
   return 1
+}
+
+# Types each key, a quarter second apart.
+press() {
+  for k in "$@"; do
+    xdotool key --delay 0 "$k"
+    sleep 0.25
+  done
+}
+
+# Waits up to 3 s for a line in a file of the save folder.
+saved() {
+  for _ in $(seq 30); do
+    grep -qx "$2" "$work/save/$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "$1: wanted '$2', holds: $(cat "$work/save/$1" 2>/dev/null)"
+  return 1
+}
+
+# From the title: Quit, then waits up to 5 s for the game to end well.
+quit_game() {
+  press Down Down Return
+  for _ in $(seq 50); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game" 2>/dev/null; then echo "the game did not quit"; return 1; fi
+  wait "$game" || { echo "exit status $?"; return 1; }
 }
