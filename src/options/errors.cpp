@@ -56,18 +56,18 @@ std::string option_label(Source source, std::string_view name) {
     return fmt::format("\"{}\"", printable(name));
 }
 
-std::string ParseError::display() const {
+std::string CommandLineError::display() const {
     return fmt::format("{}: {}", source_name(source), message);
 }
 
 namespace {
-ParseError make(Source source, ParseError::Code code, std::string message) {
-    return ParseError{source, code, std::move(message)};
+CommandLineError make(Source source, CommandLineError::Code code, std::string message) {
+    return CommandLineError{source, code, std::move(message)};
 }
 }  // namespace
 
-ParseError ParseError::unknown_option(Source source, std::string_view written,
-                                      std::string_view name) {
+CommandLineError CommandLineError::unknown_option(Source source, std::string_view written,
+                                                  std::string_view name) {
     if (source == Source::command_line)
         return make(source, Code::unknown_option,
                     fmt::format("unknown option {}", printable(written)));
@@ -75,25 +75,25 @@ ParseError ParseError::unknown_option(Source source, std::string_view written,
                 fmt::format("unknown option \"{}\"", printable(name)));
 }
 
-ParseError ParseError::unexpected_argument(Source source, std::string_view text) {
+CommandLineError CommandLineError::unexpected_argument(Source source, std::string_view text) {
     return make(source, Code::unexpected_argument,
                 fmt::format("unexpected argument \"{}\"", printable(text)));
 }
 
-ParseError ParseError::needs_value(Source source, std::string_view name) {
+CommandLineError CommandLineError::needs_value(Source source, std::string_view name) {
     return make(source, Code::needs_value,
                 fmt::format("{} needs a value", option_label(source, name)));
 }
 
-ParseError ParseError::bad_value(Source source, std::string_view text, std::string_view name,
-                                 std::string_view expectation) {
+CommandLineError CommandLineError::bad_value(Source source, std::string_view text,
+                                             std::string_view name, std::string_view expectation) {
     return make(source, Code::bad_value,
                 fmt::format("bad value \"{}\" for {}, expected {}", printable(text),
                             option_label(source, name), printable(expectation)));
 }
 
-ParseError ParseError::wrong_scope(Source source, std::string_view name, bool native_only,
-                                   bool link_only) {
+CommandLineError CommandLineError::wrong_scope(Source source, std::string_view name,
+                                               bool native_only, bool link_only) {
     std::string label = option_label(source, name);
     if (native_only && source == Source::page_address)
         return make(source, Code::wrong_scope,
@@ -104,26 +104,26 @@ ParseError ParseError::wrong_scope(Source source, std::string_view name, bool na
     return make(source, Code::wrong_scope, fmt::format("{} is not available here", label));
 }
 
-ParseError ParseError::given_twice(Source source, std::string_view name) {
+CommandLineError CommandLineError::given_twice(Source source, std::string_view name) {
     return make(source, Code::given_twice,
                 fmt::format("{} given more than once", option_label(source, name)));
 }
 
-ParseError ParseError::bad_percent_encoding(Source source, std::string_view text,
-                                            std::string_view reason) {
+CommandLineError CommandLineError::bad_percent_encoding(Source source, std::string_view text,
+                                                        std::string_view reason) {
     return make(source, Code::bad_percent_encoding,
                 fmt::format("bad percent-encoding in \"{}\": {}", printable(text), reason));
 }
 
-ParseError ParseError::no_page(Source source) {
+CommandLineError CommandLineError::no_page(Source source) {
     return make(source, Code::no_page, "there is no browser page to read");
 }
 
-ParseError ParseError::empty_argument(Source source) {
+CommandLineError CommandLineError::empty_argument(Source source) {
     return make(source, Code::empty_argument, "an argument cannot be empty");
 }
 
-ParseError ParseError::not_fetchable(Source source, std::string_view text) {
+CommandLineError CommandLineError::not_fetchable(Source source, std::string_view text) {
     return make(source, Code::not_fetchable,
                 fmt::format("\"{}\": only http and https URLs are fetched, not \"{}\"",
                             printable(text), printable(text)));

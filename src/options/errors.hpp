@@ -1,6 +1,6 @@
 #pragma once
 // The two failure values of the option engine: a fault in a command line
-// (ParseError) and a fault in an option table (DeclarationError). Both carry
+// (CommandLineError) and a fault in an option table (DeclarationError). Both carry
 // their finished one-line text; the engine never prints anything itself.
 #include <cstddef>
 #include <string>
@@ -24,7 +24,7 @@ std::string printable(std::string_view text);
 // "\"name\"" for the other sources.
 std::string option_label(Source source, std::string_view name);
 
-struct ParseError {
+struct CommandLineError {
     enum class Code {
         unknown_option,
         unexpected_argument,
@@ -47,21 +47,21 @@ struct ParseError {
 
     // `written` is the argument as typed ("--foo", "-x"); it is used for the
     // command line, the bare name for the other sources.
-    static ParseError unknown_option(Source source, std::string_view written,
-                                     std::string_view name);
-    static ParseError unexpected_argument(Source source, std::string_view text);
-    static ParseError needs_value(Source source, std::string_view name);
-    static ParseError bad_value(Source source, std::string_view text, std::string_view name,
-                                std::string_view expectation);
+    static CommandLineError unknown_option(Source source, std::string_view written,
+                                           std::string_view name);
+    static CommandLineError unexpected_argument(Source source, std::string_view text);
+    static CommandLineError needs_value(Source source, std::string_view name);
+    static CommandLineError bad_value(Source source, std::string_view text, std::string_view name,
+                                      std::string_view expectation);
     // native_only / link_only tell which restriction the option has.
-    static ParseError wrong_scope(Source source, std::string_view name, bool native_only,
-                                  bool link_only);
-    static ParseError given_twice(Source source, std::string_view name);
-    static ParseError bad_percent_encoding(Source source, std::string_view text,
-                                           std::string_view reason);
-    static ParseError no_page(Source source);
-    static ParseError empty_argument(Source source);
-    static ParseError not_fetchable(Source source, std::string_view text);
+    static CommandLineError wrong_scope(Source source, std::string_view name, bool native_only,
+                                        bool link_only);
+    static CommandLineError given_twice(Source source, std::string_view name);
+    static CommandLineError bad_percent_encoding(Source source, std::string_view text,
+                                                 std::string_view reason);
+    static CommandLineError no_page(Source source);
+    static CommandLineError empty_argument(Source source);
+    static CommandLineError not_fetchable(Source source, std::string_view text);
 };
 
 struct DeclarationError {

@@ -97,13 +97,14 @@ class Parser {
     const OptionTable& table() const { return *values_.table_; }
 
     // Scope, conversion, then the repeat rule.
-    [[nodiscard]] std::expected<void, ParseError> apply(const OptionSpec& option,
-                                                        std::optional<std::string_view> text) {
+    [[nodiscard]] std::expected<void, CommandLineError> apply(
+        const OptionSpec& option, std::optional<std::string_view> text) {
         bool native = option.scope == Scope::native_only;
         bool link = option.scope == Scope::link_only;
         if ((native && source_ != Source::command_line) ||
             (link && source_ != Source::page_address))
-            return std::unexpected(ParseError::wrong_scope(source_, option.name, native, link));
+            return std::unexpected(
+                CommandLineError::wrong_scope(source_, option.name, native, link));
 
         Value value(true);
         if (text) {
@@ -112,29 +113,30 @@ class Parser {
             } else if (auto parsed = option.kind.parse(*text)) {
                 value = std::move(*parsed);
             } else {
-                return std::unexpected(
-                    ParseError::bad_value(source_, *text, option.name, option.kind.expectation()));
+                return std::unexpected(CommandLineError::bad_value(source_, *text, option.name,
+                                                                   option.kind.expectation()));
             }
         }
 
         bool seen = values_.given_.contains(option.name) || values_.pending_.contains(option.name);
         if (seen && !option.repeatable)
-            return std::unexpected(ParseError::given_twice(source_, option.name));
+            return std::unexpected(CommandLineError::given_twice(source_, option.name));
         auto& target = (source_ == Source::page_address && option.destructive) ? values_.pending_
                                                                                : values_.given_;
         target[option.name].push_back(std::move(value));
         return {};
     }
 
-    [[nodiscard]] std::expected<void, ParseError> positional(std::string_view text) {
-        if (text.empty()) return std::unexpected(ParseError::empty_argument(source_));
+    [[nodiscard]] std::expected<void, CommandLineError> positional(std::string_view text) {
+        if (text.empty()) return std::unexpected(CommandLineError::empty_argument(source_));
         if (!table().positional->repeatable && !values_.positionals_.empty())
-            return std::unexpected(ParseError::unexpected_argument(source_, text));
+            return std::unexpected(CommandLineError::unexpected_argument(source_, text));
         values_.positionals_.emplace_back(text);
         return {};
     }
 
-    [[nodiscard]] std::expected<void, ParseError> command_line(std::span<const std::string> args) {
+    [[nodiscard]] std::expected<void, CommandLineError> command_line(
+        std::span<const std::string> args) {
         bool after_dashes = false;
         for (std::size_t i = 0; i < args.size(); ++i) {
             std::string_view arg = args[i];
@@ -159,7 +161,7 @@ class Parser {
                 }
             }
             if (arg.size() <= 1 || arg[0] != '-')
-                return std::unexpected(ParseError::unexpected_argument(source_, arg));
+                return std::unexpected(CommandLineError::unexpected_argument(source_, arg));
 
             const OptionSpec* option = nullptr;
             std::optional<std::string_view> inline_value;
@@ -170,16 +172,16 @@ class Parser {
                 if (eq != std::string_view::npos) inline_value = body.substr(eq + 1);
                 option = table().find(name);
                 if (!option)
-                    return std::unexpected(
-                        ParseError::unknown_option(source_, arg.substr(0, 2 + name.size()), name));
+                    return std::unexpected(CommandLineError::unknown_option(
+                        source_, arg.substr(0, 2 + name.size()), name));
             } else {
                 std::string_view body = arg.substr(1);
                 std::size_t length = utf8::first_length(body);
                 std::string_view letter = body.substr(0, length);
                 option = table().find_short(utf8::first(body));
                 if (!option)
-                    return std::unexpected(
-                        ParseError::unknown_option(source_, arg.substr(0, 1 + length), letter));
+                    return std::unexpected(CommandLineError::unknown_option(
+                        source_, arg.substr(0, 1 + length), letter));
                 std::string_view rest = body.substr(length);
                 if (!rest.empty()) {
                     if (rest[0] == '=')
@@ -187,14 +189,14 @@ class Parser {
                     else if (!option->kind.is_flag())
                         inline_value = rest;
                     else
-                        return std::unexpected(ParseError::unknown_option(source_, arg, arg));
+                        return std::unexpected(CommandLineError::unknown_option(source_, arg, arg));
                 }
             }
 
             std::optional<std::string_view> text = inline_value;
             if (!text && !option->kind.is_flag()) {
                 if (i + 1 >= args.size() || starts_with(args[i + 1], "--"))
-                    return std::unexpected(ParseError::needs_value(source_, option->name));
+                    return std::unexpected(CommandLineError::needs_value(source_, option->name));
                 text = args[++i];
             }
             if (auto r = apply(*option, text); !r) return r;
@@ -202,13 +204,14 @@ class Parser {
         return {};
     }
 
-    [[nodiscard]] std::expected<void, ParseError> pairs(
+    [[nodiscard]] std::expected<void, CommandLineError> pairs(
         std::span<const std::pair<std::string, std::string>> pairs) {
         for (const auto& [name, text] : pairs) {
             const OptionSpec* option = table().find(name);
             if (!option) {
                 if (source_ == Source::page_address && table().ignore_unknown_in_links) continue;
-                return std::unexpected(ParseError::unknown_option(source_, "--" + name, name));
+                return std::unexpected(
+                    CommandLineError::unknown_option(source_, "--" + name, name));
             }
             std::optional<std::string_view> value;
             if (!(option->kind.is_flag() && text.empty())) value = text;
@@ -224,19 +227,20 @@ class Parser {
     Source source_;
 };
 
-std::expected<Values, ParseError> Options::parse(std::span<const std::string> args) const {
+std::expected<Values, CommandLineError> Options::parse(std::span<const std::string> args) const {
     Parser parser(table_, Source::command_line);
     if (auto r = parser.command_line(args); !r) return std::unexpected(r.error());
     return parser.take();
 }
 
-std::expected<Values, ParseError> Options::parse_env(int argc, const char* const* argv) const {
+std::expected<Values, CommandLineError> Options::parse_env(int argc,
+                                                           const char* const* argv) const {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return parse(args);
 }
 
-std::expected<Values, ParseError> Options::parse_pairs(
+std::expected<Values, CommandLineError> Options::parse_pairs(
     std::span<const std::pair<std::string, std::string>> pairs, Source source) const {
     Parser parser(table_, source);
     if (auto r = parser.pairs(pairs); !r) return std::unexpected(r.error());

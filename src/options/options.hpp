@@ -11,7 +11,7 @@
 //                      .in_scope(Scope::native_only)
 //                      .help_text("Frames per second"));
 //   auto options = builder.build();            // Options or DeclarationError
-//   auto values = options->parse_env(argc, argv);  // Values or ParseError
+//   auto values = options->parse_env(argc, argv);  // Values or CommandLineError
 //   if (!values) { fmt::print(stderr, "{}\n", values.error().display()); return 1; }
 //   if (values->help_requested()) { fmt::print("{}\n", options->help()); return 0; }
 //   std::int64_t fps = values->integer("fps").value_or(30);
@@ -51,15 +51,16 @@ class Options {
     const OptionTable& table() const { return *table_; }
 
     // Parses command-line arguments (without the program name).
-    [[nodiscard]] std::expected<Values, ParseError> parse(std::span<const std::string> args) const;
+    [[nodiscard]] std::expected<Values, CommandLineError> parse(
+        std::span<const std::string> args) const;
     // Parses the process arguments, skipping argv[0].
-    [[nodiscard]] std::expected<Values, ParseError> parse_env(int argc,
-                                                              const char* const* argv) const;
+    [[nodiscard]] std::expected<Values, CommandLineError> parse_env(int argc,
+                                                                    const char* const* argv) const;
     // Applies (name, value text) pairs from a page address or at run time;
     // names are bare ("fps"). Unknown names are skipped from a page address
     // when the table ignores unknown options in links. Destructive options from
     // a page address become pending values.
-    [[nodiscard]] std::expected<Values, ParseError> parse_pairs(
+    [[nodiscard]] std::expected<Values, CommandLineError> parse_pairs(
         std::span<const std::pair<std::string, std::string>> pairs, Source source) const;
 
     // The help text, without a final line break.
@@ -118,7 +119,7 @@ class OptionsBuilder {
 
 namespace velorin {
 // The engine's main types, reachable without the nested namespace. Its
-// ParseError stays in velorin::cli (the document reader has its own), as do
+// CommandLineError stays in velorin::cli (the document reader has its own), as do
 // Kind, Value, Scope and Size.
 using cli::DeclarationError;
 using cli::Options;

@@ -9,7 +9,7 @@ namespace velorin::cli {
 namespace {
 
 using Args = std::vector<std::string>;
-using Code = ParseError::Code;
+using Code = CommandLineError::Code;
 
 // A table with the switches the game's own table does not use.
 Options tool_table(bool ignore_unknown = false) {
@@ -344,12 +344,12 @@ TEST(OptionsParseError, QuotedTextsStayOnOneLineAndCannotSteerTheTerminal) {
 }
 
 TEST(OptionsParseError, RemainingTexts) {
-    EXPECT_EQ(ParseError::no_page(Source::page_address).display(),
+    EXPECT_EQ(CommandLineError::no_page(Source::page_address).display(),
               "page address: there is no browser page to read");
-    EXPECT_EQ(
-        ParseError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit").display(),
-        "page address: bad percent-encoding in \"%zz\": not a hex digit");
-    EXPECT_EQ(ParseError::not_fetchable(Source::command_line, "ftp://x").display(),
+    EXPECT_EQ(CommandLineError::bad_percent_encoding(Source::page_address, "%zz", "not a hex digit")
+                  .display(),
+              "page address: bad percent-encoding in \"%zz\": not a hex digit");
+    EXPECT_EQ(CommandLineError::not_fetchable(Source::command_line, "ftp://x").display(),
               "command line: \"ftp://x\": only http and https URLs are fetched, not \"ftp://x\"");
 }
 

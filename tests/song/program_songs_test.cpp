@@ -23,9 +23,9 @@ Lines lines_of(std::string_view text) {
 std::pair<std::size_t, std::string> line_message(const ParseError& error) {
     const AnyError* inner = error.inner();
     if (inner == nullptr) return {0, "not a line error: " + error.display()};
-    const auto* track_error = inner->get_if<track::ParseError>();
+    const auto* track_error = inner->get_if<track::TrackError>();
     if (track_error == nullptr) return {0, "not a track error: " + error.display()};
-    const auto* line = track_error->get_if<track::ParseError::Line>();
+    const auto* line = track_error->get_if<track::TrackError::Line>();
     if (line == nullptr) return {0, "not a Line error: " + error.display()};
     EXPECT_EQ(error.line(), line->line);
     return {line->line, line->message};

@@ -32,7 +32,7 @@ TEST(ReadSource, BuiltInBanks) {
 TEST(ReadSource, UrlsAreRefused) {
     auto url = read_source("https://example.com/song.track");
     ASSERT_FALSE(url.has_value());
-    ASSERT_NE(url.error().get_if<ParseError::ImportDownload>(), nullptr);
+    ASSERT_NE(url.error().get_if<TrackError::ImportDownload>(), nullptr);
     EXPECT_EQ(url.error().display(),
               "import download 'https://example.com/song.track': the 'online' feature is disabled");
 }
@@ -67,7 +67,7 @@ TEST(ReadSource, FilesAndTheirFailures) {
     const std::string cut = file.string() + std::string(1, '\0') + "x";
     auto nul = read_source(cut);
     ASSERT_FALSE(nul.has_value());
-    EXPECT_EQ(nul.error().get_if<ParseError::ImportRead>()->error, "file name contains a NUL byte");
+    EXPECT_EQ(nul.error().get_if<TrackError::ImportRead>()->error, "file name contains a NUL byte");
 
     // A FIFO with no writer must not block the reader.
     const auto fifo = dir / "pipe.track";

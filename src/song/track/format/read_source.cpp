@@ -10,36 +10,36 @@ namespace velorin::track {
 
 namespace {
 
-[[nodiscard]] std::expected<std::string, ParseError> read_file(const std::string& path) {
+[[nodiscard]] std::expected<std::string, TrackError> read_file(const std::string& path) {
     auto text = io::read_file<std::string>(path, kMaxSourceBytes);
     if (!text) {
         if (text.error().kind == io::ReadError::Kind::too_large) {
             return std::unexpected(
-                ParseError::import_read(path, "file is too large for a track document"));
+                TrackError::import_read(path, "file is too large for a track document"));
         }
-        return std::unexpected(ParseError::import_read(path, text.error().reason()));
+        return std::unexpected(TrackError::import_read(path, text.error().reason()));
     }
     if (!is_valid_utf8(*text))
-        return std::unexpected(ParseError::import_read(path, "not valid UTF-8 text"));
+        return std::unexpected(TrackError::import_read(path, "not valid UTF-8 text"));
     return std::move(*text);
 }
 
 }  // namespace
 
-[[nodiscard]] std::expected<std::string, ParseError> read_source(std::string_view path) {
+[[nodiscard]] std::expected<std::string, TrackError> read_source(std::string_view path) {
     if (path.substr(0, 4) == "std:") {
         if (const auto bank = std_source(path)) return std::string(*bank);
-        return std::unexpected(ParseError::import_read(
+        return std::unexpected(TrackError::import_read(
             std::string(path), "unknown std import (enable the 'std-instruments' feature)"));
     }
     if (path.find("://") != std::string_view::npos) {
         return std::unexpected(
-            ParseError::import_download(std::string(path), "the 'online' feature is disabled"));
+            TrackError::import_download(std::string(path), "the 'online' feature is disabled"));
     }
     // The operating system would stop the name at a NUL byte and open another file.
     if (path.find('\0') != std::string_view::npos) {
         return std::unexpected(
-            ParseError::import_read(std::string(path), "file name contains a NUL byte"));
+            TrackError::import_read(std::string(path), "file name contains a NUL byte"));
     }
     return read_file(std::string(path));
 }

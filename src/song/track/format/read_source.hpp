@@ -14,6 +14,6 @@ inline constexpr std::size_t kMaxSourceBytes = 64u << 20;
 
 // The text of the source, or `ImportRead` / `ImportDownload`. Files must be
 // regular files holding valid UTF-8.
-[[nodiscard]] std::expected<std::string, ParseError> read_source(std::string_view path);
+[[nodiscard]] std::expected<std::string, TrackError> read_source(std::string_view path);
 
 }  // namespace velorin::track

@@ -4,7 +4,7 @@
 
 namespace velorin::track {
 
-std::string ParseError::display() const {
+std::string TrackError::display() const {
     struct Visitor {
         std::string operator()(const Line& v) const {
             return fmt::format("line {}: {}", v.line, v.message);
@@ -31,7 +31,7 @@ std::string LayerBodyError::display() const {
 }
 
 velorin::ParseError at_line(std::size_t line, std::string message) {
-    return velorin::ParseError::section_at(line, ParseError::line(line, std::move(message)));
+    return velorin::ParseError::section_at(line, TrackError::line(line, std::move(message)));
 }
 
 }  // namespace velorin::track

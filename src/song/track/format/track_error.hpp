@@ -12,7 +12,7 @@
 
 namespace velorin::track {
 
-class ParseError {
+class TrackError {
   public:
     struct Line {
         std::size_t line = 0;  // 1-based within the entry
@@ -35,19 +35,19 @@ class ParseError {
     };
     using Variant = std::variant<Line, Document, ImportRead, ImportDownload>;
 
-    ParseError(Line v) : value_(std::move(v)) {}
-    ParseError(Document v) : value_(std::move(v)) {}
-    ParseError(ImportRead v) : value_(std::move(v)) {}
-    ParseError(ImportDownload v) : value_(std::move(v)) {}
+    TrackError(Line v) : value_(std::move(v)) {}
+    TrackError(Document v) : value_(std::move(v)) {}
+    TrackError(ImportRead v) : value_(std::move(v)) {}
+    TrackError(ImportDownload v) : value_(std::move(v)) {}
 
-    static ParseError line(std::size_t line, std::string message) {
+    static TrackError line(std::size_t line, std::string message) {
         return Line{line, std::move(message)};
     }
-    static ParseError document(std::string message) { return Document{std::move(message)}; }
-    static ParseError import_read(std::string path, std::string error) {
+    static TrackError document(std::string message) { return Document{std::move(message)}; }
+    static TrackError import_read(std::string path, std::string error) {
         return ImportRead{std::move(path), std::move(error)};
     }
-    static ParseError import_download(std::string url, std::string message) {
+    static TrackError import_download(std::string url, std::string message) {
         return ImportDownload{std::move(url), std::move(message)};
     }
 
@@ -60,7 +60,7 @@ class ParseError {
     const V* get_if() const {
         return std::get_if<V>(&value_);
     }
-    bool operator==(const ParseError&) const = default;
+    bool operator==(const TrackError&) const = default;
 
   private:
     Variant value_;

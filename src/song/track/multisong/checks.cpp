@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 9> song_words{
         if (line.empty()) continue;
         const auto fail = [&](std::string message) {
             return std::unexpected(
-                ParseError::section(track::ParseError::line(i + 1, std::move(message))));
+                ParseError::section(track::TrackError::line(i + 1, std::move(message))));
         };
         if (line.starts_with('@')) {
             const std::string_view word = split_key_value(line.substr(1)).first;
@@ -98,7 +98,7 @@ std::optional<std::string> stray_line(const List& list) {
         document.sections.lists());
     if (message)
         return std::unexpected(
-            ParseError::section(track::ParseError::document(std::move(*message))));
+            ParseError::section(track::TrackError::document(std::move(*message))));
     return {};
 }
 

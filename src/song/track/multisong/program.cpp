@@ -10,7 +10,7 @@ std::expected<SongProgram, ParseError> SongProgram::from_document(
         return std::unexpected(std::move(checked.error()));
     if (document.sections.songs.entries.empty()) {
         return std::unexpected(
-            ParseError::section(track::ParseError::line(0, "the entry document defines no song")));
+            ParseError::section(track::TrackError::line(0, "the entry document defines no song")));
     }
     SongProgram program;
     program.entry = document.sections.songs.entries.front().name;

@@ -42,7 +42,7 @@ std::string source_key(std::string_view path) {
 }  // namespace
 
 std::expected<SongProgram, ParseError> SongProgram::load(const std::filesystem::path& path) {
-    std::expected<std::string, track::ParseError> text = track::read_source(path.string());
+    std::expected<std::string, track::TrackError> text = track::read_source(path.string());
     if (!text) return std::unexpected(ParseError::section(std::move(text.error())));
     std::expected<TrackDocument, ParseError> document = TrackDocument::parse_with(*text);
     if (!document) return std::unexpected(std::move(document.error()));
@@ -67,11 +67,11 @@ std::expected<SongProgram, ParseError> SongProgram::from_sources(
     std::string_view entry, std::span<const NamedSource> sources) {
     const NamedSource* root = find_source(sources, entry);
     if (root == nullptr) {
-        return std::unexpected(ParseError::section(track::ParseError::document(
+        return std::unexpected(ParseError::section(track::TrackError::document(
             fmt::format("entry '{}' is not among the given sources", entry))));
     }
     if (!is_valid_utf8(root->second)) {
-        return std::unexpected(ParseError::section(track::ParseError::document(
+        return std::unexpected(ParseError::section(track::TrackError::document(
             fmt::format("source '{}' is not valid UTF-8 text", entry))));
     }
     std::expected<TrackDocument, ParseError> document = TrackDocument::parse_with(root->second);
@@ -81,7 +81,7 @@ std::expected<SongProgram, ParseError> SongProgram::from_sources(
     loader.read = [sources](std::string_view import_path) -> std::expected<std::string, AnyError> {
         if (is_std_source_path(import_path)) {
             if (auto bank = std_source(import_path)) return std::string(*bank);
-            return std::unexpected(AnyError(track::ParseError::import_read(
+            return std::unexpected(AnyError(track::TrackError::import_read(
                 std::string(import_path),
                 "unknown std import (enable the 'std-instruments' feature)")));
         }
