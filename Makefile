@@ -85,9 +85,11 @@ fuzz: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# Fails when two folders under src/ include each other, directly or through others.
+# Fails when two folders under src/ include each other, directly or through
+# others, or when a UI file reaches an audio header.
 include-check:
 	@scripts/check-include-cycles src
+	@scripts/check-ui-sees-no-audio src
 
 # Fails when a source file differs from what .clang-format gives; changes nothing.
 format-check: deps

@@ -2,7 +2,8 @@
 # scripts/check-include-cycles on small made-up source trees: folders that
 # include each other, directly or around a ring, fail with one line per
 # cycle naming them; a layered tree and includes of missing or system
-# headers pass.
+# headers pass. scripts/check-ui-sees-no-audio on the same kind of trees: a UI
+# file that reaches an audio header through others fails with its chain.
 # Usage: include_cycles.sh <build dir>   (the build dir is not used)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -60,4 +61,27 @@ $expected"
 out=$(python3 "$check" "$work/none/src" 2>&1)
 status=$?
 [ "$status" -eq 2 ] || fail "missing folder: status $status, output: $out"
+# The UI sees no audio header: views from the game that include no audio
+# pass; one that does makes every UI file reaching it fail, with its chain.
+ui_check="$root/scripts/check-ui-sees-no-audio"
+file clean ui/screens/title.cpp "game/view/views.hpp" "ui/screens/title.hpp"
+file clean ui/screens/title.hpp
+file clean game/view/views.hpp "game/run/results.hpp"
+file clean game/run/results.hpp
+file clean game/run/run.hpp "audio/player/player.hpp"
+file clean audio/player/player.hpp
+out=$(python3 "$ui_check" "$work/clean/src" 2>&1)
+status=$?
+[ "$status" -eq 0 ] && [ -z "$out" ] || fail "clean ui: status $status, output: $out"
+file leaky ui/screens/title.cpp "ui/screens/title.hpp"
+file leaky ui/screens/title.hpp "game/view/views.hpp"
+file leaky game/view/views.hpp "game/run/run.hpp"
+file leaky game/run/run.hpp "audio/player/player.hpp"
+file leaky audio/player/player.hpp
+out=$(python3 "$ui_check" "$work/leaky/src" 2>&1)
+status=$?
+expected="ui/screens/title.cpp reaches audio: ui/screens/title.cpp -> ui/screens/title.hpp -> game/view/views.hpp -> game/run/run.hpp -> audio/player/player.hpp
+ui/screens/title.hpp reaches audio: ui/screens/title.hpp -> game/view/views.hpp -> game/run/run.hpp -> audio/player/player.hpp"
+[ "$status" -eq 1 ] && [ "$out" == "$expected" ] || fail "leaky ui: status $status, printed:
+$out"
 echo "include cycles: ok"
