@@ -116,26 +116,14 @@ TEST(RenderPool, ShutdownCancelsRunningJobsDropsWaitingOnesAndJoins) {
     }
 }
 
-const std::string song_text = R"(# Songs
-
-## main
-tempo 120
-length 4
-layer tone
-
-# Layers
-
-## tone
-sine 0 0 4
-)";
-
 TEST(SongRender, ARenderWhosePoolWentFirstEndsCancelled) {
     std::optional<RenderPool> pool(std::in_place, 1);
     auto busy = std::make_shared<Probe>();
     pool->submit(busy);
     SongRenderRequest request;
     request.song = "main";
-    const SongRender render = SongRender::start(*pool, shared_program_of(song_text), request, 0.0f);
+    const SongRender render =
+        SongRender::start(*pool, shared_program_of(one_tone_song), request, 0.0f);
     pool.reset();
     ASSERT_TRUE(render.is_ready());
     ASSERT_FALSE(render.result().has_value());
@@ -147,14 +135,15 @@ TEST(SongRender, RendersOfAPlayerHaveEndedOnceThePlayerIsGone) {
     std::vector<SongRender> renders;
     {
         SongPlayer player(*system);
-        for (int i = 0; i < 8; ++i) renders.push_back(player.prepare(shared_program_of(song_text)));
+        for (int i = 0; i < 8; ++i)
+            renders.push_back(player.prepare(shared_program_of(one_tone_song)));
     }
     for (const SongRender& render : renders) {
         EXPECT_TRUE(render.is_ready()) << "a render still runs after its player went";
     }
     // Renders that had their turn before the player went are whole.
     SongPlayer player(*system);
-    SongRender render = player.prepare(shared_program_of(song_text));
+    SongRender render = player.prepare(shared_program_of(one_tone_song));
     ASSERT_TRUE(render.result().has_value()) << render.result().error().display();
     EXPECT_EQ(render.result()->buffers.size(), 1u);
 }

@@ -18,19 +18,6 @@
 namespace velorin {
 namespace {
 
-const std::string song_text = R"(# Songs
-
-## main
-tempo 120
-length 4
-layer tone
-
-# Layers
-
-## tone
-sine 0 0 4
-)";
-
 // The buffer of the prepared song's first layer: the same pointer means
 // the same render.
 const void* first_buffer(const Audio& audio) {
@@ -51,17 +38,17 @@ std::vector<float> render(SoundSystem& system, std::size_t frames) {
 TEST(Audio, PrepareWithTheSameKeyRendersOnce) {
     Audio audio(SoundSystem::offline(512), 1.0f);
     EXPECT_FALSE(audio.ready());
-    audio.prepare("song-a", shared_program_of(song_text));
+    audio.prepare("song-a", shared_program_of(one_tone_song));
     const void* first = first_buffer(audio);
     EXPECT_TRUE(audio.ready());
     audio.start();
     ASSERT_TRUE(audio.playing());
-    audio.prepare("song-a", shared_program_of(song_text));
+    audio.prepare("song-a", shared_program_of(one_tone_song));
     EXPECT_FALSE(audio.playing()) << "prepare stops the song";
     EXPECT_EQ(first_buffer(audio), first);
     audio.start();
     EXPECT_TRUE(audio.playing()) << "the kept render plays again";
-    audio.prepare("song-b", shared_program_of(song_text));
+    audio.prepare("song-b", shared_program_of(one_tone_song));
     EXPECT_NE(first_buffer(audio), first);
 }
 
@@ -70,7 +57,7 @@ TEST(Audio, PositionFallsBackWhenNotPlaying) {
     EXPECT_EQ(audio.position(42.5f), 42.5f);
     audio.start();  // nothing prepared: nothing happens
     EXPECT_FALSE(audio.playing());
-    audio.prepare("k", shared_program_of(song_text));
+    audio.prepare("k", shared_program_of(one_tone_song));
     EXPECT_EQ(audio.position(42.5f), 42.5f);
     audio.start();
     ASSERT_TRUE(audio.playing());

@@ -16,4 +16,18 @@ SongProgram program_of(const std::string& text);
 // The same, shared, as the player and the audio facade take programs.
 std::shared_ptr<const SongProgram> shared_program_of(const std::string& text);
 
+// A song of one sine tone, two seconds long (four beats at 120 bpm).
+inline const std::string one_tone_song = R"(# Songs
+
+## main
+tempo 120
+length 4
+layer tone
+
+# Layers
+
+## tone
+sine 0 0 4
+)";
+
 }  // namespace velorin
