@@ -196,6 +196,39 @@ TEST_F(Decode, GarbageIsADecodeErrorOnOneLine) {
     EXPECT_FALSE(decode_bytes({}));
 }
 
+TEST_F(Decode, DamagedFilesAreDescribedInOurWords) {
+    std::vector<float> tone(441000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(0.06 * static_cast<double>(i)));
+    const auto bytes_of = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::vector<char> no_rate =
+        bytes_of(write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, tone));
+    std::fill(no_rate.begin() + 24, no_rate.begin() + 28, '\0');  // the header's sample rate
+    std::vector<char> cut_flac =
+        bytes_of(write("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, tone));
+    cut_flac.resize(cut_flac.size() / 2);
+    const std::string text = "plain words, not audio\n";
+    struct Case {
+        const char* file;
+        std::vector<char> bytes;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a WAV of sample rate 0", no_rate, "the file's header is damaged or incomplete"},
+        {"a FLAC cut in half", cut_flac, "the audio is damaged or cut short after 0:0"},
+        {"text", {text.begin(), text.end()}, "not audio in a format the game reads"},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decode_bytes(std::as_bytes(std::span(c.bytes)));
+        ASSERT_FALSE(decoded) << c.file;
+        EXPECT_TRUE(decoded.error().display().starts_with(c.says))
+            << c.file << ": " << decoded.error().display();
+    }
+}
+
 TEST_F(Decode, TruncatedWavKeepsWhatIsThere) {
     const fs::path path = write("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp(1000));
     std::ifstream in(path, std::ios::binary);
