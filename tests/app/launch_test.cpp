@@ -141,9 +141,9 @@ TEST(Launch, FoldersThatAreNotThereAreSaidOnceAndTheRunGoesOn) {
         << missing.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
 
-    Outcome present = run({"--assets", VELORIN_SOURCE_DIR "/assets", "--songs",
-                           temp.path().string(), "--save-dir", save, "--screen", "title",
-                           "--screenshot", shot});
+    Outcome present =
+        run({"--assets", VELORIN_SOURCE_DIR "/assets", "--songs", temp.path().string(),
+             "--save-dir", save, "--screen", "title", "--screenshot", shot});
     EXPECT_EQ(present.status, 0) << present.err;
     EXPECT_EQ(present.err.find("Warning"), std::string::npos) << present.err;
 }
