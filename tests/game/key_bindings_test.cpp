@@ -53,7 +53,7 @@ TEST_F(KeysScreen, EnterWaitsForTheNextKeyWhichIsSavedAndBoundAtOnce) {
     auto g = on_keys_screen();
     choose(*g, 0);
     ASSERT_EQ(g->menu().rebinding().waiting(), 0u);
-    EXPECT_EQ(keys_view(*g).note, "Press a key for Lane 1 (Esc cancels)");
+    EXPECT_EQ(keys_view(*g).note, "Lane 1 takes the next key you press (Esc cancels)");
     // The Enter that chose the row repeats while it is held: no new key.
     g->handle_key(Key::Enter, true);
     g->handle_key(Key::Enter, true);

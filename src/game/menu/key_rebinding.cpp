@@ -23,7 +23,7 @@ KeyNames names_of(const ChosenKeys& keys) {
 void KeyRebinding::wait_for(std::size_t row) {
     if (row >= chosen_key_count) return;
     waiting_ = row;
-    note_ = fmt::format("Press a key for {} (Esc cancels)", bound_row_label(row));
+    note_ = fmt::format("{} takes the next key you press (Esc cancels)", bound_row_label(row));
 }
 
 void KeyRebinding::cancel() {

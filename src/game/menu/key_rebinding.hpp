@@ -41,7 +41,7 @@ class KeyRebinding {
     // refused and the wait goes on; any other is bound, swapping with the row
     // that had it. `Bound` also when the key was the row's own already.
     Outcome take(Key key, KeyNames& names);
-    // "Press a key for Lane 2 (Esc cancels)", why a key was refused or what
+    // "Lane 2 takes the next key you press (Esc cancels)", why a key was refused or what
     // the last swap did; empty when there is nothing to say.
     const std::string& note() const { return note_; }
     void clear_note() { note_.clear(); }

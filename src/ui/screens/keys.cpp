@@ -1,5 +1,5 @@
 // The key bindings screen: a row for each lane and for Pause with its key
-// right-aligned ("..." in gold while it waits for a new one), then "Reset to
+// right-aligned ("Press a key" in gold while it waits for a new one), then "Reset to
 // defaults" and "Back", and a line under them about the last change.
 #include <string_view>
 
@@ -20,7 +20,7 @@ constexpr float key_size = 18.0f;
 constexpr float key_gap = 16.0f;
 constexpr float note_drop = 22.0f;  // of the note's centre, below the last row
 constexpr float note_size = 15.0f;
-constexpr std::string_view waiting_mark = "...";
+constexpr std::string_view waiting_mark = "Press a key";
 
 }  // namespace
 
