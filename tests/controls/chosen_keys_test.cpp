@@ -37,11 +37,16 @@ TEST(KeyNames, LabelsReadAsOnTheKeyboard) {
         Key key;
         const char* label;
     } cases[] = {
-        {Key::KeyD, "D"},          {Key::Digit7, "7"},
-        {Key::Space, "Space"},     {Key::ArrowLeft, "Left"},
-        {Key::Semicolon, ";"},     {Key::ShiftLeft, "Left Shift"},
-        {Key::Numpad4, "Num 4"},   {Key::NumpadEnter, "Num Enter"},
-        {Key::Escape, "Escape"},   {Key::F5, "F5"},
+        {Key::KeyD, "D"},
+        {Key::Digit7, "7"},
+        {Key::Space, "Space"},
+        {Key::ArrowLeft, "Left"},
+        {Key::Semicolon, ";"},
+        {Key::ShiftLeft, "Left Shift"},
+        {Key::Numpad4, "Num 4"},
+        {Key::NumpadEnter, "Num Enter"},
+        {Key::Escape, "Escape"},
+        {Key::F5, "F5"},
         {Key::Katakana, "Katakana"},
     };
     for (const auto& c : cases) EXPECT_EQ(key_label(c.key), c.label) << key_name(c.key);
@@ -101,7 +106,8 @@ TEST(BindingsFor, LanesAndPauseTakeTheChosenKeysAndTheRestStays) {
         EXPECT_EQ(sources[0], ButtonSource(keys[lane]));
         // The gamepad's buttons stay as they were.
         const auto before = defaults.sources(Action::of_lane(lane));
-        EXPECT_TRUE(std::equal(sources.begin() + 1, sources.end(), before.begin() + 1, before.end()))
+        EXPECT_TRUE(
+            std::equal(sources.begin() + 1, sources.end(), before.begin() + 1, before.end()))
             << "lane " << lane;
     }
     // Space pauses, Escape always does, P not: it plays lane 2.
@@ -109,13 +115,15 @@ TEST(BindingsFor, LanesAndPauseTakeTheChosenKeysAndTheRestStays) {
     EXPECT_EQ(chosen.sources(Action::Pause).back(), defaults.sources(Action::Pause).back())
         << "the gamepad's Start";
     // The menus keep every key of theirs.
-    for (const Action action : {Action(Action::Up), Action(Action::Down), Action(Action::Left),
-                                Action(Action::Right), Action(Action::Confirm), Action(Action::Back)}) {
+    for (const Action action :
+         {Action(Action::Up), Action(Action::Down), Action(Action::Left), Action(Action::Right),
+          Action(Action::Confirm), Action(Action::Back)}) {
         const auto a = chosen.sources(action), b = defaults.sources(action);
         EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
     }
     // P pauses again once no lane plays on it.
-    const Bindings other = bindings_for({Key::KeyA, Key::KeyS, Key::KeyL, Key::Semicolon, Key::KeyQ});
+    const Bindings other =
+        bindings_for({Key::KeyA, Key::KeyS, Key::KeyL, Key::Semicolon, Key::KeyQ});
     EXPECT_EQ(keys_of(other, Action::Pause),
               (std::vector<ButtonSource>{Key::KeyQ, Key::Escape, Key::KeyP}));
 }

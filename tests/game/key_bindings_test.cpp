@@ -5,11 +5,12 @@
 // through the real input path.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "game/menu/key_rebinding.hpp"
 #include "game/view/make_views.hpp"
 #include "game_fixture.hpp"
-#include <fstream>
-#include <sstream>
 
 namespace velorin::testing {
 namespace {

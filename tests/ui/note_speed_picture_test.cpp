@@ -59,8 +59,8 @@ struct Drawn {
 };
 
 // The game at `seconds` of song time with the fall time stepped to `speed`.
-Drawn draw_at_speed(songs::LibrarySong song, float speed, std::uint32_t width,
-                    std::uint32_t height, const std::string& name) {
+Drawn draw_at_speed(songs::LibrarySong song, float speed, std::uint32_t width, std::uint32_t height,
+                    const std::string& name) {
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(song));
     Game game(Config::builtin(), {}, std::move(list), std::nullopt);

@@ -74,8 +74,8 @@ TEST_F(KeysPicture, RowsShowTheirKeysAtBothSizes) {
         const auto key_width = [&](std::size_t row) {
             const Rect& r = rows[row].rect;
             const float yc = r.y + r.h / 2;
-            const auto [kl, kr] = pic.ink_columns(r.x + r.w / 2, yc - 10 * s,
-                                                  r.x + r.w - 30 * s, yc + 10 * s, ink);
+            const auto [kl, kr] =
+                pic.ink_columns(r.x + r.w / 2, yc - 10 * s, r.x + r.w - 30 * s, yc + 10 * s, ink);
             return kr - kl;
         };
         EXPECT_GT(key_width(1), 4 * key_width(0));
@@ -107,10 +107,9 @@ TEST_F(KeysPicture, AWaitingRowShowsAGoldMarkAndWhatToDo) {
         EXPECT_GT(mr - ml, 80 * s);
         // The line under the rows, centred on them.
         const Rect& last = rows.back().rect;
-        const auto [nl, nr] = pic.ink_columns(0, last.y + last.h + 10 * s, width,
-                                              last.y + last.h + 34 * s, [](Rgb c) {
-                                                  return c.brightness() > 300;
-                                              });
+        const auto [nl, nr] =
+            pic.ink_columns(0, last.y + last.h + 10 * s, width, last.y + last.h + 34 * s,
+                            [](Rgb c) { return c.brightness() > 300; });
         ASSERT_LT(nl, nr) << "the note";
         EXPECT_NEAR((nl + nr) / 2.0f, last.x + last.w / 2, 4);
         EXPECT_GT(nr - nl, 200 * s) << "Lane 3 takes the next key you press (Esc cancels)";

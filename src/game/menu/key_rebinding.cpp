@@ -16,7 +16,8 @@ std::string bound_row_label(std::size_t row) {
 
 KeyNames names_of(const ChosenKeys& keys) {
     KeyNames names;
-    for (std::size_t row = 0; row < keys.size(); ++row) names[row] = std::string(key_name(keys[row]));
+    for (std::size_t row = 0; row < keys.size(); ++row)
+        names[row] = std::string(key_name(keys[row]));
     return names;
 }
 
@@ -54,8 +55,8 @@ KeyRebinding::Outcome KeyRebinding::take(Key key, KeyNames& names) {
             return Outcome::Refused;
         }
         std::swap(names[row], names[other_row]);
-        note_ = fmt::format("{} and {} swapped keys", bound_row_label(row),
-                            bound_row_label(other_row));
+        note_ =
+            fmt::format("{} and {} swapped keys", bound_row_label(row), bound_row_label(other_row));
     } else {
         names[row] = std::string(key_name(key));
         note_.clear();

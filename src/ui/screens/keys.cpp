@@ -63,9 +63,9 @@ void draw_keys(Painter& painter, const Frame& frame, const CharacterArt& art,
         painter.text_spaced({last.x + last.w / 2, last.y + last.h + note_drop * s}, note.size,
                             note.spacing, Align::centre, menu_colour::note, note.text);
     }
-    draw_hint(painter, frame,
-              view.waiting ? "Press a key    Esc Cancel"
-                           : "Up/Down Select    Enter Change    Esc Back");
+    draw_hint(
+        painter, frame,
+        view.waiting ? "Press a key    Esc Cancel" : "Up/Down Select    Enter Change    Esc Back");
 }
 
 }  // namespace velorin::ui

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "ui/decorations.hpp"
-#include "ui/text/text_fit.hpp"
 #include "ui/text/grade_look.hpp"
+#include "ui/text/text_fit.hpp"
 #include "ui/view/count_in.hpp"
 #include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
