@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -45,7 +46,8 @@ std::optional<Instrument> key_instrument(const std::vector<Instrument>& list,
 
 }  // namespace
 
-Run::Run(const Config& config, Audio* audio) : config_(config), audio_(audio) {}
+Run::Run(const Config& config, Audio* audio)
+    : config_(config), audio_(audio), fall_time_(config.fall_time), lead_in_(config.lead_in) {}
 
 Run::~Run() {
     end();
@@ -115,7 +117,9 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     program_ = std::move(program);
     session_ = std::move(session);
     effects_ = Effects{};
-    clock_ = SongClock::start(config_.lead_in);
+    fall_time_ = setup.settings.note_speed > 0 ? setup.settings.note_speed : config_.fall_time;
+    lead_in_ = std::max(config_.lead_in, fall_time_);
+    clock_ = SongClock::start(lead_in_);
     failed_ = false;
     results_.reset();
     song_ = index;
@@ -168,7 +172,7 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         }
         return false;
     }
-    if (clock_.tick(run_audio_, config_.lead_in)) {
+    if (clock_.tick(run_audio_, lead_in_)) {
         if (auto started = audio_->start(); !started) {
             music_failure_ = std::move(started.error());
             return false;
@@ -271,6 +275,10 @@ void Run::resume() {
         return;
     }
     count_in_ = count_in_seconds;
+}
+
+void Run::set_fall_time(float seconds) {
+    if (seconds > 0) fall_time_ = seconds;
 }
 
 bool Run::key(Key key, bool pressed, float lag) {

@@ -17,6 +17,7 @@
 
 #include "character/character.hpp"
 #include "controls/bindings.hpp"
+#include "controls/chosen_keys.hpp"
 #include "controls/controls.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
@@ -105,6 +106,8 @@ class Game {
     const Run& run() const { return run_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
+    // The keys the lanes and Pause are bound to.
+    const ChosenKeys& keys() const { return keys_; }
     Audio* audio() { return audio_.get(); }
 
   private:
@@ -118,11 +121,16 @@ class Game {
     bool give_up_silent_run();
     void play_cues();
     void save_settings();
+    // Binds the keys the settings name (the defaults when they name no valid choice).
+    void bind_chosen_keys();
+    // A key pressed while the key bindings screen waits for one.
+    void take_key(Key key);
     std::optional<std::filesystem::path> onset_cache() const;
 
     Config config_;
     std::optional<SaveDir> save_dir_;
     Controls controls_;
+    ChosenKeys keys_ = default_chosen_keys;
     Bindings bindings_;
     NavState nav_;
     Menu menu_;
