@@ -2,6 +2,9 @@
 // settings and their saving, Back, pointer rows, imports and characters.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/menu/rows.hpp"
 #include "game/menu/setting_texts.hpp"
 #include "game_fixture.hpp"
@@ -299,6 +302,36 @@ TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     EXPECT_EQ(g->library().songs().size(), 3u);
     EXPECT_EQ(g->menu().cursor(), 2u);
     EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
+}
+
+TEST_F(GameTest, ADroppedFileIsImportedOffTheStepAndRefusedDropsLeaveNothing) {
+    auto g = game(1, true);
+    // A sparse file far past what a recording may be: refused before any copy.
+    const fs::path huge = put("drop/huge.wav", "");
+    fs::resize_file(huge, std::uintmax_t{3} << 30);
+    g->drop_file(huge);
+    g->drop_file(put("drop/fresh.track", short_song));
+    std::vector<std::string> notices = g->take_notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], "Importing huge.wav …");
+    EXPECT_EQ(notices[1], "Importing fresh.track …");
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 2000 && g->importing(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g->update();
+    }
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(g->importing());
+    notices = g->take_notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_TRUE(notices[0].starts_with("Import failed: " + huge.string() + " is no playable song: "))
+        << notices[0];
+    EXPECT_EQ(notices[1], "Imported Short");
+    EXPECT_FALSE(fs::exists(root_ / "save/songs/huge.wav"));
+    EXPECT_TRUE(fs::exists(root_ / "save/songs/fresh.track"));
+    ASSERT_EQ(g->library().songs().size(), 2u);
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
+    EXPECT_EQ(g->menu().cursor(), 1u);
 }
 
 TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {
