@@ -199,9 +199,27 @@ TEST(MenuRows, LieWhereTheScreensDrawThem) {
     ASSERT_EQ(slots.size(), 3u);
     EXPECT_EQ(slots[0].rect, (Rect{(1280 - 416) / 2.0f, 500, 116, 116}));
     EXPECT_FLOAT_EQ(slots[2].rect.x - slots[0].rect.x, 300);
-    // Twenty do not: the slots shrink to fit the window less 80.
-    const auto many = menu_rows({Screen::Characters, 20, 0, 1280, 720});
-    EXPECT_NEAR(many.back().rect.x + many.back().rect.w - many.front().rect.x, 1200, 0.01);
+    // Twelve do not: the slots shrink to fit the window less 80.
+    const auto twelve = menu_rows({Screen::Characters, 12, 0, 1280, 720});
+    ASSERT_EQ(twelve.size(), 12u);
+    EXPECT_NEAR(twelve.back().rect.x + twelve.back().rect.w - twelve.front().rect.x, 1200, 0.01);
+    // Past thirteen the strip scrolls, keeping the cursor in its middle, and
+    // leaves room at its ends for the arrows; a wider window shows no more.
+    struct Strip {
+        std::size_t count, cursor;
+        float width;
+        std::size_t first;
+    };
+    for (const Strip c : {Strip{20, 0, 1280, 0}, Strip{20, 10, 1280, 4}, Strip{20, 19, 1280, 7},
+                          Strip{1000, 500, 1280, 494}, Strip{1000, 500, 3840, 494}}) {
+        const auto strip = menu_rows({Screen::Characters, c.count, c.cursor, c.width, 720});
+        ASSERT_EQ(strip.size(), max_character_slots) << c.cursor;
+        EXPECT_EQ(strip.front().index, c.first) << c.cursor;
+        EXPECT_EQ(strip.back().index, c.first + max_character_slots - 1) << c.cursor;
+        EXPECT_GE(strip.front().rect.x, 80 * c.width / 1280 - 0.01f) << c.cursor;
+        EXPECT_LE(strip.back().rect.x + strip.back().rect.w, c.width - 80 * c.width / 1280 + 0.01f)
+            << c.cursor;
+    }
     EXPECT_TRUE(menu_rows({Screen::Play, 0, 0, 1280, 720}).empty());
 }
 
@@ -324,7 +342,8 @@ TEST_F(GameTest, ADroppedFileIsImportedOffTheStepAndRefusedDropsLeaveNothing) {
     ASSERT_FALSE(g->importing());
     notices = g->take_notices();
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_TRUE(notices[0].starts_with("Import failed: " + huge.string() + " is no playable song: "))
+    EXPECT_TRUE(
+        notices[0].starts_with("Import failed: " + huge.string() + " is no playable song: "))
         << notices[0];
     EXPECT_EQ(notices[1], "Imported Short");
     EXPECT_FALSE(fs::exists(root_ / "save/songs/huge.wav"));

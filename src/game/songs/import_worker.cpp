@@ -15,9 +15,8 @@ void ImportWorker::start_next() {
     Job job = std::move(queued_.front());
     queued_.pop_front();
     running_path_ = job.path;
-    running_ = std::async(std::launch::async, [job = std::move(job)] {
-        return import_file(job.path, job.save_dir);
-    });
+    running_ = std::async(std::launch::async,
+                          [job = std::move(job)] { return import_file(job.path, job.save_dir); });
 }
 
 std::optional<ImportWorker::Finished> ImportWorker::take() {

@@ -247,8 +247,7 @@ class ImportedCopy {
     if (const auto settings = ChartSettings::path_for(path)) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(*settings, ec)) {
-            if (auto copied = settings_copy.make(*settings, folder / settings->filename());
-                !copied)
+            if (auto copied = settings_copy.make(*settings, folder / settings->filename()); !copied)
                 return std::unexpected(copied.error());
         }
     }
