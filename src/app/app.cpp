@@ -104,10 +104,7 @@ void App::resized(int width, int height) {
 }
 
 void App::dropped(const std::filesystem::path& path) {
-    auto imported = game_->import_dropped(path);
-    std::string text = imported ? *imported : fmt::format("Import failed: {}", imported.error());
-    fmt::print(stderr, "{}\n", text);
-    set_notice(std::move(text));
+    game_->drop_file(path);
 }
 
 void App::focus_lost() {

@@ -224,7 +224,7 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     play_until(g, 8.0f);
     auto r = Renderer::load(g.menu().characters());
     ASSERT_TRUE(r.has_value()) << r.error();
-    ASSERT_TRUE(r->art().at(0).background.has_value());
+    ASSERT_TRUE(r->art().at(0).background());
 
     Canvas canvas;
     r->draw(canvas, scene_of(g));
@@ -378,9 +378,7 @@ TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
     g.set_window_size(1280, 720);
-    Art art;
-    art.characters.resize(2);
-    art.characters[0].aspect = 1.0f;  // kept only with a picture
+    const Art art = Art::load(std::vector<Character>(2, Character::placeholder()));
     // Without pictures both halls count as 16:9: the stage is the window.
     EXPECT_EQ(picture_frame(art, scene_of(g)), Frame::fit(1280, 720, default_aspect));
 

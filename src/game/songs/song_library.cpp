@@ -62,17 +62,21 @@ std::expected<std::size_t, std::string> SongLibrary::import(
     const std::filesystem::path& path, const std::filesystem::path& save_folder) {
     auto listing = songs::import_file(path, save_folder);
     if (!listing) return std::unexpected(std::move(listing.error()));
+    return adopt(std::move(*listing));
+}
+
+std::size_t SongLibrary::adopt(songs::Listing listing) {
     std::size_t index = songs_.size();
     for (std::size_t i = 0; i < songs_.size(); ++i) {
-        if (songs_[i].file_name == listing->song.file_name) index = i;
+        if (songs_[i].file_name == listing.song.file_name) index = i;
     }
     if (index < songs_.size()) {
-        modes_[index] = mode_for(listing->song);
+        modes_[index] = mode_for(listing.song);
         sources_[index] = songs::SongSource::Imported;
-        songs_[index] = std::move(listing->song);
+        songs_[index] = std::move(listing.song);
     } else {
-        listing->source = songs::SongSource::Imported;
-        push(std::move(*listing));
+        listing.source = songs::SongSource::Imported;
+        push(std::move(listing));
     }
     return index;
 }

@@ -33,6 +33,9 @@ class SongLibrary {
     // Imports a dropped file into `save_folder`; the index of its song.
     [[nodiscard]] std::expected<std::size_t, std::string> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
+    // Lists an imported song, in place of the song of the same file name if
+    // there is one; its index.
+    std::size_t adopt(songs::Listing listing);
 
     std::size_t size() const { return songs_.size(); }
     const std::vector<songs::LibrarySong>& songs() const { return songs_; }

@@ -85,6 +85,7 @@ void Game::update() {
             step_menu(nav);
             break;
     }
+    collect_imports();
     if (audio_) audio_->update();
 
     play_cues();
@@ -336,13 +337,42 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
 
 std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
     if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto index = library_.import(path, save_dir_->path());
-    if (!index) return std::unexpected(std::move(index.error()));
-    menu_.select_song(*index);
+    auto listing = songs::import_file(path, save_dir_->path());
+    if (!listing) return std::unexpected(std::move(listing.error()));
+    const std::size_t index = take_import(std::move(*listing));
+    return fmt::format("Imported {}", library_.songs()[index].chart.title);
+}
+
+std::size_t Game::take_import(songs::Listing listing) {
+    const std::size_t index = library_.adopt(std::move(listing));
+    menu_.select_song(index);
     const Screen screen = menu_.screen();
     if (screen == Screen::Title || screen == Screen::Characters || screen == Screen::Songs)
         open_songs();
-    return fmt::format("Imported {}", library_.songs()[*index].chart.title);
+    return index;
+}
+
+void Game::drop_file(const std::filesystem::path& path) {
+    if (!save_dir_) {
+        notices_.push_back("Import failed: No save folder to import into");
+        return;
+    }
+    notices_.push_back(fmt::format("Importing {} …", path.filename().string()));
+    imports_.add(path, save_dir_->path());
+}
+
+void Game::collect_imports() {
+    while (auto finished = imports_.take()) {
+        std::string text;
+        if (finished->listing) {
+            const std::size_t index = take_import(std::move(*finished->listing));
+            text = fmt::format("Imported {}", library_.songs()[index].chart.title);
+        } else {
+            text = fmt::format("Import failed: {}", finished->listing.error());
+        }
+        std::fprintf(stderr, "%s\n", text.c_str());
+        notices_.push_back(std::move(text));
+    }
 }
 
 Chart Game::chart_of(std::size_t index) const {

@@ -24,6 +24,7 @@
 #include "game/menu/menu.hpp"
 #include "game/menu/nav_state.hpp"
 #include "game/run/run.hpp"
+#include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
 #include "store/save_dir.hpp"
 
@@ -92,6 +93,10 @@ class Game {
     // "Imported {title}", or why the file was not imported.
     [[nodiscard]] std::expected<std::string, std::string> import_dropped(
         const std::filesystem::path& path);
+    // The same off the game thread: "Importing {file name} …" now, and
+    // "Imported {title}" or "Import failed: {why}" as notices when it is done.
+    void drop_file(const std::filesystem::path& path);
+    bool importing() const { return imports_.busy(); }
 
     // Messages for the player that the game raised since the last call
     // ("Could not play {title}: {why}"), shown by the window as notices.
@@ -117,6 +122,9 @@ class Game {
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
+    // Lists a finished import and shows its song.
+    std::size_t take_import(songs::Listing listing);
+    void collect_imports();
     // A run whose music cannot play goes back to the song list, saying why.
     bool give_up_silent_run();
     void play_cues();
@@ -139,6 +147,7 @@ class Game {
     Run run_;  // after the sound it plays through
     bool autopilot_ = false;
     std::vector<std::string> notices_;
+    songs::ImportWorker imports_;  // last: waits for an import in progress
 };
 
 }  // namespace velorin
