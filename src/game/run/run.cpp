@@ -15,6 +15,7 @@
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
+#include "game/judge/accuracy.hpp"
 #include "game/piano/piano_voices.hpp"
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
@@ -189,7 +190,7 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
         }
     }
     const LaneStep step = step_lanes(play, pressed, now, lags);
-    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade);
+    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
     if (step.failed) failed_ = true;
@@ -239,6 +240,8 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.max_combo = session_->max_combo();
     results.failed = failed_;
     results.rank = session_->rank();
+    results.accuracy = shown_accuracy(results.counts);
+    results.timing = summarise(session_->hits().all());
     if (!failed_) {
         Scores& scores = library.scores();
         results.new_best =

@@ -5,7 +5,7 @@
 
 #include "game/play/score_key.hpp"
 #include "game/state/game.hpp"
-#include "game/view/accuracy.hpp"
+#include "game/judge/accuracy.hpp"
 
 namespace velorin {
 namespace {
@@ -94,7 +94,8 @@ PlayView play_view(const Game& game) {
             .author = song ? std::string_view(song->chart.author) : std::string_view(),
             .length = song ? song->chart.length : 0.0f,
             .accuracy = accuracy,
-            .rank = accuracy ? std::optional(session->rank()) : std::nullopt};
+            .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
+            .hit_timing = game.menu().settings().hit_timing};
 }
 
 Scene scene_of(const Game& game) {

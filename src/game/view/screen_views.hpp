@@ -94,6 +94,7 @@ struct PlayView {
     // earns; both none before any note is judged.
     std::optional<double> accuracy;
     std::optional<Rank> rank;
+    HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
 };
 
 }  // namespace velorin
