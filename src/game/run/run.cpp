@@ -244,9 +244,15 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.timing = summarise(session_->hits().all());
     if (!failed_) {
         Scores& scores = library.scores();
-        results.new_best =
-            scores.record(score_key(song.file_name, session_->is_piano()), results.score);
-        if (results.new_best && save_dir) save_dir->save_scores(scores);
+        const std::string key = score_key(song.file_name, session_->is_piano());
+        results.new_best = scores.record(key, results.score);
+        // The accuracy of a new best is saved beside it, in a file of its own.
+        if (results.new_best && results.accuracy)
+            library.accuracies().record(key, results.score, *results.accuracy);
+        if (results.new_best && save_dir) {
+            save_dir->save_scores(scores);
+            save_dir->save_accuracies(library.accuracies());
+        }
     }
     results_ = std::move(results);
     return true;

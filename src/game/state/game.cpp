@@ -38,6 +38,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
     menu_.set_default_note_speed(config_.fall_time);
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
+        library_.accuracies() = save_dir_->load_accuracies();
         library_.restore_modes(save_dir_->load_song_modes());
     }
     for (songs::LibrarySong& song : songs)
