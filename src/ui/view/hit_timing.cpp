@@ -15,6 +15,7 @@ namespace {
 constexpr Color early_colour{0.62f, 0.80f, 1.0f, 1.0f};
 constexpr Color late_colour{1.0f, 0.72f, 0.52f, 1.0f};
 constexpr float timing_spacing = 2.0f;
+constexpr float smallest_timing_text = 8.0f;  // window pixels: readable in small windows
 
 constexpr Color bar_backing{0.02f, 0.02f, 0.05f, 0.55f};
 constexpr float backing_margin = 3.0f;  // reference pixels around the bands
@@ -78,7 +79,8 @@ void draw_hit_timing(Painter& painter, Point popup, HitTiming timing,
         const std::string text = timing_text(timing, shown->grade, shown->error);
         if (!text.empty()) {
             const Color colour = *shown->error < 0.0f ? early_colour : late_colour;
-            painter.text_spaced(timing_point(popup, s), timing_size * s, timing_spacing * s,
+            const float size = std::max(timing_size * s, smallest_timing_text);
+            painter.text_spaced(timing_point(popup, s), size, timing_spacing * s,
                                 Align::centre, with_alpha(colour, shown->alpha), text);
         }
     }
