@@ -1,11 +1,11 @@
 // Accuracy files come from disk and may hold anything: parsing must never
 // fail, and the written accuracies must read back to the same table.
+#include "store/best_accuracies.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "store/best_accuracies.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,15 +3,20 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cmath>
+#include <string>
 
 #include "store/lines.hpp"
 
 namespace velorin {
 namespace {
 
+// The accuracy as the game writes it, "{:.2f}", read back: what the HUD and
+// the results show is what is kept.
 double two_decimals(double percent) {
-    return std::round(percent * 100.0) / 100.0;
+    const std::string text = fmt::format("{:.2f}", percent);
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 // A plain decimal number from 0 to 100: digits, at most one point.

@@ -30,7 +30,8 @@ class BestAccuracies {
     // accuracy with two decimals ("97.25 8765432 fur_elise.track").
     std::string serialize() const;
 
-    // Keeps the accuracy of a new best score, rounded to two decimals.
+    // Keeps the accuracy of a new best score to two decimals, as the game
+    // writes it.
     void record(std::string_view key, std::uint32_t score, double accuracy);
 
     // The accuracy saved with `best`, the key's best score; none when the

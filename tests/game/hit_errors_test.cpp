@@ -77,9 +77,11 @@ TEST(HitErrorsSummary, OneHitHasNoSpreadAndNoHitsNothing) {
 
 TEST(HitErrorsRecent, KeepsTheLastTwentyOldestFirst) {
     HitErrors errors;
-    for (int i = 0; i < 5; ++i) errors.record(0.001f * static_cast<float>(i), static_cast<float>(i));
+    for (int i = 0; i < 5; ++i)
+        errors.record(0.001f * static_cast<float>(i), static_cast<float>(i));
     EXPECT_EQ(errors.recent().size(), 5u);
-    for (int i = 5; i < 26; ++i) errors.record(0.001f * static_cast<float>(i), static_cast<float>(i));
+    for (int i = 5; i < 26; ++i)
+        errors.record(0.001f * static_cast<float>(i), static_cast<float>(i));
     ASSERT_EQ(errors.recent().size(), HitErrors::recent_count);
     EXPECT_EQ(errors.recent().front().at, 6.0f);
     EXPECT_EQ(errors.recent().back().at, 25.0f);
@@ -97,9 +99,8 @@ TEST(LanesHitErrors, LatePressesArePositiveAndOnlyHitsCount) {
     };
     // The note lies at 1 s.
     const Case cases[] = {
-        {1.030f, 0.030f},   {0.970f, -0.030f}, {1.140f, 0.140f},
-        {0.860f, -0.140f},  {1.0f, 0.0f},      {1.150f, std::nullopt},
-        {0.850f, std::nullopt},
+        {1.030f, 0.030f}, {0.970f, -0.030f},      {1.140f, 0.140f},       {0.860f, -0.140f},
+        {1.0f, 0.0f},     {1.150f, std::nullopt}, {0.850f, std::nullopt},
     };
     for (const Case& c : cases) {
         Play play(chart_of({{0, 1.0f, 60}}), Config::builtin());

@@ -16,7 +16,7 @@ TEST(BestAccuracies, ParsesAccuracyScoreThenKey) {
         "+50 5 plus.track\n"
         "5e1 5 exponent.track\n"
         "nan 5 nan.track\n"
-        "50 5\n"            // no key
+        "50 5\n"  // no key
         "50 -5 score.track\n"
         "50 4294967296 big.track\n"
         "50\n"
@@ -31,8 +31,9 @@ TEST(BestAccuracies, ParsesAccuracyScoreThenKey) {
 }
 
 TEST(BestAccuracies, LaterLineWinsAndAByteOrderMarkIsSkipped) {
-    const BestAccuracies read =
-        BestAccuracies::parse("\xEF\xBB\xBF" "50 1 a.track\r\n60 2 a.track\n");
+    const BestAccuracies read = BestAccuracies::parse(
+        "\xEF\xBB\xBF"
+        "50 1 a.track\r\n60 2 a.track\n");
     EXPECT_EQ(read.of("a.track", 2), 60.0);
     EXPECT_FALSE(read.of("a.track", 1));
 }
@@ -42,10 +43,12 @@ TEST(BestAccuracies, RecordsTwoDecimalsAndReadsBackTheSame) {
     kept.record("b.track", 700, 97.254);
     kept.record("a.track#piano", 10000000, 100.0);
     kept.record("c.track", 5, 2.0 / 3.0);
+    kept.record("d.track", 5, 75.625);   // (10 x 100 + 3 x 70) / 16, as the game shows it
     kept.record("bad.track", 5, 101.0);  // no such accuracy
     kept.record("", 5, 50.0);            // never written: it would not read back
     EXPECT_EQ(kept.serialize(),
-              "100.00 10000000 a.track#piano\n97.25 700 b.track\n0.67 5 c.track\n");
+              "100.00 10000000 a.track#piano\n97.25 700 b.track\n0.67 5 c.track\n"
+              "75.62 5 d.track\n");
     BestAccuracies without_blank = BestAccuracies::parse(kept.serialize());
     EXPECT_EQ(without_blank.of("b.track", 700), 97.25);
     EXPECT_EQ(BestAccuracies::parse(without_blank.serialize()), without_blank);

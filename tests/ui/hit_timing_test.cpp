@@ -126,9 +126,9 @@ class HitTimingPicture : public ::testing::Test {
         EXPECT_TRUE(song.has_value()) << song.error();
         std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
-        auto game = std::make_unique<Game>(Config::builtin(),
-                                           std::vector<Character>{characters_->front()},
-                                           std::move(list), std::nullopt);
+        auto game =
+            std::make_unique<Game>(Config::builtin(), std::vector<Character>{characters_->front()},
+                                   std::move(list), std::nullopt);
         game->set_window_size(w, h);
         game->set_all_modes(mode);
         game->set_autopilot(mode == SongMode::Lanes);
@@ -206,7 +206,7 @@ TEST_F(HitTimingPicture, BarTicksCaretAndTextUnderThePopup) {
                 scene.play->hit_timing = timing;
                 Canvas canvas;
                 renderer.draw(canvas, scene);
-                const char* word = timing == HitTiming::off ? "off"
+                const char* word = timing == HitTiming::off            ? "off"
                                    : timing == HitTiming::milliseconds ? "ms"
                                                                        : "early_late";
                 const fs::path dir = fs::path(VELORIN_BINARY_DIR) / "test-pictures";
@@ -233,11 +233,10 @@ TEST_F(HitTimingPicture, BarTicksCaretAndTextUnderThePopup) {
                 EXPECT_GT(part(0.05f, 0.085f, great_band), 4 * px) << "great band " << side;
                 EXPECT_GT(part(0.095f, 0.135f, good_band), 4 * px) << "good band " << side;
             }
-            EXPECT_EQ(count(off, bar.x_of(-0.14f), y - band, bar.x_of(0.14f), y + band,
-                            perfect_band) +
-                          count(off, bar.x_of(-0.14f), y - band, bar.x_of(0.14f), y + band,
-                                great_band),
-                      0)
+            EXPECT_EQ(
+                count(off, bar.x_of(-0.14f), y - band, bar.x_of(0.14f), y + band, perfect_band) +
+                    count(off, bar.x_of(-0.14f), y - band, bar.x_of(0.14f), y + band, great_band),
+                0)
                 << "no bar with the setting off";
 
             // A tick at the latest hit's error, reaching above the bands.
@@ -247,7 +246,8 @@ TEST_F(HitTimingPicture, BarTicksCaretAndTextUnderThePopup) {
             EXPECT_GT(count(on, tx - 2, above, tx + 2, above + 1, tick_ink), 0) << "latest tick";
             // The caret under the bar at the mean of the recent hits.
             const float cx = bar.x_of(mean_error(session.hits().recent()));
-            const float cy = y + (hit_bar_tick_half_height + 1.0f + 0.7f * hit_bar_caret_height) * s;
+            const float cy =
+                y + (hit_bar_tick_half_height + 1.0f + 0.7f * hit_bar_caret_height) * s;
             EXPECT_GT(count(on, cx - 2 * s, cy - s, cx + 2 * s, cy + s, caret_ink), 0) << "caret";
             EXPECT_EQ(count(off, cx - 2 * s, cy - s, cx + 2 * s, cy + s, caret_ink), 0);
             EXPECT_LE(bar.bottom(s), frame.height) << "the caret stays in the window";

@@ -19,6 +19,7 @@ TEST(ResultsTimingTexts, AccuracyMeanAndSpread) {
     EXPECT_EQ(ui::results_accuracy_text(97.254), "97.25%");
     EXPECT_EQ(ui::results_accuracy_text(100.0), "100.00%");
     EXPECT_EQ(ui::results_accuracy_text(2.0 / 3.0), "0.67%");
+    EXPECT_EQ(ui::results_accuracy_text(75.625), "75.62%") << "as the HUD and accuracy.cfg";
     EXPECT_EQ(ui::results_accuracy_text(std::nullopt), "\u2014");
     TimingSummary timing;
     EXPECT_EQ(ui::mean_text(timing), "Mean \u2014") << "no hits";

@@ -21,7 +21,7 @@ std::size_t histogram_bin(float error) {
     constexpr long long micro_per_ms = 1000;
     const double micros = static_cast<double>(error) * 1e6;
     if (std::isnan(micros)) return histogram_bins / 2;  // no side to put it on
-    constexpr double far = 1e12;  // keeps llround in range
+    constexpr double far = 1e12;                        // keeps llround in range
     const long long us = std::llround(std::clamp(micros, -far, far));
     const long long from_low = us - histogram_low_ms * micro_per_ms;
     const long long width = histogram_bin_ms * micro_per_ms;

@@ -81,7 +81,7 @@ class PianoJudge {
     std::vector<NoteState> states_;
     std::vector<std::optional<Grade>> grades_;
     std::vector<float> press_errors_;  // of the notes struck so far
-    std::size_t first_ = 0;  // the first note that is not done
+    std::size_t first_ = 0;            // the first note that is not done
     Config config_;
     Tally tally_;
     float length_ = 0;

@@ -28,7 +28,7 @@ struct Effects {
 
     std::vector<Spark> sparks;
     float judgment_age = 0;
-    std::optional<Grade> judgment;  // the grade the popup shows
+    std::optional<Grade> judgment;        // the grade the popup shows
     std::optional<float> judgment_error;  // its press's error (seconds, late positive)
     std::array<float, 4> lane_flash{};
     std::array<bool, 4> held{};  // lanes whose key is held down

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/judge/accuracy.hpp"
 #include "game/play/score_key.hpp"
 #include "game/state/game.hpp"
-#include "game/judge/accuracy.hpp"
 
 namespace velorin {
 namespace {

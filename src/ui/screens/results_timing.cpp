@@ -47,6 +47,7 @@ constexpr std::size_t zero_bin = static_cast<std::size_t>(-histogram_low_ms / hi
 
 std::string results_accuracy_text(std::optional<double> accuracy) {
     if (!accuracy) return std::string(dash);
+    // Written as the HUD writes it, and as accuracy.cfg keeps it.
     return fmt::format("{:.2f}%", *accuracy);
 }
 
@@ -108,7 +109,8 @@ void draw_results_timing(Painter& painter, const Frame& frame, const Results& re
     for (std::size_t bin = 0; bin < histogram_bins; ++bin) {
         const BarRect bar = histogram_bar(box, bin, timing.histogram[bin], most, s);
         if (!(bar.h > 0.0f)) continue;
-        painter.fill(Path().rect(bar.x, bar.y, bar.w, bar.h), bin < zero_bin ? early_bar : late_bar);
+        painter.fill(Path().rect(bar.x, bar.y, bar.w, bar.h),
+                     bin < zero_bin ? early_bar : late_bar);
     }
     painter.stroke(Path().move_to({box.x0, box.baseline}).line_to({box.x1, box.baseline}),
                    axis_colour, 1.0f * s);

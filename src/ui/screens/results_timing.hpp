@@ -14,7 +14,8 @@
 
 namespace velorin::ui {
 
-// "97.25%", or a dash when no note was judged.
+// "97.25%" (two decimals, as the HUD writes it and accuracy.cfg keeps it), or
+// a dash when no note was judged.
 std::string results_accuracy_text(std::optional<double> accuracy);
 // "Mean +4.2 ms" and "Spread 18.3 ms" (the spread is the errors' standard
 // deviation); a dash for each without hits.

@@ -56,7 +56,8 @@ std::optional<ShownJudgement> shown_judgement(const PianoPlay& piano) {
     const auto& last = piano.last_judgement();
     if (!last) return std::nullopt;
     // The piano popup fades out over the same time as the lanes popup.
-    const float alpha = std::clamp(1.0f - piano.judgement_age() / Effects::popup_seconds, 0.0f, 1.0f);
+    const float alpha =
+        std::clamp(1.0f - piano.judgement_age() / Effects::popup_seconds, 0.0f, 1.0f);
     return ShownJudgement{last->grade, last->error, alpha};
 }
 
@@ -65,9 +66,8 @@ Point timing_point(Point popup, float scale) {
 }
 
 HitBar hit_bar(Point popup, float scale, float good_window) {
-    return {{popup.x, popup.y + hit_bar_below_popup * scale},
-            hit_bar_half_width * scale,
-            good_window};
+    return {
+        {popup.x, popup.y + hit_bar_below_popup * scale}, hit_bar_half_width * scale, good_window};
 }
 
 void draw_hit_timing(Painter& painter, Point popup, HitTiming timing,
@@ -80,8 +80,8 @@ void draw_hit_timing(Painter& painter, Point popup, HitTiming timing,
         if (!text.empty()) {
             const Color colour = *shown->error < 0.0f ? early_colour : late_colour;
             const float size = std::max(timing_size * s, smallest_timing_text);
-            painter.text_spaced(timing_point(popup, s), size, timing_spacing * s,
-                                Align::centre, with_alpha(colour, shown->alpha), text);
+            painter.text_spaced(timing_point(popup, s), size, timing_spacing * s, Align::centre,
+                                with_alpha(colour, shown->alpha), text);
         }
     }
 

@@ -82,8 +82,8 @@ StageBox track_box(const Layout& layout, float scale, float aspect, bool piano) 
                            : v0 + (layout.strike_y - v0) * lane_letter_depth;
     // Under the popup lie its timing text and the hit-error bar.
     const float under_popup = std::max(popup_half_height, hit_bar_reach);
-    const float below = piano ? piano_view::popup_below_keyboard + under_popup
-                              : popup_below_letters + under_popup;
+    const float below =
+        piano ? piano_view::popup_below_keyboard + under_popup : popup_below_letters + under_popup;
     const float overhang = 0.01f * width;
     return {.u0 = std::min(layout.left_at(v0), layout.left_at(v1)) - overhang,
             .v0 = v0,
