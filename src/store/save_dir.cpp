@@ -54,6 +54,11 @@ Scores SaveDir::load_scores() const {
     return text ? Scores::parse(*text) : Scores{};
 }
 
+BestAccuracies SaveDir::load_accuracies() const {
+    auto text = read(accuracies_file);
+    return text ? BestAccuracies::parse(*text) : BestAccuracies{};
+}
+
 SongModes SaveDir::load_song_modes() const {
     auto text = read(modes_file);
     return text ? SongModes::parse(*text) : SongModes{};
@@ -85,6 +90,12 @@ bool SaveDir::save_scores(const Scores& scores) const {
     return saved.has_value();
 }
 
+bool SaveDir::save_accuracies(const BestAccuracies& accuracies) const {
+    auto saved = files::write(join(accuracies_file), accuracies.serialize());
+    if (!saved) report("accuracies", saved.error());
+    return saved.has_value();
+}
+
 std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) const {
     std::expected<void, std::string> first;
     const auto keep_first = [&](std::expected<void, std::string> done) {
@@ -103,6 +114,7 @@ std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) co
     if (settings) remove(join(settings_file));
     if (settings) remove(join(modes_file));
     if (progress) remove(join(scores_file));
+    if (progress) remove(join(accuracies_file));
     if (settings && progress) keep_first(files::remove_dir_all(onset_cache_dir()));
     return first;
 }

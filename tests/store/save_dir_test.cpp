@@ -161,6 +161,7 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         TempDir dir;
         put(dir / "settings.cfg", "volume 0.1\n");
         put(dir / "scores.cfg", "1 a\n");
+        put(dir / "accuracy.cfg", "50.00 1 a\n");
         put(dir / "modes.cfg", "piano a\n");
         put(dir / "onset-cache/a.onsets", "x");
         put(dir / "songs/mine.track", "# Mine\n");
@@ -169,6 +170,8 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         EXPECT_EQ(std::filesystem::exists(dir / "modes.cfg"), c.settings_left)
             << "the chosen song modes are settings";
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
+        EXPECT_EQ(std::filesystem::exists(dir / "accuracy.cfg"), c.scores_left)
+            << "the accuracies of the best scores go with them";
         EXPECT_EQ(std::filesystem::exists(dir / "onset-cache"), c.cache_left);
         EXPECT_TRUE(std::filesystem::exists(dir / "songs/mine.track"));
     }

@@ -2,9 +2,11 @@
 // What the results screen shows of the last run.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/judge/grade.hpp"
+#include "game/judge/hit_errors.hpp"
 
 namespace velorin {
 
@@ -16,6 +18,8 @@ struct Results {
     bool new_best = false;
     bool failed = false;
     Rank rank = Rank::D;
+    std::optional<double> accuracy;  // percent, none when no note was judged
+    TimingSummary timing;
 };
 
 }  // namespace velorin

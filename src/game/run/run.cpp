@@ -16,6 +16,7 @@
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
+#include "game/judge/accuracy.hpp"
 #include "game/piano/piano_voices.hpp"
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
@@ -200,7 +201,7 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
         }
     }
     const LaneStep step = step_lanes(play, pressed, now, lags);
-    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade);
+    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
     if (step.failed) failed_ = true;
@@ -250,11 +251,19 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.max_combo = session_->max_combo();
     results.failed = failed_;
     results.rank = session_->rank();
+    results.accuracy = shown_accuracy(results.counts);
+    results.timing = summarise(session_->hits().all());
     if (!failed_) {
         Scores& scores = library.scores();
-        results.new_best =
-            scores.record(score_key(song.file_name, session_->is_piano()), results.score);
-        if (results.new_best && save_dir) save_dir->save_scores(scores);
+        const std::string key = score_key(song.file_name, session_->is_piano());
+        results.new_best = scores.record(key, results.score);
+        // The accuracy of a new best is saved beside it, in a file of its own.
+        if (results.new_best && results.accuracy)
+            library.accuracies().record(key, results.score, *results.accuracy);
+        if (results.new_best && save_dir) {
+            save_dir->save_scores(scores);
+            save_dir->save_accuracies(library.accuracies());
+        }
     }
     results_ = std::move(results);
     return true;

@@ -10,6 +10,7 @@
 
 #include "game/chart/settings.hpp"
 #include "game/songs/library.hpp"
+#include "store/best_accuracies.hpp"
 #include "store/scores.hpp"
 #include "store/song_modes.hpp"
 
@@ -45,6 +46,9 @@ class SongLibrary {
     const SongModes& chosen_modes() const { return chosen_; }
     const Scores& scores() const { return scores_; }
     Scores& scores() { return scores_; }
+    // The accuracy of each best score.
+    const BestAccuracies& accuracies() const { return accuracies_; }
+    BestAccuracies& accuracies() { return accuracies_; }
 
   private:
     // The chosen mode of the song's file name, else its own.
@@ -54,6 +58,7 @@ class SongLibrary {
     std::vector<SongMode> modes_;
     std::vector<songs::SongSource> sources_;
     Scores scores_;
+    BestAccuracies accuracies_;
     SongModes chosen_;
 };
 

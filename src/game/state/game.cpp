@@ -39,6 +39,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
     bind_chosen_keys();
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
+        library_.accuracies() = save_dir_->load_accuracies();
         library_.restore_modes(save_dir_->load_song_modes());
     }
     for (songs::LibrarySong& song : songs)

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "controls/key_label.hpp"
+#include "game/judge/accuracy.hpp"
 #include "game/play/score_key.hpp"
 #include "game/state/game.hpp"
-#include "game/view/accuracy.hpp"
 
 namespace velorin {
 namespace {
@@ -109,7 +109,8 @@ PlayView play_view(const Game& game) {
             .accuracy = accuracy,
             .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
             .lane_keys = {key_label(keys[0]), key_label(keys[1]), key_label(keys[2]),
-                          key_label(keys[3])}};
+                          key_label(keys[3])},
+            .hit_timing = game.menu().settings().hit_timing};
 }
 
 Scene scene_of(const Game& game) {

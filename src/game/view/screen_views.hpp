@@ -107,6 +107,7 @@ struct PlayView {
     std::optional<Rank> rank;
     // The lanes' keys as the player reads them; an empty one shows D, F, J or K.
     std::array<std::string, 4> lane_keys;
+    HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
 };
 
 }  // namespace velorin

@@ -9,6 +9,7 @@
 #include "ui/text/grade_look.hpp"
 #include "ui/text/text_fit.hpp"
 #include "ui/view/count_in.hpp"
+#include "ui/view/hit_timing.hpp"
 #include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/play_layers.hpp"
@@ -284,6 +285,9 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     if (piano) {
         piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
                                       view.fall_time);
+        draw_hit_timing(painter, piano_view::popup_point(frame, layout), view.hit_timing,
+                        shown_judgement(*piano), piano->judge().config(),
+                        piano->judge().hits().recent(), view.song_time);
         draw_hud_with(painter, frame, art, view, layers);
         return;
     }
@@ -314,6 +318,9 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     draw_lane_flashes(painter, track, effects, layers);
     draw_lane_letters(painter, track, effects, view.lane_keys);
     draw_popup(painter, track, effects);
+    draw_hit_timing(painter, popup_point(track, painter.scale()), view.hit_timing,
+                    shown_judgement(effects), session->lanes()->config(),
+                    session->lanes()->hits().recent(), view.song_time);
     draw_hud_with(painter, frame, art, view, layers);
 }
 
