@@ -57,11 +57,14 @@ TEST(CharacterFile, FirstProblemWins) {
         {"key given twice", std::string(complete) + "# Theme\nnote_fill 000000\n",
          "Multiple values found for key: Theme:note_fill"},
         {"bad spark", "# Character\nname N\nhall h\nportrait p\n# Theme\nspark 12345\n",
-         "Theme:spark: not a hex color: 12345"},
+         "line 6: Theme:spark: not a hex color: 12345"},
         {"colours in order",
          "# Character\nname N\nhall h\nportrait p\n# Theme\nspark x\n"
          "note_glow y\n",
-         "Theme:note_glow: not a hex color: y"},
+         "line 7: Theme:note_glow: not a hex color: y"},
+        {"a colour far too long", "# Character\nname N\nhall h\nportrait p\n# Theme\nspark #" +
+                                     std::string(10, 'f') + "\n",
+         "line 6: Theme:spark: not a hex color: #ffffffffff"},
         {"missing key beats bad colour", "# Character\nname N\n# Theme\nspark x\n",
          "missing key Character:hall"},
         {"line format", "## Deep\nname N\n", "Subheader found without a corresponding header"},
