@@ -72,22 +72,23 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-// Only a regular file or a new name is written: a folder, FIFO, device or
-// socket of that name is left as it is (a rename would put a file in place
-// of a device node). A link is followed for the check; the rename replaces
-// the link itself, never its target.
+// Only a regular file, a link or a new name is written: a folder, FIFO,
+// device or socket of that name is left as it is (a rename would put a file
+// in place of a device node). A link is replaced by the rename, never
+// followed, whatever it points to.
 [[nodiscard]] std::expected<void, std::string> check_target(const fs::path& path) {
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) != 0) {
-        // A new name, or a dangling link; anything else shows up when the
-        // temporary file is made.
+    if (::lstat(path.c_str(), &existing) != 0) {
+        // A new name; anything else shows up when the temporary file is made.
         return {};
     }
+    if (S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) return {};
     if (S_ISDIR(existing.st_mode)) return std::unexpected(failure("cannot write", path, EISDIR));
-    if (!S_ISREG(existing.st_mode)) {
-        return std::unexpected(fmt::format("cannot write {}: not a regular file", path.string()));
-    }
-    return {};
+    const char* kind = S_ISFIFO(existing.st_mode)   ? "a FIFO"
+                       : S_ISSOCK(existing.st_mode) ? "a socket"
+                                                    : "a device";
+    return std::unexpected(
+        fmt::format("cannot write {}: {}, not a regular file", path.string(), kind));
 }
 
 [[nodiscard]] std::expected<void, std::string> write_bytes(const fs::path& path,
@@ -106,9 +107,9 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return std::unexpected(failure("cannot create", temporary, errno));
 
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its permissions (a replaced link gets the default ones).
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     }
 
