@@ -8,6 +8,7 @@
 #include "game/audio/audio.hpp"
 #include "game/play/clock.hpp"
 #include "game/view/make_views.hpp"
+#include "io/escape.hpp"
 
 namespace velorin {
 
@@ -105,7 +106,7 @@ void App::resized(int width, int height) {
 void App::dropped(const std::filesystem::path& path) {
     auto imported = game_->import_dropped(path);
     std::string text = imported ? *imported : fmt::format("Import failed: {}", imported.error());
-    fmt::print(stderr, "{}\n", text);
+    fmt::print(stderr, "{}\n", io::escape_controls(text));
     set_notice(std::move(text));
 }
 

@@ -9,6 +9,7 @@
 #include "character/character_file.hpp"
 #include "character/config_file.hpp"
 #include "document/text.hpp"
+#include "io/escape.hpp"
 
 namespace velorin {
 
@@ -86,12 +87,14 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     std::vector<Character> characters;
     std::optional<Layout> fallback;
     const auto skip = [&](const std::filesystem::path& folder, std::string_view reason) {
-        report(fmt::format("Skipping character {}: {}", folder.string(), reason));
+        report(io::escape_controls(
+            fmt::format("Skipping character {}: {}", folder.string(), reason)));
     };
 
     const std::filesystem::path star = characters_folder / default_character_id;
     if (auto loaded = Character::load(star, std::nullopt); !loaded) {
-        report(fmt::format("Skipping character {}: {}", default_character_id, loaded.error()));
+        report(io::escape_controls(
+            fmt::format("Skipping character {}: {}", default_character_id, loaded.error())));
     } else if (*loaded) {
         fallback = (*loaded)->layout;
         characters.push_back(std::move(**loaded));

@@ -13,6 +13,7 @@
 #include "game/state/game.hpp"
 #include "options/options.hpp"
 #include "store/difficulty.hpp"
+#include "io/escape.hpp"
 
 namespace velorin::track_tool {
 
@@ -48,7 +49,7 @@ void print_results(const Results& results) {
     fmt::print(
         "title {}\nperfect {}\ngreat {}\ngood {}\nmiss {}\nmax combo {}\nscore {}\nrank {}\n"
         "failed {}\n",
-        results.title, results.counts[0], results.counts[1], results.counts[2], results.counts[3],
+        io::escape_controls(results.title), results.counts[0], results.counts[1], results.counts[2], results.counts[3],
         results.max_combo, results.score, rank_name(results.rank), results.failed ? "yes" : "no");
 }
 
