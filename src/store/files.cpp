@@ -72,23 +72,10 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-// Only a regular file, a link or a new name is written: a folder, FIFO,
-// device or socket of that name is left as it is (a rename would put a file
-// in place of a device node). A link is replaced by the rename, never
-// followed, whatever it points to.
 [[nodiscard]] std::expected<void, std::string> check_target(const fs::path& path) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) != 0) {
-        // A new name; anything else shows up when the temporary file is made.
-        return {};
-    }
-    if (S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) return {};
-    if (S_ISDIR(existing.st_mode)) return std::unexpected(failure("cannot write", path, EISDIR));
-    const char* kind = S_ISFIFO(existing.st_mode)   ? "a FIFO"
-                       : S_ISSOCK(existing.st_mode) ? "a socket"
-                                                    : "a device";
-    return std::unexpected(
-        fmt::format("cannot write {}: {}, not a regular file", path.string(), kind));
+    if (auto refused = refused_output(path))
+        return std::unexpected(fmt::format("cannot write {}: {}", path.string(), *refused));
+    return {};
 }
 
 [[nodiscard]] std::expected<void, std::string> write_bytes(const fs::path& path,
@@ -137,6 +124,20 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+// Only a regular file, a link or a new name is written: a rename would put a
+// file in place of a device node, and opening a FIFO waits for a reader. A
+// link is replaced by the rename, never followed, whatever it points to.
+std::optional<std::string> refused_output(const fs::path& path) {
+    struct stat existing {};
+    // A new name; anything else shows up when the temporary file is made.
+    if (::lstat(path.c_str(), &existing) != 0) return std::nullopt;
+    if (S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) return std::nullopt;
+    if (S_ISDIR(existing.st_mode)) return reason(EISDIR);
+    if (S_ISFIFO(existing.st_mode)) return "a FIFO, not a regular file";
+    if (S_ISSOCK(existing.st_mode)) return "a socket, not a regular file";
+    return "a device, not a regular file";
+}
 
 [[nodiscard]] std::expected<Bytes, std::string> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
