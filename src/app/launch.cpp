@@ -16,10 +16,10 @@
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
-#include "io/escape.hpp"
 
 namespace velorin {
 namespace {

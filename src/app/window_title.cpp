@@ -1,7 +1,8 @@
 #include "app/window_title.hpp"
-#include "io/escape.hpp"
 
 #include <fmt/format.h>
+
+#include "io/escape.hpp"
 
 namespace velorin {
 
@@ -10,8 +11,7 @@ std::string window_title(const TitleState& state) {
         return fmt::format("{} - REC {}s", game_title, *state.recording_seconds);
     if (state.writing) return fmt::format("{} - rendering video", game_title);
     // A notice may name a file: its control characters are shown as escapes.
-    if (state.notice)
-        return fmt::format("{} - {}", game_title, io::escape_controls(*state.notice));
+    if (state.notice) return fmt::format("{} - {}", game_title, io::escape_controls(*state.notice));
     return game_title;
 }
 

@@ -49,7 +49,8 @@ std::expected<std::optional<Character>, std::string> Character::load(
     if (const std::expected<std::string, std::string> layout_text =
             character_files::read_text(layout_path)) {
         std::expected<Layout, std::string> parsed = Layout::parse(*layout_text);
-        if (!parsed) return std::unexpected(fmt::format("{}: {}", layout_path.string(), parsed.error()));
+        if (!parsed)
+            return std::unexpected(fmt::format("{}: {}", layout_path.string(), parsed.error()));
         layout = std::move(*parsed);
     } else if (file->layout) {
         return std::unexpected(fmt::format("{}: {}", layout_path.string(), layout_text.error()));
@@ -87,8 +88,8 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     std::vector<Character> characters;
     std::optional<Layout> fallback;
     const auto skip = [&](const std::filesystem::path& folder, std::string_view reason) {
-        report(io::escape_controls(
-            fmt::format("Skipping character {}: {}", folder.string(), reason)));
+        report(
+            io::escape_controls(fmt::format("Skipping character {}: {}", folder.string(), reason)));
     };
 
     const std::filesystem::path star = characters_folder / default_character_id;

@@ -124,9 +124,7 @@ std::expected<Config, std::string> Config::parse(std::string_view text) {
     return config;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::expected<Config, std::string> Config::load(const std::filesystem::path& assets_dir) {
     const std::filesystem::path path = assets_dir / "game.cfg";

@@ -58,7 +58,8 @@ std::string escape_controls(std::string_view text) {
             const std::size_t length = utf8_length(text.substr(i));
             // U+0080..U+009F (C2 80..C2 9F) are controls too: some terminals
             // take U+009B as the start of an escape sequence.
-            const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            const bool c1 =
+                length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
             if (length == 0) {
                 append_hex(out, byte);
                 ++i;

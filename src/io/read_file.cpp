@@ -41,7 +41,8 @@ std::string ReadError::reason() const {
 
 std::string size_text(std::size_t bytes) {
     constexpr std::size_t kib = 1024;
-    if (bytes >= kib * kib && bytes % (kib * kib) == 0) return std::to_string(bytes / kib / kib) + " MiB";
+    if (bytes >= kib * kib && bytes % (kib * kib) == 0)
+        return std::to_string(bytes / kib / kib) + " MiB";
     if (bytes >= kib && bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }

@@ -21,7 +21,7 @@ struct ReadError {
         too_large,    // more bytes than the caller accepts
     };
     Kind kind = Kind::system;
-    int code = 0;          // the errno of a system failure (EISDIR for a folder)
+    int code = 0;           // the errno of a system failure (EISDIR for a folder)
     std::size_t limit = 0;  // the size limit a too large file broke
 
     // The system's own words for `code`, "not a regular file" or "larger than

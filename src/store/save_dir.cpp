@@ -64,15 +64,15 @@ bool unreadable(const std::filesystem::path& path, std::size_t limit) {
 // moved aside (replacing an older copy), so the lines that could not be read
 // are still there for the player. A failure stops the save.
 [[nodiscard]] std::expected<void, std::string> keep_unreadable(const std::filesystem::path& path,
-                                                              std::size_t limit) {
+                                                               std::size_t limit) {
     if (!unreadable(path, limit)) return {};
     std::filesystem::path kept = path;
     kept += SaveDir::unreadable_suffix;
     std::error_code error;
     std::filesystem::rename(path, kept, error);
     if (error) {
-        return std::unexpected(fmt::format("cannot keep the unreadable {} as {}: {}",
-                                           path.string(), kept.string(), error.message()));
+        return std::unexpected(fmt::format("cannot keep the unreadable {} as {}: {}", path.string(),
+                                           kept.string(), error.message()));
     }
     say(fmt::format("Kept the unreadable {} as {}", path.string(), kept.string()));
     return {};

@@ -17,7 +17,8 @@ TEST(WindowTitle, NoticesShowControlCharactersAsEscapes) {
         {"a plain notice", "Imported song.track", "Velorin - Imported song.track"},
         {"a line break", "Imported a\nb.track", "Velorin - Imported a\\nb.track"},
         {"a tab and a return", "Imported a\tb\r.track", "Velorin - Imported a\\tb\\r.track"},
-        {"an escape sequence", "Imported \x1b[31mred.track", "Velorin - Imported \\x1b[31mred.track"},
+        {"an escape sequence", "Imported \x1b[31mred.track",
+         "Velorin - Imported \\x1b[31mred.track"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(window_title({std::nullopt, false, c.notice}), c.title) << c.name;

@@ -146,8 +146,8 @@ TEST_F(Decode, HeaderSecondsAgreeWithTheDecodedLength) {
         ASSERT_TRUE(decoded) << c.name;
         EXPECT_NEAR(*seconds, static_cast<double>(decoded->size()) / 44100.0, 0.001) << c.name;
     }
-    EXPECT_FALSE(header_seconds(write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100,
-                                      1, tone)));
+    EXPECT_FALSE(header_seconds(
+        write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, tone)));
     ASSERT_EQ(::mkfifo((dir_ / "pipe.wav").c_str(), 0600), 0);
     EXPECT_FALSE(header_seconds(dir_ / "pipe.wav"));
     std::ofstream(dir_ / "text.wav") << "not audio";

@@ -32,9 +32,10 @@ TEST(OutputFile, RefusesWhatIsNoFileAtTheFinalName) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string socket_path = (dir / "socket.mp4").string();
-    const bool socket = listener >= 0 && socket_path.size() < sizeof address.sun_path &&
-                        (std::copy(socket_path.begin(), socket_path.end(), address.sun_path),
-                         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    const bool socket =
+        listener >= 0 && socket_path.size() < sizeof address.sun_path &&
+        (std::copy(socket_path.begin(), socket_path.end(), address.sun_path),
+         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     struct Case {
         std::filesystem::path path;
         std::string error;
@@ -46,8 +47,8 @@ TEST(OutputFile, RefusesWhatIsNoFileAtTheFinalName) {
         {"/dev/null", "a device, not a regular file", std::filesystem::file_type::character},
     };
     if (socket)
-        cases.push_back(
-            {dir / "socket.mp4", "a socket, not a regular file", std::filesystem::file_type::socket});
+        cases.push_back({dir / "socket.mp4", "a socket, not a regular file",
+                         std::filesystem::file_type::socket});
     for (const Case& c : cases) {
         auto file = OutputFile::create(c.path);
         ASSERT_FALSE(file) << c.path;

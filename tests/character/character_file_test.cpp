@@ -62,8 +62,8 @@ TEST(CharacterFile, FirstProblemWins) {
          "# Character\nname N\nhall h\nportrait p\n# Theme\nspark x\n"
          "note_glow y\n",
          "line 7: Theme:note_glow: not a hex color: y"},
-        {"a colour far too long", "# Character\nname N\nhall h\nportrait p\n# Theme\nspark #" +
-                                     std::string(10, 'f') + "\n",
+        {"a colour far too long",
+         "# Character\nname N\nhall h\nportrait p\n# Theme\nspark #" + std::string(10, 'f') + "\n",
          "line 6: Theme:spark: not a hex color: #ffffffffff"},
         {"missing key beats bad colour", "# Character\nname N\n# Theme\nspark x\n",
          "missing key Character:hall"},

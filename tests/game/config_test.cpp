@@ -114,19 +114,23 @@ TEST(Config, ValuesOutsideTheirRangesAreRefusedWithTheirLine) {
         {"end_pad 1.5", "end_pad 1e38", "line 7: key Timing:end_pad is 1e38, outside 0..30"},
         {"perfect_window 0.045", "perfect_window 0",
          "line 2: key Timing:perfect_window is 0, outside 0.001..1"},
-        {"good_window 0.14", "good_window 2", "line 4: key Timing:good_window is 2, outside 0.001..1"},
+        {"good_window 0.14", "good_window 2",
+         "line 4: key Timing:good_window is 2, outside 0.001..1"},
         {"great_window 0.09", "great_window 0.03",
          "line 2: key Timing:perfect_window is 0.045, wider than Timing:great_window 0.03"},
         {"good_window 0.14", "good_window 0.05",
          "line 3: key Timing:great_window is 0.09, wider than Timing:good_window 0.05"},
-        {"max_score 10000000", "max_score 0", "line 10: key Score:max_score is 0, outside 1..2147483648"},
+        {"max_score 10000000", "max_score 0",
+         "line 10: key Score:max_score is 0, outside 1..2147483648"},
         {"max_score 10000000", "max_score 5e9",
          "line 10: key Score:max_score is 5e9, outside 1..2147483648"},
-        {"great_value 0.7", "great_value -inf", "line 12: key Score:great_value is -inf, outside 0..1"},
+        {"great_value 0.7", "great_value -inf",
+         "line 12: key Score:great_value is -inf, outside 0..1"},
         {"rank_b 0.7", "rank_b 1.5", "line 18: key Rank:rank_b is 1.5, outside 0..1"},
         {"hp_start 1.0", "hp_start 2", "line 22: key Health:hp_start is 2, outside 0..1"},
         {"hp_miss -0.07", "hp_miss -1.5", "line 26: key Health:hp_miss is -1.5, outside -1..1"},
-        {"hp_perfect 0.012", "hp_perfect NaN", "line 23: key Health:hp_perfect is NaN, outside -1..1"},
+        {"hp_perfect 0.012", "hp_perfect NaN",
+         "line 23: key Health:hp_perfect is NaN, outside -1..1"},
         {"easy 0.35", "easy inf", "line 29: key Difficulty:easy is inf, outside 0..10"},
         {"normal 0.18", "normal -0.1", "line 30: key Difficulty:normal is -0.1, outside 0..10"},
     };
@@ -136,11 +140,11 @@ TEST(Config, ValuesOutsideTheirRangesAreRefusedWithTheirLine) {
         EXPECT_EQ(config.error(), c.error);
     }
     // The ends of each range are inside it.
-    const auto edges = Config::parse(
-        replaced(replaced(replaced(replaced(builtin, "fall_time 1.7", "fall_time 10"), "lead_in 2.5",
-                                   "lead_in 0"),
-                          "hp_miss -0.07", "hp_miss -1"),
-                 "max_score 10000000", "max_score 2147483648"));
+    const auto edges =
+        Config::parse(replaced(replaced(replaced(replaced(builtin, "fall_time 1.7", "fall_time 10"),
+                                                 "lead_in 2.5", "lead_in 0"),
+                                        "hp_miss -0.07", "hp_miss -1"),
+                               "max_score 10000000", "max_score 2147483648"));
     ASSERT_TRUE(edges) << edges.error();
     EXPECT_EQ(edges->fall_time, 10.0f);
 }

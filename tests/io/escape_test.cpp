@@ -21,10 +21,17 @@ const Case cases[] = {
     {"an escape sequence would recolour the terminal", "\x1b[31mred", "\\x1b[31mred"},
     {"a backslash is doubled so escapes read back", "a\\nb", "a\\\\nb"},
     {"other controls and DEL", std::string("\0\x07\x7f", 3), "\\x00\\x07\\x7f"},
-    {"a C1 control (CSI) is escaped", "a\xc2\x9b" "31m", "a\\xc2\\x9b31m"},
+    {"a C1 control (CSI) is escaped",
+     "a\xc2\x9b"
+     "31m",
+     "a\\xc2\\x9b31m"},
     {"a byte that is not UTF-8", "caf\xe9", "caf\\xe9"},
     {"a cut-off sequence", "\xe2\x82", "\\xe2\\x82"},
-    {"a non-breaking space is text", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+    {"a non-breaking space is text",
+     "a\xc2\xa0"
+     "b",
+     "a\xc2\xa0"
+     "b"},
 };
 
 TEST(EscapeControls, WritesEveryControlAsAnEscape) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <vector>
 
@@ -78,9 +78,10 @@ TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string socket_path = (dir / "socket.wav").string();
-    const bool socket = listener >= 0 && socket_path.size() < sizeof address.sun_path &&
-                        (std::copy(socket_path.begin(), socket_path.end(), address.sun_path),
-                         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    const bool socket =
+        listener >= 0 && socket_path.size() < sizeof address.sun_path &&
+        (std::copy(socket_path.begin(), socket_path.end(), address.sun_path),
+         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     std::vector<Case> cases = {
         {"pipe.wav", "a FIFO, not a regular file", std::filesystem::file_type::fifo},
         {"folder.wav", "Is a directory", std::filesystem::file_type::directory},

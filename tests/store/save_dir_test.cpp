@@ -200,9 +200,17 @@ TEST(SaveDir, AFileOverItsLimitReadsAsUnreadable) {
 // can add or split a line of scores.cfg.
 TEST(SaveDir, BestScoresOfOddFileNamesReadBackUnderTheirOwnSong) {
     const std::string names[] = {
-        "line\nbreak.track", "tab\there.track", "carriage\rreturn.track", " leading.track",
-        "trailing.track ",    "  both  ",           "back\\slash\\n.track",  "esc\x1b[31m.track",
-        "plain.track",         "99 fake.track",    "#piano",
+        "line\nbreak.track",
+        "tab\there.track",
+        "carriage\rreturn.track",
+        " leading.track",
+        "trailing.track ",
+        "  both  ",
+        "back\\slash\\n.track",
+        "esc\x1b[31m.track",
+        "plain.track",
+        "99 fake.track",
+        "#piano",
     };
     TempDir dir;
     SaveDir save(dir.path());

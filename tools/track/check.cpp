@@ -6,9 +6,9 @@
 
 #include "command_line.hpp"
 #include "commands.hpp"
+#include "io/escape.hpp"
 #include "options/options.hpp"
 #include "song/track/multisong/check_report.hpp"
-#include "io/escape.hpp"
 
 namespace velorin::track_tool {
 

@@ -19,11 +19,11 @@
 #include "commands.hpp"
 #include "game/audio/audio.hpp"
 #include "game/import/song_program.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "options/options.hpp"
 #include "song_params.hpp"
 #include "store/files.hpp"
-#include "io/escape.hpp"
 
 namespace velorin::track_tool {
 

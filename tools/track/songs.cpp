@@ -9,8 +9,8 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/songs/library.hpp"
-#include "options/options.hpp"
 #include "io/escape.hpp"
+#include "options/options.hpp"
 
 namespace velorin::track_tool {
 
@@ -80,9 +80,9 @@ int run_songs(Args args) {
         // sequence in one is written as an escape, so every row keeps its
         // seven fields and the terminal its colours.
         fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", io::escape_controls(song.file_name),
-                   io::escape_controls(song.chart.title),
-                   song_mode_name(song.mode()), source_name(listing.source),
-                   format_name(listing.format), song.chart.notes.size(), song.chart.length);
+                   io::escape_controls(song.chart.title), song_mode_name(song.mode()),
+                   source_name(listing.source), format_name(listing.format),
+                   song.chart.notes.size(), song.chart.length);
     }
     return 0;
 }

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sndfile.h>
+#include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -154,9 +154,7 @@ std::optional<double> header_seconds(const std::filesystem::path& path) {
     const ssize_t got = ::pread(file.get(), head, sizeof head, 0);
     if (got < 0) return std::nullopt;
     const std::span<const std::byte> start(head, static_cast<std::size_t>(got));
-    if (is_mpeg_audio(start) ||
-        (got >= 3 && std::memcmp(head, "ID3", 3) == 0))
-        return std::nullopt;
+    if (is_mpeg_audio(start) || (got >= 3 && std::memcmp(head, "ID3", 3) == 0)) return std::nullopt;
 
     SF_INFO format{};
     SNDFILE* sound = sf_open_fd(file.get(), SFM_READ, &format, SF_FALSE);

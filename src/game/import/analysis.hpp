@@ -29,8 +29,9 @@ Analysis analysis_of(std::span<const float> samples, float min_gap = game_min_ga
 // file of the recording that fits it (`fits_recording`: against the length in
 // the recording's header or, when only decoding tells, the decoded length) is
 // used as it is; otherwise the recording is decoded and analysed and the
-// cache file (re)written. A cache file that cannot be written is reported on standard error and the analysis is still returned.
-// Fails with the decoder's text. `source`, when given, is told which it was.
+// cache file (re)written. A cache file that cannot be written is reported on standard error and the
+// analysis is still returned. Fails with the decoder's text. `source`, when given, is told which it
+// was.
 [[nodiscard]] std::expected<Analysis, std::string> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source = nullptr);

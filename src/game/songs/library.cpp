@@ -12,9 +12,9 @@
 #include "game/chart/lanes.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
+#include "io/escape.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
-#include "io/escape.hpp"
 
 namespace velorin::songs {
 
