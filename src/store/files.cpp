@@ -141,7 +141,7 @@ std::optional<std::string> refused_output(const fs::path& path) {
 
 [[nodiscard]] std::expected<Bytes, std::string> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
-    auto bytes = io::read_file<Bytes>(path, std::numeric_limits<std::size_t>::max());
+    auto bytes = io::read_file<Bytes>(path, max_read_bytes);
     if (!bytes)
         return std::unexpected(
             fmt::format("cannot read {}: {}", path.string(), bytes.error().reason()));

@@ -14,8 +14,12 @@ namespace velorin::files {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// All bytes of a plain file; a folder, FIFO or device is refused without
-// waiting on it.
+// The most `read` takes: as much as the largest file the game reads whole (a
+// recording); a larger file is refused before a byte of it is read.
+inline constexpr std::size_t max_read_bytes = std::size_t{1} << 30;
+
+// All bytes of a plain file of at most `max_read_bytes`; a folder, FIFO or
+// device is refused without waiting on it.
 [[nodiscard]] std::expected<Bytes, std::string> read(const std::filesystem::path& path);
 
 // The file's text; fails when the bytes are not valid UTF-8.
