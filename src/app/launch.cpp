@@ -18,6 +18,7 @@
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
@@ -34,6 +35,12 @@ bool print_line(std::FILE* stream, std::string_view text) {
     line += '\n';
     const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size();
     return std::fflush(stream) == 0 && written;
+}
+
+// A failure that may echo a name or text from a file: its control
+// characters are written as escapes, so it stays one harmless line.
+bool print_error(std::FILE* stream, std::string_view text) {
+    return print_line(stream, io::escape_controls(text));
 }
 
 // Help and the declaration are the whole result of their run: when they cannot
@@ -212,7 +219,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
             }
         }
         if (!reset) {
-            print_line(err, reset.error());
+            print_error(err, reset.error());
             return 1;
         }
         return 0;
@@ -226,7 +233,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 7. The game's rules and timings.
     auto config = Config::load(request.assets);
     if (!config) {
-        print_line(err, config.error());
+        print_error(err, config.error());
         return 1;
     }
 
@@ -238,7 +245,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
                         ? run_headless(request, *config, std::move(characters))
                         : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {
-        print_line(err, finished.error());
+        print_error(err, finished.error());
         return 1;
     }
     return 0;

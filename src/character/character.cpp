@@ -9,6 +9,7 @@
 #include "character/character_file.hpp"
 #include "character/config_file.hpp"
 #include "document/text.hpp"
+#include "io/escape.hpp"
 
 namespace velorin {
 
@@ -31,11 +32,15 @@ std::string id_of(const std::filesystem::path& folder) {
 
 std::expected<std::optional<Character>, std::string> Character::load(
     const std::filesystem::path& folder, const std::optional<Layout>& fallback) {
-    const std::expected<std::string, std::string> text =
-        character_files::read_text(folder / character_file_name);
-    if (!text) return std::nullopt;
+    const std::filesystem::path character_path = folder / character_file_name;
+    const std::expected<std::string, std::string> text = character_files::read_text(character_path);
+    if (!text) {
+        if (character_files::too_large(character_path))
+            return std::unexpected(fmt::format("{}: {}", character_path.string(), text.error()));
+        return std::nullopt;
+    }
     std::expected<CharacterFile, std::string> file = CharacterFile::parse(*text);
-    if (!file) return std::unexpected(std::move(file.error()));
+    if (!file) return std::unexpected(fmt::format("{}: {}", character_path.string(), file.error()));
     if (!is_file(folder / file->hall) || !is_file(folder / file->portrait)) return std::nullopt;
 
     const std::filesystem::path layout_path =
@@ -44,7 +49,8 @@ std::expected<std::optional<Character>, std::string> Character::load(
     if (const std::expected<std::string, std::string> layout_text =
             character_files::read_text(layout_path)) {
         std::expected<Layout, std::string> parsed = Layout::parse(*layout_text);
-        if (!parsed) return std::unexpected(std::move(parsed.error()));
+        if (!parsed)
+            return std::unexpected(fmt::format("{}: {}", layout_path.string(), parsed.error()));
         layout = std::move(*parsed);
     } else if (file->layout) {
         return std::unexpected(fmt::format("{}: {}", layout_path.string(), layout_text.error()));
@@ -82,12 +88,14 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     std::vector<Character> characters;
     std::optional<Layout> fallback;
     const auto skip = [&](const std::filesystem::path& folder, std::string_view reason) {
-        report(fmt::format("Skipping character {}: {}", folder.string(), reason));
+        report(
+            io::escape_controls(fmt::format("Skipping character {}: {}", folder.string(), reason)));
     };
 
     const std::filesystem::path star = characters_folder / default_character_id;
     if (auto loaded = Character::load(star, std::nullopt); !loaded) {
-        report(fmt::format("Skipping character {}: {}", default_character_id, loaded.error()));
+        report(io::escape_controls(
+            fmt::format("Skipping character {}: {}", default_character_id, loaded.error())));
     } else if (*loaded) {
         fallback = (*loaded)->layout;
         characters.push_back(std::move(**loaded));

@@ -1,5 +1,6 @@
 #include "character/character_file.hpp"
 
+#include "character/config_file.hpp"
 #include "document/config_values.hpp"
 #include "document/text.hpp"
 
@@ -53,7 +54,9 @@ std::expected<CharacterFile, std::string> CharacterFile::parse(std::string_view 
     };
     for (const Colour& entry : colours) {
         std::expected<Color, std::string> value = color(*pairs, entry.key, *entry.field);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value)
+            return std::unexpected(
+                character_files::at_line(text, entry.key, std::move(value.error())));
         *entry.field = *value;
     }
     return file;

@@ -1,5 +1,8 @@
 #include "character/config_file.hpp"
 
+#include <sys/stat.h>
+
+#include "document/config_values.hpp"
 #include "document/text.hpp"
 #include "io/read_file.hpp"
 
@@ -10,6 +13,18 @@ namespace velorin::character_files {
     if (!bytes) return std::unexpected(bytes.error().reason());
     if (!is_valid_utf8(*bytes)) return std::unexpected("not valid UTF-8 text");
     return std::move(*bytes);
+}
+
+bool too_large(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uintmax_t>(info.st_size) > max_bytes;
+}
+
+std::string at_line(std::string_view text, std::string_view key, std::string error) {
+    if (const auto line = line_of_key(text, key))
+        return "line " + std::to_string(*line) + ": " + error;
+    return error;
 }
 
 }  // namespace velorin::character_files

@@ -18,6 +18,9 @@ constexpr float max_fall = 1.3f;
 constexpr float lane_margin = 0.08f;
 // Below this width ratio the track counts as parallel and notes move linearly.
 constexpr float parallel_ratio = 1.0001f;
+// A corner or the strike line may lie somewhat off the stage, never far off
+// it (nor at infinity): fractions of the stage in each direction.
+constexpr ValueRange coordinate_range{-1.0f, 2.0f};
 
 float edge_at(Point top, Point bottom, float v) {
     if (bottom.y == top.y) return top.x;
@@ -31,9 +34,13 @@ Layout Layout::defaults() {
 }
 
 std::expected<Layout, std::string> Layout::load(const std::filesystem::path& folder) {
-    const std::expected<std::string, std::string> text =
-        character_files::read_text(folder / layout_file_name);
-    if (!text) return defaults();
+    const std::filesystem::path path = folder / layout_file_name;
+    const std::expected<std::string, std::string> text = character_files::read_text(path);
+    if (!text) {
+        if (character_files::too_large(path))
+            return std::unexpected(path.string() + ": " + text.error());
+        return defaults();
+    }
     return parse(*text);
 }
 
@@ -64,8 +71,11 @@ std::expected<Layout, std::string> Layout::parse(std::string_view text) {
     };
     for (const Coordinate& coordinate : coordinates) {
         if (!pairs->contains(coordinate.key)) continue;
-        std::expected<float, std::string> value = number(*pairs, coordinate.key);
-        if (!value) return std::unexpected(std::move(value.error()));
+        std::expected<float, std::string> value =
+            number_in(*pairs, coordinate.key, coordinate_range);
+        if (!value)
+            return std::unexpected(
+                character_files::at_line(text, coordinate.key, std::move(value.error())));
         *coordinate.field = *value;
     }
 

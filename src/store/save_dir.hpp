@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,13 @@ class SaveDir {
     static constexpr std::string_view songs_folder = "songs";
     static constexpr std::string_view onset_cache_folder = "onset-cache";
 
+    // The most each saved file may hold; a larger one reads as unreadable.
+    static constexpr std::size_t settings_limit = std::size_t{1} << 20;
+    static constexpr std::size_t scores_limit = std::size_t{16} << 20;
+    static constexpr std::size_t modes_limit = std::size_t{16} << 20;
+    // Beside a saved file, the last copy of it that could not be read whole.
+    static constexpr std::string_view unreadable_suffix = ".unreadable";
+
     explicit SaveDir(std::filesystem::path path) : path_(std::move(path)) {}
 
     // $XDG_DATA_HOME/velorin, else $HOME/.local/share/velorin, else
@@ -36,8 +44,10 @@ class SaveDir {
     // Cached audio analysis, one ".onsets" file per analysed audio file.
     std::filesystem::path onset_cache_dir() const { return join(onset_cache_folder); }
 
-    // The text of a file in the folder; nothing when it is missing, unreadable
-    // or not UTF-8.
+    // The text of a file in the folder; nothing when it is missing, cannot be
+    // read or is larger than its limit (said in one line on standard error).
+    // A file that is not UTF-8 throughout gives its lines that are, in order,
+    // so one bad byte costs one line and not the whole file.
     std::optional<std::string> read(std::string_view name) const;
 
     // Defaults when the file cannot be read. Loading never writes anything.
@@ -47,7 +57,10 @@ class SaveDir {
     SongModes load_song_modes() const;
 
     // Atomic saves; a failure is reported on standard error ("Failed to save
-    // settings: {error}") and the old file stays intact. True when saved.
+    // settings: {error}") and the old file stays intact. True when saved. An
+    // old file that could not be read whole (not UTF-8, or over its limit) is
+    // first kept as "{file}.unreadable", replacing an older such copy, and
+    // that is said in one line on standard error.
     bool save_settings(const Settings& settings) const;
     bool save_scores(const Scores& scores) const;
     bool save_accuracies(const BestAccuracies& accuracies) const;
@@ -65,6 +78,10 @@ class SaveDir {
     [[nodiscard]] std::expected<void, std::string> reset(bool settings, bool progress) const;
 
   private:
+    // The atomic write of one saved file, keeping an unreadable old one first.
+    [[nodiscard]] std::expected<void, std::string> write_file(std::string_view name,
+                                                              std::string_view text) const;
+
     std::filesystem::path path_;
 };
 

@@ -12,6 +12,7 @@
 #include "game/chart/lanes.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
+#include "io/escape.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
 
@@ -19,8 +20,11 @@ namespace velorin::songs {
 
 namespace {
 
+// The path and the reason may echo a file's name or text: their control
+// characters are written as escapes, so the line stays one line.
 void skip(const std::filesystem::path& path, std::string_view why) {
-    fmt::print(stderr, "Skipping {}: {}\n", path.string(), why);
+    fmt::print(stderr, "Skipping {}: {}\n", io::escape_controls(path.string()),
+               io::escape_controls(why));
 }
 
 std::string file_name_of(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "io/escape.hpp"
 
 namespace velorin {
 namespace {
@@ -371,7 +372,7 @@ void Game::collect_imports() {
         } else {
             text = fmt::format("Import failed: {}", finished->listing.error());
         }
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", io::escape_controls(text).c_str());
         notices_.push_back(std::move(text));
     }
 }
