@@ -84,6 +84,7 @@ PlayView play_view(const Game& game) {
     const songs::LibrarySong* song =
         index && *index < library.size() ? &library.songs()[*index] : nullptr;
     const auto accuracy = session ? shown_accuracy(session->counts()) : std::nullopt;
+    const PianoPlay* piano = session ? session->piano() : nullptr;
     return {.character = &game.menu().character(),
             .session = session,
             .effects = session ? &run.effects() : nullptr,
@@ -94,7 +95,9 @@ PlayView play_view(const Game& game) {
             .author = song ? std::string_view(song->chart.author) : std::string_view(),
             .length = song ? song->chart.length : 0.0f,
             .accuracy = accuracy,
-            .rank = accuracy ? std::optional(session->rank()) : std::nullopt};
+            .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
+            .piano_keys = piano ? piano_keys_view(*piano, game.menu().settings().key_labels)
+                                : PianoKeysView{}};
 }
 
 Scene scene_of(const Game& game) {

@@ -15,6 +15,7 @@
 #include "game/play/session.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
+#include "game/view/piano_keys.hpp"
 #include "game/songs/library.hpp"
 #include "store/settings.hpp"
 
@@ -94,6 +95,7 @@ struct PlayView {
     // earns; both none before any note is judged.
     std::optional<double> accuracy;
     std::optional<Rank> rank;
+    PianoKeysView piano_keys;  // in piano mode
 };
 
 }  // namespace velorin

@@ -269,8 +269,8 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     }
 
     if (piano) {
-        piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
-                                      view.fall_time);
+        piano_view::draw_over_columns(painter, frame, layout, *piano, view.piano_keys,
+                                      view.song_time, view.fall_time);
         draw_hud_with(painter, frame, art, view, layers);
         return;
     }
