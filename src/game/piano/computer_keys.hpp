@@ -72,6 +72,7 @@ class ComputerKeys {
     bool shift(int octaves);
 
     KeyboardLayout layout() const { return layout_; }
+    std::uint32_t key_count() const { return key_count_; }
     KeyWindow window() const { return {start_, layout_span(layout_)}; }
     // Whether the window reaches every key of the keyboard.
     bool reaches_all() const;

@@ -27,9 +27,12 @@ struct PianoKeysView {
     std::optional<KeyWindow> window;
 };
 
-// Letters label the keys the computer keyboard reaches and name every C;
-// notes name every white key; off shows no labels. The window shows in every
-// case.
+// The faces of a keyboard of `keys.key_count()` keys whose key 0 has pitch
+// `base`, none of them down. Letters label the keys the computer keyboard
+// reaches and name every C; notes name every white key; off shows no labels.
+// The window shows in every case.
+PianoKeysView key_faces(const ComputerKeys& keys, std::int32_t base, KeyLabels labels);
+// The same for a piano run, with its keys that are down.
 PianoKeysView piano_keys_view(const PianoPlay& piano, KeyLabels labels);
 
 }  // namespace velorin

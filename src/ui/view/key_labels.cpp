@@ -11,13 +11,16 @@ namespace {
 // Label sizes as fractions of a white key's width, within reference-pixel
 // bounds so that they stay readable on narrow keys and modest on wide ones.
 constexpr float letter_of_white = 0.48f;
-constexpr float letter_min = 9.0f;
+constexpr float letter_min = 10.0f;
 constexpr float letter_max = 15.0f;
 constexpr float note_of_white = 0.34f;
 constexpr float note_min = 8.0f;
 constexpr float note_max = 11.0f;
 constexpr float black_letter_of_black = 0.8f;
+constexpr float black_letter_min = 8.5f;
 constexpr float black_letter_max = 13.0f;
+// Punctuation marks (, . ; ' / - [) are small glyphs: they are drawn larger.
+constexpr float mark_growth = 1.5f;
 
 constexpr Color white_letter{0.13f, 0.10f, 0.20f, 1.0f};
 constexpr Color white_note{0.50f, 0.36f, 0.10f, 1.0f};
@@ -29,7 +32,15 @@ constexpr Color band_gold{1.0f, 0.86f, 0.50f, 1.0f};
 constexpr float band_gap = 1.0f;  // reference pixels between keys and band
 constexpr float band_height = 3.0f;
 
+bool is_mark(std::string_view letter) {
+    return letter.size() == 1 && std::string_view(",.;'/-[").find(letter[0]) != std::string_view::npos;
+}
+
 }  // namespace
+
+float letter_size(const LabelPlace& place, std::string_view letter) {
+    return is_mark(letter) ? mark_growth * place.letter_size : place.letter_size;
+}
 
 LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t key_count,
                        float scale) {
@@ -40,7 +51,7 @@ LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t ke
     place.note_size = std::clamp(note_of_white * white, note_min * scale, note_max * scale);
     if (is_black(key)) {
         place.letter_size =
-            std::clamp(black_letter_of_black * rect.w, letter_min * scale * 0.9f,
+            std::clamp(black_letter_of_black * rect.w, black_letter_min * scale,
                        black_letter_max * scale);
         place.letter = {centre, rect.y + rect.h - 0.65f * place.letter_size};
         return place;
@@ -93,7 +104,7 @@ void draw_labels(Painter& painter, const Rect& keyboard, const PianoKeysView& ke
         const LabelPlace place = label_place(keyboard, key, count, painter.scale());
         const bool black = is_black(key);
         if (!face.letter.empty()) {
-            painter.text(place.letter, place.letter_size, Align::centre,
+            painter.text(place.letter, letter_size(place, face.letter), Align::centre,
                          black ? black_letter : white_letter, face.letter);
         }
         if (!face.note.empty() && !black) {

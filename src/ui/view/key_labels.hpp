@@ -3,6 +3,7 @@
 // one, the note names) and the band that shows which keys the computer
 // keyboard reaches.
 #include <cstdint>
+#include <string_view>
 
 #include "game/view/piano_keys.hpp"
 #include "ui/painter.hpp"
@@ -24,6 +25,8 @@ struct LabelPlace {
 };
 LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t key_count,
                        float scale);
+// The size `letter` is drawn at there: a punctuation mark larger than a letter.
+float letter_size(const LabelPlace& place, std::string_view letter);
 
 // The band under the keyboard spanning the keys of `window` that lie on it.
 Rect window_band(const Rect& keyboard, const KeyWindow& window, std::uint32_t key_count,
