@@ -53,17 +53,18 @@ TEST(ComputerKeys, RowsPlayWhiteKeysOnTheMiddleRowAndBlackKeysAbove) {
         std::string_view label;
     };
     const Row rows[] = {
-        {"KeyA", 12, "A"}, {"KeyW", 13, "W"},      {"KeyS", 14, "S"},  {"KeyE", 15, "E"},
-        {"KeyD", 16, "D"}, {"KeyF", 17, "F"},      {"KeyT", 18, "T"},  {"KeyG", 19, "G"},
-        {"KeyY", 20, "Y"}, {"KeyH", 21, "H"},      {"KeyU", 22, "U"},  {"KeyJ", 23, "J"},
-        {"KeyK", 24, "K"}, {"KeyO", 25, "O"},      {"KeyL", 26, "L"},  {"KeyP", 27, "P"},
+        {"KeyA", 12, "A"},      {"KeyW", 13, "W"},  {"KeyS", 14, "S"}, {"KeyE", 15, "E"},
+        {"KeyD", 16, "D"},      {"KeyF", 17, "F"},  {"KeyT", 18, "T"}, {"KeyG", 19, "G"},
+        {"KeyY", 20, "Y"},      {"KeyH", 21, "H"},  {"KeyU", 22, "U"}, {"KeyJ", 23, "J"},
+        {"KeyK", 24, "K"},      {"KeyO", 25, "O"},  {"KeyL", 26, "L"}, {"KeyP", 27, "P"},
         {"Semicolon", 28, ";"}, {"Quote", 29, "'"},
     };
     for (const Row& r : rows) {
         const ComputerKey taken = keys.take(r.code, true);
         EXPECT_TRUE(taken.taken) << r.code;
         EXPECT_EQ(taken.key, r.key) << r.code;
-        EXPECT_EQ(is_black(r.key), std::string_view("WETYUOP").find(r.label) != std::string_view::npos)
+        EXPECT_EQ(is_black(r.key),
+                  std::string_view("WETYUOP").find(r.label) != std::string_view::npos)
             << r.code;
         EXPECT_EQ(keys.letter(r.key), r.label);
         keys.take(r.code, false);
@@ -148,9 +149,9 @@ TEST(ComputerKeys, NoteNamesCountOctavesFromCWithA4AtPitchZero) {
         std::int32_t pitch;
         std::string_view name;
     };
-    for (const Case c : {Case{0, "A4"}, Case{-9, "C4"}, Case{3, "C5"}, Case{-11, "A#3"},
-                         Case{-10, "B3"}, Case{-48, "A0"}, Case{-57, "C0"}, Case{-58, "B-1"},
-                         Case{39, "C8"}, Case{-21, "C3"}})
+    for (const Case c :
+         {Case{0, "A4"}, Case{-9, "C4"}, Case{3, "C5"}, Case{-11, "A#3"}, Case{-10, "B3"},
+          Case{-48, "A0"}, Case{-57, "C0"}, Case{-58, "B-1"}, Case{39, "C8"}, Case{-21, "C3"}})
         EXPECT_EQ(note_name(c.pitch), c.name) << c.pitch;
 }
 

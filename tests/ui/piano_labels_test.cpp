@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "font_fixture.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "game/view/make_views.hpp"
@@ -21,7 +22,6 @@
 #include "ui/render/renderer.hpp"
 #include "ui/view/key_labels.hpp"
 #include "ui/view/piano_view.hpp"
-#include "font_fixture.hpp"
 
 namespace velorin::ui::piano_view {
 namespace {
@@ -73,8 +73,8 @@ bool warm_ink(Rgb p) {
 
 // Every key shows its letter and note name, and no other key shows either;
 // keys outside the window are shaded and the band lies under the window.
-void expect_faces(const Canvas& canvas, const Rect& board, const PianoKeysView& keys,
-                  float scale, const std::string& what) {
+void expect_faces(const Canvas& canvas, const Rect& board, const PianoKeysView& keys, float scale,
+                  const std::string& what) {
     const auto n = static_cast<std::uint32_t>(keys.keys.size());
     for (std::uint32_t key = 0; key < n; ++key) {
         const PianoKeyFace& face = keys.keys[key];
@@ -84,25 +84,29 @@ void expect_faces(const Canvas& canvas, const Rect& board, const PianoKeysView& 
         const bool black = is_black(key);
         const float size = letter_size(place, face.letter);
         const float hw = std::min(0.5f * size, rect.w / 2.0f - 2.0f * scale);
-        const int letter = count(canvas, place.letter, hw, 0.5f * size, black ? light_ink : dark_ink);
+        const int letter =
+            count(canvas, place.letter, hw, 0.5f * size, black ? light_ink : dark_ink);
         const std::string where = what + ", key " + std::to_string(key);
         if (face.letter.empty()) {
             EXPECT_EQ(letter, 0) << where << " has no letter";
         } else {
             // A punctuation mark has less ink than a letter.
-            const bool mark = std::string_view(",.;'/-[").find(face.letter) != std::string_view::npos;
+            const bool mark =
+                std::string_view(",.;'/-[").find(face.letter) != std::string_view::npos;
             EXPECT_GE(letter, mark ? 2 : 4) << where << " shows " << face.letter;
         }
         if (!black) {
-            const int note = count(canvas, place.note, std::min(place.note_size, rect.w / 2.0f - 2.0f),
-                                   0.45f * place.note_size, warm_ink);
+            const int note =
+                count(canvas, place.note, std::min(place.note_size, rect.w / 2.0f - 2.0f),
+                      0.45f * place.note_size, warm_ink);
             if (face.note.empty()) {
                 EXPECT_EQ(note, 0) << where << " has no name";
             } else {
                 EXPECT_GE(note, 4) << where << " shows " << face.note;
             }
             // Shaded outside the window: the cream at the key's left edge.
-            const Rgb key_colour = at(canvas, rect.x + 2.5f * scale, rect.y + rect.h - 2.0f * scale);
+            const Rgb key_colour =
+                at(canvas, rect.x + 2.5f * scale, rect.y + rect.h - 2.0f * scale);
             const bool inside = !keys.window || keys.window->contains(key);
             if (inside) {
                 EXPECT_GT(key_colour.r, 170) << where << " is lit";

@@ -1,7 +1,8 @@
 #include "game/piano/computer_keys.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace velorin {
 
@@ -17,31 +18,40 @@ struct Entry {
 // 0, 3, 6, …, the bottom row and the digit row 1, 4, 7, …, the top row 2, 5,
 // 8, … A key that two computer keys play is labelled with the first of them.
 constexpr std::array<Entry, 40> zigzag{{
-    {"KeyA", 0, "A"},         {"KeyZ", 1, "Z"},         {"Digit2", 1, "2"},
-    {"KeyW", 2, "W"},         {"KeyS", 3, "S"},         {"KeyX", 4, "X"},
-    {"Digit3", 4, "3"},       {"KeyE", 5, "E"},         {"KeyD", 6, "D"},
-    {"KeyC", 7, "C"},         {"Digit4", 7, "4"},       {"KeyR", 8, "R"},
-    {"KeyF", 9, "F"},         {"KeyV", 10, "V"},        {"Digit5", 10, "5"},
-    {"KeyT", 11, "T"},        {"KeyG", 12, "G"},        {"KeyB", 13, "B"},
-    {"Digit6", 13, "6"},      {"KeyY", 14, "Y"},        {"KeyH", 15, "H"},
-    {"KeyN", 16, "N"},        {"Digit7", 16, "7"},      {"KeyU", 17, "U"},
-    {"KeyJ", 18, "J"},        {"KeyM", 19, "M"},        {"Digit8", 19, "8"},
-    {"KeyI", 20, "I"},        {"KeyK", 21, "K"},        {"Comma", 22, ","},
-    {"Digit9", 22, "9"},      {"KeyO", 23, "O"},        {"KeyL", 24, "L"},
-    {"Period", 25, "."},      {"Digit0", 25, "0"},      {"KeyP", 26, "P"},
-    {"Semicolon", 27, ";"},   {"Slash", 28, "/"},       {"Minus", 28, "-"},
-    {"BracketLeft", 29, "["},
+    {"KeyA", 0, "A"},       {"KeyZ", 1, "Z"},    {"Digit2", 1, "2"},  {"KeyW", 2, "W"},
+    {"KeyS", 3, "S"},       {"KeyX", 4, "X"},    {"Digit3", 4, "3"},  {"KeyE", 5, "E"},
+    {"KeyD", 6, "D"},       {"KeyC", 7, "C"},    {"Digit4", 7, "4"},  {"KeyR", 8, "R"},
+    {"KeyF", 9, "F"},       {"KeyV", 10, "V"},   {"Digit5", 10, "5"}, {"KeyT", 11, "T"},
+    {"KeyG", 12, "G"},      {"KeyB", 13, "B"},   {"Digit6", 13, "6"}, {"KeyY", 14, "Y"},
+    {"KeyH", 15, "H"},      {"KeyN", 16, "N"},   {"Digit7", 16, "7"}, {"KeyU", 17, "U"},
+    {"KeyJ", 18, "J"},      {"KeyM", 19, "M"},   {"Digit8", 19, "8"}, {"KeyI", 20, "I"},
+    {"KeyK", 21, "K"},      {"Comma", 22, ","},  {"Digit9", 22, "9"}, {"KeyO", 23, "O"},
+    {"KeyL", 24, "L"},      {"Period", 25, "."}, {"Digit0", 25, "0"}, {"KeyP", 26, "P"},
+    {"Semicolon", 27, ";"}, {"Slash", 28, "/"},  {"Minus", 28, "-"},  {"BracketLeft", 29, "["},
 }};
 
 // The rows layout, laid out like a piano from a C: the middle row plays the
 // white keys, the row above the black keys between them (none between E and
 // F, nor between B and C).
 constexpr std::array<Entry, 18> rows{{
-    {"KeyA", 0, "A"},       {"KeyW", 1, "W"},   {"KeyS", 2, "S"},     {"KeyE", 3, "E"},
-    {"KeyD", 4, "D"},       {"KeyF", 5, "F"},   {"KeyT", 6, "T"},     {"KeyG", 7, "G"},
-    {"KeyY", 8, "Y"},       {"KeyH", 9, "H"},   {"KeyU", 10, "U"},    {"KeyJ", 11, "J"},
-    {"KeyK", 12, "K"},      {"KeyO", 13, "O"},  {"KeyL", 14, "L"},    {"KeyP", 15, "P"},
-    {"Semicolon", 16, ";"}, {"Quote", 17, "'"},
+    {"KeyA", 0, "A"},
+    {"KeyW", 1, "W"},
+    {"KeyS", 2, "S"},
+    {"KeyE", 3, "E"},
+    {"KeyD", 4, "D"},
+    {"KeyF", 5, "F"},
+    {"KeyT", 6, "T"},
+    {"KeyG", 7, "G"},
+    {"KeyY", 8, "Y"},
+    {"KeyH", 9, "H"},
+    {"KeyU", 10, "U"},
+    {"KeyJ", 11, "J"},
+    {"KeyK", 12, "K"},
+    {"KeyO", 13, "O"},
+    {"KeyL", 14, "L"},
+    {"KeyP", 15, "P"},
+    {"Semicolon", 16, ";"},
+    {"Quote", 17, "'"},
 }};
 
 // In the rows layout these move the window an octave down and up.
@@ -81,8 +91,9 @@ std::int32_t default_window(KeyboardLayout layout, std::uint32_t key_count, std:
     std::size_t best_count = 0;
     for (std::int32_t start = range.lowest; start <= range.highest; start += 12) {
         const KeyWindow window{start, layout_span(layout)};
-        const auto count = static_cast<std::size_t>(std::count_if(
-            note_keys.begin(), note_keys.end(), [&](std::uint32_t k) { return window.contains(k); }));
+        const auto count = static_cast<std::size_t>(
+            std::count_if(note_keys.begin(), note_keys.end(),
+                          [&](std::uint32_t k) { return window.contains(k); }));
         if (count > best_count) {
             best = start;
             best_count = count;
@@ -98,7 +109,8 @@ ComputerKeys::ComputerKeys(KeyboardLayout layout, std::uint32_t key_count, std::
       range_(window_range(layout, key_count, base)),
       start_(range_.lowest) {
     // Only starts on the grid of Cs count; any other is taken to the C below.
-    const std::int64_t octaves = floor_div(static_cast<std::int64_t>(window_start) - range_.lowest, 12);
+    const std::int64_t octaves =
+        floor_div(static_cast<std::int64_t>(window_start) - range_.lowest, 12);
     start_ = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(range_.lowest + 12 * octaves, range_.lowest, range_.highest));
 }
@@ -134,17 +146,16 @@ ComputerKey ComputerKeys::take(std::string_view code, bool down) {
 
 bool ComputerKeys::shift(int octaves) {
     const std::int64_t wanted = static_cast<std::int64_t>(start_) + 12 * std::int64_t{octaves};
-    const auto moved = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(wanted, range_.lowest, range_.highest));
+    const auto moved =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, range_.lowest, range_.highest));
     if (moved == start_) return false;
     start_ = moved;
     return true;
 }
 
 bool ComputerKeys::reaches_all() const {
-    return start_ <= 0 &&
-           static_cast<std::int64_t>(start_) + layout_span(layout_) >=
-               static_cast<std::int64_t>(key_count_);
+    return start_ <= 0 && static_cast<std::int64_t>(start_) + layout_span(layout_) >=
+                              static_cast<std::int64_t>(key_count_);
 }
 
 std::string_view ComputerKeys::letter(std::uint32_t key) const {

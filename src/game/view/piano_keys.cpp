@@ -25,7 +25,8 @@ PianoKeysView key_faces(const ComputerKeys& keys, std::int32_t base, KeyLabels l
 
 PianoKeysView piano_keys_view(const PianoPlay& piano, KeyLabels labels) {
     PianoKeysView view = key_faces(piano.computer_keys(), piano.base(), labels);
-    for (std::uint32_t key = 0; key < view.keys.size(); ++key) view.keys[key].down = piano.down(key);
+    for (std::uint32_t key = 0; key < view.keys.size(); ++key)
+        view.keys[key].down = piano.down(key);
     return view;
 }
 

@@ -15,8 +15,8 @@
 #include "game/play/session.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
-#include "game/view/piano_keys.hpp"
 #include "game/songs/library.hpp"
+#include "game/view/piano_keys.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {

@@ -33,7 +33,8 @@ constexpr float band_gap = 1.0f;  // reference pixels between keys and band
 constexpr float band_height = 3.0f;
 
 bool is_mark(std::string_view letter) {
-    return letter.size() == 1 && std::string_view(",.;'/-[").find(letter[0]) != std::string_view::npos;
+    return letter.size() == 1 &&
+           std::string_view(",.;'/-[").find(letter[0]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -50,9 +51,8 @@ LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t ke
     LabelPlace place;
     place.note_size = std::clamp(note_of_white * white, note_min * scale, note_max * scale);
     if (is_black(key)) {
-        place.letter_size =
-            std::clamp(black_letter_of_black * rect.w, black_letter_min * scale,
-                       black_letter_max * scale);
+        place.letter_size = std::clamp(black_letter_of_black * rect.w, black_letter_min * scale,
+                                       black_letter_max * scale);
         place.letter = {centre, rect.y + rect.h - 0.65f * place.letter_size};
         return place;
     }
@@ -60,15 +60,16 @@ LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t ke
     const float bottom = rect.y + rect.h;
     const float strip_top = keyboard.y + black_depth * keyboard.h;
     const float note_y = bottom - 0.75f * place.note_size;
-    const float letter_y = note_y - 0.5f * place.note_size - 0.15f * place.letter_size -
-                           0.5f * place.letter_size;
+    const float letter_y =
+        note_y - 0.5f * place.note_size - 0.15f * place.letter_size - 0.5f * place.letter_size;
     if (letter_y - 0.5f * place.letter_size >= strip_top) {
         place.note = {centre, note_y};
         place.letter = {centre, letter_y};
         return place;
     }
     place.note_below = true;
-    place.note = {centre, bottom + (band_gap + band_height + 1.0f) * scale + 0.6f * place.note_size};
+    place.note = {centre,
+                  bottom + (band_gap + band_height + 1.0f) * scale + 0.6f * place.note_size};
     place.letter = {centre, (strip_top + bottom) / 2.0f};
     return place;
 }
@@ -76,8 +77,9 @@ LabelPlace label_place(const Rect& keyboard, std::uint32_t key, std::uint32_t ke
 Rect window_band(const Rect& keyboard, const KeyWindow& window, std::uint32_t key_count,
                  float scale) {
     const std::int64_t first = std::max<std::int64_t>(window.first, 0);
-    const std::int64_t last = std::min<std::int64_t>(
-        static_cast<std::int64_t>(window.first) + window.count, key_count) - 1;
+    const std::int64_t last =
+        std::min<std::int64_t>(static_cast<std::int64_t>(window.first) + window.count, key_count) -
+        1;
     if (last < first) return {};
     const Rect low = key_rect(keyboard, static_cast<std::uint32_t>(first), key_count);
     const Rect high = key_rect(keyboard, static_cast<std::uint32_t>(last), key_count);

@@ -201,7 +201,8 @@ void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layou
     const TrackGeometry track(frame, layout);
     draw_notes(painter, track, piano, song_time, approach);
     if (keys.keys.empty()) {
-        draw_keyboard(painter, keyboard_rect(frame, layout), piano_keys_view(piano, KeyLabels::off));
+        draw_keyboard(painter, keyboard_rect(frame, layout),
+                      piano_keys_view(piano, KeyLabels::off));
     } else {
         draw_keyboard(painter, keyboard_rect(frame, layout), keys);
     }
