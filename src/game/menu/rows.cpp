@@ -69,6 +69,7 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape) {
         case Screen::Results:
             return column(shape, 486, 0, shape.rows, s);
         case Screen::Pause:
+        case Screen::Keys:
             return column(shape, centred(shape.rows), 0, shape.rows, s);
         case Screen::Settings: {
             const std::size_t first =

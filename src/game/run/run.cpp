@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -45,7 +46,8 @@ std::optional<Instrument> key_instrument(const std::vector<Instrument>& list,
 
 }  // namespace
 
-Run::Run(const Config& config, Audio* audio) : config_(config), audio_(audio) {}
+Run::Run(const Config& config, Audio* audio)
+    : config_(config), audio_(audio), fall_time_(config.fall_time), lead_in_(config.lead_in) {}
 
 Run::~Run() {
     end();
@@ -65,6 +67,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         } else {
             std::fprintf(stderr, "Failed to load %s: %s\n", song.path.string().c_str(),
                          loaded.error().c_str());
+            if (audio_) music_failure_ = loaded.error();
         }
     }
 
@@ -115,7 +118,9 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     program_ = std::move(program);
     session_ = std::move(session);
     effects_ = Effects{};
-    clock_ = SongClock::start(config_.lead_in);
+    fall_time_ = setup.settings.note_speed > 0 ? setup.settings.note_speed : config_.fall_time;
+    lead_in_ = std::max(config_.lead_in, fall_time_);
+    clock_ = SongClock::start(lead_in_);
     failed_ = false;
     results_.reset();
     song_ = index;
@@ -145,6 +150,7 @@ void Run::end() {
     session_.reset();
     program_.reset();
     run_audio_ = false;
+    music_failure_.reset();
     effects_.held = {};
 }
 
@@ -167,7 +173,12 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         }
         return false;
     }
-    if (clock_.tick(run_audio_, config_.lead_in)) audio_->start();
+    if (clock_.tick(run_audio_, lead_in_)) {
+        if (auto started = audio_->start(); !started) {
+            music_failure_ = std::move(started.error());
+            return false;
+        }
+    }
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
     clock_.advance(position, note_offset_ms);
@@ -265,6 +276,10 @@ void Run::resume() {
         return;
     }
     count_in_ = count_in_seconds;
+}
+
+void Run::set_fall_time(float seconds) {
+    if (seconds > 0) fall_time_ = seconds;
 }
 
 bool Run::key(Key key, bool pressed, float lag) {

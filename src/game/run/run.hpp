@@ -74,6 +74,9 @@ class Run {
     void pause();
     // Starts the count-in; the song goes on when it is over.
     void resume();
+    // The seconds a note takes from the track's far end to the strike line,
+    // from now on. Only where notes are drawn depends on it.
+    void set_fall_time(float seconds);
     // Silences held piano keys and stops the song, keeping the run.
     void stop_sound();
     // A key for the piano keyboard; true when the piano took it.
@@ -89,8 +92,17 @@ class Run {
     float song_time() const { return clock_.now(); }
     bool audio_started() const { return clock_.audio_started; }
     bool failed() const { return failed_; }
+    // Why the run's music cannot play (its song would not load or render):
+    // such a run is not played silently but given up.
+    const std::optional<std::string>& music_failure() const { return music_failure_; }
     const Effects& effects() const { return effects_; }
     const std::optional<Results>& results() const { return results_; }
+    // The run's note speed: the settings' choice, else the configured fall time.
+    float fall_time() const { return fall_time_; }
+    // The silence before song time 0: the configured lead-in, or the fall
+    // time when that is longer, so that the first notes come in from the
+    // track's far end.
+    float lead_in() const { return lead_in_; }
     // Seconds of the count-in left; 0 while the run plays.
     float count_in() const { return count_in_; }
     float loading_timer() const { return loading_timer_; }
@@ -112,11 +124,14 @@ class Run {
     SongClock clock_;
     bool run_audio_ = false;  // the sound of this run's song was prepared
     bool failed_ = false;
+    std::optional<std::string> music_failure_;
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;
     float loading_progress_ = 0;
     float count_in_ = 0;
+    float fall_time_;
+    float lead_in_;
 };
 
 }  // namespace velorin

@@ -36,6 +36,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()) {
     menu_.set_default_note_speed(config_.fall_time);
+    bind_chosen_keys();
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
         library_.restore_modes(save_dir_->load_song_modes());
@@ -92,6 +93,12 @@ void Game::update() {
 
 void Game::step_menu(const Navigation& nav) {
     const Screen screen = menu_.screen();
+    // While a row waits for its key, the keyboard's keys go to it (Escape
+    // cancels); a gamepad's Back cancels too.
+    if (menu_.waiting_for_key()) {
+        if (nav.back) back();
+        return;
+    }
     const bool empty_list =
         (screen == Screen::Characters || screen == Screen::Songs) && menu_.row_count() == 0;
     if (empty_list) {
@@ -106,21 +113,24 @@ void Game::step_menu(const Navigation& nav) {
     } else if (screen == Screen::Songs) {
         // Holding Left or Right flips the mode once, not with every repeat.
         if ((nav.left_pressed || nav.right_pressed) && menu_.cursor() < library_.size()) {
-            library_.flip_mode(menu_.cursor());
-            menu_.cue(Cue::Change);
-            if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
+            if (library_.flip_mode(menu_.cursor())) {
+                menu_.cue(Cue::Change);
+                if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
+            }
         }
     } else if (screen == Screen::Settings) {
         const auto setting = static_cast<Setting>(menu_.cursor());
         if (nav.left) adjust_setting(setting, -1);
         if (nav.right) adjust_setting(setting, +1);
     }
+    const bool moved = nav.up || nav.down || nav.left || nav.right;
     if (nav.confirm) {
         activate(menu_.cursor());
     } else if (nav.back) {
         back();
-    } else if (nav.pause && screen == Screen::Pause) {
-        // The key that paused the run (P, a gamepad's Start) resumes it too.
+    } else if (nav.pause && screen == Screen::Pause && !moved) {
+        // The key that paused the run (P, a gamepad's Start) resumes it too,
+        // unless the player chose a key that moves in the menus.
         perform(menu_.resume());
     }
 }
@@ -134,9 +144,20 @@ void Game::step_loading(const Navigation& nav) {
 }
 
 void Game::step_run() {
-    if (run_.step(controls_, bindings_, static_cast<float>(menu_.settings().note_offset_ms),
-                  autopilot_))
-        finish_song();
+    const bool over = run_.step(controls_, bindings_,
+                                static_cast<float>(menu_.settings().note_offset_ms), autopilot_);
+    if (give_up_silent_run()) return;
+    if (over) finish_song();
+}
+
+bool Game::give_up_silent_run() {
+    if (!run_.music_failure()) return false;
+    std::string title = "the song";
+    if (const auto index = run_.song_index(); index && *index < library_.size())
+        title = library_.songs()[*index].chart.title;
+    notices_.push_back(fmt::format("Could not play {}: {}", title, *run_.music_failure()));
+    open_songs();
+    return true;
 }
 
 void Game::launch_song(std::size_t index) {
@@ -145,6 +166,7 @@ void Game::launch_song(std::size_t index) {
         library_, index, {menu_.settings(), menu_.instruments(), autopilot_, onset_cache()});
     controls_.release_all();
     menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
+    give_up_silent_run();
 }
 
 void Game::start_song(std::size_t index) {
@@ -195,7 +217,10 @@ void Game::back() {
 }
 
 void Game::perform(const MenuChoice& choice) {
-    if (choice.settings_changed) save_settings();
+    if (choice.settings_changed) {
+        save_settings();
+        bind_chosen_keys();
+    }
     switch (choice.action) {
         case MenuAction::None:
             break;
@@ -206,6 +231,8 @@ void Game::perform(const MenuChoice& choice) {
             if (run_.song_index()) launch_song(*run_.song_index());
             break;
         case MenuAction::Resume:
+            // A note speed chosen while paused shows through the count-in.
+            run_.set_fall_time(menu_.note_speed());
             run_.resume();
             break;
         case MenuAction::Restart:
@@ -220,8 +247,10 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::LeaveSettings:
             if (menu_.leave_settings(run_.session() != nullptr)) end_run();
             break;
-        case MenuAction::OpenCalibration:
         case MenuAction::OpenKeys:
+            menu_.open_keys();
+            break;
+        case MenuAction::OpenCalibration:
             break;
     }
 }
@@ -256,6 +285,11 @@ void Game::pointer_pressed(Point position) {
 }
 
 void Game::handle_key(Key key, bool pressed, float lag) {
+    if (pressed && menu_.waiting_for_key()) {
+        // The key that started the wait, still held, repeats: no new key.
+        if (!controls_.source(key).down) take_key(key);
+        return;
+    }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;
     controls_.handle_key(key, pressed, lag);
 }
@@ -275,6 +309,20 @@ void Game::play_cues() {
         for (Cue queued : menu_.queued_cues()) audio_->cue(static_cast<std::size_t>(queued));
     }
     menu_.clear_cues();
+}
+
+void Game::take_key(Key key) {
+    if (menu_.take_key(key) != KeyRebinding::Outcome::Bound) return;
+    save_settings();
+    bind_chosen_keys();
+}
+
+void Game::bind_chosen_keys() {
+    keys_ = chosen_keys(menu_.settings().keys);
+    // The settings name what is bound, so the key screen shows it and the
+    // next save writes it.
+    menu_.settings().keys = names_of(keys_);
+    bindings_ = bindings_for(keys_);
 }
 
 void Game::save_settings() {

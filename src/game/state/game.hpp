@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "character/character.hpp"
 #include "controls/bindings.hpp"
+#include "controls/chosen_keys.hpp"
 #include "controls/controls.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
@@ -91,6 +93,10 @@ class Game {
     [[nodiscard]] std::expected<std::string, std::string> import_dropped(
         const std::filesystem::path& path);
 
+    // Messages for the player that the game raised since the last call
+    // ("Could not play {title}: {why}"), shown by the window as notices.
+    std::vector<std::string> take_notices() { return std::exchange(notices_, {}); }
+
     // The chart of a song at the current difficulty.
     Chart chart_of(std::size_t index) const;
 
@@ -100,6 +106,8 @@ class Game {
     const Run& run() const { return run_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
+    // The keys the lanes and Pause are bound to.
+    const ChosenKeys& keys() const { return keys_; }
     Audio* audio() { return audio_.get(); }
 
   private:
@@ -109,13 +117,20 @@ class Game {
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
+    // A run whose music cannot play goes back to the song list, saying why.
+    bool give_up_silent_run();
     void play_cues();
     void save_settings();
+    // Binds the keys the settings name (the defaults when they name no valid choice).
+    void bind_chosen_keys();
+    // A key pressed while the key bindings screen waits for one.
+    void take_key(Key key);
     std::optional<std::filesystem::path> onset_cache() const;
 
     Config config_;
     std::optional<SaveDir> save_dir_;
     Controls controls_;
+    ChosenKeys keys_ = default_chosen_keys;
     Bindings bindings_;
     NavState nav_;
     Menu menu_;
@@ -123,6 +138,7 @@ class Game {
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
     bool autopilot_ = false;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace velorin
