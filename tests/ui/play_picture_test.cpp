@@ -193,10 +193,11 @@ TEST_F(PlayPicture, PianoRun) {
 
     // The keyboard hangs 80.64 px below the strike line at 266.4: white keys
     // are light near their bottom (cream idle, gold pressed), and the case
-    // shows dark just below them.
+    // shows dark just below them. The keys are sampled left of their middle,
+    // where their labels are not.
     const float white = 537.6f / 18.0f;
     for (int n = 0; n < 18; ++n) {
-        const auto x = static_cast<std::uint32_t>(665.6f + (static_cast<float>(n) + 0.5f) * white);
+        const auto x = static_cast<std::uint32_t>(665.6f + (static_cast<float>(n) + 0.2f) * white);
         const Rgb key = at(canvas, x, 340);
         EXPECT_GT(key.r, 190) << "white key " << n;
         EXPECT_GT(key.g, 150) << "white key " << n;

@@ -31,12 +31,17 @@ std::uint32_t whites_below(std::uint32_t key) {
 }
 
 KeySpan key_span(std::uint32_t key, float black_width) {
-    const float edge = static_cast<float>(whites_below(key)) / static_cast<float>(white_count);
+    return key_span(key, black_width, piano_keys);
+}
+
+KeySpan key_span(std::uint32_t key, float black_width, std::uint32_t key_count) {
+    const auto whites = static_cast<float>(whites_below(key_count));
+    const float edge = static_cast<float>(whites_below(key)) / whites;
     if (is_black(key)) {
-        const float half = black_width / 36.0f;
+        const float half = black_width / (2.0f * whites);
         return {edge - half, edge + half};
     }
-    return {edge, static_cast<float>(whites_below(key) + 1) / static_cast<float>(white_count)};
+    return {edge, static_cast<float>(whites_below(key) + 1) / whites};
 }
 
 std::optional<std::uint32_t> step_of(std::string_view code) {

@@ -35,6 +35,8 @@ struct KeySpan {
     float right = 0;
 };
 KeySpan key_span(std::uint32_t key, float black_width);
+// The same on a keyboard of `key_count` keys from a C.
+KeySpan key_span(std::uint32_t key, float black_width, std::uint32_t key_count);
 
 // The piano key played by the physical key named `code` (named as the window
 // layer reports it, for example "KeyA", "Digit2", "Comma"), if it belongs to

@@ -28,12 +28,19 @@ std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram&
     return PianoPlay(*chart, config);
 }
 
+void PianoPlay::set_keyboard_layout(KeyboardLayout layout) {
+    std::vector<std::uint32_t> keys;
+    keys.reserve(judge_.notes().size());
+    for (const PianoNote& note : judge_.notes()) keys.push_back(note.key);
+    computer_keys_ =
+        ComputerKeys(layout, piano_keys, base_, default_window(layout, piano_keys, base_, keys));
+}
+
 bool PianoPlay::key(std::string_view code, bool down, float lag) {
     if (autopilot_) return false;
-    const auto key = step_of(code);
-    if (!key) return false;
-    queue_.push_back(KeyEvent{*key, down, lag});
-    return true;
+    const ComputerKey taken = computer_keys_.take(code, down);
+    if (taken.key) queue_.push_back(KeyEvent{*taken.key, down, lag});
+    return taken.taken;
 }
 
 void PianoPlay::drive_autopilot() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/config.hpp"
+#include "game/piano/computer_keys.hpp"
 #include "game/piano/keyboard.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "game/piano/piano_judge.hpp"
@@ -60,6 +61,10 @@ class PianoPlay {
     bool finished() const { return judge_.finished(clock_); }
 
     void set_autopilot(bool on) { autopilot_ = on; }
+    // The computer keys play in `layout`, their window where it reaches the
+    // most notes of the chart.
+    void set_keyboard_layout(KeyboardLayout layout);
+    const ComputerKeys& computer_keys() const { return computer_keys_; }
     bool autopilot() const { return autopilot_; }
 
     const PianoJudge& judge() const { return judge_; }
@@ -100,6 +105,7 @@ class PianoPlay {
     float clock_ = 0;
     float fall_time_ = 0;
     bool autopilot_ = false;
+    ComputerKeys computer_keys_;
 };
 
 }  // namespace velorin

@@ -84,6 +84,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         }
         if (auto piano = PianoPlay::from_program(*program, config_)) {
             piano->set_autopilot(setup.autopilot);
+            piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
         } else {
             std::fprintf(stderr, "Piano mode unavailable, playing lanes: %s\n",

@@ -96,6 +96,7 @@ PlayView play_view(const Game& game) {
     const songs::LibrarySong* song =
         index && *index < library.size() ? &library.songs()[*index] : nullptr;
     const auto accuracy = session ? shown_accuracy(session->counts()) : std::nullopt;
+    const PianoPlay* piano = session ? session->piano() : nullptr;
     const ChosenKeys& keys = game.keys();
     return {.character = &game.menu().character(),
             .session = session,
@@ -110,7 +111,9 @@ PlayView play_view(const Game& game) {
             .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
             .lane_keys = {key_label(keys[0]), key_label(keys[1]), key_label(keys[2]),
                           key_label(keys[3])},
-            .hit_timing = game.menu().settings().hit_timing};
+            .hit_timing = game.menu().settings().hit_timing,
+            .piano_keys = piano ? piano_keys_view(*piano, game.menu().settings().key_labels)
+                                : PianoKeysView{}};
 }
 
 Scene scene_of(const Game& game) {

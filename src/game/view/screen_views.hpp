@@ -17,6 +17,7 @@
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "game/songs/library.hpp"
+#include "game/view/piano_keys.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {
@@ -108,6 +109,7 @@ struct PlayView {
     // The lanes' keys as the player reads them; an empty one shows D, F, J or K.
     std::array<std::string, 4> lane_keys;
     HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
+    PianoKeysView piano_keys;                      // in piano mode
 };
 
 }  // namespace velorin

@@ -5,6 +5,7 @@
 
 #include "game/piano/keyboard.hpp"
 #include "ui/text/grade_look.hpp"
+#include "ui/view/key_labels.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui::piano_view {
@@ -137,8 +138,8 @@ Point popup_point(const Frame& frame, const Layout& layout) {
     return {board.x + board.w / 2.0f, board.y + board.h + popup_below_keyboard * frame.scale};
 }
 
-Rect key_rect(const Rect& keyboard, std::uint32_t key) {
-    const KeySpan span = key_span(key, black_width);
+Rect key_rect(const Rect& keyboard, std::uint32_t key, std::uint32_t key_count) {
+    const KeySpan span = key_span(key, black_width, key_count);
     const float h = is_black(key) ? black_depth * keyboard.h : keyboard.h;
     return {keyboard.x + span.left * keyboard.w, keyboard.y, (span.right - span.left) * keyboard.w,
             h};
@@ -158,7 +159,7 @@ Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float 
 }
 
 void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool pressed) {
-    const bool down = pressed && key < piano_keys;
+    const bool down = pressed;
     const KeyColours colours =
         is_black(key) ? (down ? black_pressed : black_idle) : (down ? white_pressed : white_idle);
     const Path shape = Path().rect(rect.x, rect.y, rect.w, rect.h);
@@ -173,25 +174,38 @@ void draw_columns(Painter& painter, const TrackGeometry& track) {
     columns(painter, track);
 }
 
-void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
-                       const PianoPlay& piano, float song_time, float approach) {
-    const float s = frame.scale;
-    const TrackGeometry track(frame, layout);
-    draw_notes(painter, track, piano, song_time, approach);
-
-    const Rect board = keyboard_rect(frame, layout);
+void draw_keyboard(Painter& painter, const Rect& board, const PianoKeysView& keys) {
+    const float s = painter.scale();
+    const auto count = static_cast<std::uint32_t>(keys.keys.size());
     painter.fill(
         Path().rect(board.x - 4.0f * s, board.y - 3.0f * s, board.w + 8.0f * s, board.h + 7.0f * s),
         case_fill);
     for (const bool black : {false, true}) {
-        for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        for (std::uint32_t key = 0; key < count; ++key) {
             if (is_black(key) != black) continue;
-            draw_key(painter, key_rect(board, key), key, piano.down(key));
+            const Rect rect = key_rect(board, key, count);
+            draw_key(painter, rect, key, keys.keys[key].down);
+            if (keys.window && !keys.window->contains(key)) dim_key(painter, rect);
         }
     }
+    if (keys.window) draw_window_band(painter, board, *keys.window, count);
+    draw_labels(painter, board, keys);
     const float y = board.y - 1.5f * s;
     painter.stroke(line({board.x - 4.0f * s, y}, {board.x + board.w + 4.0f * s, y}), top_line,
                    2.5f * s);
+}
+
+void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
+                       const PianoPlay& piano, const PianoKeysView& keys, float song_time,
+                       float approach) {
+    const TrackGeometry track(frame, layout);
+    draw_notes(painter, track, piano, song_time, approach);
+    if (keys.keys.empty()) {
+        draw_keyboard(painter, keyboard_rect(frame, layout),
+                      piano_keys_view(piano, KeyLabels::off));
+    } else {
+        draw_keyboard(painter, keyboard_rect(frame, layout), keys);
+    }
     draw_popup(painter, frame, layout, piano);
 }
 

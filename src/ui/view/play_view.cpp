@@ -283,8 +283,8 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     }
 
     if (piano) {
-        piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
-                                      view.fall_time);
+        piano_view::draw_over_columns(painter, frame, layout, *piano, view.piano_keys,
+                                      view.song_time, view.fall_time);
         draw_hit_timing(painter, piano_view::popup_point(frame, layout), view.hit_timing,
                         shown_judgement(*piano), piano->judge().config(),
                         piano->judge().hits().recent(), view.song_time);
