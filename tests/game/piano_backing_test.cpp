@@ -1,14 +1,13 @@
 // What a piano run's backing keeps of the melody: the program it renders per
 // setting, the sound it makes (the melody gone, at −12 dB, or as written),
 // the keys the player presses heard in its place, and a render per choice.
-#include "game/piano/backing.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
+#include "game/piano/backing.hpp"
 #include "game_fixture.hpp"
 #include "support/program_text.hpp"
 #include "support/tone_level.hpp"

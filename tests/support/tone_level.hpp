@@ -9,7 +9,7 @@ namespace velorin {
 
 // The amplitude at `frequency` Hz of the left channel of interleaved stereo
 // `samples` at `rate` frames per second, over frames [first, first + count).
-double tone_level(std::span<const float> samples, double rate, double frequency,
-                  std::size_t first, std::size_t count);
+double tone_level(std::span<const float> samples, double rate, double frequency, std::size_t first,
+                  std::size_t count);
 
 }  // namespace velorin

@@ -447,8 +447,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
             if (state->shared) state->shared->set_ended();
             return done;
         }
-        const std::uint64_t hold =
-            state->shared ? state->shared->hold() : SharedMix::no_hold;
+        const std::uint64_t hold = state->shared ? state->shared->hold() : SharedMix::no_hold;
         if (hold != SharedMix::no_hold && state->frame >= hold &&
             (hold_gain_ == 0.0 || !sounded_)) {
             // At rest (from the start when nothing has sounded yet): silence,
@@ -457,8 +456,8 @@ std::size_t MasterMix::fill(std::span<float> out) {
             std::fill(out.begin() + static_cast<std::ptrdiff_t>(2 * done), out.end(), 0.0f);
             return frames;
         }
-        const std::size_t n = frames_before_rest(
-            state->frame, hold, std::min(frames - done, frames_to_event(*state)));
+        const std::size_t n = frames_before_rest(state->frame, hold,
+                                                 std::min(frames - done, frames_to_event(*state)));
         float* sum = sum_.data();
         std::fill(sum, sum + 2 * n, 0.0f);
         const SharedMix* shared = state->shared.get();

@@ -157,7 +157,7 @@ class MasterMix : public Source {
     // The gain of the hold's fade (1 while playing, 0 at rest); in double so
     // that the steps land on their ends.
     double hold_gain_ = 1.0;
-    bool sounded_ = false;  // frames have been mixed
+    bool sounded_ = false;                       // frames have been mixed
     std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
     std::array<std::array<float, 2 * block_frames>, group_size> filtered_{};  // a group's output
 };
