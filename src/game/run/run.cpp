@@ -99,7 +99,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         const std::string key = fmt::format(
             "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
             song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
-        // Only the backing chosen is rendered, once its key is new.
+        // Only the backing chosen is rendered, and only when its key is new.
         shape_backing(*program, melody);
         audio_->prepare(key, program);
         run_audio_ = true;
