@@ -17,6 +17,7 @@ struct Results {
     std::uint32_t max_combo = 0;
     bool new_best = false;
     bool failed = false;
+    bool practice = false;  // played waiting for the keys: never a best score
     Rank rank = Rank::D;
     std::optional<double> accuracy;  // percent, none when no note was judged
     TimingSummary timing;

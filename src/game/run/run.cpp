@@ -17,7 +17,9 @@
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
 #include "game/judge/accuracy.hpp"
+#include "game/piano/backing.hpp"
 #include "game/piano/piano_voices.hpp"
+#include "game/piano/waiting.hpp"
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
@@ -95,11 +97,15 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     if (!session) session.emplace(Play(chart, config_));
 
     run_audio_ = false;
+    const bool piano = session->is_piano();
     if (audio_ && program) {
-        const bool piano = session->is_piano();
-        const std::string key =
-            fmt::format("{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
-                        song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound);
+        const MelodyInBacking melody =
+            piano ? setup.settings.melody_in_backing : MelodyInBacking::on;
+        const std::string key = fmt::format(
+            "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
+            song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
+        // Only the backing chosen is rendered, and only when its key is new.
+        shape_backing(*program, melody);
         audio_->prepare(key, program);
         run_audio_ = true;
         if (piano) {
@@ -123,6 +129,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     lead_in_ = std::max(config_.lead_in, fall_time_);
     clock_ = SongClock::start(lead_in_);
     failed_ = false;
+    practice_ = piano && setup.settings.wait_for_keys;
     results_.reset();
     song_ = index;
     loading_timer_ = 0;
@@ -175,7 +182,7 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         return false;
     }
     if (clock_.tick(run_audio_, lead_in_)) {
-        if (auto started = audio_->start(); !started) {
+        if (auto started = audio_->start(music_hold(note_offset_ms)); !started) {
             music_failure_ = std::move(started.error());
             return false;
         }
@@ -183,7 +190,27 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
     clock_.advance(position, note_offset_ms);
-    return session_->is_piano() ? step_piano_run() : step_lanes_run(controls, bindings, autopilot);
+    if (!session_->is_piano()) return step_lanes_run(controls, bindings, autopilot);
+    if (practice_) {
+        if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
+    }
+    const bool over = step_piano_run();
+    // Keys pressed in this step let the music go on at once.
+    if (practice_ && run_audio_) {
+        if (const auto hold = music_hold(note_offset_ms)) {
+            audio_->hold_at(*hold);
+        } else {
+            audio_->release_hold();
+        }
+    }
+    return over;
+}
+
+std::optional<float> Run::music_hold(float note_offset_ms) const {
+    if (!practice_ || !session_ || !session_->piano()) return std::nullopt;
+    const auto at = waiting_at(session_->piano()->judge());
+    if (!at) return std::nullopt;
+    return *at + note_offset_ms / 1000.0f;
 }
 
 bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot) {
@@ -213,7 +240,7 @@ bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
     piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
-    if (piano.judge().health() <= 0) {
+    if (!practice_ && piano.judge().health() <= 0) {
         failed_ = true;
         return true;
     }
@@ -254,7 +281,8 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.rank = session_->rank();
     results.accuracy = shown_accuracy(results.counts);
     results.timing = summarise(session_->hits().all());
-    if (!failed_) {
+    results.practice = practice_;
+    if (!failed_ && !practice_) {
         Scores& scores = library.scores();
         const std::string key = score_key(song.file_name, session_->is_piano());
         results.new_best = scores.record(key, results.score);

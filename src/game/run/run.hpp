@@ -91,6 +91,8 @@ class Run {
     // The song time of the run in seconds (negative during the lead-in).
     float song_time() const { return clock_.now(); }
     bool audio_started() const { return clock_.audio_started; }
+    // A piano run that waits for the keys: no misses, no failing, no best score.
+    bool practice() const { return practice_; }
     bool failed() const { return failed_; }
     // Why the run's music cannot play (its song would not load or render):
     // such a run is not played silently but given up.
@@ -112,6 +114,9 @@ class Run {
     bool step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot);
     bool step_piano_run();
     void stop_piano();
+    // Where the music of a practice run stands still: the note it waits for,
+    // as heard (the note offset later); nothing while it need not wait.
+    std::optional<float> music_hold(float note_offset_ms) const;
 
     const Config& config_;
     Audio* audio_;
@@ -125,6 +130,7 @@ class Run {
     bool run_audio_ = false;  // the sound of this run's song was prepared
     bool failed_ = false;
     std::optional<std::string> music_failure_;
+    bool practice_ = false;
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;

@@ -75,9 +75,9 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
     const float column = cx + column_right_of_centre * s;
     painter.text_spaced({column, score_y * s}, score_size * s, score_spacing * s, Align::centre,
                         score_colour, score_digits(results.score));
-    if (results.new_best) {
+    if (results.new_best || results.practice) {
         painter.gold_text({column, best_y * s}, best_size * s, best_spacing * s, Align::centre,
-                          "NEW BEST");
+                          results.practice ? "practice" : "NEW BEST");
     }
     painter.text({column, combo_y * s}, combo_size * s, Align::centre, combo_colour,
                  fmt::format("MAX COMBO {}", results.max_combo));
