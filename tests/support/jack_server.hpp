@@ -1,0 +1,108 @@
+#pragma once
+// A JACK server of a test's own (`jackd -d dummy` under a server name made
+// from the process id, which the test process then uses by default), and a
+// JACK MIDI output port of the test's that plays into the game like a MIDI
+// keyboard. The server stops with the object. Suites that use them link the
+// game, which brings RtMidi and libjack.
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <expected>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace velorin::testing {
+
+class JackServer {
+  public:
+    // Starts a server with a period of `period` frames at 48 kHz and waits
+    // until it takes clients; the reason when jackd cannot start here.
+    static std::expected<std::unique_ptr<JackServer>, std::string> start(int period = 64) {
+        const std::string name = "velorin-test-" + std::to_string(::getpid());
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        const std::string frames = std::to_string(period);
+        std::vector<std::string> words{"jackd", "--no-realtime", "--name", name, "-d",
+                                       "dummy", "-r",           "48000",  "-p", frames};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return std::unexpected("jackd cannot start here: jackd not found");
+        auto server = std::unique_ptr<JackServer>(new JackServer(pid));
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                server->pid_ = 0;
+                return std::unexpected("jackd cannot start here: it exited at once");
+            }
+            jack_status_t why{};
+            if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &why)) {
+                jack_client_close(probe);
+                return server;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::unexpected("jackd cannot start here: it took no client within 10 s");
+    }
+
+    ~JackServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+  private:
+    explicit JackServer(pid_t pid) : pid_(pid) {}
+    pid_t pid_;
+};
+
+// A MIDI output port on the test's JACK server, named "{client}:{port}".
+class JackKeys {
+  public:
+    explicit JackKeys(const std::string& client = "test-keys", const std::string& port = "keys")
+        : out_(RtMidi::UNIX_JACK, client) {
+        out_.openVirtualPort(port);
+    }
+
+    void send(std::vector<unsigned char> message) { out_.sendMessage(&message); }
+    void note_on(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel = 0) {
+        send({static_cast<unsigned char>(0x90 | channel), note, velocity});
+    }
+    void note_off(std::uint8_t note, std::uint8_t channel = 0) {
+        send({static_cast<unsigned char>(0x80 | channel), note, 64});
+    }
+    void pedal(std::uint8_t value) { send({0xB0, 64, value}); }
+
+  private:
+    RtMidiOut out_;
+};
+
+}  // namespace velorin::testing
