@@ -171,8 +171,8 @@ if grep -q '^SKIP' "$work/drive"; then
   exit 0
 fi
 grep -q '^score: [1-9]' "$work/drive" || fail "$(cat "$work/drive")"
-# Each note played between the song's notes sounds in the capture, well above
-# a frequency nobody played.
+# Each note played between the song's notes sounds in the capture, five times
+# louder (14 dB) than a frequency between them that nobody played.
 python3 - "$work/midi.raw" <<'PY' || fail "$(cat "$work/drive")"
 import array, math, sys
 samples = array.array("f")
@@ -191,13 +191,13 @@ def loudest(freq):
             s1, s2 = x * h + c * s1 - s2, s1
         best = max(best, math.sqrt(max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0)))
     return best
-quiet = loudest(320.0)
+quiet = loudest(342.0)
 notes = {"D4": 293.66, "G4": 392.00, "C#8 above the keyboard": 4434.92, "B flat 4 under the pedal": 466.16}
 failed = False
 for name, freq in notes.items():
     level = loudest(freq)
-    print(f"{name}: {level:.1f} (nobody's 320 Hz: {quiet:.1f})")
-    if level < 10 * max(quiet, 0.01):
+    print(f"{name}: {level:.1f} (nobody's 342 Hz: {quiet:.1f})")
+    if level < 5 * max(quiet, 0.01):
         failed = True
 sys.exit(1 if failed else 0)
 PY

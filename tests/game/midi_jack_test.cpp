@@ -111,10 +111,10 @@ class JackRunTest : public JackTest {
         JackTest::SetUp();
         if (IsSkipped()) return;
         std::vector<songs::LibrarySong> list{song("wide.track", wide_song)};
-        game_ = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
-                                       std::move(list), std::nullopt, [](float volume) {
-                                           return std::make_unique<Audio>(
-                                               SoundSystem::offline(256), volume);
+        game_ = std::make_unique<Game>(Config::builtin(), std::vector<Character>{}, std::move(list),
+                                       std::nullopt, [](float volume) {
+                                           return std::make_unique<Audio>(SoundSystem::offline(256),
+                                                                          volume);
                                        });
         game_->set_all_modes(SongMode::Piano);
         keys_ = std::make_unique<JackKeys>();
@@ -144,8 +144,8 @@ class JackRunTest : public JackTest {
         game_->update();
     }
     void run_until(float time) {
-        for (int i = 0; i < 2000 && game_->menu().screen() == Screen::Play &&
-                        game_->run().song_time() < time;
+        for (int i = 0;
+             i < 2000 && game_->menu().screen() == Screen::Play && game_->run().song_time() < time;
              ++i)
             step();
     }

@@ -40,8 +40,7 @@ TEST(PianoPitchKey, JudgesThePitchesKeyAtItsMomentAndLeavesItsSoundToTheCaller) 
         PianoPlay piano(chart, Config::builtin());
         Recorder sound;
         EXPECT_TRUE(piano.pitch_key(0, true, c.lag));
-        EXPECT_EQ(piano.update(1.06f, dt, &sound), (std::vector<KeyJudged>{{9, c.grade}}))
-            << c.lag;
+        EXPECT_EQ(piano.update(1.06f, dt, &sound), (std::vector<KeyJudged>{{9, c.grade}})) << c.lag;
         EXPECT_TRUE(piano.down(9));
         EXPECT_EQ(sound.changes, 0);
         EXPECT_TRUE(piano.pitch_key(0, false));

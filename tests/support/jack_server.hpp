@@ -5,8 +5,8 @@
 // keyboard. The server stops with the object. Suites that use them link the
 // game, which brings RtMidi and libjack.
 #include <RtMidi.h>
-#include <jack/jack.h>
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,8 +33,8 @@ class JackServer {
         const std::string name = "velorin-test-" + std::to_string(::getpid());
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         const std::string frames = std::to_string(period);
-        std::vector<std::string> words{"jackd", "--no-realtime", "--name", name, "-d",
-                                       "dummy", "-r",           "48000",  "-p", frames};
+        std::vector<std::string> words{"jackd", "--no-realtime", "--name", name,  "-d", "dummy",
+                                       "-r",    "48000",         "-p",     frames};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

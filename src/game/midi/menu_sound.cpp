@@ -12,8 +12,8 @@ MidiMenuSound::~MidiMenuSound() {
     voices_.reset();
 }
 
-void MidiMenuSound::play(const MidiEvent& event, SoundSystem& system,
-                         const Instrument& instrument, float gain) {
+void MidiMenuSound::play(const MidiEvent& event, SoundSystem& system, const Instrument& instrument,
+                         float gain) {
     if (!bank_) {
         auto sounds = sound_bank();
         if (!sounds) {

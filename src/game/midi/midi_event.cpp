@@ -40,8 +40,8 @@ std::optional<MidiEvent> decode_midi(std::span<const std::uint8_t> message,
 
 float velocity_gain(std::uint8_t velocity) {
     // 10^(6/20) at 127: k = log(10^(6/20)) / log(127/64).
-    static const float exponent = static_cast<float>((6.0 / 20.0) * std::log(10.0) /
-                                                     std::log(127.0 / 64.0));
+    static const float exponent =
+        static_cast<float>((6.0 / 20.0) * std::log(10.0) / std::log(127.0 / 64.0));
     if (velocity == 0) return 0.0f;
     return std::pow(static_cast<float>(velocity) / 64.0f, exponent);
 }

@@ -152,8 +152,7 @@ struct MidiInput::Systems {
         port->api = api;
         port->ring = std::make_unique<Ring>();
         try {
-            port->in = std::make_unique<RtMidiIn>(api, std::string(midi_client_name),
-                                                  ring_size);
+            port->in = std::make_unique<RtMidiIn>(api, std::string(midi_client_name), ring_size);
             port->in->setErrorCallback(say_nothing_rt);
             const std::vector<std::string> names = names_of(*port->in);
             const auto found = std::find(names.begin(), names.end(), name);

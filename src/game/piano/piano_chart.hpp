@@ -21,10 +21,10 @@ struct PianoNote {
 };
 
 struct PianoChart {
-    std::vector<PianoNote> notes;  // ascending by start, then key
-    std::uint32_t moved = 0;       // notes moved by octaves to fit the keyboard
-    std::int32_t base = -21;       // the pitch of key 0, always a C
-    float length = 0;              // seconds
+    std::vector<PianoNote> notes;     // ascending by start, then key
+    std::uint32_t moved = 0;          // notes moved by octaves to fit the keyboard
+    std::int32_t base = -21;          // the pitch of key 0, always a C
+    float length = 0;                 // seconds
     std::uint32_t keys = piano_keys;  // on the keyboard
 };
 
@@ -33,8 +33,7 @@ inline constexpr float default_hold_min = 0.45f;
 
 // The base (a C) whose `keys` keys cover most of the given whole-number
 // pitches; pitches count semitones from the A above middle C.
-std::int32_t choose_base(const std::vector<std::int32_t>& pitches,
-                         std::uint32_t keys = piano_keys);
+std::int32_t choose_base(const std::vector<std::int32_t>& pitches, std::uint32_t keys = piano_keys);
 
 // The keys of a keyboard that plays every pitch where it is: whole octaves
 // from a C to a C around them, at least 30 and at most 88 keys.

@@ -83,7 +83,7 @@ class PianoPlay {
     struct KeyEvent {
         std::uint32_t key;
         bool down;
-        float lag = 0.0f;     // seconds before the step that takes it
+        float lag = 0.0f;    // seconds before the step that takes it
         bool sounds = true;  // `KeySound` sounds it (a MIDI key sounds by itself)
     };
 
@@ -103,7 +103,7 @@ class PianoPlay {
     std::array<std::optional<float>, max_piano_keys> bot_release_{};  // keys the autopilot holds
     std::deque<KeyEvent> queue_;
     std::array<bool, max_piano_keys> suspended_{};  // holds left when the run paused
-    float suspended_at_ = 0;                    // the clock when it paused
+    float suspended_at_ = 0;                        // the clock when it paused
     std::optional<KeyJudged> last_;
     float last_age_ = 0;
     float clock_ = 0;

@@ -108,9 +108,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 piano_voices_ = std::make_unique<PianoVoices>(audio_->system(), *piano_bank_,
                                                               *instrument, session->piano()->base(),
                                                               loudness(setup.settings.volume));
-                midi_voices_ = std::make_unique<MidiVoices>(audio_->system(), *piano_bank_,
-                                                            *instrument,
-                                                            loudness(setup.settings.volume));
+                midi_voices_ = std::make_unique<MidiVoices>(
+                    audio_->system(), *piano_bank_, *instrument, loudness(setup.settings.volume));
             } else if (!sounds) {
                 std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
             }
