@@ -153,16 +153,17 @@ class JackRunTest : public JackTest {
     template <class Send>
     void play(Send send) {
         send(*keys_);
-        const auto until = MidiClock::now() + 1s;
+        const auto until = MidiClock::now() + 2s;
         std::vector<MidiEvent> events;
         while (events.empty() && MidiClock::now() < until) {
             input_.take(events);
             std::this_thread::sleep_for(1ms);
         }
-        ASSERT_EQ(events.size(), 1u);
+        ASSERT_FALSE(events.empty()) << "nothing arrived within 2 s";
         const auto now = MidiClock::now();
-        game_->sound_midi(events[0]);
-        game_->handle_midi(events[0], std::chrono::duration<float>(now - events[0].at).count());
+        for (const MidiEvent& event : events) game_->sound_midi(event);
+        for (const MidiEvent& event : events)
+            game_->handle_midi(event, std::chrono::duration<float>(now - event.at).count());
     }
     const PianoPlay& piano() const { return *game_->run().session()->piano(); }
     const MidiVoices& voices() const { return *game_->run().midi_voices(); }

@@ -3,15 +3,17 @@
 // from the process id, which the test process then uses by default), and a
 // JACK MIDI output port of the test's that plays into the game like a MIDI
 // keyboard. The server stops with the object. Suites that use them link the
-// game, which brings RtMidi and libjack.
-#include <RtMidi.h>
+// game, which brings libjack.
 #include <fcntl.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "audio/mixer/spsc_queue.hpp"
 
 extern char** environ;
 
@@ -84,15 +88,34 @@ class JackServer {
     pid_t pid_;
 };
 
-// A MIDI output port on the test's JACK server, named "{client}:{port}".
+// A MIDI output port on the test's JACK server, named "{client}:{port}". The
+// test thread queues messages; the port's process callback (on JACK's
+// thread) writes them into the next period, through the game's own
+// lock-free queue, so that a thread checker sees every handoff.
 class JackKeys {
   public:
-    explicit JackKeys(const std::string& client = "test-keys", const std::string& port = "keys")
-        : out_(RtMidi::UNIX_JACK, client) {
-        out_.openVirtualPort(port);
+    explicit JackKeys(const std::string& client = "test-keys", const std::string& port = "keys") {
+        client_ = jack_client_open(client.c_str(), JackNoStartServer, nullptr);
+        if (!client_) std::abort();
+        port_ =
+            jack_port_register(client_, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!port_) std::abort();
+        jack_set_process_callback(client_, &JackKeys::process, this);
+        if (jack_activate(client_) != 0) std::abort();
     }
+    ~JackKeys() {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+    JackKeys(const JackKeys&) = delete;
+    JackKeys& operator=(const JackKeys&) = delete;
 
-    void send(std::vector<unsigned char> message) { out_.sendMessage(&message); }
+    void send(const std::vector<unsigned char>& message) {
+        Message queued;
+        queued.size = std::min(message.size(), queued.bytes.size());
+        std::copy_n(message.begin(), queued.size, queued.bytes.begin());
+        while (!queue_.push(queued)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void note_on(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel = 0) {
         send({static_cast<unsigned char>(0x90 | channel), note, velocity});
     }
@@ -102,7 +125,24 @@ class JackKeys {
     void pedal(std::uint8_t value) { send({0xB0, 64, value}); }
 
   private:
-    RtMidiOut out_;
+    struct Message {
+        std::array<unsigned char, 3> bytes{};
+        std::size_t size = 0;
+    };
+
+    // JACK's process thread.
+    static int process(jack_nframes_t frames, void* self) {
+        auto* keys = static_cast<JackKeys*>(self);
+        void* buffer = jack_port_get_buffer(keys->port_, frames);
+        jack_midi_clear_buffer(buffer);
+        while (auto message = keys->queue_.pop())
+            jack_midi_event_write(buffer, 0, message->bytes.data(), message->size);
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    SpscQueue<Message, 256> queue_;
 };
 
 }  // namespace velorin::testing
