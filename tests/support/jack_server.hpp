@@ -8,7 +8,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +25,6 @@
 
 #include "audio/mixer/spsc_queue.hpp"
 
-extern char** environ;
-
 namespace velorin::testing {
 
 class JackServer {
@@ -42,14 +40,19 @@ class JackServer {
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return std::unexpected("jackd cannot start here: jackd not found");
+        // The server ends with the test even when the test is killed.
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid < 0) return std::unexpected("jackd cannot start here: no process");
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execvp("jackd", argv.data());
+            ::_exit(127);
+        }
         auto server = std::unique_ptr<JackServer>(new JackServer(pid));
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
@@ -58,6 +61,8 @@ class JackServer {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 server->pid_ = 0;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                    return std::unexpected("jackd cannot start here: jackd not found");
                 return std::unexpected("jackd cannot start here: it exited at once");
             }
             jack_status_t why{};
