@@ -16,6 +16,7 @@
 #include "character/character.hpp"
 #include "game/audio/audio.hpp"
 #include "game/config.hpp"
+#include "game/midi/midi_input.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "io/escape.hpp"
@@ -89,6 +90,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     (*game)->use_gamepads();
     (*game)->set_autopilot(request.autopilot);
     App app(std::move(*game));
+    app.use_midi(std::make_unique<MidiInput>());
     auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
         auto renderer = ui::Renderer::load(app.game().menu().characters());
         if (!renderer)

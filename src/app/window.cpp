@@ -216,16 +216,20 @@ bool invisible_driver() {
 }
 
 // Waits until `until`, taking the events that arrive meanwhile into `into`.
-void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) {
+// With a MIDI keyboard connected it looks for its notes every millisecond,
+// so that they sound without waiting for the next frame.
+void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into, App& app) {
     for (;;) {
+        app.listen_midi();
         const auto left = until - Clock::now();
         const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
         if (whole_ms < 1) {
             std::this_thread::sleep_until(until);
             return;
         }
+        const int wait_ms = app.listening_midi() ? 1 : static_cast<int>(whole_ms);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms))) into.push_back(event);
+        if (SDL_WaitEventTimeout(&event, wait_ms)) into.push_back(event);
     }
 }
 
@@ -295,7 +299,7 @@ void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) 
         // The sleep wakes for every event, so that SDL stamps a key with the
         // moment it came rather than with the next frame's start.
         const auto next = start + std::chrono::duration_cast<Clock::duration>(frame_period);
-        sleep_taking_events(next, arrived);
+        sleep_taking_events(next, arrived, app);
     }
     for (SDL_Event& left : arrived) {
         if (left.type == SDL_DROPFILE) SDL_free(left.drop.file);

@@ -30,12 +30,8 @@ std::uint32_t whites_below(std::uint32_t key) {
     return whites;
 }
 
-KeySpan key_span(std::uint32_t key, float black_width) {
-    return key_span(key, black_width, piano_keys);
-}
-
-KeySpan key_span(std::uint32_t key, float black_width, std::uint32_t key_count) {
-    const auto whites = static_cast<float>(whites_below(key_count));
+KeySpan key_span(std::uint32_t key, float black_width, std::uint32_t keys) {
+    const auto whites = static_cast<float>(whites_below(keys));
     const float edge = static_cast<float>(whites_below(key)) / whites;
     if (is_black(key)) {
         const float half = black_width / (2.0f * whites);

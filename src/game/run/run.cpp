@@ -17,6 +17,7 @@
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
 #include "game/judge/accuracy.hpp"
+#include "game/midi/midi_voices.hpp"
 #include "game/piano/backing.hpp"
 #include "game/piano/piano_voices.hpp"
 #include "game/piano/waiting.hpp"
@@ -84,7 +85,9 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 std::fprintf(stderr, "Failed to set the piano sound: %s\n",
                              applied.error().c_str());
         }
-        if (auto piano = PianoPlay::from_program(*program, config_)) {
+        const KeyboardWidth width =
+            setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
+        if (auto piano = PianoPlay::from_program(*program, config_, width)) {
             piano->set_autopilot(setup.autopilot);
             piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
@@ -116,6 +119,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 piano_voices_ = std::make_unique<PianoVoices>(audio_->system(), *piano_bank_,
                                                               *instrument, session->piano()->base(),
                                                               loudness(setup.settings.volume));
+                midi_voices_ = std::make_unique<MidiVoices>(
+                    audio_->system(), *piano_bank_, *instrument, loudness(setup.settings.volume));
             } else if (!sounds) {
                 std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
             }
@@ -143,6 +148,7 @@ void Run::stop_piano() {
         if (PianoPlay* piano = session_->piano()) piano->stop(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
+    if (midi_voices_) midi_voices_->silence();
 }
 
 void Run::stop_sound() {
@@ -153,6 +159,7 @@ void Run::stop_sound() {
 void Run::end() {
     stop_piano();
     if (audio_) audio_->stop();
+    midi_voices_.reset();
     piano_voices_.reset();
     piano_bank_.reset();
     session_.reset();
@@ -240,6 +247,7 @@ bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
     piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
+    if (midi_voices_) midi_voices_->advance(static_cast<float>(step_seconds));
     if (!practice_ && piano.judge().health() <= 0) {
         failed_ = true;
         return true;
@@ -305,6 +313,7 @@ void Run::pause() {
         if (PianoPlay* piano = session_->piano()) piano->suspend(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
+    if (midi_voices_) midi_voices_->silence();
 }
 
 void Run::resume() {
@@ -325,6 +334,16 @@ bool Run::key(Key key, bool pressed, float lag) {
     return piano && piano->key(key_name(key), pressed, lag);
 }
 
+void Run::sound_midi(const MidiEvent& event) {
+    if (midi_voices_ && session_ && session_->is_piano()) midi_voices_->play(event);
+}
+
+void Run::judge_midi(const MidiEvent& event, float lag) {
+    if (!session_ || event.kind == MidiKind::Pedal) return;
+    if (PianoPlay* piano = session_->piano())
+        piano->pitch_key(midi_pitch(event.note), event.kind == MidiKind::NoteOn, lag);
+}
+
 void Run::release_all() {
     effects_.held = {};
     if (session_) {
@@ -334,6 +353,7 @@ void Run::release_all() {
 
 void Run::set_volume(float volume) {
     if (piano_voices_) piano_voices_->set_gain(loudness(volume));
+    if (midi_voices_) midi_voices_->set_gain(loudness(volume));
 }
 
 }  // namespace velorin

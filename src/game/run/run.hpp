@@ -12,6 +12,7 @@
 
 #include "controls/key.hpp"
 #include "game/config.hpp"
+#include "game/midi/midi_event.hpp"
 #include "game/piano/instruments.hpp"
 #include "game/play/clock.hpp"
 #include "game/play/session.hpp"
@@ -25,6 +26,7 @@ namespace velorin {
 class Audio;
 class Bindings;
 class Controls;
+class MidiVoices;
 class PianoSoundBank;
 class PianoVoices;
 class SongLibrary;
@@ -36,6 +38,8 @@ struct RunSetup {
     const std::vector<Instrument>& instruments;
     bool autopilot = false;
     std::optional<std::filesystem::path> onset_cache;
+    // A MIDI keyboard is connected: the piano keyboard covers the song's whole range.
+    bool midi_keyboard = false;
 };
 
 class Run {
@@ -81,6 +85,14 @@ class Run {
     void stop_sound();
     // A key for the piano keyboard; true when the piano took it.
     bool key(Key key, bool pressed, float lag);
+    // A MIDI keyboard's event the moment it arrives: a piano run sounds its
+    // notes (and follows its pedal) at once, every note, on the keyboard or not.
+    void sound_midi(const MidiEvent& event);
+    // The same event at the coming step, `lag` seconds after it arrived: the
+    // key of its pitch is judged at that moment.
+    void judge_midi(const MidiEvent& event, float lag);
+    // The MIDI voices of the run, if it sounds any.
+    const MidiVoices* midi_voices() const { return midi_voices_.get(); }
     // Lets go of every held lane and piano key.
     void release_all();
     void set_volume(float volume);
@@ -126,6 +138,7 @@ class Run {
     std::shared_ptr<SongProgram> program_;  // the run's program, when loaded
     std::unique_ptr<PianoSoundBank> piano_bank_;
     std::unique_ptr<PianoVoices> piano_voices_;
+    std::unique_ptr<MidiVoices> midi_voices_;
     SongClock clock_;
     bool run_audio_ = false;  // the sound of this run's song was prepared
     bool failed_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "audio/mixer/loudness.hpp"
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
@@ -88,6 +89,11 @@ void Game::update() {
             break;
     }
     collect_imports();
+    if (menu_.screen() == Screen::Songs) {
+        midi_menu_.advance(static_cast<float>(step_seconds));
+    } else {
+        midi_menu_.silence();
+    }
     if (audio_) audio_->update();
 
     play_cues();
@@ -166,7 +172,8 @@ bool Game::give_up_silent_run() {
 void Game::launch_song(std::size_t index) {
     if (index >= library_.size()) return;
     const bool loading = run_.launch(
-        library_, index, {menu_.settings(), menu_.instruments(), autopilot_, onset_cache()});
+        library_, index,
+        {menu_.settings(), menu_.instruments(), autopilot_, onset_cache(), midi_keyboard_});
     controls_.release_all();
     menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
     give_up_silent_run();
@@ -295,6 +302,21 @@ void Game::handle_key(Key key, bool pressed, float lag) {
     }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;
     controls_.handle_key(key, pressed, lag);
+}
+
+void Game::sound_midi(const MidiEvent& event) {
+    if (menu_.screen() == Screen::Play) {
+        run_.sound_midi(event);
+    } else if (menu_.screen() == Screen::Songs && audio_ && !menu_.instruments().empty()) {
+        const std::vector<Instrument>& list = menu_.instruments();
+        const Instrument* chosen = find(list, menu_.settings().sound);
+        midi_menu_.play(event, audio_->system(), chosen ? *chosen : list.front(),
+                        loudness(menu_.settings().volume));
+    }
+}
+
+void Game::handle_midi(const MidiEvent& event, float lag) {
+    if (menu_.screen() == Screen::Play) run_.judge_midi(event, lag);
 }
 
 void Game::release_controls() {

@@ -23,6 +23,8 @@
 #include "game/config.hpp"
 #include "game/menu/menu.hpp"
 #include "game/menu/nav_state.hpp"
+#include "game/midi/menu_sound.hpp"
+#include "game/midi/midi_event.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
@@ -87,6 +89,16 @@ class Game {
     // Input from the window. `lag`: how long before the coming step the key
     // changed (seconds); a run judges the key at that moment.
     void handle_key(Key key, bool pressed, float lag = 0.0f);
+    // A MIDI keyboard's event the moment it arrives: in a piano run and on
+    // the songs screen its notes sound at once; elsewhere it does nothing.
+    void sound_midi(const MidiEvent& event);
+    // The same event at the coming step, `lag` seconds after it arrived: a
+    // piano run judges the key of its pitch at that moment.
+    void handle_midi(const MidiEvent& event, float lag);
+    // Whether a MIDI keyboard is connected: piano runs launched from now on
+    // widen their keyboard to the song's whole range.
+    void set_midi_keyboard(bool connected) { midi_keyboard_ = connected; }
+    const MidiMenuSound& midi_menu_sound() const { return midi_menu_; }
     void release_controls();
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
@@ -145,7 +157,9 @@ class Game {
     SongLibrary library_;
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
+    MidiMenuSound midi_menu_;
     bool autopilot_ = false;
+    bool midi_keyboard_ = false;
     std::vector<std::string> notices_;
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };

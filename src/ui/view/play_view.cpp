@@ -272,11 +272,12 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     // The background and the empty track body or key columns.
     if (layers) {
         layers->draw_base(painter, frame, art, character,
-                          piano ? TrackKind::piano : TrackKind::lanes);
+                          piano ? TrackKind::piano : TrackKind::lanes,
+                          piano ? piano->keys() : piano_keys);
     } else {
         draw_background(painter, frame, art);
         if (piano) {
-            piano_view::draw_columns(painter, track);
+            piano_view::draw_columns(painter, track, piano->keys());
         } else {
             fill_track_body(painter, track);
         }
