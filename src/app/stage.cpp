@@ -18,6 +18,8 @@ void stage(Game& game, const capture::ShotRequest& request, std::size_t song) {
     game.set_window_size(static_cast<float>(request.width), static_cast<float>(request.height));
     const std::string& screen = request.screen;
     if (screen == "songs") {
+        // The list opens on the song asked for (the first by default).
+        game.highlight_song(song);
         game.open_songs();
         return;
     }

@@ -124,6 +124,11 @@ BestAccuracies SaveDir::load_accuracies() const {
     return text ? BestAccuracies::parse(*text) : BestAccuracies{};
 }
 
+BestRuns SaveDir::load_best_runs() const {
+    auto text = read(best_runs_file);
+    return text ? BestRuns::parse(*text) : BestRuns{};
+}
+
 SongModes SaveDir::load_song_modes() const {
     auto text = read(modes_file);
     return text ? SongModes::parse(*text) : SongModes{};
@@ -161,6 +166,12 @@ bool SaveDir::save_accuracies(const BestAccuracies& accuracies) const {
     return saved.has_value();
 }
 
+bool SaveDir::save_best_runs(const BestRuns& runs) const {
+    auto saved = files::write(join(best_runs_file), runs.serialize());
+    if (!saved) report("best runs", saved.error());
+    return saved.has_value();
+}
+
 std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) const {
     std::expected<void, std::string> first;
     const auto keep_first = [&](std::expected<void, std::string> done) {
@@ -180,6 +191,7 @@ std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) co
     if (settings) remove(join(modes_file));
     if (progress) remove(join(scores_file));
     if (progress) remove(join(accuracies_file));
+    if (progress) remove(join(best_runs_file));
     if (settings && progress) keep_first(files::remove_dir_all(onset_cache_dir()));
     return first;
 }

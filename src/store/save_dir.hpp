@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/best_accuracies.hpp"
+#include "store/best_runs.hpp"
 #include "store/scores.hpp"
 #include "store/settings.hpp"
 #include "store/song_modes.hpp"
@@ -22,6 +23,7 @@ class SaveDir {
     static constexpr std::string_view settings_file = "settings.cfg";
     static constexpr std::string_view scores_file = "scores.cfg";
     static constexpr std::string_view accuracies_file = "accuracy.cfg";
+    static constexpr std::string_view best_runs_file = "best_runs.cfg";
     static constexpr std::string_view modes_file = "modes.cfg";
     static constexpr std::string_view songs_folder = "songs";
     static constexpr std::string_view onset_cache_folder = "onset-cache";
@@ -54,6 +56,7 @@ class SaveDir {
     Settings load_settings() const;
     Scores load_scores() const;
     BestAccuracies load_accuracies() const;
+    BestRuns load_best_runs() const;
     SongModes load_song_modes() const;
 
     // Atomic saves; a failure is reported on standard error ("Failed to save
@@ -64,14 +67,15 @@ class SaveDir {
     bool save_settings(const Settings& settings) const;
     bool save_scores(const Scores& scores) const;
     bool save_accuracies(const BestAccuracies& accuracies) const;
+    bool save_best_runs(const BestRuns& runs) const;
     bool save_song_modes(const SongModes& modes) const;
 
     // The same saves without the report, for callers that show the error themselves.
     [[nodiscard]] std::expected<void, std::string> write_settings(const Settings& settings) const;
     std::expected<void, std::string> write_scores(const Scores& scores) const;
 
-    // Removes settings.cfg and modes.cfg (settings), scores.cfg and accuracy.cfg
-    // (progress), and with both also the onset cache. Missing files are no
+    // Removes settings.cfg and modes.cfg (settings), scores.cfg, accuracy.cfg and
+    // best_runs.cfg (progress), and with both also the onset cache. Missing files are no
     // failure; imported songs stay. A file that is there but cannot be removed
     // (a folder of that name, a read-only save folder) does not stop the rest;
     // the first such failure is returned, naming the file.

@@ -38,6 +38,8 @@ constexpr std::array<std::string_view, 3> key_labels_words{"letters", "notes", "
 constexpr std::array<std::string_view, 2> keyboard_layout_words{"zig-zag", "rows"};
 constexpr std::array<std::string_view, 3> melody_words{"off", "quiet", "on"};
 constexpr std::array<std::string_view, 3> hit_timing_words{"off", "early-late", "milliseconds"};
+constexpr std::array<std::string_view, song_sort_count> song_sort_words{
+    "title", "author", "length", "difficulty", "best", "added"};
 
 template <typename Enum, std::size_t N>
 void read_word(std::string_view value, const std::array<std::string_view, N>& words, Enum& out) {
@@ -108,6 +110,8 @@ Settings Settings::parse(std::string_view text) {
                 settings.visual_offset_ms =
                     std::clamp(*offset, min_note_offset_ms, max_note_offset_ms);
             }
+        } else if (key == "song_sort") {
+            read_word(value, song_sort_words, settings.song_sort);
         } else if (key == "lane_keys" || key == "pause_key") {
             // Read whole or not at all: four lane keys, or Pause's one.
             const std::size_t first = key == "lane_keys" ? 0 : bound_keys - 1;
@@ -145,6 +149,7 @@ std::string Settings::serialize() const {
     };
     text += fmt::format("lane_keys {} {} {} {}\npause_key {}\n", key(0), key(1), key(2), key(3),
                         key(4));
+    text += fmt::format("song_sort {}\n", word_of(song_sort, song_sort_words));
     return text;
 }
 

@@ -18,6 +18,9 @@ enum class KeyboardLayout : std::uint8_t { zigzag, rows };
 enum class MelodyInBacking : std::uint8_t { off, quiet, on };
 // What a judged hit that is not Perfect says about its timing.
 enum class HitTiming : std::uint8_t { off, early_late, milliseconds };
+// The order of the song list (F3 steps through them).
+enum class SongSort : std::uint8_t { title, author, length, difficulty, best, added };
+inline constexpr std::size_t song_sort_count = 6;
 
 // The player's choices, kept in settings.cfg in the save directory.
 struct Settings {
@@ -48,6 +51,7 @@ struct Settings {
     HitTiming hit_timing = HitTiming::early_late;
     // Moves where notes are drawn (not when they are judged) for the display's lag.
     std::int32_t visual_offset_ms = 0;
+    SongSort song_sort = SongSort::title;
     std::array<std::string, bound_keys> keys{
         std::string(default_keys[0]), std::string(default_keys[1]), std::string(default_keys[2]),
         std::string(default_keys[3]), std::string(default_keys[4])};

@@ -314,11 +314,11 @@ TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     EXPECT_EQ(g->library().songs()[1].chart.title, "Other");
     EXPECT_EQ(g->library().source_of(1), songs::SongSource::Imported);
     EXPECT_EQ(g->menu().screen(), Screen::Songs);
-    EXPECT_EQ(g->menu().cursor(), 1u);
+    EXPECT_EQ(g->highlighted_song(), 1u) << "the cursor on the imported song";
 
     EXPECT_TRUE(g->import_dropped(put("drop/new.track", short_song)).has_value());
     EXPECT_EQ(g->library().songs().size(), 3u);
-    EXPECT_EQ(g->menu().cursor(), 2u);
+    EXPECT_EQ(g->highlighted_song(), 2u);
     EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
 }
 

@@ -20,7 +20,8 @@ TEST(Settings, DefaultsAreTheFreshPlayersChoices) {
 
 constexpr const char* default_new_lines =
     "key_labels letters\nkeyboard_layout zig-zag\nmelody_in_backing off\nwait_for_keys false\n"
-    "hit_timing early-late\nvisual_offset_ms 0\nlane_keys KeyD KeyF KeyJ KeyK\npause_key Escape\n";
+    "hit_timing early-late\nvisual_offset_ms 0\nlane_keys KeyD KeyF KeyJ KeyK\npause_key Escape\n"
+    "song_sort title\n";
 
 TEST(Settings, SerializesItsLinesInOrder) {
     Settings settings;

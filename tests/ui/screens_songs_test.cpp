@@ -250,13 +250,13 @@ TEST_F(SongsScreen, TheHighlightedSongShowsItsWholeTitleUnderTheList) {
     };
     auto g = list_of(3, 1);
     g->open_songs();
-    g->show(Screen::Songs, 3, 1);
+    g->highlight_song(1);
     const Picture on = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-full-title");
     const auto [l, r] = full_line(on);
     ASSERT_LT(l, r);
     EXPECT_NEAR((l + r) / 2.0f, 640, 3);
     EXPECT_NEAR(r - l, width_of(18, variations_title), 4) << "the whole title";
-    g->show(Screen::Songs, 3, 0);
+    g->highlight_song(0);
     const Picture off = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-cut-title");
     const auto [ol, orr] = full_line(off);
     EXPECT_GE(ol, orr) << "a title its row shows whole needs no second line";

@@ -135,6 +135,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     clock_ = SongClock::start(lead_in_);
     failed_ = false;
     practice_ = piano && setup.settings.wait_for_keys;
+    difficulty_ = setup.settings.difficulty;
     results_.reset();
     song_ = index;
     loading_timer_ = 0;
@@ -292,14 +293,20 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.practice = practice_;
     if (!failed_ && !practice_) {
         Scores& scores = library.scores();
-        const std::string key = score_key(song.file_name, session_->is_piano());
+        const std::string key = score_key(song.file_name, session_->is_piano(), difficulty_);
         results.new_best = scores.record(key, results.score);
-        // The accuracy of a new best is saved beside it, in a file of its own.
+        // The accuracy, the day and the full combo of a new best are saved
+        // beside it, in files of their own.
         if (results.new_best && results.accuracy)
             library.accuracies().record(key, results.score, *results.accuracy);
+        if (results.new_best) {
+            const bool full_combo = results.counts[static_cast<std::size_t>(Grade::Miss)] == 0;
+            library.best_runs().record(key, results.score, today(), full_combo);
+        }
         if (results.new_best && save_dir) {
             save_dir->save_scores(scores);
             save_dir->save_accuracies(library.accuracies());
+            save_dir->save_best_runs(library.best_runs());
         }
     }
     results_ = std::move(results);

@@ -144,6 +144,7 @@ class Run {
     bool failed_ = false;
     std::optional<std::string> music_failure_;
     bool practice_ = false;
+    Difficulty difficulty_ = Difficulty::normal;  // its best score is kept per difficulty
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;

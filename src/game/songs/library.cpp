@@ -12,6 +12,7 @@
 #include "game/chart/lanes.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
+#include "game/songs/song_facts.hpp"
 #include "io/escape.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
@@ -38,6 +39,7 @@ struct Charted {
     Chart chart;
     SongMode mode = SongMode::Lanes;
     bool piano = false;
+    TempoRange tempo;
 };
 
 // The chart settings, an error counting as none.
@@ -62,7 +64,7 @@ struct NoSong {
     if (!chart) return std::unexpected(NoSong{chart.error()});
     const bool piano = program->resolve_layer(chart_layer) != nullptr;
     const SongMode mode = piano ? song_mode(*program, settings_or_none(path)) : SongMode::Lanes;
-    return Charted{*std::move(chart), mode, piano};
+    return Charted{*std::move(chart), mode, piano, tempo_range(*program)};
 }
 
 [[nodiscard]] std::expected<Charted, NoSong> recording_chart(
@@ -90,8 +92,9 @@ struct NoSong {
                        : program_song_chart(path, load_song_file(path));
     if (!charted) return std::unexpected(std::move(charted.error()));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
-    return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode,
-                       charted->piano};
+    return LibrarySong{file_name_of(path), path,           std::move(charted->chart),
+                       charted->mode,      charted->piano, charted->tempo.low,
+                       charted->tempo.high, modified_seconds(path)};
 }
 
 }  // namespace

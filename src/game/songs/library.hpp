@@ -3,6 +3,8 @@
 // player's imported songs and an extra folder, each file with its chart. A
 // file that cannot be loaded, or whose chart is empty, is reported on
 // standard error and skipped; nothing here stops the game.
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "game/chart/settings.hpp"
 #include "game/import/song_format.hpp"
 #include "song/track/multisong/program.hpp"
+#include "store/difficulty.hpp"
 
 // The library's song (a playable file with its chart) is `songs::LibrarySong`, apart
 // from the song of a track document's Songs section.
@@ -27,6 +30,20 @@ struct LibrarySong {
     // Piano mode plays the song's Lead layer: a song without one (every
     // recording) plays in lanes only.
     bool piano = true;
+    // The slowest and fastest tempo of the entry song over its length, in
+    // beats per minute; 0 when the song states none (a recording).
+    float bpm_low = 0;
+    float bpm_high = 0;
+    // The file's modification time (seconds since the epoch): "recently
+    // added" sorts by it.
+    std::int64_t added = 0;
+    // The chart's notes at easy, normal and hard (thinned as `chart_for`
+    // thins them), counted when the song is listed.
+    std::array<std::uint32_t, 3> difficulty_notes{};
+
+    std::size_t notes_at(Difficulty difficulty) const {
+        return difficulty_notes[static_cast<std::size_t>(difficulty)];
+    }
 
     // The song's default play mode: its chart settings' mode, else the
     // program's own (see `song_mode`).

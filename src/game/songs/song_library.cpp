@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/chart/build.hpp"
+
 namespace velorin {
 namespace {
 
@@ -21,12 +23,24 @@ void SongLibrary::set(std::vector<songs::Listing> listings) {
     songs_.clear();
     modes_.clear();
     sources_.clear();
+    formats_.clear();
     for (songs::Listing& listing : listings) push(std::move(listing));
 }
 
+void SongLibrary::count_notes(songs::LibrarySong& song) const {
+    for (Difficulty difficulty : all_difficulties) {
+        const std::size_t notes = config_ ? chart_for(song.chart, difficulty, *config_).notes.size()
+                                          : song.chart.notes.size();
+        song.difficulty_notes[static_cast<std::size_t>(difficulty)] =
+            static_cast<std::uint32_t>(notes);
+    }
+}
+
 void SongLibrary::push(songs::Listing listing) {
+    count_notes(listing.song);
     modes_.push_back(mode_for(listing.song));
     sources_.push_back(listing.source);
+    formats_.push_back(listing.format);
     songs_.push_back(std::move(listing.song));
 }
 
@@ -66,6 +80,7 @@ std::expected<std::size_t, std::string> SongLibrary::import(
 }
 
 std::size_t SongLibrary::adopt(songs::Listing listing) {
+    count_notes(listing.song);
     std::size_t index = songs_.size();
     for (std::size_t i = 0; i < songs_.size(); ++i) {
         if (songs_[i].file_name == listing.song.file_name) index = i;
@@ -73,6 +88,7 @@ std::size_t SongLibrary::adopt(songs::Listing listing) {
     if (index < songs_.size()) {
         modes_[index] = mode_for(listing.song);
         sources_[index] = songs::SongSource::Imported;
+        formats_[index] = listing.format;
         songs_[index] = std::move(listing.song);
     } else {
         listing.source = songs::SongSource::Imported;

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/chart/settings.hpp"
+#include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "store/best_accuracies.hpp"
+#include "store/best_runs.hpp"
 #include "store/scores.hpp"
 #include "store/song_modes.hpp"
 
@@ -18,6 +21,9 @@ namespace velorin {
 
 class SongLibrary {
   public:
+    // The note gaps of each difficulty that songs listed from now on are
+    // counted with (none: every note counts).
+    void count_notes_with(const Config& config) { config_ = config; }
     // Replaces every song.
     void set(std::vector<songs::Listing> listings);
     void push(songs::Listing listing);
@@ -49,16 +55,26 @@ class SongLibrary {
     // The accuracy of each best score.
     const BestAccuracies& accuracies() const { return accuracies_; }
     BestAccuracies& accuracies() { return accuracies_; }
+    // The day and full combo of each best score.
+    const BestRuns& best_runs() const { return best_runs_; }
+    BestRuns& best_runs() { return best_runs_; }
+    SongFormat format_of(std::size_t index) const { return formats_[index]; }
 
   private:
     // The chosen mode of the song's file name, else its own.
     SongMode mode_for(const songs::LibrarySong& song) const;
 
+    // Counts the song's notes at each difficulty.
+    void count_notes(songs::LibrarySong& song) const;
+
+    std::optional<Config> config_;
     std::vector<songs::LibrarySong> songs_;
     std::vector<SongMode> modes_;
     std::vector<songs::SongSource> sources_;
+    std::vector<SongFormat> formats_;
     Scores scores_;
     BestAccuracies accuracies_;
+    BestRuns best_runs_;
     SongModes chosen_;
 };
 

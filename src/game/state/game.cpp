@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/mixer/loudness.hpp"
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "game/songs/song_order.hpp"
+#include "game/songs/song_search.hpp"
 #include "io/escape.hpp"
 
 namespace velorin {
@@ -38,14 +41,17 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()) {
     menu_.set_default_note_speed(config_.fall_time);
+    library_.count_notes_with(config_);
     bind_chosen_keys();
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
         library_.accuracies() = save_dir_->load_accuracies();
+        library_.best_runs() = save_dir_->load_best_runs();
         library_.restore_modes(save_dir_->load_song_modes());
     }
     for (songs::LibrarySong& song : songs)
         library_.push({std::move(song), songs::SongSource::Assets, {}});
+    refresh_order(std::nullopt);
 }
 
 // The run ends (and silences its voices) before the sound it plays through goes.
@@ -53,7 +59,8 @@ Game::~Game() = default;
 
 void Game::set_listings(std::vector<songs::Listing> listings) {
     library_.set(std::move(listings));
-    menu_.songs_changed(library_.size());
+    chosen_song_ = 0;
+    refresh_order(std::nullopt);
 }
 
 std::expected<void, std::string> Game::use_character(std::string_view id) {
@@ -62,6 +69,7 @@ std::expected<void, std::string> Game::use_character(std::string_view id) {
 
 void Game::set_all_modes(SongMode mode) {
     library_.set_all_modes(mode);
+    refresh_order(highlighted_song());
 }
 
 void Game::use_gamepads() {
@@ -121,10 +129,13 @@ void Game::step_menu(const Navigation& nav) {
         if (nav.right) menu_.move_cursor(+1);
     } else if (screen == Screen::Songs) {
         // Holding Left or Right flips the mode once, not with every repeat.
-        if ((nav.left_pressed || nav.right_pressed) && menu_.cursor() < library_.size()) {
-            if (library_.flip_mode(menu_.cursor())) {
+        const auto song = highlighted_song();
+        if ((nav.left_pressed || nav.right_pressed) && song) {
+            if (library_.flip_mode(*song)) {
                 menu_.cue(Cue::Change);
                 if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
+                // Best scores are kept per mode: sorted by them, the song moves.
+                if (menu_.settings().song_sort == SongSort::best) refresh_order(song);
             }
         }
     } else if (screen == Screen::Settings) {
@@ -204,7 +215,9 @@ void Game::end_run() {
 
 void Game::open_songs() {
     end_run();
-    menu_.open_songs(library_.size());
+    // The difficulty or the scores may have changed the order since.
+    refresh_order(chosen_song_);
+    menu_.open_songs(order_.size());
 }
 
 void Game::open_title() {
@@ -219,7 +232,7 @@ void Game::press_pause() {
 }
 
 void Game::activate(std::size_t row) {
-    perform(menu_.activate(row, library_.size()));
+    perform(menu_.activate(row, order_.size()));
 }
 
 void Game::back() {
@@ -235,7 +248,11 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::None:
             break;
         case MenuAction::Launch:
-            launch_song(choice.song);
+            // The row of the song list names its song.
+            if (choice.song < order_.size()) {
+                chosen_song_ = order_[choice.song];
+                launch_song(chosen_song_);
+            }
             break;
         case MenuAction::PlayAgain:
             if (run_.song_index()) launch_song(*run_.song_index());
@@ -301,7 +318,69 @@ void Game::handle_key(Key key, bool pressed, float lag) {
         return;
     }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;
+    // Only presses type; a release always reaches the controls, so that a key
+    // held on another screen is let go of.
+    if (pressed && menu_.screen() == Screen::Songs && type_search(key)) return;
     controls_.handle_key(key, pressed, lag);
+}
+
+bool Game::type_search(Key key) {
+    if (key == Key::F3) {
+        Settings& settings = menu_.settings();
+        settings.song_sort = songs::next_sort(settings.song_sort);
+        save_settings();
+        menu_.cue(Cue::Change);
+        refresh_order(highlighted_song());
+        return true;
+    }
+    if (menu_.waiting_for_key()) return false;
+    // Backspace deletes and Escape clears what was typed; with nothing typed
+    // they go back as everywhere.
+    if (key == Key::Backspace || key == Key::Escape) {
+        if (search_.empty()) return false;
+        if (key == Key::Backspace) {
+            // The last character, with its continuation bytes.
+            std::size_t end = search_.size() - 1;
+            while (end > 0 && (static_cast<unsigned char>(search_[end]) & 0xC0) == 0x80) --end;
+            search_.resize(end);
+        } else {
+            search_.clear();
+        }
+        menu_.cue(Cue::Back);
+        refresh_order(highlighted_song());
+        return true;
+    }
+    const auto typed = songs::typed_char(key, !search_.empty());
+    if (!typed) return false;
+    if (search_.size() < songs::max_search_length) {
+        search_ += *typed;
+        refresh_order(highlighted_song());
+    }
+    return true;
+}
+
+std::optional<std::size_t> Game::highlighted_song() const {
+    if (menu_.screen() != Screen::Songs || menu_.cursor() >= order_.size()) return std::nullopt;
+    return order_[menu_.cursor()];
+}
+
+void Game::highlight_song(std::size_t index) {
+    if (index >= library_.size()) return;
+    chosen_song_ = index;
+    if (std::find(order_.begin(), order_.end(), index) == order_.end()) search_.clear();
+    refresh_order(index);
+}
+
+void Game::refresh_order(std::optional<std::size_t> keep) {
+    const Settings& settings = menu_.settings();
+    order_ = songs::song_order(library_, {search_, settings.song_sort, settings.difficulty});
+    std::size_t position = 0;
+    if (keep) {
+        const auto at = std::find(order_.begin(), order_.end(), *keep);
+        if (at != order_.end()) position = static_cast<std::size_t>(at - order_.begin());
+    }
+    menu_.select_song(position);
+    if (menu_.screen() == Screen::Songs) menu_.show(Screen::Songs, order_.size(), position);
 }
 
 void Game::sound_midi(const MidiEvent& event) {
@@ -369,7 +448,9 @@ std::expected<std::string, std::string> Game::import_dropped(const std::filesyst
 
 std::size_t Game::take_import(songs::Listing listing) {
     const std::size_t index = library_.adopt(std::move(listing));
-    menu_.select_song(index);
+    // The imported song shows, whatever was typed before.
+    search_.clear();
+    highlight_song(index);
     const Screen screen = menu_.screen();
     if (screen == Screen::Title || screen == Screen::Characters || screen == Screen::Songs)
         open_songs();

@@ -117,6 +117,17 @@ class Game {
     // The chart of a song at the current difficulty.
     Chart chart_of(std::size_t index) const;
 
+    // The song list as shown: library indices, filtered by the search and
+    // in the chosen order; the songs screen's rows are positions in it.
+    const std::vector<std::size_t>& song_order() const { return order_; }
+    // What was typed on the songs screen ("" for no search).
+    const std::string& search() const { return search_; }
+    // The library index of the song under the songs screen's cursor.
+    std::optional<std::size_t> highlighted_song() const;
+    // Puts the songs screen's cursor on this song of the library (clearing a
+    // search that hides it).
+    void highlight_song(std::size_t index);
+
     // The parts, read by the views, capture and the tests.
     const Menu& menu() const { return menu_; }
     const SongLibrary& library() const { return library_; }
@@ -146,6 +157,11 @@ class Game {
     // A key pressed while the key bindings screen waits for one.
     void take_key(Key key);
     std::optional<std::filesystem::path> onset_cache() const;
+    // A key typed on the songs screen; true when the search took it.
+    bool type_search(Key key);
+    // Orders and filters the list anew, the cursor staying on `keep` when it
+    // is still listed, else going to the first song.
+    void refresh_order(std::optional<std::size_t> keep);
 
     Config config_;
     std::optional<SaveDir> save_dir_;
@@ -161,6 +177,9 @@ class Game {
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
     std::vector<std::string> notices_;
+    std::vector<std::size_t> order_;  // see `song_order`
+    std::string search_;
+    std::size_t chosen_song_ = 0;  // the song the list opens on
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };
 

@@ -5,7 +5,10 @@
 
 #include "controls/key_label.hpp"
 #include "game/judge/accuracy.hpp"
+#include "game/judge/tally.hpp"
 #include "game/play/score_key.hpp"
+#include "game/songs/song_facts.hpp"
+#include "game/songs/song_order.hpp"
 #include "game/state/game.hpp"
 
 namespace velorin {
@@ -33,29 +36,98 @@ CharactersView characters_view(const Game& game) {
     return {menu_view(game), game.menu().characters(), game.menu().character_index()};
 }
 
+namespace {
+
+// The grade a best score earns: scores are the share of the full score the
+// run's notes were worth, the same share its rank comes from.
+std::optional<Rank> grade_of(std::optional<std::uint32_t> best, const Config& config) {
+    if (!best || !(config.max_score > 0)) return std::nullopt;
+    return rank_for(static_cast<float>(*best) / config.max_score, config);
+}
+
+// Whether another song of the list has this song's title.
+bool title_shared(const SongLibrary& library, std::size_t index) {
+    const std::string& title = library.songs()[index].chart.title;
+    for (std::size_t i = 0; i < library.size(); ++i)
+        if (i != index && library.songs()[i].chart.title == title) return true;
+    return false;
+}
+
+SongDetails details_of(const Game& game, std::size_t index) {
+    const SongLibrary& library = game.library();
+    const songs::LibrarySong& song = library.songs()[index];
+    const Difficulty difficulty = game.menu().settings().difficulty;
+    const bool piano = library.mode_of(index) == SongMode::Piano;
+    const std::string key = score_key(song.file_name, piano, difficulty);
+    SongDetails details{.title = song.chart.title,
+                        .author = song.chart.author,
+                        .length = song.chart.length,
+                        .bpm_low = song.bpm_low,
+                        .bpm_high = song.bpm_high,
+                        .notes_per_second = {},
+                        .format = songs::format_label(song.path),
+                        .source = library.source_of(index),
+                        .difficulty = difficulty,
+                        .piano = piano,
+                        .best = library.scores().best(key),
+                        .grade = std::nullopt,
+                        .accuracy = std::nullopt,
+                        .date = {},
+                        .full_combo = false};
+    for (Difficulty d : all_difficulties)
+        details.notes_per_second[static_cast<std::size_t>(d)] =
+            songs::notes_per_second(song.notes_at(d), song.chart.length);
+    if (details.best) {
+        details.grade = grade_of(details.best, game.config());
+        details.accuracy = library.accuracies().of(key, *details.best);
+        const auto& runs = library.best_runs().entries();
+        if (const auto run = runs.find(key); run != runs.end() && run->second.score == *details.best) {
+            details.date = run->second.date;
+            details.full_combo = run->second.full_combo;
+        }
+    }
+    return details;
+}
+
+}  // namespace
+
 SongsView songs_view(const Game& game) {
     const SongLibrary& library = game.library();
+    const std::vector<std::size_t>& order = game.song_order();
+    const Difficulty difficulty = game.menu().settings().difficulty;
     SongsView view{.menu = menu_view(game),
                    .lines = {},
                    .player = game.menu().character().name,
                    .no_songs = library.size() == 0,
-                   .count = library.size()};
+                   .count = order.size(),
+                   .details = std::nullopt,
+                   .search = game.search(),
+                   .sort = songs::sort_label(game.menu().settings().song_sort)};
     view.lines.reserve(view.menu.rows.size());
     for (const MenuRow& row : view.menu.rows) {
-        if (row.index >= library.size()) {
+        if (row.index >= order.size()) {
             view.lines.emplace_back();
             continue;
         }
-        const songs::LibrarySong& song = library.songs()[row.index];
-        const bool piano = library.mode_of(row.index) == SongMode::Piano;
-        view.lines.push_back(
-            SongLine{.title = song.chart.title,
-                     .source = library.source_of(row.index),
-                     .piano = piano,
-                     .best = library.scores().best(score_key(song.file_name, piano)),
-                     .notes = song.chart.notes.size(),
-                     .length = song.chart.length});
+        const std::size_t index = order[row.index];
+        const songs::LibrarySong& song = library.songs()[index];
+        const bool piano = library.mode_of(index) == SongMode::Piano;
+        const std::string key = score_key(song.file_name, piano, difficulty);
+        const auto best = library.scores().best(key);
+        const auto run = best ? library.best_runs().of(key, *best) : std::nullopt;
+        view.lines.push_back(SongLine{
+            .title = song.chart.title,
+            .source = library.source_of(index),
+            .piano = piano,
+            .best = best,
+            .notes = song.notes_at(difficulty),
+            .length = song.chart.length,
+            .grade = grade_of(best, game.config()),
+            .full_combo = run && run->full_combo,
+            .format = title_shared(library, index) ? songs::format_label(song.path)
+                                                   : std::string_view()});
     }
+    if (const auto index = game.highlighted_song()) view.details = details_of(game, *index);
     return view;
 }
 

@@ -16,8 +16,10 @@
 #include "game/play/session.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
+#include "game/judge/grade.hpp"
 #include "game/songs/library.hpp"
 #include "game/view/piano_keys.hpp"
+#include "store/difficulty.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {
@@ -44,9 +46,32 @@ struct SongLine {
     std::string_view title;
     songs::SongSource source = songs::SongSource::Assets;
     bool piano = false;                 // played in piano mode
-    std::optional<std::uint32_t> best;  // the best score in that mode
+    std::optional<std::uint32_t> best;  // the best score in that mode at the chosen difficulty
     std::size_t notes = 0;
     float length = 0.0f;  // seconds
+    std::optional<Rank> grade;  // of the best score
+    bool full_combo = false;    // the best run missed no note
+    // "MIDI", "WAV", … when another listed song has the same title.
+    std::string_view format;
+};
+
+// Everything the panel beside the list tells of the highlighted song.
+struct SongDetails {
+    std::string_view title;
+    std::string_view author;  // empty when unknown
+    float length = 0.0f;      // seconds
+    float bpm_low = 0.0f;     // 0 when unknown
+    float bpm_high = 0.0f;
+    std::array<float, 3> notes_per_second{};  // at easy, normal and hard
+    std::string_view format;                  // "Track", "MIDI", "MP3", …
+    songs::SongSource source = songs::SongSource::Assets;
+    Difficulty difficulty = Difficulty::normal;
+    bool piano = false;
+    std::optional<std::uint32_t> best;
+    std::optional<Rank> grade;
+    std::optional<double> accuracy;
+    std::string_view date;  // "2027-01-03"; empty when unknown
+    bool full_combo = false;
 };
 
 struct SongsView {
@@ -54,8 +79,11 @@ struct SongsView {
     // One per row of `menu`, none for a row past the end of the list.
     std::vector<std::optional<SongLine>> lines;
     std::string_view player;  // the current character's name
-    bool no_songs = false;
-    std::size_t count = 0;  // songs in the list; the rows show a part when it is longer
+    bool no_songs = false;    // the library is empty
+    std::size_t count = 0;    // songs in the list; the rows show a part when it is longer
+    std::optional<SongDetails> details;  // of the highlighted song
+    std::string_view search;             // as typed; empty for none
+    std::string_view sort;               // the order's name: "Title", …
 };
 
 struct SettingsView {

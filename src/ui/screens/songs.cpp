@@ -10,6 +10,8 @@
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
+#include "ui/screens/song_details_text.hpp"
+#include "ui/screens/songs_panel.hpp"
 #include "ui/screens/songs_title.hpp"
 
 namespace velorin::ui {
@@ -35,6 +37,15 @@ constexpr float mode_inset = 44.0f;
 constexpr float mode_size = 15.0f;
 // The least room kept between the title (with its tag) and the detail.
 constexpr float detail_gap = 12.0f;
+// The grade badge of the best score, between the detail and the mode word.
+constexpr float badge_inset = 126.0f;  // its centre, from the row's right end
+constexpr float badge_height = 20.0f;
+
+// Above the list: what was typed at its left end, the order at its right.
+constexpr float search_rise = 20.0f;  // above the first row's top
+constexpr float search_size = 14.0f;
+constexpr float search_inset = 20.0f;
+constexpr Color search_colour = menu_colour::selected;
 
 // Under the list: its scroll position at the right end, and the whole title
 // of the highlighted song when its row had to cut it.
@@ -75,7 +86,10 @@ bool draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
     const float detail_x = r.x + r.w - detail_inset * s;
 
     const std::string detail = song_detail(*song);
-    const std::string_view tag = source_tag(song->source);
+    // A song whose title another song shares says its format too.
+    std::string tag(source_tag(song->source));
+    if (!song->format.empty()) tag = tag.empty() ? std::string(song->format)
+                                                 : fmt::format("{}  {}", song->format, tag);
     const float detail_left =
         detail.empty() ? detail_x : detail_x - painter.text_width(detail_size * s, 0.0f, detail);
     const float tag_room =
@@ -93,6 +107,10 @@ bool draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
     if (!detail.empty()) {
         painter.text({detail_x, yc}, detail_size * s, Align::right,
                      with_alpha(colour, detail_alpha), detail);
+    }
+    if (song->grade) {
+        draw_grade_badge(painter, {r.x + r.w - badge_inset * s, yc}, badge_height * s,
+                         *song->grade, song->full_combo);
     }
     const bool piano = song->piano;
     painter.text({r.x + r.w - mode_inset * s, yc}, mode_size * s, Align::right,
@@ -122,6 +140,24 @@ void draw_under_list(Painter& painter, const Frame& frame, const SongsView& view
                  Align::centre, menu_colour::selected, shown.text);
 }
 
+// Above the list: "Search: fur" at its left end while something is typed,
+// and "Sort: Title (F3)" at its right end.
+void draw_above_list(Painter& painter, const Frame& frame, const SongsView& view) {
+    const float s = frame.scale;
+    // Where the list's rows lie, also while none is listed.
+    const std::vector<MenuRow> shape =
+        menu_rows({Screen::Songs, 1, 0, frame.width, frame.height});
+    if (shape.empty()) return;
+    const Rect& r = shape.front().rect;
+    const float y = r.y - search_rise * s;
+    if (const std::string typed = search_text(view.search); !typed.empty())
+        painter.text({r.x + search_inset * s, y}, search_size * s, Align::left, search_colour,
+                     typed);
+    if (!view.sort.empty())
+        painter.text({r.x + r.w - search_inset * s, y}, search_size * s, Align::right,
+                     menu_colour::hint, fmt::format("Sort: {} (F3)", view.sort));
+}
+
 }  // namespace
 
 void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
@@ -144,11 +180,23 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
             full_title = line->title;
     }
     draw_under_list(painter, frame, view, full_title);
+    draw_above_list(painter, frame, view);
+    if (view.details) {
+        if (const auto panel = details_panel(frame, view.menu.rows))
+            draw_details_panel(painter, *panel, *view.details);
+    }
     if (view.no_songs) {
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No songs found");
+    } else if (view.count == 0) {
+        painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
+                     menu_colour::note, "No song matches the search");
     }
-    draw_hint(painter, frame, "Up/Down Select    Left/Right Mode    Enter Play    Esc Back");
+    draw_hint(painter, frame,
+              view.search.empty()
+                  ? "Up/Down Select    Left/Right Mode    Enter Play    F3 Sort    Type to search"
+                    "    Esc Back"
+                  : "Up/Down Select    Enter Play    F3 Sort    Backspace Delete    Esc Clear");
 }
 
 }  // namespace velorin::ui
