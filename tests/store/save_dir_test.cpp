@@ -292,6 +292,7 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         put(dir / "settings.cfg", "volume 0.1\n");
         put(dir / "scores.cfg", "1 a\n");
         put(dir / "accuracy.cfg", "50.00 1 a\n");
+        put(dir / "best_runs.cfg", "1 2027-01-03 fc a\n");
         put(dir / "modes.cfg", "piano a\n");
         put(dir / "onset-cache/a.onsets", "x");
         put(dir / "songs/mine.track", "# Mine\n");
@@ -302,6 +303,8 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
         EXPECT_EQ(std::filesystem::exists(dir / "accuracy.cfg"), c.scores_left)
             << "the accuracies of the best scores go with them";
+        EXPECT_EQ(std::filesystem::exists(dir / "best_runs.cfg"), c.scores_left)
+            << "and so do their days and full combos";
         EXPECT_EQ(std::filesystem::exists(dir / "onset-cache"), c.cache_left);
         EXPECT_TRUE(std::filesystem::exists(dir / "songs/mine.track"));
     }

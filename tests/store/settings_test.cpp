@@ -131,7 +131,7 @@ TEST(Settings, NamesThatWouldNotReadBackAreWrittenAsTheirDefaults) {
         settings.character = c.character;
         settings.sound = c.sound;
         std::string text = settings.serialize();
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 15) << text;
         Settings back = Settings::parse(text);
         EXPECT_EQ(back.character, c.written_character) << text;
         EXPECT_EQ(back.sound, c.written_sound) << text;

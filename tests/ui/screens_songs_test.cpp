@@ -3,8 +3,10 @@
 // kept clear of the details, and the notice of an empty list.
 #include <gtest/gtest.h>
 
+#include "game/judge/tally.hpp"
 #include "screens_fixture.hpp"
 #include "ui/screens/screen_texts.hpp"
+#include "ui/screens/songs_panel.hpp"
 #include "ui/screens/songs_title.hpp"
 #include "ui/text/text_fit.hpp"
 
@@ -321,6 +323,141 @@ TEST_F(SongsScreen, FitTextShrinksThenCuts) {
         }
     }
     cairo_destroy(cr);
+}
+
+}  // namespace
+}  // namespace velorin::testing
+
+namespace velorin::testing {
+namespace {
+
+// The details panel and the grade badges, drawn from a list whose first two
+// songs have bests (the first a full combo).
+class SongsPanel : public SongsScreen {
+  protected:
+    std::unique_ptr<Game> scored_list(std::size_t count) {
+        put("save/best_runs.cfg", "10000000 2027-01-03 fc song0.track\n");
+        std::vector<std::pair<std::string, std::string>> files;
+        for (std::size_t i = 0; i < count; ++i)
+            files.emplace_back(fmt_name(i), titled("Etude " + std::to_string(i)));
+        files[0].second = titled(std::string(variations_title));
+        return game_over(files, "10000000 song0.track\n5000000 song1.track\n");
+    }
+
+    ui::Frame frame_of(const Game& game, int width, int height) {
+        return ui::Frame::fit(width, height,
+                              art_.at(game.menu().character_index()).background_aspect());
+    }
+};
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(SongsPanel, StandsBesideTheListAtEverySizeAndTellsTheHighlightedSong) {
+    auto g = scored_list(8);
+    g->open_songs();
+    g->highlight_song(0);
+    struct Size {
+        int width, height;
+    };
+    for (const Size size :
+         {Size{1280, 720}, Size{640, 360}, Size{720, 1280}, Size{2560, 720}, Size{1024, 768}}) {
+        const std::string name =
+            "songs-panel-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        const Picture pic =
+            render(*g, with_current<ui::draw_songs, songs_view>(), name, size.width, size.height);
+        const ui::Frame frame = frame_of(*g, size.width, size.height);
+        const auto rows = g->menu().rows();
+        const auto panel = ui::details_panel(frame, rows);
+        ASSERT_TRUE(panel) << name;
+        for (const MenuRow& row : rows) EXPECT_FALSE(overlaps(*panel, row.rect)) << name;
+        EXPECT_GE(panel->x, 0) << name;
+        EXPECT_LE(panel->x + panel->w, frame.width) << name;
+        EXPECT_GE(panel->w, 300 * frame.scale) << name << ": room for the details";
+        // The whole title in gold along the panel's top, over two lines.
+        const float s = frame.scale;
+        for (float line : {0.0f, 22.0f}) {
+            const float y = panel->y + (16 + 9 + line) * s;
+            EXPECT_GT(pic.count(panel->x + 16 * s, y - 5 * s, panel->x + panel->w - 16 * s,
+                                y + 5 * s, gold),
+                      static_cast<int>(40 * s * s))
+                << name << ": title line at " << line;
+        }
+        // The grade badge of the best at the panel's bottom part: an S in gold.
+        auto badge_gold = [](Rgb c) { return c.r > 230 && c.g > 190 && c.g < 235 && c.b < 130; };
+        EXPECT_GT(pic.count(panel->x + 16 * s, panel->y + 180 * s, panel->x + 45 * s,
+                            panel->y + 230 * s, badge_gold),
+                  static_cast<int>(100 * s * s))
+            << name;
+    }
+}
+
+TEST_F(SongsPanel, RowsShowTheGradeOfTheirBestAndAFullComboMark) {
+    auto g = scored_list(3);
+    g->open_songs();
+    g->highlight_song(2);
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-badges");
+    const auto rows = g->menu().rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::size_t>& order = g->song_order();
+    auto badge = [&](std::size_t song, const std::function<bool(Rgb)>& ink) {
+        for (const MenuRow& row : rows) {
+            if (order[row.index] != song) continue;
+            const Rect& r = row.rect;
+            const float cx = r.x + r.w - 126;
+            const float yc = r.y + r.h / 2;
+            return pic.count(cx - 11, yc - 10, cx + 11, yc + 10, ink);
+        }
+        return -1;
+    };
+    auto fc_mark = [&](std::size_t song) {
+        for (const MenuRow& row : rows) {
+            if (order[row.index] != song) continue;
+            const Rect& r = row.rect;
+            const float yc = r.y + r.h / 2;
+            return pic.count(r.x + r.w - 113, yc - 6, r.x + r.w - 94, yc + 6,
+                             [](Rgb c) { return c.r > 200 && c.g > 180 && c.b > 100; });
+        }
+        return -1;
+    };
+    auto s_gold = [](Rgb c) { return c.r > 230 && c.g > 190 && c.g < 235 && c.b < 130; };
+    const Rank second = rank_for(0.5f, Config::builtin());
+    const Color colour = ui::grade_badge_colour(second);
+    auto second_colour = [&](Rgb c) {
+        return std::abs(c.r - colour.r * 255) < 12 && std::abs(c.g - colour.g * 255) < 12 &&
+               std::abs(c.b - colour.b * 255) < 12;
+    };
+    EXPECT_GT(badge(0, s_gold), 150) << "S for the full score";
+    EXPECT_GT(badge(1, second_colour), 150) << rank_name(second) << " for half of it";
+    EXPECT_EQ(badge(2, s_gold), 0) << "no best, no badge";
+    EXPECT_EQ(badge(2, second_colour), 0);
+    EXPECT_GT(fc_mark(0), 8) << "the full combo's mark";
+    EXPECT_EQ(fc_mark(1), 0);
+}
+
+TEST_F(SongsPanel, SearchAndSortAreWrittenAboveTheList) {
+    auto g = scored_list(3);
+    g->open_songs();
+    const Rect first = g->menu().rows().front().rect;
+    auto above = [&](const Picture& pic, float from, float to) {
+        return pic.ink_columns(from, first.y - 28, to, first.y - 12, light);
+    };
+    const Picture plain = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-sort");
+    const auto [sl, sr] = above(plain, first.x + first.w / 2, first.x + first.w);
+    ASSERT_LT(sl, sr);
+    EXPECT_NEAR(sr, first.x + first.w - 20, 3) << "\"Sort: Title (F3)\" right-aligned";
+    EXPECT_NEAR(sr - sl, width_of(14, "Sort: Title (F3)"), 4);
+    const auto [nl, nr] = above(plain, first.x, first.x + first.w / 2);
+    EXPECT_GE(nl, nr) << "nothing typed, nothing written";
+
+    tap(*g, Key::KeyE);
+    tap(*g, Key::KeyT);
+    const Picture typed = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-search");
+    const auto [tl, tr] = above(typed, first.x, first.x + first.w / 2);
+    ASSERT_LT(tl, tr);
+    EXPECT_NEAR(tl, first.x + 20, 3);
+    EXPECT_NEAR(tr - tl, width_of(14, "Search: et"), 4);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr float panel_radius = 8.0f;
 constexpr float pad = 16.0f;
 constexpr float title_size = 18.0f;
 constexpr float title_line = 22.0f;
-constexpr std::size_t title_lines = 2;
+constexpr std::size_t title_lines = 3;
 constexpr float author_size = 14.0f;
 constexpr float author_line = 18.0f;
 constexpr std::size_t author_lines = 2;
@@ -96,8 +96,7 @@ void draw_details_panel(Painter& painter, const Rect& panel, const SongDetails& 
     if (!details.author.empty()) {
         for (const std::string& line :
              wrapped_lines(painter, author_size * s, details.author, room, author_lines)) {
-            painter.text({x, y - 2 * s}, author_size * s, Align::left, menu_colour::subtitle,
-                         line);
+            painter.text({x, y - 2 * s}, author_size * s, Align::left, menu_colour::subtitle, line);
             y += author_line * s;
         }
     }
