@@ -89,6 +89,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     if (!game) return std::unexpected(game.error());
     (*game)->use_gamepads();
     (*game)->set_autopilot(request.autopilot);
+    if (request.no_preview) (*game)->disable_previews();
     App app(std::move(*game));
     app.use_midi(std::make_unique<MidiInput>());
     auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
@@ -180,6 +181,7 @@ LaunchRequest read_request(const Values& values) {
     request.fps = static_cast<std::uint32_t>(values.integer("fps").value_or(30));
     request.seconds = values.number("seconds").value_or(5.0f);
     request.autopilot = values.flag("autopilot");
+    request.no_preview = values.flag("no-preview");
     return request;
 }
 

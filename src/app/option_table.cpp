@@ -81,6 +81,9 @@ OptionsBuilder options_builder() {
     builder.option(OptionSpec("autopilot", Kind::flag())
                        .in_scope(native)
                        .help_text("Let a bot play with human-like timing, for headless pictures"));
+    builder.option(OptionSpec("no-preview", Kind::flag())
+                       .in_scope(native)
+                       .help_text("Play no song previews on the song list"));
     builder.option(OptionSpec("print-runspec", Kind::flag())
                        .in_scope(native)
                        .help_text("Print the option declaration and exit"));

@@ -1,5 +1,9 @@
 #include "document/meta.hpp"
 
+#include <fmt/format.h>
+
+#include <charconv>
+
 #include "document/write.hpp"
 
 namespace velorin {
@@ -16,11 +20,23 @@ std::string MetaError::display() const {
             return "expected a '@directive value' line, got '" + text + "'";
         case Kind::UnknownSubsection:
             return "unknown meta subsection '## " + text + "'";
+        case Kind::BadPreview:
+            return "meta '@preview' needs a number of seconds, got '" + text + "'";
     }
     return {};
 }
 
 namespace {
+
+// A plain decimal number of seconds from 0 to a day.
+std::optional<float> preview_seconds(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    float value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !(value >= 0 && value <= 86400)) return std::nullopt;
+    return value;
+}
 
 std::unexpected<ParseError> meta_error(MetaError::Kind kind, std::string_view text) {
     return std::unexpected(ParseError::section(MetaError{kind, std::string(text)}));
@@ -42,6 +58,12 @@ std::expected<Meta, ParseError> Meta::from_block(std::span<const std::string> li
         if (value.empty()) {
             return meta_error(
                 directive ? MetaError::Kind::EmptyValue : MetaError::Kind::EmptyBareValue, key);
+        }
+        if (directive && key == "preview") {
+            const auto seconds = preview_seconds(value);
+            if (!seconds) return meta_error(MetaError::Kind::BadPreview, value);
+            meta.preview = *seconds;
+            continue;
         }
         if (!field) return meta_error(MetaError::Kind::UnknownDirective, key);
         (key == "title" ? meta.title : meta.author) = std::string(value);
@@ -74,6 +96,10 @@ void Meta::serialize(std::string& out) const {
         out += '\n';
         if (!title.empty()) out += "title " + title + "\n";
         if (!author.empty()) out += "author " + author + "\n";
+    }
+    if (preview) {
+        if (title.empty() && author.empty()) out += '\n';
+        out += fmt::format("@preview {}\n", *preview);
     }
     if (!description.empty()) {
         separate(out);

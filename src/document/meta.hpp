@@ -1,6 +1,7 @@
 #pragma once
 // The `# Meta` block of a section document: title, author, description, tags.
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,9 +16,10 @@ struct MetaError {
     enum class Kind {
         EmptyValue,         // "@key" with no value
         EmptyBareValue,     // bare "title" or "author" with no value
-        UnknownDirective,   // "@key" other than title or author
+        UnknownDirective,   // "@key" other than title, author or preview
         NotADirective,      // a line without '@' that is not a title or author line
         UnknownSubsection,  // a "##" block other than Description or Tags
+        BadPreview,         // "@preview" with no number of seconds from 0 on
     };
     Kind kind;
     std::string text;  // the key, the trimmed line or the sub-block name
@@ -31,9 +33,11 @@ struct Meta {
     std::string author;       // empty when absent
     std::string description;  // lines joined with line feeds; empty when absent
     std::vector<std::string> tags;
+    // "@preview SECONDS": where the song list's preview of the song starts.
+    std::optional<float> preview;
 
     bool empty() const {
-        return title.empty() && author.empty() && description.empty() && tags.empty();
+        return title.empty() && author.empty() && description.empty() && tags.empty() && !preview;
     }
 
     // Fails with `ParseError::Section` holding a `MetaError`.

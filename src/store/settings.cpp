@@ -110,6 +110,8 @@ Settings Settings::parse(std::string_view text) {
                 settings.visual_offset_ms =
                     std::clamp(*offset, min_note_offset_ms, max_note_offset_ms);
             }
+        } else if (key == "preview") {
+            settings.preview = value != "false";
         } else if (key == "song_sort") {
             read_word(value, song_sort_words, settings.song_sort);
         } else if (key == "lane_keys" || key == "pause_key") {
@@ -149,7 +151,8 @@ std::string Settings::serialize() const {
     };
     text += fmt::format("lane_keys {} {} {} {}\npause_key {}\n", key(0), key(1), key(2), key(3),
                         key(4));
-    text += fmt::format("song_sort {}\n", word_of(song_sort, song_sort_words));
+    text += fmt::format("song_sort {}\npreview {}\n", word_of(song_sort, song_sort_words),
+                        preview ? "true" : "false");
     return text;
 }
 

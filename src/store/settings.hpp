@@ -52,6 +52,8 @@ struct Settings {
     // Moves where notes are drawn (not when they are judged) for the display's lag.
     std::int32_t visual_offset_ms = 0;
     SongSort song_sort = SongSort::title;
+    // The song list plays an excerpt of the highlighted song.
+    bool preview = true;
     std::array<std::string, bound_keys> keys{
         std::string(default_keys[0]), std::string(default_keys[1]), std::string(default_keys[2]),
         std::string(default_keys[3]), std::string(default_keys[4])};

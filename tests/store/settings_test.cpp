@@ -21,7 +21,7 @@ TEST(Settings, DefaultsAreTheFreshPlayersChoices) {
 constexpr const char* default_new_lines =
     "key_labels letters\nkeyboard_layout zig-zag\nmelody_in_backing off\nwait_for_keys false\n"
     "hit_timing early-late\nvisual_offset_ms 0\nlane_keys KeyD KeyF KeyJ KeyK\npause_key Escape\n"
-    "song_sort title\n";
+    "song_sort title\npreview true\n";
 
 TEST(Settings, SerializesItsLinesInOrder) {
     Settings settings;
@@ -131,7 +131,7 @@ TEST(Settings, NamesThatWouldNotReadBackAreWrittenAsTheirDefaults) {
         settings.character = c.character;
         settings.sound = c.sound;
         std::string text = settings.serialize();
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 15) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16) << text;
         Settings back = Settings::parse(text);
         EXPECT_EQ(back.character, c.written_character) << text;
         EXPECT_EQ(back.sound, c.written_sound) << text;

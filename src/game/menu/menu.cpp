@@ -108,6 +108,7 @@ MenuChoice Menu::activate_settings(std::size_t row) {
         case Setting::KeyboardLayout:
         case Setting::MelodyInBacking:
         case Setting::HitTiming:
+        case Setting::Preview:
             return {.settings_changed = adjust_setting(static_cast<Setting>(row), +1)};
         case Setting::CalibrateOffset:
             cue(Cue::Confirm);
@@ -253,6 +254,9 @@ bool Menu::adjust_setting(Setting setting, int direction) {
             break;
         case Setting::VisualOffset:
             settings_.visual_offset_ms = step_offset(settings_.visual_offset_ms, direction);
+            break;
+        case Setting::Preview:
+            settings_.preview = !settings_.preview;
             break;
         case Setting::CalibrateOffset:
         case Setting::Keys:

@@ -40,12 +40,13 @@ enum class Setting : std::uint8_t {
     VisualOffset = 11,
     CalibrateOffset = 12,  // opens the calibration screen
     Keys = 13,             // opens the key bindings screen
-    Back = 14,
+    Preview = 14,          // the song list's previews on or off
+    Back = 15,
 };
 
 inline constexpr std::uint32_t title_rows = 3;
 inline constexpr std::uint32_t pause_rows = 4;
 inline constexpr std::uint32_t results_rows = 2;
-inline constexpr std::uint32_t settings_rows = 15;
+inline constexpr std::uint32_t settings_rows = 16;
 
 }  // namespace velorin

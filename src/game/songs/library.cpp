@@ -80,7 +80,7 @@ struct NoSong {
     // (and the mode to its default mode); a settings error is ignored here.
     const ChartSettings settings = settings_or_none(path);
     if (settings.min_gap) chart = thin(chart, *settings.min_gap);
-    return Charted{std::move(chart), SongMode::Lanes, false};
+    return Charted{std::move(chart), SongMode::Lanes, false, {}};
 }
 
 [[nodiscard]] std::expected<LibrarySong, NoSong> song_of(
@@ -92,9 +92,14 @@ struct NoSong {
                        : program_song_chart(path, load_song_file(path));
     if (!charted) return std::unexpected(std::move(charted.error()));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
-    return LibrarySong{file_name_of(path), path,           std::move(charted->chart),
-                       charted->mode,      charted->piano, charted->tempo.low,
-                       charted->tempo.high, modified_seconds(path)};
+    return LibrarySong{file_name_of(path),
+                       path,
+                       std::move(charted->chart),
+                       charted->mode,
+                       charted->piano,
+                       charted->tempo.low,
+                       charted->tempo.high,
+                       modified_seconds(path)};
 }
 
 }  // namespace

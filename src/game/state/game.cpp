@@ -39,7 +39,11 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       bindings_(default_bindings()),
       menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
-      run_(config_, audio_.get()) {
+      run_(config_, audio_.get()),
+      preview_([cache = onset_cache()](const std::filesystem::path& path,
+                                       const std::atomic<bool>* cancel) {
+          return preview::render_clip(path, cache, cancel);
+      }) {
     menu_.set_default_note_speed(config_.fall_time);
     library_.count_notes_with(config_);
     bind_chosen_keys();
@@ -102,6 +106,7 @@ void Game::update() {
     } else {
         midi_menu_.silence();
     }
+    step_preview();
     if (audio_) audio_->update();
 
     play_cues();
@@ -413,6 +418,14 @@ void Game::play_cues() {
         for (Cue queued : menu_.queued_cues()) audio_->cue(static_cast<std::size_t>(queued));
     }
     menu_.clear_cues();
+}
+
+void Game::step_preview() {
+    const auto song =
+        menu_.settings().preview && !previews_off_ && audio_ ? highlighted_song() : std::nullopt;
+    const double now = menu_.running_time();
+    preview_.highlight(song, song ? library_.songs()[*song].path : std::filesystem::path(), now);
+    preview_.step(now, audio_ ? &audio_->system() : nullptr, loudness(menu_.settings().volume));
 }
 
 void Game::take_key(Key key) {

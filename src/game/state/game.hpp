@@ -25,6 +25,7 @@
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
 #include "game/midi/midi_event.hpp"
+#include "game/preview/player.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
@@ -56,6 +57,8 @@ class Game {
     // The difficulty of this run only; the settings file is not changed.
     void set_difficulty(Difficulty difficulty) { menu_.settings().difficulty = difficulty; }
     void set_autopilot(bool on) { autopilot_ = on; }
+    // No previews on the song list for this run, whatever the settings say.
+    void disable_previews() { previews_off_ = true; }
     void use_gamepads();
 
     // One step of 1/60 s.
@@ -137,6 +140,7 @@ class Game {
     // The keys the lanes and Pause are bound to.
     const ChosenKeys& keys() const { return keys_; }
     Audio* audio() { return audio_.get(); }
+    const preview::Player& preview() const { return preview_; }
 
   private:
     void step_menu(const Navigation& nav);
@@ -151,6 +155,8 @@ class Game {
     // A run whose music cannot play goes back to the song list, saying why.
     bool give_up_silent_run();
     void play_cues();
+    // The preview follows the highlighted song of the song list.
+    void step_preview();
     void save_settings();
     // Binds the keys the settings name (the defaults when they name no valid choice).
     void bind_chosen_keys();
@@ -174,6 +180,8 @@ class Game {
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
     MidiMenuSound midi_menu_;
+    preview::Player preview_;  // its sources play through the sound system
+    bool previews_off_ = false;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
     std::vector<std::string> notices_;

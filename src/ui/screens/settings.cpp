@@ -40,10 +40,10 @@ constexpr float position_drop = 16.0f;  // of "7 / 15", below the last row
 constexpr float position_size = 13.0f;
 constexpr float chevron_size = 18.0f;
 
-constexpr std::array<std::string_view, 14> setting_labels{
+constexpr std::array<std::string_view, 15> setting_labels{
     "Volume",     "Fullscreen",    "Note offset",       "Difficulty",    "Piano sound",
     "Key labels", "Keyboard",      "Melody in backing", "Wait for keys", "Note speed",
-    "Early/late", "Visual offset", "Calibrate offset",  "Keys"};
+    "Early/late", "Visual offset", "Calibrate offset",  "Keys",          "Song preview"};
 
 void draw_slider(Painter& painter, float xr, float yc, float volume) {
     const float s = painter.scale();
@@ -150,6 +150,9 @@ void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art
                 break;
             case Setting::VisualOffset:
                 draw_value(painter, xr, yc, room, colour, offset_text(settings.visual_offset_ms));
+                break;
+            case Setting::Preview:
+                draw_box(painter, xr, yc, settings.preview, colour);
                 break;
             case Setting::CalibrateOffset:
             case Setting::Keys:
