@@ -85,6 +85,10 @@ TEST(Document, ReportsTheFirstErrorWithItsLine) {
         {"# Meta\n@", "meta '@' needs a value"},
         {"# Meta\n@year 2024\n", "unknown meta directive '@year'"},
         {"# Meta\n@ x\n", "unknown meta directive '@'"},
+        {"# Meta\n@preview soon\n", "meta '@preview' needs a number of seconds, got 'soon'"},
+        {"# Meta\n@preview -3\n", "meta '@preview' needs a number of seconds, got '-3'"},
+        {"# Meta\n@preview 1e3\n", "meta '@preview' needs a number of seconds, got '1e3'"},
+        {"# Meta\npreview 40\n", "expected a '@directive value' line, got 'preview 40'"},
         {"# Meta\n  year  2024  \n", "expected a '@directive value' line, got 'year  2024'"},
         {"# Meta\n## Credits\n", "unknown meta subsection '## Credits'"},
         {"# Meta\ntitle ok\n## Tags\na\n## tags\n", "unknown meta subsection '## tags'"},
@@ -143,6 +147,18 @@ TEST(Meta, ReadsBareAndDirectiveFormsAndSubBlocks) {
     EXPECT_EQ(document.meta.author, "Someone Else");
     EXPECT_EQ(document.meta.description, "First line\n\n  indented third");
     EXPECT_EQ(document.meta.tags, (std::vector<std::string>{"replaced"}));
+}
+
+TEST(Meta, APreviewSecondReadsAndWritesBack) {
+    const ToyDocument document = parse_ok("# Meta\n@preview 42.5\n");
+    EXPECT_EQ(document.meta.preview, 42.5f);
+    std::string out;
+    document.meta.serialize(out);
+    EXPECT_EQ(out, "# Meta\n\n@preview 42.5\n");
+    Meta titled{.title = "Air", .preview = 7.0f};
+    std::string with_title;
+    titled.serialize(with_title);
+    EXPECT_EQ(with_title, "# Meta\n\ntitle Air\n@preview 7\n");
 }
 
 TEST(Writing, SeparationRule) {
