@@ -10,6 +10,8 @@ constexpr float row_height = 46;
 constexpr float slot_size = 116;   // a character's square slot
 constexpr float slot_pitch = 150;  // from one slot to the next
 constexpr float slot_gap = slot_pitch - slot_size;
+// Under the calibration's mark and its texts.
+constexpr float calibration_top = 430;
 
 std::vector<MenuRow> column(const MenuShape& shape, float top, std::size_t first, std::size_t count,
                             float s) {
@@ -78,6 +80,8 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape) {
         }
         case Screen::Characters:
             return character_slots(shape, s);
+        case Screen::Calibration:
+            return column(shape, calibration_top, 0, shape.rows, s);
         case Screen::Loading:
         case Screen::Play:
             return {};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "character/character.hpp"
+#include "game/calibration/calibration.hpp"
 #include "controls/bindings.hpp"
 #include "controls/controls.hpp"
 #include "game/chart/chart.hpp"
@@ -85,6 +86,11 @@ class Game {
     // changed (seconds); a run judges the key at that moment.
     void handle_key(Key key, bool pressed, float lag = 0.0f);
     void release_controls();
+    // A tap on the calibration screen `lag` seconds before the coming step,
+    // for inputs other than the controls (a MIDI keyboard's keys); ignored
+    // unless a calibration is running. Space and the lane keys tap by
+    // themselves.
+    void calibration_tap(float lag) { calibration_.tap(lag); }
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
@@ -98,6 +104,7 @@ class Game {
     const Menu& menu() const { return menu_; }
     const SongLibrary& library() const { return library_; }
     const Run& run() const { return run_; }
+    const Calibration& calibration() const { return calibration_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
     Audio* audio() { return audio_.get(); }
@@ -106,6 +113,13 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    // The calibration screen (calibration_screen.cpp).
+    void open_calibration();
+    void step_calibration(const Navigation& nav);
+    void activate_calibration(std::size_t row);
+    void show_calibration(std::size_t cursor);
+    // Back to the settings with the cursor on `row`.
+    void leave_calibration(Setting row);
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
@@ -122,6 +136,7 @@ class Game {
     SongLibrary library_;
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
+    Calibration calibration_;  // likewise
     bool autopilot_ = false;
 };
 

@@ -269,7 +269,7 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     }
 
     if (piano) {
-        piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
+        piano_view::draw_over_columns(painter, frame, layout, *piano, view.notes_time(),
                                       view.fall_time);
         draw_hud_with(painter, frame, art, view, layers);
         return;
@@ -294,7 +294,7 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
         return;
     }
     NoteStrips own_strips;
-    draw_notes(painter, track, theme, *session->lanes(), view.song_time, view.fall_time,
+    draw_notes(painter, track, theme, *session->lanes(), view.notes_time(), view.fall_time,
                layers ? layers->note_strips() : own_strips);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);
