@@ -12,7 +12,9 @@
 namespace velorin {
 namespace {
 
-// How fast the mark fades after a click, in seconds.
+// The mark stays fully lit for three frames after a click, so every click
+// shows whole whatever the frame it falls in, then fades.
+constexpr double glow_hold_seconds = 0.05;
 constexpr double glow_fade_seconds = 0.12;
 
 constexpr std::array<double, metronome::clicks> click_times() {
@@ -133,7 +135,8 @@ float mark_glow(double now) {
     if (!click) return 0.0f;
     const double age = now - metronome::click_time(*click);
     if (age > metronome::beat_seconds) return 0.0f;
-    return static_cast<float>(std::exp(-age / glow_fade_seconds));
+    if (age < glow_hold_seconds) return 1.0f;
+    return static_cast<float>(std::exp(-(age - glow_hold_seconds) / glow_fade_seconds));
 }
 
 }  // namespace velorin

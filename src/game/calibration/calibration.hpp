@@ -80,9 +80,9 @@ class Calibration {
     std::size_t quiet_steps_ = 0;  // since done or the last tap after it
 };
 
-// How bright the metronome's mark is at `now` on the clicks' clock: 1 at a
-// click, fading to nothing before the next; 0 before the first and after
-// the last.
+// How bright the metronome's mark is at `now` on the clicks' clock: 1 for
+// 50 ms from a click, then fading to nothing before the next; 0 before the
+// first and after the last.
 float mark_glow(double now);
 // The click last reached at `now` (0 is the first count-in click); none
 // before the first.

@@ -21,7 +21,8 @@ void Game::step_calibration(const Navigation& nav) {
     const bool settled = calibration_.settled();
     if (tap.pressed) calibration_.tap(tap.press_lag);
     if (calibration_.phase() == CalibrationPhase::running) {
-        if (nav.back) {
+        // A gamepad's East button is a lane and Back at once: it taps.
+        if ((nav.back || nav.pause) && !tap.pressed) {
             calibration_.stop();
             menu_.cue(Cue::Back);
             show_calibration(0);
