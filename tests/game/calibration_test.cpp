@@ -143,8 +143,7 @@ TapSummary run_try(Calibration& calibration, const std::vector<double>& late_ms,
     calibration.start();
     const std::vector<double> taps = taps_after(late_ms);
     std::size_t next = 0;
-    for (int step = 1; step < 60 * 30 && calibration.phase() == CalibrationPhase::running;
-         ++step) {
+    for (int step = 1; step < 60 * 30 && calibration.phase() == CalibrationPhase::running; ++step) {
         const double coming = -Calibration::lead_in_seconds + step * step_seconds;
         if (next < taps.size() && taps[next] <= coming) {
             calibration.tap(static_cast<float>(coming - taps[next]));
@@ -171,8 +170,8 @@ TEST(CalibrationTry, TapsAreTimedAtTheirEventsNotAtTheSteps) {
     EXPECT_NEAR(summary.spread_ms, 0, 0.01);
     EXPECT_EQ(summary.verdict, TapVerdict::use);
     EXPECT_EQ(summary.offset_ms, 23);
-    EXPECT_EQ(calibration.rows(), (std::vector{CalibrationRow::use, CalibrationRow::again,
-                                               CalibrationRow::back}));
+    EXPECT_EQ(calibration.rows(),
+              (std::vector{CalibrationRow::use, CalibrationRow::again, CalibrationRow::back}));
 }
 
 TEST(CalibrationTry, RefusalsOfferNoUse) {
@@ -253,13 +252,12 @@ TEST(CalibrationTry, TheClockFollowsTheClicksAudioPosition) {
     Calibration calibration(&audio);
     calibration.open();
     int step = 0;
-    const TapSummary summary =
-        run_try(calibration, std::vector<double>(24, 0.0), [&] {
-            ++step;
-            const bool stalled = step > 65 && step <= 71;
-            if (!stalled) render(audio.system(), 800);  // 1/60 s at 48000 Hz
-            audio.update();
-        });
+    const TapSummary summary = run_try(calibration, std::vector<double>(24, 0.0), [&] {
+        ++step;
+        const bool stalled = step > 65 && step <= 71;
+        if (!stalled) render(audio.system(), 800);  // 1/60 s at 48000 Hz
+        audio.update();
+    });
     EXPECT_EQ(summary.taps, 24u);
     EXPECT_NEAR(summary.median_ms, -100 - buffer_ms, 1);
     EXPECT_LT(summary.spread_ms, 1);

@@ -43,10 +43,10 @@ class CalibrationScreen : public GameTest {
         for (int step = 1; step < 60 * 30 && g.calibration().phase() == CalibrationPhase::running;
              ++step) {
             const double coming = -Calibration::lead_in_seconds + step * step_seconds;
-            const double at =
-                next < late_ms.size()
-                    ? metronome::click_time(metronome::count_in_clicks + next) + late_ms[next] / 1000
-                    : 1e9;
+            const double at = next < late_ms.size()
+                                  ? metronome::click_time(metronome::count_in_clicks + next) +
+                                        late_ms[next] / 1000
+                                  : 1e9;
             if (at <= coming) {
                 tap(g, static_cast<float>(coming - at));
                 ++next;

@@ -42,8 +42,8 @@ class CalibrationPicture : public ScreenTest {
         while (g.calibration().phase() == CalibrationPhase::running) {
             const double coming = g.calibration().now() + step_seconds;
             if (next < late_ms.size()) {
-                const double at = metronome::click_time(metronome::count_in_clicks + next) +
-                                  late_ms[next] / 1000;
+                const double at =
+                    metronome::click_time(metronome::count_in_clicks + next) + late_ms[next] / 1000;
                 if (at <= coming) {
                     g.calibration_tap(static_cast<float>(coming - at));
                     ++next;
@@ -89,13 +89,13 @@ TEST_F(CalibrationPicture, ReadyShowsTheRingTheLinesAndTheRows) {
         const Picture pic = shot(*g, "calibration-ready", size.width, size.height);
         EXPECT_TRUE(dark(inside_mark(pic, s)));
         // The ring's outline at its right end.
-        EXPECT_GT(pic.count(cx + (mark_radius - 3) * s, (mark_y - 3) * s,
-                            cx + (mark_radius + 3) * s, (mark_y + 3) * s,
-                            [](Rgb c) { return c.brightness() > 250; }),
-                  0);
+        EXPECT_GT(
+            pic.count(cx + (mark_radius - 3) * s, (mark_y - 3) * s, cx + (mark_radius + 3) * s,
+                      (mark_y + 3) * s, [](Rgb c) { return c.brightness() > 250; }),
+            0);
         // The first line centred at 340.
-        const auto [ll, lr] =
-            pic.ink_columns(0, 330 * s, size.width, 350 * s, [](Rgb c) { return c.brightness() > 400; });
+        const auto [ll, lr] = pic.ink_columns(0, 330 * s, size.width, 350 * s,
+                                              [](Rgb c) { return c.brightness() > 400; });
         ASSERT_LT(ll, lr);
         EXPECT_NEAR((ll + lr) / 2.0f, cx, 3 * s);
         // Three rows: Start (gold, selected), Part, Back, each centred.
@@ -126,22 +126,22 @@ TEST_F(CalibrationPicture, TheMarkLightsOnEachClickAndFadesBeforeTheNext) {
             run_to(*g, metronome::click_time(2) + 0.005);
             const Picture on = shot(*g, "calibration-" + part + "-click", size.width, size.height);
             const Rgb c = inside_mark(on, s);
-            EXPECT_TRUE(visual ? white(c) : lit_gold(c)) << part << " " << c.r << "," << c.g
-                                                         << "," << c.b;
+            EXPECT_TRUE(visual ? white(c) : lit_gold(c))
+                << part << " " << c.r << "," << c.g << "," << c.b;
             EXPECT_EQ(calibration_view(*g).count_in, 2);
             // The digit's ink in the centre, dark on gold, bright on white? Both
             // differ from the fill around it.
             const Rgb fill = inside_mark(on, s);
-            EXPECT_GT(on.count(on.width() / 2.0f - 10 * s, (mark_y - 15) * s,
-                               on.width() / 2.0f + 10 * s, (mark_y + 15) * s,
-                               [&](Rgb p) {
-                                   return std::abs(p.brightness() - fill.brightness()) > 60;
-                               }),
-                      10 * s * s)
+            EXPECT_GT(
+                on.count(on.width() / 2.0f - 10 * s, (mark_y - 15) * s, on.width() / 2.0f + 10 * s,
+                         (mark_y + 15) * s,
+                         [&](Rgb p) { return std::abs(p.brightness() - fill.brightness()) > 60; }),
+                10 * s * s)
                 << part << ": the digit";
             // Most of a beat later, a click to tap reached: dark again.
             run_to(*g, metronome::click_time(6) + 0.45);
-            const Picture off = shot(*g, "calibration-" + part + "-between", size.width, size.height);
+            const Picture off =
+                shot(*g, "calibration-" + part + "-between", size.width, size.height);
             EXPECT_TRUE(dark(inside_mark(off, s))) << part;
             EXPECT_EQ(calibration_view(*g).click, 3u);
             EXPECT_EQ(calibration_view(*g).count_in, 0);
@@ -199,7 +199,10 @@ TEST(CalibrationTexts, LinesForEachPhaseAndVerdict) {
 
     view.phase = CalibrationPhase::done;
     view.part = CalibrationPart::sound;
-    view.summary = {.taps = 22, .median_ms = 23.4, .spread_ms = 12.2, .verdict = TapVerdict::use,
+    view.summary = {.taps = 22,
+                    .median_ms = 23.4,
+                    .spread_ms = 12.2,
+                    .verdict = TapVerdict::use,
                     .offset_ms = 23};
     EXPECT_EQ(ui::calibration_lines(view).first, "Median +23 ms    Spread 12 ms    22 taps");
     EXPECT_EQ(ui::calibration_lines(view).second, "Use sets the note offset to +23 ms (now -5 ms)");

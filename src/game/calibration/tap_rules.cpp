@@ -43,9 +43,9 @@ TapSummary summarize_taps(std::span<const double> errors_ms) {
     if (values.empty()) return summary;
     summary.median_ms = *quantile(values, 0.5);
     summary.spread_ms = *quantile(values, 0.75) - *quantile(values, 0.25);
-    summary.offset_ms = static_cast<std::int32_t>(
-        std::clamp(std::lround(summary.median_ms), long{Settings::min_note_offset_ms},
-                   long{Settings::max_note_offset_ms}));
+    summary.offset_ms = static_cast<std::int32_t>(std::clamp(std::lround(summary.median_ms),
+                                                             long{Settings::min_note_offset_ms},
+                                                             long{Settings::max_note_offset_ms}));
     if (summary.taps < min_calibration_taps) {
         summary.verdict = TapVerdict::too_few;
     } else if (summary.spread_ms > max_calibration_spread_ms) {

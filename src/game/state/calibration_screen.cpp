@@ -69,9 +69,9 @@ void Game::activate_calibration(std::size_t row) {
             save_settings();
             menu_.cue(Cue::Confirm);
             calibration_.stop();
-            menu_.show(Screen::Settings, settings_rows,
-                       static_cast<std::size_t>(sound ? Setting::NoteOffset
-                                                      : Setting::VisualOffset));
+            menu_.show(
+                Screen::Settings, settings_rows,
+                static_cast<std::size_t>(sound ? Setting::NoteOffset : Setting::VisualOffset));
             break;
         }
         case CalibrationRow::back:

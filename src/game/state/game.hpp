@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "character/character.hpp"
-#include "game/calibration/calibration.hpp"
 #include "controls/bindings.hpp"
 #include "controls/controls.hpp"
+#include "game/calibration/calibration.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
 #include "game/menu/menu.hpp"
@@ -136,7 +136,8 @@ class Game {
     SongLibrary library_;
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
-    Calibration calibration_;  // likewise
+    // After the sound too: its clicks play through it.
+    Calibration calibration_;
     bool autopilot_ = false;
 };
 

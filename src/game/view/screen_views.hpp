@@ -85,10 +85,10 @@ struct CalibrationView {
     // While running: 4, 3, 2, 1 over the count-in clicks; 0 before the first
     // click and once the clicks to tap have begun.
     int count_in = 0;
-    std::size_t click = 0;  // clicks to tap reached so far, 0..24
-    std::size_t clicks = 0;  // clicks to tap in all
-    std::size_t taps = 0;    // taps counted so far
-    TapSummary summary;      // once done
+    std::size_t click = 0;       // clicks to tap reached so far, 0..24
+    std::size_t clicks = 0;      // clicks to tap in all
+    std::size_t taps = 0;        // taps counted so far
+    TapSummary summary;          // once done
     std::int32_t offset_ms = 0;  // the part's offset in the settings now
 };
 

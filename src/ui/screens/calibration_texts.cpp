@@ -15,9 +15,9 @@ std::string ms_text(double ms) {
 }
 
 CalibrationLines ready_lines(const CalibrationView& view) {
-    const std::string now =
-        fmt::format("{} now {}", view.part == CalibrationPart::sound ? "Note offset" : "Visual offset",
-                    offset_text(view.offset_ms));
+    const std::string now = fmt::format(
+        "{} now {}", view.part == CalibrationPart::sound ? "Note offset" : "Visual offset",
+        offset_text(view.offset_ms));
     if (view.part == CalibrationPart::sound)
         return {fmt::format("Tap Space or a lane key on each click: 4 count in, then tap {}",
                             view.clicks),
@@ -44,19 +44,18 @@ CalibrationLines done_lines(const CalibrationView& view) {
     const TapSummary& summary = view.summary;
     const std::string setting = calibrated_setting(view.part);
     const std::string first =
-        summary.taps == 0 ? std::string("No taps counted")
-                          : fmt::format("Median {}    Spread {}    {} taps",
-                                        ms_text(summary.median_ms),
-                                        fmt::format("{} ms", std::lround(summary.spread_ms)),
-                                        summary.taps);
+        summary.taps == 0
+            ? std::string("No taps counted")
+            : fmt::format("Median {}    Spread {}    {} taps", ms_text(summary.median_ms),
+                          fmt::format("{} ms", std::lround(summary.spread_ms)), summary.taps);
     switch (summary.verdict) {
         case TapVerdict::use:
-            return {first, fmt::format("Use sets the {} to {} (now {})", setting,
-                                       offset_text(summary.offset_ms), offset_text(view.offset_ms))};
+            return {first,
+                    fmt::format("Use sets the {} to {} (now {})", setting,
+                                offset_text(summary.offset_ms), offset_text(view.offset_ms))};
         case TapVerdict::too_few:
             return {first, fmt::format("Too few taps: {} are needed. The {} stays {}",
-                                       min_calibration_taps, setting,
-                                       offset_text(view.offset_ms))};
+                                       min_calibration_taps, setting, offset_text(view.offset_ms))};
         case TapVerdict::too_spread:
             return {first, fmt::format("The taps spread over more than {} ms. The {} stays {}",
                                        static_cast<int>(max_calibration_spread_ms), setting,
