@@ -129,8 +129,7 @@ TEST_F(CalibrationPicture, TheMarkLightsOnEachClickAndFadesBeforeTheNext) {
             EXPECT_TRUE(visual ? white(c) : lit_gold(c))
                 << part << " " << c.r << "," << c.g << "," << c.b;
             EXPECT_EQ(calibration_view(*g).count_in, 2);
-            // The digit's ink in the centre, dark on gold, bright on white? Both
-            // differ from the fill around it.
+            // The digit stands out of the fill around it.
             const Rgb fill = inside_mark(on, s);
             EXPECT_GT(
                 on.count(on.width() / 2.0f - 10 * s, (mark_y - 15) * s, on.width() / 2.0f + 10 * s,

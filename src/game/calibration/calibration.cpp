@@ -98,7 +98,9 @@ bool Calibration::step() {
     }
     std::optional<double> position;
     if (clicks_ && clicks_->playing) {
-        (void)clicks_->player.update();  // a song without jumps or bindings
+        if (auto updated = clicks_->player.update(); !updated)
+            std::fprintf(stderr, "Metronome update failed: %s\n",
+                         updated.error().display().c_str());
         position = std::chrono::duration<double>(clicks_->player.position()).count();
     }
     clock_.advance(position, 0.0f);
