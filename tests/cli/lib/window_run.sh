@@ -27,7 +27,9 @@ sine 24 12 1
 sine 32 7 1
 sine 40 4 1
 TRACK
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$script" "$build" --inside "$work" >"$work/drive" 2>&1
+  # Window tests run side by side: each looks for a free display from a number
+  # of its own, so that two never race for the same one.
+  xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$script" "$build" --inside "$work" >"$work/drive" 2>&1
 }
 
 # Sets `game` (the process) and `wid` (its window); fails after 10 s. With a
