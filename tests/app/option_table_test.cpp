@@ -52,6 +52,7 @@ TEST(OptionTable, DeclaresEveryOptionInOrder) {
         {"from", KindTag::number, "NUMBER", "14", native, false},
         {"size", KindTag::size, "WxH", "1280x720", native, false},
         {"autopilot", KindTag::flag, "", std::nullopt, native, false},
+        {"no-preview", KindTag::flag, "", std::nullopt, native, false},
         {"print-runspec", KindTag::flag, "", std::nullopt, native, false},
     };
     const auto& specs = table().specs();
@@ -118,6 +119,7 @@ TEST(OptionTable, HelpText) {
         "only)\n"
         "      --autopilot          Let a bot play with human-like timing, for headless pictures "
         "(command line only)\n"
+        "      --no-preview         Play no song previews on the song list (command line only)\n"
         "      --print-runspec      Print the option declaration and exit (command line only)\n"
         "  -h, --help               Show this help";
     EXPECT_EQ(table().help(), expected);

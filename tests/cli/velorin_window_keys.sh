@@ -49,8 +49,9 @@ TRACK
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   sleep 0.5
 
-  # Title: Settings; Up twice wraps round to the Keys row, above Back.
-  press Down Return Up Up Return
+  # Title: Settings; Up three times wraps round to the Keys row, above Song
+  # preview and Back.
+  press Down Return Up Up Up Return
   press Return a Down Return s Down Return l Down Return semicolon
   saved settings.cfg 'lane_keys KeyA KeyS KeyL Semicolon' || return 1
   # Escape while waiting gives up the wait and keeps the key.

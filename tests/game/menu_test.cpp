@@ -48,7 +48,7 @@ TEST(Menu, RowsLeadToTheirScreenAndAskTheOwnerForTheRest) {
         {Screen::Results, 1, MenuAction::OpenSongs, Screen::Results, "Back to songs"},
         {Screen::Settings, 12, MenuAction::OpenCalibration, Screen::Settings, "Calibrate offset"},
         {Screen::Settings, 13, MenuAction::OpenKeys, Screen::Settings, "Keys"},
-        {Screen::Settings, 14, MenuAction::LeaveSettings, Screen::Settings, "Back"},
+        {Screen::Settings, 15, MenuAction::LeaveSettings, Screen::Settings, "Back"},
         {Screen::Play, 0, MenuAction::None, Screen::Play, "no rows while playing"},
     };
     for (const Step& step : steps) {

@@ -188,6 +188,17 @@ TEST_F(PreviewPlayer, ARenderForASongNoLongerHighlightedIsDropped) {
     EXPECT_EQ(player.renders_started(), 2u);
 }
 
+TEST_F(GameTest, TheSongPreviewRowSwitchesPreviewsOffAndOn) {
+    auto g = game(1, true);
+    g->show(Screen::Settings, settings_rows, static_cast<std::size_t>(Setting::Preview));
+    ASSERT_TRUE(g->menu().settings().preview) << "on by default";
+    g->activate(static_cast<std::size_t>(Setting::Preview));
+    EXPECT_FALSE(g->menu().settings().preview);
+    EXPECT_FALSE(SaveDir(root_ / "save").load_settings().preview) << "saved at once";
+    g->adjust_setting(Setting::Preview, -1);
+    EXPECT_TRUE(g->menu().settings().preview);
+}
+
 TEST_F(GameTest, TheGamePlaysThePreviewOfTheHighlightedSongAndStopsItOnLeaving) {
     // A steady tone over 40 s, so that the excerpt (14 s in) has sound throughout.
     std::string held =

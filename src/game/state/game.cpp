@@ -40,6 +40,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()),
+      calibration_(audio_.get()),
       preview_([cache = onset_cache()](const std::filesystem::path& path,
                                        const std::atomic<bool>* cancel) {
           return preview::render_clip(path, cache, cancel);
@@ -95,6 +96,9 @@ void Game::update() {
             } else {
                 step_run();
             }
+            break;
+        case Screen::Calibration:
+            step_calibration(nav);
             break;
         default:
             step_menu(nav);
@@ -237,10 +241,12 @@ void Game::press_pause() {
 }
 
 void Game::activate(std::size_t row) {
+    if (menu_.screen() == Screen::Calibration) return activate_calibration(row);
     perform(menu_.activate(row, order_.size()));
 }
 
 void Game::back() {
+    if (menu_.screen() == Screen::Calibration) return leave_calibration(Setting::CalibrateOffset);
     perform(menu_.back());
 }
 
@@ -279,10 +285,11 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::LeaveSettings:
             if (menu_.leave_settings(run_.session() != nullptr)) end_run();
             break;
+        case MenuAction::OpenCalibration:
+            open_calibration();
+            break;
         case MenuAction::OpenKeys:
             menu_.open_keys();
-            break;
-        case MenuAction::OpenCalibration:
             break;
     }
 }
