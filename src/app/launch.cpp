@@ -18,6 +18,7 @@
 #include "game/config.hpp"
 #include "game/midi/midi_input.hpp"
 #include "game/songs/library.hpp"
+#include "game/songs/library_cache.hpp"
 #include "game/state/game.hpp"
 #include "io/escape.hpp"
 #include "io/propagate.hpp"
@@ -55,18 +56,21 @@ int print_result(std::FILE* out, std::FILE* err, std::string_view text) {
 
 // The songs of a run: the bundled ones, then (windowed) the imported ones,
 // then the extra folder.
-std::vector<songs::Listing> listings(const LaunchRequest& request,
+std::vector<songs::Listing> listings(const LaunchRequest& request, const Config& config,
                                      const std::optional<SaveDir>& save_dir) {
-    std::optional<std::filesystem::path> save;
-    if (save_dir) save = save_dir->path();
-    return songs::library(request.assets / "music", save, request.songs);
+    // With a save folder the library cache there spares reading the files
+    // that did not change.
+    if (save_dir)
+        return songs::cached_library(request.assets / "music", save_dir->path(), request.songs,
+                                     songs::NoteCounting::of(config));
+    return songs::library(request.assets / "music", std::nullopt, request.songs);
 }
 
 // The game of a run, with its songs and the command line's character and mode.
 [[nodiscard]] std::expected<std::unique_ptr<Game>, std::string> make_game(
     const LaunchRequest& request, const Config& config, std::vector<Character> characters,
     std::optional<SaveDir> save_dir, const AudioOpener& audio) {
-    auto songs = listings(request, save_dir);
+    auto songs = listings(request, config, save_dir);
     auto game =
         std::make_unique<Game>(config, std::move(characters), std::vector<songs::LibrarySong>{},
                                std::move(save_dir), audio);

@@ -21,13 +21,6 @@ namespace velorin::songs {
 
 namespace {
 
-// The path and the reason may echo a file's name or text: their control
-// characters are written as escapes, so the line stays one line.
-void skip(const std::filesystem::path& path, std::string_view why) {
-    fmt::print(stderr, "Skipping {}: {}\n", io::escape_controls(path.string()),
-               io::escape_controls(why));
-}
-
 std::string file_name_of(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
     return is_valid_utf8(name) ? name : std::string("song");
@@ -47,13 +40,6 @@ ChartSettings settings_or_none(const std::filesystem::path& path) {
     auto read = ChartSettings::for_song(path);
     return read ? *read : ChartSettings{};
 }
-
-// Why a file gives no song. A document without layers is no song and is
-// skipped without a word.
-struct NoSong {
-    std::string why;
-    bool silent = false;
-};
 
 [[nodiscard]] std::expected<Charted, NoSong> program_song_chart(
     const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
@@ -83,6 +69,13 @@ struct NoSong {
     return Charted{std::move(chart), SongMode::Lanes, false, {}};
 }
 
+}  // namespace
+
+void skip(const std::filesystem::path& path, std::string_view why) {
+    fmt::print(stderr, "Skipping {}: {}\n", io::escape_controls(path.string()),
+               io::escape_controls(why));
+}
+
 [[nodiscard]] std::expected<LibrarySong, NoSong> song_of(
     const std::filesystem::path& path, SongFormat format,
     const std::optional<std::filesystem::path>& cache) {
@@ -101,8 +94,6 @@ struct NoSong {
                        charted->tempo.high,
                        modified_seconds(path)};
 }
-
-}  // namespace
 
 std::filesystem::path user_songs(const std::filesystem::path& save_dir) {
     return save_dir / "songs";
@@ -128,40 +119,45 @@ std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongForm
     return std::move(*song);
 }
 
-std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource source,
-                                 const std::optional<std::filesystem::path>& cache) {
-    std::vector<std::pair<std::filesystem::path, SongFormat>> found;
+std::vector<SongFile> song_files(const std::filesystem::path& folder, SongSource source) {
+    std::vector<SongFile> found;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (const auto format = SongFormat::of(it->path())) found.emplace_back(it->path(), *format);
+        if (const auto format = SongFormat::of(it->path()))
+            found.push_back({it->path(), *format, source});
     }
     std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return a.first.native() < b.first.native(); });
+              [](const auto& a, const auto& b) { return a.path.native() < b.path.native(); });
+    return found;
+}
+
+std::vector<SongFile> library_files(const std::filesystem::path& music,
+                                    const std::optional<std::filesystem::path>& save_dir,
+                                    const std::optional<std::filesystem::path>& extra) {
+    std::vector<SongFile> all = song_files(music, SongSource::Assets);
+    if (save_dir) {
+        auto imported = song_files(user_songs(*save_dir), SongSource::Imported);
+        all.insert(all.end(), imported.begin(), imported.end());
+    }
+    if (extra) {
+        auto more = song_files(*extra, SongSource::Extra);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    return all;
+}
+
+std::vector<Listing> scan_folder(const std::filesystem::path& folder, SongSource source,
+                                 const std::optional<std::filesystem::path>& cache) {
     std::vector<Listing> listings;
-    for (const auto& [path, format] : found) {
-        if (auto song = load_song(path, format, cache))
-            listings.push_back(Listing{*std::move(song), source, format});
+    for (const SongFile& file : song_files(folder, source)) {
+        if (auto song = load_song(file.path, file.format, cache))
+            listings.push_back(Listing{*std::move(song), source, file.format});
     }
     return listings;
 }
 
-std::vector<Listing> library(const std::filesystem::path& music,
-                             const std::optional<std::filesystem::path>& save_dir,
-                             const std::optional<std::filesystem::path>& extra) {
-    std::optional<std::filesystem::path> cache;
-    if (save_dir) cache = onset_cache(*save_dir);
-    std::vector<Listing> all = scan_folder(music, SongSource::Assets, cache);
-    if (save_dir) {
-        auto imported = scan_folder(user_songs(*save_dir), SongSource::Imported, cache);
-        all.insert(all.end(), std::make_move_iterator(imported.begin()),
-                   std::make_move_iterator(imported.end()));
-    }
-    if (extra) {
-        auto more = scan_folder(*extra, SongSource::Extra, cache);
-        all.insert(all.end(), std::make_move_iterator(more.begin()),
-                   std::make_move_iterator(more.end()));
-    }
+std::vector<Listing> first_of_each_name(std::vector<Listing> all) {
     std::vector<Listing> kept;
     std::set<std::string, std::less<>> seen;
     for (Listing& listing : all) {
@@ -173,6 +169,19 @@ std::vector<Listing> library(const std::filesystem::path& music,
         kept.push_back(std::move(listing));
     }
     return kept;
+}
+
+std::vector<Listing> library(const std::filesystem::path& music,
+                             const std::optional<std::filesystem::path>& save_dir,
+                             const std::optional<std::filesystem::path>& extra) {
+    std::optional<std::filesystem::path> cache;
+    if (save_dir) cache = onset_cache(*save_dir);
+    std::vector<Listing> all;
+    for (const SongFile& file : library_files(music, save_dir, extra)) {
+        if (auto song = load_song(file.path, file.format, cache))
+            all.push_back(Listing{*std::move(song), file.source, file.format});
+    }
+    return first_of_each_name(std::move(all));
 }
 
 namespace {

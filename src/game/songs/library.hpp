@@ -40,6 +40,10 @@ struct LibrarySong {
     // The chart's notes at easy, normal and hard (thinned as `chart_for`
     // thins them), counted when the song is listed.
     std::array<std::uint32_t, 3> difficulty_notes{};
+    // False for a song listed from the library cache: its chart's notes are
+    // read when it is played (`SongLibrary::chart_song`); its note counts are
+    // known.
+    bool charted = true;
 
     std::size_t notes_at(Difficulty difficulty) const {
         return difficulty_notes[static_cast<std::size_t>(difficulty)];
@@ -58,6 +62,20 @@ struct Listing {
     SongFormat format;
 };
 
+// A file of a song folder that may hold a song.
+struct SongFile {
+    std::filesystem::path path;
+    SongFormat format;
+    SongSource source = SongSource::Assets;
+};
+
+// Why a file gives no song. A document without layers is no song and is
+// skipped without a word.
+struct NoSong {
+    std::string why;
+    bool silent = false;
+};
+
 // The folders inside the save directory: imported songs and the onset cache.
 std::filesystem::path user_songs(const std::filesystem::path& save_dir);
 std::filesystem::path onset_cache(const std::filesystem::path& save_dir);
@@ -68,6 +86,25 @@ std::filesystem::path onset_cache(const std::filesystem::path& save_dir);
 std::vector<Listing> library(const std::filesystem::path& music,
                              const std::optional<std::filesystem::path>& save_dir,
                              const std::optional<std::filesystem::path>& extra);
+
+// The song files of one folder (not recursive), in the byte order of their
+// paths; a folder that cannot be read gives none.
+std::vector<SongFile> song_files(const std::filesystem::path& folder, SongSource source);
+// The song files of the music folder, then of the save directory's songs
+// folder, then of the extra folder.
+std::vector<SongFile> library_files(const std::filesystem::path& music,
+                                    const std::optional<std::filesystem::path>& save_dir,
+                                    const std::optional<std::filesystem::path>& extra);
+// The listings without repeated file names, the first kept; each one left
+// out is said ("Skipping {path}: a song named {file name} is already listed").
+std::vector<Listing> first_of_each_name(std::vector<Listing> all);
+
+// One song file checked and charted: the song, or why it is none (nothing is printed).
+[[nodiscard]] std::expected<LibrarySong, NoSong> song_of(
+    const std::filesystem::path& path, SongFormat format,
+    const std::optional<std::filesystem::path>& cache);
+// "Skipping {path}: {why}" on standard error, control characters escaped.
+void skip(const std::filesystem::path& path, std::string_view why);
 
 // The songs of one folder (not recursive), in the byte order of their paths;
 // a folder that cannot be read gives none.

@@ -28,6 +28,7 @@ void SongLibrary::set(std::vector<songs::Listing> listings) {
 }
 
 void SongLibrary::count_notes(songs::LibrarySong& song) const {
+    if (!song.charted) return;  // counted when it was cached
     for (Difficulty difficulty : all_difficulties) {
         const std::size_t notes = config_ ? chart_for(song.chart, difficulty, *config_).notes.size()
                                           : song.chart.notes.size();
@@ -77,6 +78,18 @@ std::expected<std::size_t, std::string> SongLibrary::import(
     auto listing = songs::import_file(path, save_folder);
     if (!listing) return std::unexpected(std::move(listing.error()));
     return adopt(std::move(*listing));
+}
+
+std::expected<void, std::string> SongLibrary::chart_song(
+    std::size_t index, const std::optional<std::filesystem::path>& onset_cache) {
+    songs::LibrarySong& song = songs_[index];
+    if (song.charted) return {};
+    auto read = songs::song_of(song.path, formats_[index], onset_cache);
+    if (!read) return std::unexpected(std::move(read.error().why));
+    song.chart = std::move(read->chart);
+    song.charted = true;
+    count_notes(song);
+    return {};
 }
 
 std::size_t SongLibrary::adopt(songs::Listing listing) {

@@ -40,6 +40,11 @@ class SongLibrary {
     // Imports a dropped file into `save_folder`; the index of its song.
     [[nodiscard]] std::expected<std::size_t, std::string> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
+    // Reads the chart of a song listed from the library cache (the notes of
+    // the others are there already); why it cannot when its file no longer
+    // gives the song.
+    [[nodiscard]] std::expected<void, std::string> chart_song(
+        std::size_t index, const std::optional<std::filesystem::path>& onset_cache);
     // Lists an imported song, in place of the song of the same file name if
     // there is one; its index.
     std::size_t adopt(songs::Listing listing);

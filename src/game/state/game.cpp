@@ -191,6 +191,12 @@ bool Game::give_up_silent_run() {
 
 void Game::launch_song(std::size_t index) {
     if (index >= library_.size()) return;
+    // A song listed from the library cache reads its notes now.
+    if (auto charted = library_.chart_song(index, onset_cache()); !charted) {
+        notices_.push_back(fmt::format("Could not play {}: {}", library_.songs()[index].chart.title,
+                                       charted.error()));
+        return;
+    }
     const bool loading = run_.launch(
         library_, index,
         {menu_.settings(), menu_.instruments(), autopilot_, onset_cache(), midi_keyboard_});
