@@ -70,11 +70,21 @@ std::vector<songs::Listing> listings(const LaunchRequest& request, const Config&
 [[nodiscard]] std::expected<std::unique_ptr<Game>, std::string> make_game(
     const LaunchRequest& request, const Config& config, std::vector<Character> characters,
     std::optional<SaveDir> save_dir, const AudioOpener& audio) {
-    auto songs = listings(request, config, save_dir);
+    // The window opens at once and the list fills when its songs are read;
+    // a picture waits for them.
+    const bool in_background = save_dir.has_value();
+    std::optional<SaveDir> kept = save_dir;
     auto game =
         std::make_unique<Game>(config, std::move(characters), std::vector<songs::LibrarySong>{},
                                std::move(save_dir), audio);
-    game->set_listings(std::move(songs));
+    if (in_background) {
+        game->read_library([request, config, kept](songs::ReadProgress* progress) {
+            return songs::cached_library(request.assets / "music", kept->path(), request.songs,
+                                         songs::NoteCounting::of(config), progress);
+        });
+    } else {
+        game->set_listings(listings(request, config, std::nullopt));
+    }
     if (request.character) {
         if (auto used = game->use_character(*request.character); !used)
             return std::unexpected(used.error());

@@ -9,7 +9,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "game/view/make_views.hpp"
 #include "game_fixture.hpp"
 
 namespace velorin::testing {
@@ -147,6 +149,37 @@ TEST_F(LibraryCacheTest, ASongListedFromTheCacheReadsItsNotesWhenPlayed) {
     const auto notices = game.take_notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].starts_with("Could not play Bravo: ")) << notices[0];
+}
+
+TEST_F(LibraryCacheTest, AReadOffTheGameThreadFillsTheListWhenDoneAndCountsMeanwhile) {
+    put("music/a.track", titled("Alpha"));
+    put("music/b.track", titled("Bravo"));
+    std::atomic<bool> release{false};
+    Game game(Config::builtin(), {}, {}, std::nullopt);
+    game.set_all_modes(SongMode::Piano);
+    game.read_library([&](songs::ReadProgress* progress) {
+        progress->total = 2;
+        progress->done = 1;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return songs::cached_library(root_ / "music", root_ / "save", std::nullopt, counting_,
+                                     progress);
+    });
+    game.open_songs();
+    for (int i = 0; i < 500 && game.library_reading()->second == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    game.update();
+    EXPECT_EQ(game.library().size(), 0u);
+    EXPECT_EQ(game.library_reading(), (std::pair<std::size_t, std::size_t>{1, 2}));
+    EXPECT_EQ(songs_view(game).reading, game.library_reading());
+    release = true;
+    for (int i = 0; i < 500 && game.library_reading(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        game.update();
+    }
+    EXPECT_FALSE(game.library_reading());
+    ASSERT_EQ(game.library().size(), 2u);
+    EXPECT_EQ(game.menu().row_count(), 2u) << "the list shows its songs";
+    EXPECT_EQ(game.library().mode_of(0), SongMode::Piano) << "the command line's mode holds";
 }
 
 }  // namespace

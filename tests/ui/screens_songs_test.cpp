@@ -3,6 +3,10 @@
 // kept clear of the details, and the notice of an empty list.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "game/judge/tally.hpp"
 #include "screens_fixture.hpp"
 #include "ui/screens/screen_texts.hpp"
@@ -458,6 +462,32 @@ TEST_F(SongsPanel, SearchAndSortAreWrittenAboveTheList) {
     ASSERT_LT(tl, tr);
     EXPECT_NEAR(tl, first.x + 20, 3);
     EXPECT_NEAR(tr - tl, width_of(14, "Search: et"), 4);
+}
+
+}  // namespace
+}  // namespace velorin::testing
+
+namespace velorin::testing {
+namespace {
+
+TEST_F(SongsScreen, WhileTheLibraryIsReadTheListSaysHowFarItIs) {
+    auto g = game_with(0);
+    std::atomic<bool> release{false};
+    g->read_library([&](songs::ReadProgress* progress) {
+        progress->done = 340;
+        progress->total = 1000;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::vector<songs::Listing>{};
+    });
+    for (int i = 0; i < 500 && g->library_reading()->second == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g->open_songs();
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-reading");
+    release = true;
+    const auto [l, r] = pic.ink_columns(0, 220, 1280, 240, light);
+    ASSERT_LT(l, r);
+    EXPECT_NEAR((l + r) / 2.0f, 640, 3);
+    EXPECT_NEAR(r - l, width_of(16, "Reading songs 340 / 1000"), 6) << "and not \"No songs found\"";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "audio/mixer/loudness.hpp"
@@ -72,7 +73,30 @@ std::expected<void, std::string> Game::use_character(std::string_view id) {
     return menu_.use_character(id);
 }
 
+void Game::read_library(LibraryRead read) {
+    reading_ = std::make_unique<songs::ReadProgress>();
+    library_read_ =
+        std::async(std::launch::async,
+                   [read = std::move(read), progress = reading_.get()] { return read(progress); });
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Game::library_reading() const {
+    if (!library_read_.valid() || !reading_) return std::nullopt;
+    return std::pair{reading_->done.load(), reading_->total.load()};
+}
+
+void Game::collect_library() {
+    if (!library_read_.valid() ||
+        library_read_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    set_listings(library_read_.get());
+    if (all_modes_) library_.set_all_modes(*all_modes_);
+    refresh_order(std::nullopt);
+    if (menu_.screen() == Screen::Songs) menu_.open_songs(order_.size());
+}
+
 void Game::set_all_modes(SongMode mode) {
+    all_modes_ = mode;
     library_.set_all_modes(mode);
     refresh_order(highlighted_song());
 }
@@ -105,6 +129,7 @@ void Game::update() {
             break;
     }
     collect_imports();
+    collect_library();
     if (menu_.screen() == Screen::Songs) {
         midi_menu_.advance(static_cast<float>(step_seconds));
     } else {

@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/preview/player.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
+#include "game/songs/library_cache.hpp"
 #include "game/songs/song_library.hpp"
 #include "store/save_dir.hpp"
 
@@ -52,6 +54,13 @@ class Game {
 
     // What the command line chooses.
     void set_listings(std::vector<songs::Listing> listings);
+    // The same off the game thread: `read` lists the songs on a thread of its
+    // own, counting the files it has read in the progress the songs screen
+    // shows ("Reading songs 340 / 1000"); the list is set when it is done.
+    using LibraryRead = std::function<std::vector<songs::Listing>(songs::ReadProgress*)>;
+    void read_library(LibraryRead read);
+    // The library's files read so far and in all while a read runs.
+    std::optional<std::pair<std::size_t, std::size_t>> library_reading() const;
     // "Unknown character {id}; playable: {ids}" when no character has that id.
     [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
     void set_all_modes(SongMode mode);
@@ -166,6 +175,7 @@ class Game {
     // Lists a finished import and shows its song.
     std::size_t take_import(songs::Listing listing);
     void collect_imports();
+    void collect_library();
     // A run whose music cannot play goes back to the song list, saying why.
     bool give_up_silent_run();
     void play_cues();
@@ -201,7 +211,10 @@ class Game {
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
     std::vector<std::string> notices_;
-    std::vector<std::size_t> order_;  // see `song_order`
+    std::vector<std::size_t> order_;     // see `song_order`
+    std::optional<SongMode> all_modes_;  // the command line's mode for every song
+    std::unique_ptr<songs::ReadProgress> reading_;
+    std::future<std::vector<songs::Listing>> library_read_;
     std::string search_;
     std::size_t chosen_song_ = 0;  // the song the list opens on
     songs::ImportWorker imports_;  // last: waits for an import in progress

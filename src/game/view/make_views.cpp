@@ -81,7 +81,8 @@ SongDetails details_of(const Game& game, std::size_t index) {
         details.grade = grade_of(details.best, game.config());
         details.accuracy = library.accuracies().of(key, *details.best);
         const auto& runs = library.best_runs().entries();
-        if (const auto run = runs.find(key); run != runs.end() && run->second.score == *details.best) {
+        if (const auto run = runs.find(key);
+            run != runs.end() && run->second.score == *details.best) {
             details.date = run->second.date;
             details.full_combo = run->second.full_combo;
         }
@@ -102,7 +103,8 @@ SongsView songs_view(const Game& game) {
                    .count = order.size(),
                    .details = std::nullopt,
                    .search = game.search(),
-                   .sort = songs::sort_label(game.menu().settings().song_sort)};
+                   .sort = songs::sort_label(game.menu().settings().song_sort),
+                   .reading = game.library_reading()};
     view.lines.reserve(view.menu.rows.size());
     for (const MenuRow& row : view.menu.rows) {
         if (row.index >= order.size()) {
@@ -115,17 +117,17 @@ SongsView songs_view(const Game& game) {
         const std::string key = score_key(song.file_name, piano, difficulty);
         const auto best = library.scores().best(key);
         const auto run = best ? library.best_runs().of(key, *best) : std::nullopt;
-        view.lines.push_back(SongLine{
-            .title = song.chart.title,
-            .source = library.source_of(index),
-            .piano = piano,
-            .best = best,
-            .notes = song.notes_at(difficulty),
-            .length = song.chart.length,
-            .grade = grade_of(best, game.config()),
-            .full_combo = run && run->full_combo,
-            .format = title_shared(library, index) ? songs::format_label(song.path)
-                                                   : std::string_view()});
+        view.lines.push_back(SongLine{.title = song.chart.title,
+                                      .source = library.source_of(index),
+                                      .piano = piano,
+                                      .best = best,
+                                      .notes = song.notes_at(difficulty),
+                                      .length = song.chart.length,
+                                      .grade = grade_of(best, game.config()),
+                                      .full_combo = run && run->full_combo,
+                                      .format = title_shared(library, index)
+                                                    ? songs::format_label(song.path)
+                                                    : std::string_view()});
     }
     if (const auto index = game.highlighted_song()) view.details = details_of(game, *index);
     return view;

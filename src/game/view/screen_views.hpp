@@ -13,11 +13,11 @@
 
 #include "character/character.hpp"
 #include "game/calibration/phase.hpp"
+#include "game/judge/grade.hpp"
 #include "game/menu/rows.hpp"
 #include "game/play/session.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
-#include "game/judge/grade.hpp"
 #include "game/songs/library.hpp"
 #include "game/view/piano_keys.hpp"
 #include "store/difficulty.hpp"
@@ -49,7 +49,7 @@ struct SongLine {
     bool piano = false;                 // played in piano mode
     std::optional<std::uint32_t> best;  // the best score in that mode at the chosen difficulty
     std::size_t notes = 0;
-    float length = 0.0f;  // seconds
+    float length = 0.0f;        // seconds
     std::optional<Rank> grade;  // of the best score
     bool full_combo = false;    // the best run missed no note
     // "MIDI", "WAV", … when another listed song has the same title.
@@ -85,6 +85,8 @@ struct SongsView {
     std::optional<SongDetails> details;  // of the highlighted song
     std::string_view search;             // as typed; empty for none
     std::string_view sort;               // the order's name: "Title", …
+    // While the library is read at start: the files read so far and in all.
+    std::optional<std::pair<std::size_t, std::size_t>> reading;
 };
 
 struct SettingsView {

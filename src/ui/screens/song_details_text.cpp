@@ -54,6 +54,10 @@ std::string accuracy_text(const std::optional<double>& accuracy) {
     return fmt::format("{:.2f} %", *accuracy);
 }
 
+std::string reading_text(std::size_t done, std::size_t total) {
+    return fmt::format("Reading songs {} / {}", done, total);
+}
+
 std::string search_text(std::string_view search) {
     if (search.empty()) return {};
     return fmt::format("Search: {}", search);

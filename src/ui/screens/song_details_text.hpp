@@ -33,6 +33,9 @@ std::string best_heading(const SongDetails& details);
 // "97.25 %"; empty when unknown.
 std::string accuracy_text(const std::optional<double>& accuracy);
 
+// "Reading songs 340 / 1000".
+std::string reading_text(std::size_t done, std::size_t total);
+
 // "Search: fur" while something is typed, else empty.
 std::string search_text(std::string_view search);
 

@@ -88,8 +88,8 @@ bool draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
     const std::string detail = song_detail(*song);
     // A song whose title another song shares says its format too.
     std::string tag(source_tag(song->source));
-    if (!song->format.empty()) tag = tag.empty() ? std::string(song->format)
-                                                 : fmt::format("{}  {}", song->format, tag);
+    if (!song->format.empty())
+        tag = tag.empty() ? std::string(song->format) : fmt::format("{}  {}", song->format, tag);
     const float detail_left =
         detail.empty() ? detail_x : detail_x - painter.text_width(detail_size * s, 0.0f, detail);
     const float tag_room =
@@ -109,8 +109,8 @@ bool draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
                      with_alpha(colour, detail_alpha), detail);
     }
     if (song->grade) {
-        draw_grade_badge(painter, {r.x + r.w - badge_inset * s, yc}, badge_height * s,
-                         *song->grade, song->full_combo);
+        draw_grade_badge(painter, {r.x + r.w - badge_inset * s, yc}, badge_height * s, *song->grade,
+                         song->full_combo);
     }
     const bool piano = song->piano;
     painter.text({r.x + r.w - mode_inset * s, yc}, mode_size * s, Align::right,
@@ -145,8 +145,7 @@ void draw_under_list(Painter& painter, const Frame& frame, const SongsView& view
 void draw_above_list(Painter& painter, const Frame& frame, const SongsView& view) {
     const float s = frame.scale;
     // Where the list's rows lie, also while none is listed.
-    const std::vector<MenuRow> shape =
-        menu_rows({Screen::Songs, 1, 0, frame.width, frame.height});
+    const std::vector<MenuRow> shape = menu_rows({Screen::Songs, 1, 0, frame.width, frame.height});
     if (shape.empty()) return;
     const Rect& r = shape.front().rect;
     const float y = r.y - search_rise * s;
@@ -185,7 +184,10 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         if (const auto panel = details_panel(frame, view.menu.rows))
             draw_details_panel(painter, *panel, *view.details);
     }
-    if (view.no_songs) {
+    if (view.reading) {
+        painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
+                     menu_colour::note, reading_text(view.reading->first, view.reading->second));
+    } else if (view.no_songs) {
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No songs found");
     } else if (view.count == 0) {
