@@ -71,8 +71,7 @@ std::string BestRuns::serialize() const {
         // would not read back as itself and is left out.
         if (key.empty() || store_lines::trim(key) != key) continue;
         text += fmt::format("{} {} {} {}\n", entry.score, entry.date,
-                            entry.full_combo ? full_combo_mark : no_mark,
-                            io::escape_controls(key));
+                            entry.full_combo ? full_combo_mark : no_mark, io::escape_controls(key));
     }
     return text;
 }
