@@ -50,13 +50,14 @@ class GamePictures final : public capture::PictureSource {
   public:
     GamePictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
-    [[nodiscard]] std::expected<void, std::string> prepare(const capture::Format& format) override {
+    [[nodiscard]] std::expected<void, capture::CaptureError> prepare(
+        const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
         return {};
     }
 
-    [[nodiscard]] std::expected<void, std::string> draw(
+    [[nodiscard]] std::expected<void, capture::CaptureError> draw(
         const capture::PictureRequest& picture) override {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
@@ -64,7 +65,7 @@ class GamePictures final : public capture::PictureSource {
         renderer_.draw(canvas_, scene_of(game_));
         if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
             picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
-            return std::unexpected(std::string("the picture is not the clip's size"));
+            return std::unexpected(capture::CaptureError{"the picture is not the clip's size"});
         copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
         return {};
     }
@@ -106,11 +107,12 @@ class GamePictures final : public capture::PictureSource {
     // The format is checked before anything is staged or drawn.
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
-    if (!format) return std::unexpected(format.error());
+    if (!format) return std::unexpected(format.error().display());
     stage(game, request.shot, song);
     VELORIN_TRY(renderer, load_renderer(game));
     GamePictures pictures(game, *renderer);
-    VELORIN_TRY(recorded, capture::record(pictures, request));
+    auto recorded = capture::record(pictures, request);
+    if (!recorded) return std::unexpected(recorded.error().display());
     fmt::print(stderr, "Saved {}\n", recorded->string());
     return {};
 }

@@ -14,8 +14,8 @@ std::string reason(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-std::unexpected<std::string> system_failure() {
-    return std::unexpected(reason(errno));
+std::unexpected<CaptureError> system_failure() {
+    return std::unexpected(CaptureError{reason(errno)});
 }
 
 std::filesystem::path temporary_for(const std::filesystem::path& path) {
@@ -24,8 +24,8 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
     return temporary;
 }
 
-[[nodiscard]] std::expected<void, std::string> write_all(int fd, const std::uint8_t* data,
-                                                         std::size_t size) {
+[[nodiscard]] std::expected<void, CaptureError> write_all(int fd, const std::uint8_t* data,
+                                                          std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -40,7 +40,7 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<OutputFile, std::string> OutputFile::create(const std::filesystem::path& path) {
+std::expected<OutputFile, CaptureError> OutputFile::create(const std::filesystem::path& path) {
     std::filesystem::path temporary = temporary_for(path);
     // A stray temporary file is replaced, never written through a link.
     ::unlink(temporary.c_str());
@@ -87,8 +87,8 @@ void OutputFile::abandon() {
     ::unlink(temporary_.c_str());
 }
 
-std::expected<void, std::string> OutputFile::write(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     position_ += bytes.size();
     if (buffer_.size() + bytes.size() <= output_buffer_bytes) {
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -100,16 +100,16 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::uint8_t>
     return {};
 }
 
-std::expected<void, std::string> OutputFile::flush() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::flush() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     auto written = write_all(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return written;
 }
 
-std::expected<void, std::string> OutputFile::write_at(std::uint64_t offset,
-                                                      std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::write_at(std::uint64_t offset,
+                                                       std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -123,8 +123,8 @@ std::expected<void, std::string> OutputFile::write_at(std::uint64_t offset,
     return {};
 }
 
-std::expected<void, std::string> OutputFile::sync() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::sync() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     int result;
     do {
         result = ::fsync(fd_);
@@ -133,20 +133,20 @@ std::expected<void, std::string> OutputFile::sync() {
     return {};
 }
 
-std::expected<void, std::string> OutputFile::commit() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::commit() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     // close reports a delayed write error of some file systems.
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
-        return std::unexpected(reason(error));
+        return std::unexpected(CaptureError{reason(error)});
     }
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
-        return std::unexpected(reason(error));
+        return std::unexpected(CaptureError{reason(error)});
     }
     return {};
 }

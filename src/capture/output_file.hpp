@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.hpp"
+
 namespace velorin::capture {
 
 inline constexpr std::size_t output_buffer_bytes = 8'192;
@@ -18,7 +20,7 @@ class OutputFile {
   public:
     // Creates (or truncates) the temporary file beside `path`; the error is
     // the system's text.
-    [[nodiscard]] static std::expected<OutputFile, std::string> create(
+    [[nodiscard]] static std::expected<OutputFile, CaptureError> create(
         const std::filesystem::path& path);
 
     OutputFile(OutputFile&& other) noexcept;
@@ -29,15 +31,15 @@ class OutputFile {
     ~OutputFile();
 
     // Appends through the buffer; the error is the system's text.
-    [[nodiscard]] std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
-    std::expected<void, std::string> flush();
+    [[nodiscard]] std::expected<void, CaptureError> write(std::span<const std::uint8_t> bytes);
+    std::expected<void, CaptureError> flush();
     // Overwrites bytes already in the file (flush first).
-    [[nodiscard]] std::expected<void, std::string> write_at(std::uint64_t offset,
-                                                            std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::expected<void, CaptureError> write_at(std::uint64_t offset,
+                                                             std::span<const std::uint8_t> bytes);
     // Forces the written bytes to the disk.
-    [[nodiscard]] std::expected<void, std::string> sync();
+    [[nodiscard]] std::expected<void, CaptureError> sync();
     // Closes the file and renames it to its real name, replacing a file there.
-    [[nodiscard]] std::expected<void, std::string> commit();
+    [[nodiscard]] std::expected<void, CaptureError> commit();
 
     // Bytes appended so far, buffered ones included.
     std::uint64_t position() const { return position_; }

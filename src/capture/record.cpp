@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/recorder.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin::capture {
 
@@ -21,10 +22,10 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
     return static_cast<std::uint64_t>(frames);
 }
 
-[[nodiscard]] std::expected<std::filesystem::path, std::string> record(PictureSource& source,
-                                                                       const ClipRequest& request) {
-    auto format = Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
-    if (!format) return std::unexpected(std::move(format.error()));
+[[nodiscard]] std::expected<std::filesystem::path, CaptureError> record(
+    PictureSource& source, const ClipRequest& request) {
+    VELORIN_TRY(format,
+                Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps));
     if (auto prepared = source.prepare(*format); !prepared) {
         return std::unexpected(std::move(prepared.error()));
     }
@@ -33,8 +34,8 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
     if (!request.folder.empty()) {
         std::filesystem::create_directories(request.folder, error);
         if (error) {
-            return std::unexpected(
-                fmt::format("Create {}: {}", request.folder.string(), error.message()));
+            return std::unexpected(CaptureError{
+                fmt::format("Create {}: {}", request.folder.string(), error.message())});
         }
     }
     const std::filesystem::path path = request.path();
@@ -42,12 +43,12 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
     // that could be taken for this run's.
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         if (!std::filesystem::remove(path, error) && error) {
-            return std::unexpected(fmt::format("Remove {}: {}", path.string(), error.message()));
+            return std::unexpected(
+                CaptureError{fmt::format("Remove {}: {}", path.string(), error.message())});
         }
     }
 
-    auto recorder = Recorder::start(path, *format);
-    if (!recorder) return std::unexpected(std::move(recorder.error()));
+    VELORIN_TRY(recorder, Recorder::start(path, *format));
 
     const std::vector<float> silence(format->samples_per_frame(), 0.0f);
     const std::uint64_t frames = clip_frame_count(request.fps, request.seconds);
@@ -55,14 +56,13 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
         std::vector<std::uint8_t> picture(format->picture_bytes());
         const std::uint64_t tick = i * format->ticks_per_frame;
         PictureRequest ask{i, tick, format->width, format->height, picture};
-        if (auto drawn = source.draw(ask); !drawn) return std::unexpected(std::move(drawn.error()));
+        VELORIN_TRY(drawn, source.draw(ask));
         recorder->audio(silence);
         if (auto sent = recorder->frame_blocking(tick, std::move(picture)); !sent) {
             return std::unexpected(std::move(sent.error()));
         }
     }
-    auto summary = recorder->finish(frames * format->ticks_per_frame);
-    if (!summary) return std::unexpected(std::move(summary.error()));
+    VELORIN_TRY(summary, recorder->finish(frames * format->ticks_per_frame));
     return path;
 }
 
