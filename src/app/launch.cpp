@@ -81,8 +81,9 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
         auto renderer = ui::Renderer::load(app.game().menu().characters());
         if (!renderer)
-            return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
-        return renderer;
+            return std::unexpected(
+                fmt::format("Failed to load font: {}", renderer.error().display()));
+        return std::move(*renderer);
     });
     if (!looped) return std::unexpected(looped.error().message);
     return {};

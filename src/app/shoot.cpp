@@ -20,7 +20,9 @@ namespace velorin {
 namespace {
 
 [[nodiscard]] std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
-    return ui::Renderer::load(game.menu().characters());
+    auto renderer = ui::Renderer::load(game.menu().characters());
+    if (!renderer) return std::unexpected(renderer.error().display());
+    return std::move(*renderer);
 }
 
 // Copies a drawn opaque picture (Cairo's premultiplied ARGB32, B, G, R, A in

@@ -67,7 +67,7 @@ class PlayFit : public ::testing::Test {
 
     static Renderer renderer(std::size_t character) {
         auto loaded = Renderer::load(std::vector<Character>{(*characters_)[character]});
-        EXPECT_TRUE(loaded.has_value()) << loaded.error();
+        EXPECT_TRUE(loaded.has_value()) << loaded.error().display();
         return std::move(*loaded);
     }
 

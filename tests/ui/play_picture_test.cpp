@@ -95,7 +95,7 @@ class PlayPicture : public ::testing::Test {
 
     Renderer renderer() {
         auto loaded = Renderer::load(std::vector<Character>{Character::placeholder()});
-        EXPECT_TRUE(loaded.has_value()) << loaded.error();
+        EXPECT_TRUE(loaded.has_value()) << loaded.error().display();
         return std::move(*loaded);
     }
 };
@@ -223,7 +223,7 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     g.set_autopilot(true);
     play_until(g, 8.0f);
     auto r = Renderer::load(g.menu().characters());
-    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_TRUE(r.has_value()) << r.error().display();
     ASSERT_TRUE(r->art().at(0).background.has_value());
 
     Canvas canvas;
@@ -335,7 +335,7 @@ TEST_F(PlayPicture, ATrackFarBeyondTheWindowStillDrawsThePicture) {
     g->update();
     ASSERT_TRUE(g->run().effects().held[0]);
     auto loaded = Renderer::load(g->menu().characters());
-    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     Canvas kept;
     loaded->draw(kept, scene_of(*g));
     Canvas fresh(kept.width(), kept.height());
