@@ -75,7 +75,8 @@ void on_interrupt(int) {
 // store's atomic write.
 [[nodiscard]] std::expected<void, std::string> write_capture(const std::filesystem::path& path,
                                                              const std::vector<float>& samples) {
-    VELORIN_TRY(wav, float_wav_bytes(samples, 2, static_cast<int>(output_rate)));
+    auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
+    if (!wav) return std::unexpected(wav.error().display());
     return files::write(path, *wav);
 }
 

@@ -101,7 +101,7 @@ int run_render(Args args) {
     }
     auto frames = mix_frames(*rendered, request.limits.max_layer_frames);
     if (!frames) {
-        fmt::print(stderr, "{}: {}\n", file, frames.error());
+        fmt::print(stderr, "{}: {}\n", file, frames.error().display());
         return 1;
     }
     const std::vector<float> mix = mix_song(*rendered, *frames);
@@ -109,7 +109,7 @@ int run_render(Args args) {
         std::chrono::steady_clock::now() - started);
     auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
     if (!wav) {
-        fmt::print(stderr, "velorin-track render: {}\n", wav.error());
+        fmt::print(stderr, "velorin-track render: {}\n", wav.error().display());
         return 1;
     }
     if (auto written = files::write(*output, *wav); !written) {
