@@ -71,7 +71,7 @@ int run_chart(Args args) {
 
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     if (values->flag("piano")) {

@@ -44,7 +44,7 @@ int run_midi(Args args) {
     const std::string& path = *single;
     auto bytes = midi::read_file(path);
     if (!bytes) {
-        fmt::print(stderr, "{}: {}\n", path, bytes.error());
+        fmt::print(stderr, "{}: {}\n", path, bytes.error().display());
         return 1;
     }
     auto import = song_from_midi(*bytes);

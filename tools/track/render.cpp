@@ -80,7 +80,7 @@ int run_render(Args args) {
     const auto started = std::chrono::steady_clock::now();
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     request.song = values->text("song").value_or(program->entry);
@@ -90,7 +90,7 @@ int run_render(Args args) {
             return 1;
         }
         if (auto seconds = checked_song_seconds(*program, request.song); !seconds) {
-            fmt::print(stderr, "{}: {}\n", file, seconds.error());
+            fmt::print(stderr, "{}: {}\n", file, seconds.error().display());
             return 1;
         }
     }

@@ -39,7 +39,8 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
         }
     }
     if (auto ok = check_song_seconds(song.song, static_cast<double>(frames) / 44100.0); !ok) {
-        return std::unexpected(PlayerError::make(PlayerError::Kind::length, {}, ok.error()));
+        return std::unexpected(
+            PlayerError::make(PlayerError::Kind::length, {}, ok.error().display()));
     }
     if (frames > max_frames) {
         return std::unexpected(

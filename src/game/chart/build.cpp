@@ -130,7 +130,7 @@ bool higher_pitch(float candidate, float kept) {
     const auto length = program.song_length(program.entry);
     if (!length) return std::unexpected(std::string("song length unknown"));
     if (auto seconds = checked_song_seconds(program, program.entry); !seconds)
-        return std::unexpected(seconds.error());
+        return std::unexpected(seconds.error().display());
     return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
 }
 

@@ -49,8 +49,8 @@ struct NoSong {
 };
 
 [[nodiscard]] std::expected<Charted, NoSong> program_song_chart(
-    const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
-    if (!program) return std::unexpected(NoSong{program.error()});
+    const std::filesystem::path& path, std::expected<SongProgram, ParseError> program) {
+    if (!program) return std::unexpected(NoSong{program.error().display()});
     if (program->document.sections.layers.entries.empty())
         return std::unexpected(NoSong{"the song has no layers", true});
     auto chart = program_chart(path, *program);
