@@ -9,6 +9,7 @@
 #include "character/character_file.hpp"
 #include "character/config_file.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
@@ -29,25 +30,24 @@ std::string id_of(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::expected<std::optional<Character>, std::string> Character::load(
+std::expected<std::optional<Character>, CharacterError> Character::load(
     const std::filesystem::path& folder, const std::optional<Layout>& fallback) {
-    const std::expected<std::string, std::string> text =
+    const std::expected<std::string, CharacterError> text =
         character_files::read_text(folder / character_file_name);
     if (!text) return std::nullopt;
-    std::expected<CharacterFile, std::string> file = CharacterFile::parse(*text);
-    if (!file) return std::unexpected(std::move(file.error()));
+    VELORIN_TRY(file, CharacterFile::parse(*text));
     if (!is_file(folder / file->hall) || !is_file(folder / file->portrait)) return std::nullopt;
 
     const std::filesystem::path layout_path =
         folder / (file->layout ? *file->layout : std::string(layout_file_name));
     Layout layout;
-    if (const std::expected<std::string, std::string> layout_text =
+    if (const std::expected<std::string, CharacterError> layout_text =
             character_files::read_text(layout_path)) {
-        std::expected<Layout, std::string> parsed = Layout::parse(*layout_text);
-        if (!parsed) return std::unexpected(std::move(parsed.error()));
+        VELORIN_TRY(parsed, Layout::parse(*layout_text));
         layout = std::move(*parsed);
     } else if (file->layout) {
-        return std::unexpected(fmt::format("{}: {}", layout_path.string(), layout_text.error()));
+        return std::unexpected(CharacterError{
+            fmt::format("{}: {}", layout_path.string(), layout_text.error().display())});
     } else {
         layout = fallback ? *fallback : Layout::defaults();
     }
@@ -87,7 +87,8 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
 
     const std::filesystem::path star = characters_folder / default_character_id;
     if (auto loaded = Character::load(star, std::nullopt); !loaded) {
-        report(fmt::format("Skipping character {}: {}", default_character_id, loaded.error()));
+        report(fmt::format("Skipping character {}: {}", default_character_id,
+                           loaded.error().display()));
     } else if (*loaded) {
         fallback = (*loaded)->layout;
         characters.push_back(std::move(**loaded));
@@ -107,7 +108,7 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     for (const std::filesystem::path& folder : folders) {
         auto loaded = Character::load(folder, fallback);
         if (!loaded) {
-            skip(folder, loaded.error());
+            skip(folder, loaded.error().display());
         } else if (*loaded) {
             characters.push_back(std::move(**loaded));
         }

@@ -30,16 +30,16 @@ Layout Layout::defaults() {
     return Layout{};
 }
 
-std::expected<Layout, std::string> Layout::load(const std::filesystem::path& folder) {
-    const std::expected<std::string, std::string> text =
+std::expected<Layout, CharacterError> Layout::load(const std::filesystem::path& folder) {
+    const std::expected<std::string, CharacterError> text =
         character_files::read_text(folder / layout_file_name);
     if (!text) return defaults();
     return parse(*text);
 }
 
-std::expected<Layout, std::string> Layout::parse(std::string_view text) {
+std::expected<Layout, CharacterError> Layout::parse(std::string_view text) {
     std::expected<ConfigMap, std::string> pairs = parse_pairs(text);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
+    if (!pairs) return std::unexpected(CharacterError{std::move(pairs.error())});
 
     Layout layout = defaults();
     if (const auto found = pairs->find("Background:image"); found != pairs->end())
@@ -65,20 +65,22 @@ std::expected<Layout, std::string> Layout::parse(std::string_view text) {
     for (const Coordinate& coordinate : coordinates) {
         if (!pairs->contains(coordinate.key)) continue;
         std::expected<float, std::string> value = number(*pairs, coordinate.key);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value) return std::unexpected(CharacterError{std::move(value.error())});
         *coordinate.field = *value;
     }
 
-    if (std::expected<void, std::string> valid = layout.check(); !valid)
+    if (std::expected<void, CharacterError> valid = layout.check(); !valid)
         return std::unexpected(std::move(valid.error()));
     return layout;
 }
 
-std::expected<void, std::string> Layout::check() const {
-    if (top_left.y >= bottom_left.y) return std::unexpected(std::string(track_bottom_message));
+std::expected<void, CharacterError> Layout::check() const {
+    if (top_left.y >= bottom_left.y)
+        return std::unexpected(CharacterError{std::string(track_bottom_message)});
     if (top_left.x >= top_right.x || bottom_left.x >= bottom_right.x)
-        return std::unexpected(std::string(track_edges_message));
-    if (top_left.y >= strike_y) return std::unexpected(std::string(strike_line_message));
+        return std::unexpected(CharacterError{std::string(track_edges_message)});
+    if (top_left.y >= strike_y)
+        return std::unexpected(CharacterError{std::string(strike_line_message)});
     return {};
 }
 
