@@ -19,9 +19,8 @@
 namespace velorin {
 namespace {
 
-[[nodiscard]] std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
-    auto renderer = ui::Renderer::load(game.menu().characters());
-    if (!renderer) return std::unexpected(renderer.error().display());
+[[nodiscard]] std::expected<ui::Renderer, AppError> load_renderer(const Game& game) {
+    VELORIN_TRY(renderer, ui::Renderer::load(game.menu().characters()));
     return std::move(*renderer);
 }
 
@@ -81,12 +80,10 @@ class GamePictures final : public capture::PictureSource {
 
 }  // namespace
 
-[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                                     std::uint32_t width, std::uint32_t height) {
-    auto headless = ui::Headless::blocking();
-    if (!headless) return std::unexpected(headless.error().display());
-    auto target = headless->target(width, height, ui::PixelFormat::rgba8_unorm);
-    if (!target) return std::unexpected(target.error().display());
+[[nodiscard]] std::expected<void, AppError> shoot(Game& game, const std::filesystem::path& path,
+                                                  std::uint32_t width, std::uint32_t height) {
+    VELORIN_TRY(headless, ui::Headless::blocking());
+    VELORIN_TRY(target, headless->target(width, height, ui::PixelFormat::rgba8_unorm));
     VELORIN_TRY(renderer, load_renderer(game));
     renderer->draw(target->surface(), scene_of(game));
     target->present();
@@ -94,27 +91,26 @@ class GamePictures final : public capture::PictureSource {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) {
-            return std::unexpected(
-                fmt::format("Create {}: {}", path.parent_path().string(), error.message()));
+            return std::unexpected(AppError{
+                fmt::format("Create {}: {}", path.parent_path().string(), error.message())});
         }
     }
     if (auto saved = ui::save_png(*headless, *target, path); !saved)
-        return std::unexpected(saved.error().display());
+        return std::unexpected(saved.error());
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
-                                                           const capture::ClipRequest& request,
-                                                           std::size_t song) {
+[[nodiscard]] std::expected<void, AppError> record_clip(Game& game,
+                                                        const capture::ClipRequest& request,
+                                                        std::size_t song) {
     // The format is checked before anything is staged or drawn.
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
-    if (!format) return std::unexpected(format.error().display());
+    if (!format) return std::unexpected(format.error());
     stage(game, request.shot, song);
     VELORIN_TRY(renderer, load_renderer(game));
     GamePictures pictures(game, *renderer);
-    auto recorded = capture::record(pictures, request);
-    if (!recorded) return std::unexpected(recorded.error().display());
+    VELORIN_TRY(recorded, capture::record(pictures, request));
     fmt::print(stderr, "Saved {}\n", recorded->string());
     return {};
 }
