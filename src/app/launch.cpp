@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <expected>
+#include <filesystem>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "app/option_table.hpp"
@@ -22,6 +24,8 @@
 
 namespace velorin {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Writes one line; false when the stream refused it. Never throws: a full or
 // closed stream must end the run with a status, not a crash.
@@ -130,6 +134,13 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     return shoot(game, shot.output, shot.width, shot.height);
 }
 
+void warn_if_missing(std::FILE* err, std::string_view what, const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return;
+    print_line(err, fmt::format("Warning: the {} folder {} is not there; going on without it", what,
+                                folder.string()));
+}
+
 }  // namespace
 
 LaunchRequest read_request(const Values& values) {
@@ -206,6 +217,11 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
         }
         return 0;
     }
+
+    // A folder named on the command line (or the default assets) that is not
+    // there is said once; the game goes on without what it would have held.
+    warn_if_missing(err, "assets", request.assets);
+    if (request.songs) warn_if_missing(err, "songs", *request.songs);
 
     // 7. The game's rules and timings.
     auto config = Config::load(request.assets);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/option_table.hpp"
 #include "store/save_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {
@@ -118,6 +120,32 @@ TEST(Launch, MalformedCommandLinesPrintOneLineAndFail) {
         EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
     }
     EXPECT_EQ(run({"--fps", "--seconds", "2"}).err, "command line: --fps needs a value\n");
+}
+
+TEST(Launch, FoldersThatAreNotThereAreSaidOnceAndTheRunGoesOn) {
+    velorin::testing::TempDir temp;
+    const std::string shot = (temp.path() / "title.png").string();
+    const std::string save = (temp.path() / "save").string();
+    const std::string assets = (temp.path() / "no-assets").string();
+    const std::string songs = (temp.path() / "no-songs").string();
+    Outcome missing = run({"--assets", assets, "--songs", songs, "--save-dir", save, "--screen",
+                           "title", "--screenshot", shot});
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_NE(missing.err.find("Warning: the assets folder " + assets +
+                               " is not there; going on without it\n"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_NE(missing.err.find("Warning: the songs folder " + songs +
+                               " is not there; going on without it\n"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+
+    Outcome present =
+        run({"--assets", VELORIN_SOURCE_DIR "/assets", "--songs", temp.path().string(),
+             "--save-dir", save, "--screen", "title", "--screenshot", shot});
+    EXPECT_EQ(present.status, 0) << present.err;
+    EXPECT_EQ(present.err.find("Warning"), std::string::npos) << present.err;
 }
 
 TEST(Launch, HelpAndDeclarationGoToStandardOutput) {

@@ -50,7 +50,7 @@ TEST_F(Stage, MenuScreensAreShownAtThePictureSize) {
     EXPECT_EQ(game_->menu().height(), 360);
     stage(*game_, shot("settings", 640, 360, 14), 0);
     EXPECT_EQ(game_->menu().screen(), Screen::Settings);
-    EXPECT_EQ(game_->menu().row_count(), 6u);
+    EXPECT_EQ(game_->menu().row_count(), static_cast<std::size_t>(settings_rows));
     stage(*game_, shot("characters", 640, 360, 14), 0);
     EXPECT_EQ(game_->menu().screen(), Screen::Characters);
     EXPECT_EQ(game_->menu().row_count(), 1u);

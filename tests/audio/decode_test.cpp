@@ -107,6 +107,38 @@ TEST_F(Decode, OggVorbisDecodes) {
     EXPECT_NEAR(static_cast<double>(decoded->size()), 44100.0, 1.0);
 }
 
+TEST_F(Decode, DamagedOggVorbisIsRefusedOnOneLineOrKeepsWhatIsThere) {
+    // The Vorbis library keeps a block of its own for a stream whose headers
+    // it could not finish reading; the sanitizer suite suppresses that leak
+    // (tests/lsan.supp), and these files exercise the suppression.
+    std::vector<float> sine(44100);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * static_cast<float>(std::sin(0.06 * static_cast<double>(i)));
+    const fs::path path = write("tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, sine);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> whole((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(whole.size(), 4000u);
+    struct Case {
+        const char* damage;
+        std::vector<char> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut in its headers", {whole.begin(), whole.begin() + 300}});
+    cases.push_back({"cut in half", {whole.begin(), whole.begin() + whole.size() / 2}});
+    std::vector<char> flipped = whole;
+    for (std::size_t i = 60; i < 4000; i += 7) flipped[i] ^= 0x33;
+    cases.push_back({"headers overwritten", flipped});
+    for (const Case& c : cases) {
+        const auto decoded = decode_bytes(std::as_bytes(std::span(c.bytes)));
+        if (decoded) {
+            EXPECT_LE(decoded->size(), sine.size()) << c.damage;
+        } else {
+            EXPECT_FALSE(decoded.error().display().empty()) << c.damage;
+            EXPECT_EQ(decoded.error().display().find('\n'), std::string::npos) << c.damage;
+        }
+    }
+}
+
 TEST_F(Decode, Mp3Decodes) {
     std::vector<float> sine(4410);
     for (std::size_t i = 0; i < sine.size(); ++i) {
@@ -162,6 +194,39 @@ TEST_F(Decode, GarbageIsADecodeErrorOnOneLine) {
     EXPECT_FALSE(decoded.error().display().empty());
     EXPECT_EQ(decoded.error().display().find('\n'), std::string::npos);
     EXPECT_FALSE(decode_bytes({}));
+}
+
+TEST_F(Decode, DamagedFilesAreDescribedInOurWords) {
+    std::vector<float> tone(441000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(0.06 * static_cast<double>(i)));
+    const auto bytes_of = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::vector<char> no_rate =
+        bytes_of(write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, tone));
+    std::fill(no_rate.begin() + 24, no_rate.begin() + 28, '\0');  // the header's sample rate
+    std::vector<char> cut_flac =
+        bytes_of(write("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, tone));
+    cut_flac.resize(cut_flac.size() / 2);
+    const std::string text = "plain words, not audio\n";
+    struct Case {
+        const char* file;
+        std::vector<char> bytes;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a WAV of sample rate 0", no_rate, "the file's header is damaged or incomplete"},
+        {"a FLAC cut in half", cut_flac, "the audio is damaged or cut short after 0:0"},
+        {"text", {text.begin(), text.end()}, "not audio in a format the game reads"},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decode_bytes(std::as_bytes(std::span(c.bytes)));
+        ASSERT_FALSE(decoded) << c.file;
+        EXPECT_TRUE(decoded.error().display().starts_with(c.says))
+            << c.file << ": " << decoded.error().display();
+    }
 }
 
 TEST_F(Decode, TruncatedWavKeepsWhatIsThere) {

@@ -16,6 +16,7 @@
 #include "game/import/analysis.hpp"
 #include "game/import/onset_cache.hpp"
 #include "game/import/recording_song.hpp"
+#include "store/files.hpp"
 
 namespace velorin::recording {
 namespace {
@@ -144,6 +145,31 @@ TEST_F(Analyze, CacheFileIsNamedByFileSizeAndTime) {
     EXPECT_EQ(cache_file_name(dir_ / "missing.ogg"), "missing.ogg-0-0.onsets");
     EXPECT_EQ(cache_file_name(dir_ / "bad\xff.wav"), "audio-0-0.onsets");
     EXPECT_EQ(cache_file_name(""), "audio-0-0.onsets");
+}
+
+TEST_F(Analyze, LongNamesAreCachedUnderANameThatFits) {
+    // Two names of 250 bytes that differ only near their end, one of them
+    // with a two-byte character across where the name is cut.
+    const std::string start = std::string(200, 'a') + "\u00e9" + std::string(38, 'b');
+    const fs::path first = wav(start + "1.wav", plucks(0.5));
+    const fs::path second = wav(start + "2.wav", plucks(0.5));
+    const std::string first_name = cache_file_name(first);
+    const std::string second_name = cache_file_name(second);
+    EXPECT_NE(first_name, second_name);
+    for (const std::string& name : {first_name, second_name}) {
+        EXPECT_LE(name.size() + 4, 255u) << name;  // with the temporary ".tmp"
+        EXPECT_NE(name.find(fmt::format("-{}-", fs::file_size(first))), std::string::npos) << name;
+        EXPECT_TRUE(name.ends_with(".onsets")) << name;
+        EXPECT_TRUE(name.starts_with(std::string(200, 'a'))) << name;
+        EXPECT_TRUE(files::is_utf8(name)) << name;
+    }
+    AnalysisSource source = AnalysisSource::Decoded;
+    ASSERT_TRUE(analyze(first, cache(), &source));
+    ASSERT_TRUE(analyze(first, cache(), &source));
+    EXPECT_EQ(source, AnalysisSource::Cache);
+    // Names that fit keep their plain form.
+    EXPECT_EQ(cache_file_name(dir_ / (std::string(200, 'c') + ".wav")),
+              std::string(200, 'c') + ".wav-0-0.onsets");
 }
 
 TEST_F(Analyze, SecondAnalysisIsServedFromTheCacheBitForBit) {

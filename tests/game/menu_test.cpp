@@ -46,7 +46,9 @@ TEST(Menu, RowsLeadToTheirScreenAndAskTheOwnerForTheRest) {
         {Screen::Pause, 3, MenuAction::OpenSongs, Screen::Pause, "Back to songs"},
         {Screen::Results, 0, MenuAction::PlayAgain, Screen::Results, "Play again"},
         {Screen::Results, 1, MenuAction::OpenSongs, Screen::Results, "Back to songs"},
-        {Screen::Settings, 5, MenuAction::LeaveSettings, Screen::Settings, "Back"},
+        {Screen::Settings, 12, MenuAction::OpenCalibration, Screen::Settings, "Calibrate offset"},
+        {Screen::Settings, 13, MenuAction::OpenKeys, Screen::Settings, "Keys"},
+        {Screen::Settings, 14, MenuAction::LeaveSettings, Screen::Settings, "Back"},
         {Screen::Play, 0, MenuAction::None, Screen::Play, "no rows while playing"},
     };
     for (const Step& step : steps) {

@@ -18,19 +18,85 @@ TEST(Settings, DefaultsAreTheFreshPlayersChoices) {
     EXPECT_EQ(Settings::parse(""), settings);
 }
 
-TEST(Settings, SerializesSixLinesInOrder) {
+constexpr const char* default_new_lines =
+    "key_labels letters\nkeyboard_layout zig-zag\nmelody_in_backing off\nwait_for_keys false\n"
+    "hit_timing early-late\nvisual_offset_ms 0\nlane_keys KeyD KeyF KeyJ KeyK\npause_key Escape\n";
+
+TEST(Settings, SerializesItsLinesInOrder) {
     Settings settings;
     settings.volume = 0.8f;
     settings.fullscreen = true;
     settings.note_offset_ms = -35;
     settings.character = "mira";
     settings.difficulty = Difficulty::hard;
-    EXPECT_EQ(settings.serialize(),
-              "volume 0.800\nfullscreen true\nnote_offset_ms -35\ncharacter mira\nsound "
-              "\ndifficulty hard\n");
+    EXPECT_EQ(
+        settings.serialize(),
+        std::string("volume 0.800\nfullscreen true\nnote_offset_ms -35\ncharacter mira\nsound "
+                    "\ndifficulty hard\n") +
+            default_new_lines);
     EXPECT_EQ(Settings::defaults().serialize(),
-              "volume 1.000\nfullscreen false\nnote_offset_ms 0\ncharacter nilo\nsound "
-              "\ndifficulty normal\n");
+              std::string("volume 1.000\nfullscreen false\nnote_offset_ms 0\ncharacter nilo\nsound "
+                          "\ndifficulty normal\n") +
+                  default_new_lines);
+    // A chosen note speed adds its line; the lanes and Pause keep their order.
+    Settings chosen;
+    chosen.note_speed = 2.3f;
+    chosen.keys = {"KeyA", "KeyS", "KeyL", "Semicolon", "KeyP"};
+    const std::string text = chosen.serialize();
+    EXPECT_NE(text.find("wait_for_keys false\nnote_speed 2.3\nhit_timing"), std::string::npos);
+    EXPECT_NE(text.find("lane_keys KeyA KeyS KeyL Semicolon\npause_key KeyP\n"), std::string::npos);
+}
+
+TEST(Settings, OldFilesReadWithTheNewChoicesAtTheirDefaults) {
+    const Settings old = Settings::parse(
+        "volume 0.500\nfullscreen true\nnote_offset_ms 15\ncharacter mira\nsound \ndifficulty "
+        "easy\n");
+    Settings expected;
+    expected.volume = 0.5f;
+    expected.fullscreen = true;
+    expected.note_offset_ms = 15;
+    expected.character = "mira";
+    expected.difficulty = Difficulty::easy;
+    EXPECT_EQ(old, expected);
+}
+
+TEST(Settings, NewChoicesReadBackAndBadValuesKeepTheDefaults) {
+    struct Case {
+        const char* line;
+        bool (*holds)(const Settings&);
+    };
+    const Case cases[] = {
+        {"key_labels notes", [](const Settings& s) { return s.key_labels == KeyLabels::notes; }},
+        {"key_labels off", [](const Settings& s) { return s.key_labels == KeyLabels::off; }},
+        {"key_labels loud", [](const Settings& s) { return s.key_labels == KeyLabels::letters; }},
+        {"keyboard_layout rows",
+         [](const Settings& s) { return s.keyboard_layout == KeyboardLayout::rows; }},
+        {"keyboard_layout zigzag",
+         [](const Settings& s) { return s.keyboard_layout == KeyboardLayout::zigzag; }},
+        {"melody_in_backing quiet",
+         [](const Settings& s) { return s.melody_in_backing == MelodyInBacking::quiet; }},
+        {"wait_for_keys true", [](const Settings& s) { return s.wait_for_keys; }},
+        {"note_speed 0.5", [](const Settings& s) { return s.note_speed == 0.5f; }},
+        {"note_speed 2.34", [](const Settings& s) { return s.note_speed == 2.3f; }},
+        {"note_speed 3.5", [](const Settings& s) { return s.note_speed == 0.0f; }},
+        {"note_speed nan", [](const Settings& s) { return s.note_speed == 0.0f; }},
+        {"hit_timing milliseconds",
+         [](const Settings& s) { return s.hit_timing == HitTiming::milliseconds; }},
+        {"hit_timing off", [](const Settings& s) { return s.hit_timing == HitTiming::off; }},
+        {"visual_offset_ms -500", [](const Settings& s) { return s.visual_offset_ms == -200; }},
+        {"lane_keys KeyA KeyS KeyL Semicolon",
+         [](const Settings& s) { return s.keys[0] == "KeyA" && s.keys[3] == "Semicolon"; }},
+        {"lane_keys KeyA KeyS", [](const Settings& s) { return s.keys[0] == "KeyD"; }},
+        {"lane_keys KeyA KeyS KeyL KeyM KeyN",
+         [](const Settings& s) { return s.keys[0] == "KeyD"; }},
+        {"lane_keys Key-A KeyS KeyL KeyM", [](const Settings& s) { return s.keys[0] == "KeyD"; }},
+        {"pause_key KeyP", [](const Settings& s) { return s.keys[4] == "KeyP"; }},
+    };
+    for (const Case& c : cases) {
+        const Settings settings = Settings::parse(c.line);
+        EXPECT_TRUE(c.holds(settings)) << c.line;
+        EXPECT_EQ(Settings::parse(settings.serialize()), settings) << c.line;
+    }
 }
 
 TEST(Settings, RoundTripsThroughItsText) {
@@ -64,7 +130,7 @@ TEST(Settings, NamesThatWouldNotReadBackAreWrittenAsTheirDefaults) {
         settings.character = c.character;
         settings.sound = c.sound;
         std::string text = settings.serialize();
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14) << text;
         Settings back = Settings::parse(text);
         EXPECT_EQ(back.character, c.written_character) << text;
         EXPECT_EQ(back.sound, c.written_sound) << text;

@@ -44,30 +44,38 @@ TEST_F(SettingsScreen, VolumeSliderIsFilledToTheVolume) {
 TEST_F(SettingsScreen, ValuesRightAlignedLabelsLeftBackCentred) {
     auto g = settings_game(0, true, -4);
     ASSERT_EQ(g->menu().settings().note_offset_ms, -20);
-    g->show(Screen::Settings, settings_rows, 5);
-    const Picture pic =
-        render(*g, with_current<ui::draw_settings, settings_view>(), "settings-back");
-    const auto rows = g->menu().rows();
-    ASSERT_EQ(rows.size(), 6u);
     auto ink = [](Rgb c) { return c.brightness() > 400; };
-    for (const MenuRow& row : rows) {
-        const Rect& r = row.rect;
-        const float yc = r.y + r.h / 2, xr = r.x + r.w - 44;
-        const auto [l, rt] = pic.ink_columns(r.x + 30, yc - 10, r.x + r.w - 30, yc + 10, ink);
-        ASSERT_LT(l, rt) << "row " << row.index;
-        if (row.index == 5) {
-            EXPECT_NEAR((l + rt) / 2.0f, r.x + r.w / 2, 3) << "Back centred";
-            continue;
+    // The top of the list, then its end (the list scrolls with the cursor).
+    for (const std::size_t cursor : {std::size_t{2}, std::size_t{settings_rows - 1}}) {
+        g->show(Screen::Settings, settings_rows, cursor);
+        const Picture pic =
+            render(*g, with_current<ui::draw_settings, settings_view>(), "settings-back");
+        const auto rows = g->menu().rows();
+        ASSERT_EQ(rows.size(), visible_settings_rows);
+        for (const MenuRow& row : rows) {
+            const Rect& r = row.rect;
+            const float yc = r.y + r.h / 2, xr = r.x + r.w - 44;
+            const auto [l, rt] = pic.ink_columns(r.x + 30, yc - 10, r.x + r.w - 30, yc + 10, ink);
+            ASSERT_LT(l, rt) << "row " << row.index;
+            const auto setting = static_cast<Setting>(row.index);
+            if (setting == Setting::Back) {
+                EXPECT_NEAR((l + rt) / 2.0f, r.x + r.w / 2, 3) << "Back centred";
+                continue;
+            }
+            EXPECT_NEAR(l, r.x + 44, 3) << "label of row " << row.index;
+            if (setting != Setting::Fullscreen && setting != Setting::WaitForKeys) {
+                EXPECT_NEAR(rt, xr, 3) << "value of row " << row.index;
+            }
         }
-        EXPECT_NEAR(l, r.x + 44, 3) << "label of row " << row.index;
-        if (row.index != 1) {
-            EXPECT_NEAR(rt, xr, 3) << "value of row " << row.index;
+        if (cursor == 2) {
+            // The fullscreen box is marked: its centre is filled gold.
+            const Rect& box = rows[1].rect;
+            const float bx = box.x + box.w - 44 - 11, by = box.y + box.h / 2;
+            EXPECT_TRUE(gold(pic.at(bx, by)));
+        } else {
+            EXPECT_EQ(rows.back().index, static_cast<std::size_t>(Setting::Back));
         }
     }
-    // The fullscreen box is marked: its centre is filled gold.
-    const Rect& box = rows[1].rect;
-    const float bx = box.x + box.w - 44 - 11, by = box.y + box.h / 2;
-    EXPECT_TRUE(gold(pic.at(bx, by)));
 }
 
 TEST_F(SettingsScreen, FullscreenOffLeavesTheBoxEmpty) {

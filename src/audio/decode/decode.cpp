@@ -51,6 +51,28 @@ sf_count_t memory_tell(void* user) {
     return static_cast<MemoryFile*>(user)->position;
 }
 
+// The sound file library's own words name its internals ("SF_INFO struct
+// incomplete", "unknown error in flac decoder"): the player is told what is
+// wrong with the file instead.
+DecodeError open_failure(int code) {
+    switch (code) {
+        case SF_ERR_UNRECOGNISED_FORMAT:
+            return decode_failure("not audio in a format the game reads");
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            return decode_failure("audio in an encoding the game does not read");
+        case SF_ERR_SYSTEM:
+            return decode_failure("the file could not be read");
+        default:
+            return decode_failure("the file's header is damaged or incomplete");
+    }
+}
+
+DecodeError read_failure(std::size_t frames, int rate) {
+    const auto seconds = static_cast<long>(static_cast<double>(frames) / std::max(rate, 1));
+    return decode_failure(fmt::format("the audio is damaged or cut short after {}:{:02}",
+                                      seconds / 60, seconds % 60));
+}
+
 // Recordings larger than this are not read at all.
 constexpr std::size_t max_file_bytes = std::size_t{1} << 30;
 
@@ -93,7 +115,7 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (sound == nullptr) return std::unexpected(decode_failure(sf_strerror(nullptr)));
+    if (sound == nullptr) return std::unexpected(open_failure(sf_error(nullptr)));
     struct Closer {
         SNDFILE* sound;
         ~Closer() { sf_close(sound); }
@@ -109,16 +131,18 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     // The header's frame count is only a hint: damaged files may claim far more
     // than they hold, so the samples are read in chunks until the decoder stops.
     if (info.frames > 0) mix->reserve(static_cast<std::size_t>(info.frames), bytes.size());
+    std::size_t frames = 0;
     for (;;) {
         const sf_count_t got =
             sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
         if (got <= 0) break;
+        frames += static_cast<std::size_t>(got);
         if (auto added = mix->add(chunk.data(), static_cast<std::size_t>(got)); !added) {
             return std::unexpected(std::move(added.error()));
         }
     }
     if (sf_error(sound) != SF_ERR_NO_ERROR) {
-        return std::unexpected(decode_failure(sf_strerror(sound)));
+        return std::unexpected(read_failure(frames, info.samplerate));
     }
     return std::move(*mix).finish();
 }

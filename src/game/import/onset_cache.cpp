@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "game/chart/float_text.hpp"
@@ -17,6 +18,9 @@ namespace {
 constexpr std::string_view version_line = "onsets 1";
 constexpr std::string_view length_word = "length ";
 constexpr std::string_view unnamed = "audio";
+// The longest file name the file systems we write to accept, less the
+// ".tmp" of the temporary file every save goes through.
+constexpr std::size_t longest_file_name = 255 - 4;
 
 // The whole of `text` as a finite 32-bit float.
 std::optional<float> number(std::string_view text) {
@@ -52,6 +56,23 @@ std::optional<Onset> onset_line(std::string_view line) {
     return Onset{values[0], values[1], values[2]};
 }
 
+// FNV-1a: a stable 64-bit digest of a name, the same on every run and machine.
+std::uint64_t name_digest(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The first `bytes` bytes of UTF-8 `text` or fewer, never cutting a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
 }  // namespace
 
 std::string cache_file_name(const std::filesystem::path& recording) {
@@ -69,7 +90,13 @@ std::string cache_file_name(const std::filesystem::path& recording) {
         const auto since_1970 = std::chrono::file_clock::to_sys(written).time_since_epoch();
         seconds = std::chrono::floor<std::chrono::seconds>(since_1970).count();
     }
-    return fmt::format("{}-{}-{}.onsets", name, size, seconds);
+    const std::string tail = fmt::format("-{}-{}.onsets", size, seconds);
+    if (name.size() + tail.size() <= longest_file_name) return name + tail;
+    // A long name keeps its start and gains a digest of the whole, so two long
+    // names with the same start still have caches of their own.
+    const std::string digest = fmt::format("~{:016x}", name_digest(name));
+    const std::size_t room = longest_file_name - tail.size() - digest.size();
+    return fmt::format("{}{}{}", utf8_prefix(name, room), digest, tail);
 }
 
 std::string cache_text(const Analysis& analysis) {

@@ -101,7 +101,18 @@ MenuChoice Menu::activate_settings(std::size_t row) {
             cue(Cue::Back);
             return {.action = MenuAction::LeaveSettings};
         case Setting::Fullscreen:
-            return {.settings_changed = adjust_setting(Setting::Fullscreen, +1)};
+        case Setting::WaitForKeys:
+        case Setting::KeyLabels:
+        case Setting::KeyboardLayout:
+        case Setting::MelodyInBacking:
+        case Setting::HitTiming:
+            return {.settings_changed = adjust_setting(static_cast<Setting>(row), +1)};
+        case Setting::CalibrateOffset:
+            cue(Cue::Confirm);
+            return {.action = MenuAction::OpenCalibration};
+        case Setting::Keys:
+            cue(Cue::Confirm);
+            return {.action = MenuAction::OpenKeys};
         default:
             break;
     }
@@ -177,6 +188,29 @@ bool Menu::adjust_setting(Setting setting, int direction) {
             settings_.sound = position == 0 ? std::string() : instruments_[position - 1].name;
             break;
         }
+        case Setting::KeyLabels:
+            settings_.key_labels = step_cycle(settings_.key_labels, 3, direction);
+            break;
+        case Setting::KeyboardLayout:
+            settings_.keyboard_layout = step_cycle(settings_.keyboard_layout, 2, direction);
+            break;
+        case Setting::MelodyInBacking:
+            settings_.melody_in_backing = step_cycle(settings_.melody_in_backing, 3, direction);
+            break;
+        case Setting::WaitForKeys:
+            settings_.wait_for_keys = !settings_.wait_for_keys;
+            break;
+        case Setting::NoteSpeed:
+            settings_.note_speed = step_note_speed(note_speed(), direction);
+            break;
+        case Setting::HitTiming:
+            settings_.hit_timing = step_cycle(settings_.hit_timing, 3, direction);
+            break;
+        case Setting::VisualOffset:
+            settings_.visual_offset_ms = step_offset(settings_.visual_offset_ms, direction);
+            break;
+        case Setting::CalibrateOffset:
+        case Setting::Keys:
         case Setting::Back:
             break;
     }
@@ -231,7 +265,8 @@ void Menu::point_at(Point position) {
 }
 
 void Menu::scroll(int rows) {
-    if (screen_ != Screen::Songs || rows_ == 0 || rows == 0) return;
+    if ((screen_ != Screen::Songs && screen_ != Screen::Settings) || rows_ == 0 || rows == 0)
+        return;
     const auto last = static_cast<std::ptrdiff_t>(rows_ - 1);
     const auto moved =
         std::clamp(static_cast<std::ptrdiff_t>(cursor_) + rows, std::ptrdiff_t{0}, last);
@@ -259,6 +294,10 @@ std::string Menu::sound_text() const {
     if (const Instrument* instrument = find(instruments_, settings_.sound))
         return instrument->label;
     return settings_.sound;
+}
+
+float Menu::note_speed() const {
+    return settings_.note_speed > 0 ? settings_.note_speed : default_note_speed_;
 }
 
 void Menu::set_window_size(float width, float height) {

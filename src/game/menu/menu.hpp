@@ -28,6 +28,8 @@ enum class MenuAction : std::uint8_t {
     OpenSongs,  // the run (if any) ends and the song list shows
     OpenTitle,  // the run (if any) ends and the title shows
     LeaveSettings,
+    OpenCalibration,  // the settings' "Calibrate offset" row
+    OpenKeys,         // the settings' "Keys" row
 };
 
 struct MenuChoice {
@@ -93,6 +95,10 @@ class Menu {
 
     void advance_time(double seconds) { running_time_ += seconds; }
     void set_window_size(float width, float height);
+    // The configured fall time, which "Note speed" shows and steps from
+    // while the player has not chosen one.
+    void set_default_note_speed(float seconds) { default_note_speed_ = seconds; }
+    float note_speed() const;
     void request_quit() { quit_ = true; }
 
     Screen screen() const { return screen_; }
@@ -128,6 +134,7 @@ class Menu {
     std::vector<Cue> cues_;
     std::optional<Point> pointer_;  // where the last motion left the pointer
 
+    float default_note_speed_ = 1.5f;
     double running_time_ = 0;
     float width_ = 1280;
     float height_ = 720;

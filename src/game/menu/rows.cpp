@@ -41,18 +41,22 @@ std::vector<MenuRow> character_slots(const MenuShape& shape, float s) {
 
 }  // namespace
 
-std::size_t first_visible_song(std::size_t cursor, std::size_t count) {
-    if (count <= visible_song_rows) return 0;
+std::size_t first_visible_row(std::size_t cursor, std::size_t count, std::size_t visible) {
+    if (count <= visible) return 0;
     const std::size_t from = cursor > 3 ? cursor - 3 : 0;
-    return std::min(from, count - visible_song_rows);
+    return std::min(from, count - visible);
+}
+
+std::size_t first_visible_song(std::size_t cursor, std::size_t count) {
+    return first_visible_row(cursor, count, visible_song_rows);
 }
 
 std::vector<MenuRow> menu_rows(const MenuShape& shape) {
     const float s = std::min(shape.width / 1280, shape.height / 720);
     if (!(s > 0)) return {};
     // Pause and settings rows sit around the middle of the window, never above 150.
-    const auto centred = [&] {
-        return std::max(shape.height / s / 2 - 23 * static_cast<float>(shape.rows) + 50, 150.0f);
+    const auto centred = [&](std::size_t rows) {
+        return std::max(shape.height / s / 2 - 23 * static_cast<float>(rows) + 50, 150.0f);
     };
     switch (shape.screen) {
         case Screen::Title:
@@ -65,8 +69,13 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape) {
         case Screen::Results:
             return column(shape, 486, 0, shape.rows, s);
         case Screen::Pause:
-        case Screen::Settings:
-            return column(shape, centred(), 0, shape.rows, s);
+            return column(shape, centred(shape.rows), 0, shape.rows, s);
+        case Screen::Settings: {
+            const std::size_t first =
+                first_visible_row(shape.cursor, shape.rows, visible_settings_rows);
+            const std::size_t count = std::min(shape.rows - first, visible_settings_rows);
+            return column(shape, centred(count), first, count, s);
+        }
         case Screen::Characters:
             return character_slots(shape, s);
         case Screen::Loading:

@@ -37,7 +37,14 @@ struct MenuShape {
 // The song list shows this many rows at a time.
 inline constexpr std::size_t visible_song_rows = 6;
 
-// The first song row shown: the list scrolls to keep the cursor in view.
+// The settings screen shows this many rows at a time.
+inline constexpr std::size_t visible_settings_rows = 9;
+
+// The first row shown of a list of `count` rows that shows `visible` at a
+// time: the list scrolls to keep the cursor in view, three rows from the top
+// where it can.
+std::size_t first_visible_row(std::size_t cursor, std::size_t count, std::size_t visible);
+// The first song row shown.
 std::size_t first_visible_song(std::size_t cursor, std::size_t count);
 
 // The visible rows of the screen; none on the loading and play screens.

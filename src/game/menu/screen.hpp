@@ -30,12 +30,21 @@ enum class Setting : std::uint8_t {
     NoteOffset = 2,
     Difficulty = 3,
     PianoSound = 4,
-    Back = 5,
+    KeyLabels = 5,
+    KeyboardLayout = 6,
+    MelodyInBacking = 7,
+    WaitForKeys = 8,
+    NoteSpeed = 9,
+    HitTiming = 10,
+    VisualOffset = 11,
+    CalibrateOffset = 12,  // opens the calibration screen
+    Keys = 13,             // opens the key bindings screen
+    Back = 14,
 };
 
 inline constexpr std::uint32_t title_rows = 3;
 inline constexpr std::uint32_t pause_rows = 4;
 inline constexpr std::uint32_t results_rows = 2;
-inline constexpr std::uint32_t settings_rows = 6;
+inline constexpr std::uint32_t settings_rows = 15;
 
 }  // namespace velorin

@@ -29,6 +29,56 @@ std::string difficulty_text(Difficulty difficulty) {
     return name;
 }
 
+std::string key_labels_text(KeyLabels labels) {
+    switch (labels) {
+        case KeyLabels::letters:
+            return "Letters";
+        case KeyLabels::notes:
+            return "Notes";
+        case KeyLabels::off:
+            break;
+    }
+    return "Off";
+}
+
+std::string keyboard_layout_text(KeyboardLayout layout) {
+    return layout == KeyboardLayout::rows ? "Rows" : "Zig-zag";
+}
+
+std::string melody_text(MelodyInBacking melody) {
+    switch (melody) {
+        case MelodyInBacking::quiet:
+            return "Quiet";
+        case MelodyInBacking::on:
+            return "On";
+        case MelodyInBacking::off:
+            break;
+    }
+    return "Off";
+}
+
+std::string hit_timing_text(HitTiming timing) {
+    switch (timing) {
+        case HitTiming::early_late:
+            return "Early/late";
+        case HitTiming::milliseconds:
+            return "Milliseconds";
+        case HitTiming::off:
+            break;
+    }
+    return "Off";
+}
+
+std::string note_speed_text(float seconds) {
+    return fmt::format("{:.1f} s", seconds);
+}
+
+float step_note_speed(float seconds, int direction) {
+    const float moved = std::round(seconds * 10.0f) / 10.0f + 0.1f * static_cast<float>(direction);
+    return std::clamp(std::round(moved * 10.0f) / 10.0f, Settings::min_note_speed,
+                      Settings::max_note_speed);
+}
+
 float step_volume(float volume, int direction) {
     const float moved = std::clamp(volume + volume_step * static_cast<float>(direction),
                                    Settings::min_volume, Settings::max_volume);

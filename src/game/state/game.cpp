@@ -35,6 +35,7 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()) {
+    menu_.set_default_note_speed(config_.fall_time);
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
         library_.restore_modes(save_dir_->load_song_modes());
@@ -218,6 +219,9 @@ void Game::perform(const MenuChoice& choice) {
             break;
         case MenuAction::LeaveSettings:
             if (menu_.leave_settings(run_.session() != nullptr)) end_run();
+            break;
+        case MenuAction::OpenCalibration:
+        case MenuAction::OpenKeys:
             break;
     }
 }

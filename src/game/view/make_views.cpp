@@ -59,7 +59,8 @@ SongsView songs_view(const Game& game) {
 }
 
 SettingsView settings_view(const Game& game) {
-    return {menu_view(game), game.menu().settings(), game.menu().sound_text()};
+    return {menu_view(game), game.menu().settings(), game.menu().sound_text(),
+            game.menu().note_speed(), game.menu().row_count()};
 }
 
 ResultsView results_view(const Game& game) {

@@ -59,7 +59,9 @@ struct SongsView {
 struct SettingsView {
     MenuView menu;
     Settings settings;
-    std::string sound;  // the piano sound's label
+    std::string sound;      // the piano sound's label
+    float note_speed = 0;   // the fall time in use, chosen or configured
+    std::size_t count = 0;  // rows of the screen; the window shows a part when it is longer
 };
 
 struct ResultsView {

@@ -1,4 +1,8 @@
-// The settings screen: five rows of a label and its control, then "Back".
+// The settings screen: rows of a label and its control, two rows that open
+// screens of their own, then "Back"; the list scrolls when the window shows
+// only a part of it.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -32,8 +36,14 @@ constexpr float box_outline = 1.6f;
 constexpr float mark_inset = 5.0f;
 constexpr float mark_radius = 2.0f;
 
-constexpr std::array<std::string_view, 5> setting_labels{"Volume", "Fullscreen", "Note offset",
-                                                         "Difficulty", "Piano sound"};
+constexpr float position_drop = 16.0f;  // of "7 / 15", below the last row
+constexpr float position_size = 13.0f;
+constexpr float chevron_size = 18.0f;
+
+constexpr std::array<std::string_view, 14> setting_labels{
+    "Volume",     "Fullscreen",    "Note offset",       "Difficulty",    "Piano sound",
+    "Key labels", "Keyboard",      "Melody in backing", "Wait for keys", "Note speed",
+    "Early/late", "Visual offset", "Calibrate offset",  "Keys"};
 
 void draw_slider(Painter& painter, float xr, float yc, float volume) {
     const float s = painter.scale();
@@ -119,9 +129,41 @@ void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art
             case Setting::PianoSound:
                 draw_value(painter, xr, yc, room, colour, view.sound);
                 break;
+            case Setting::KeyLabels:
+                draw_value(painter, xr, yc, room, colour, key_labels_text(settings.key_labels));
+                break;
+            case Setting::KeyboardLayout:
+                draw_value(painter, xr, yc, room, colour,
+                           keyboard_layout_text(settings.keyboard_layout));
+                break;
+            case Setting::MelodyInBacking:
+                draw_value(painter, xr, yc, room, colour, melody_text(settings.melody_in_backing));
+                break;
+            case Setting::WaitForKeys:
+                draw_box(painter, xr, yc, settings.wait_for_keys, colour);
+                break;
+            case Setting::NoteSpeed:
+                draw_value(painter, xr, yc, room, colour, note_speed_text(view.note_speed));
+                break;
+            case Setting::HitTiming:
+                draw_value(painter, xr, yc, room, colour, hit_timing_text(settings.hit_timing));
+                break;
+            case Setting::VisualOffset:
+                draw_value(painter, xr, yc, room, colour, offset_text(settings.visual_offset_ms));
+                break;
+            case Setting::CalibrateOffset:
+            case Setting::Keys:
+                painter.text({xr, yc}, chevron_size * s, Align::right, colour, ">");
+                break;
             case Setting::Back:
                 break;
         }
+    }
+    if (!view.menu.rows.empty() && view.count > view.menu.rows.size()) {
+        const Rect& last = view.menu.rows.back().rect;
+        painter.text({last.x + last.w - control_inset * s, last.y + last.h + position_drop * s},
+                     position_size * s, Align::right, menu_colour::subtitle,
+                     fmt::format("{} / {}", view.menu.cursor + 1, view.count));
     }
     draw_hint(painter, frame, "Up/Down Select    Left/Right Adjust    Esc Back");
 }
