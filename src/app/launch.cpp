@@ -200,7 +200,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 6. A reset wins over everything below and loads nothing.
     // A file that is there but cannot be removed fails the run with one line.
     if (request.wants_reset()) {
-        std::expected<void, std::string> reset;
+        std::expected<void, StoreError> reset;
         if (request.reset_all) {
             reset = save_dir.reset(true, true);
         } else {
@@ -212,7 +212,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
             }
         }
         if (!reset) {
-            print_line(err, reset.error());
+            print_line(err, reset.error().display());
             return 1;
         }
         return 0;

@@ -20,8 +20,8 @@ const char* environment(const char* name) {
 
 // One line on standard error. Written without fmt::print, which throws when
 // the stream fails: a failed save must never take the game down with it.
-void report(std::string_view what, const std::string& error) {
-    const std::string line = fmt::format("Failed to save {}: {}\n", what, error);
+void report(std::string_view what, const StoreError& error) {
+    const std::string line = fmt::format("Failed to save {}: {}\n", what, error.display());
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -65,11 +65,11 @@ bool SaveDir::save_song_modes(const SongModes& modes) const {
     return saved.has_value();
 }
 
-std::expected<void, std::string> SaveDir::write_settings(const Settings& settings) const {
+std::expected<void, StoreError> SaveDir::write_settings(const Settings& settings) const {
     return files::write(join(settings_file), settings.serialize());
 }
 
-std::expected<void, std::string> SaveDir::write_scores(const Scores& scores) const {
+std::expected<void, StoreError> SaveDir::write_scores(const Scores& scores) const {
     return files::write(join(scores_file), scores.serialize());
 }
 
@@ -85,9 +85,9 @@ bool SaveDir::save_scores(const Scores& scores) const {
     return saved.has_value();
 }
 
-std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) const {
-    std::expected<void, std::string> first;
-    const auto keep_first = [&](std::expected<void, std::string> done) {
+std::expected<void, StoreError> SaveDir::reset(bool settings, bool progress) const {
+    std::expected<void, StoreError> first;
+    const auto keep_first = [&](std::expected<void, StoreError> done) {
         if (!done && first) first = std::move(done);
     };
     // A file that is not there is already reset.

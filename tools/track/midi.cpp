@@ -56,7 +56,7 @@ int run_midi(Args args) {
     if (const auto out = values->path("output")) {
         if (auto written = files::write(*out, text); !written) {
             // The store's message names the file it could not write.
-            fmt::print(stderr, "{}: {}\n", path, written.error());
+            fmt::print(stderr, "{}: {}\n", path, written.error().display());
             return 1;
         }
         return 0;

@@ -77,7 +77,9 @@ void on_interrupt(int) {
                                                              const std::vector<float>& samples) {
     auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
     if (!wav) return std::unexpected(wav.error().display());
-    return files::write(path, *wav);
+    auto written = files::write(path, *wav);
+    if (!written) return std::unexpected(written.error().display());
+    return {};
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ int run_render(Args args) {
     }
     if (auto written = files::write(*output, *wav); !written) {
         // The store's message names the file it could not write.
-        fmt::print(stderr, "velorin-track render: {}\n", written.error());
+        fmt::print(stderr, "velorin-track render: {}\n", written.error().display());
         return 1;
     }
     fmt::print(stderr, "{} layers, {:.1f} s of audio, rendered in {} ms\n", rendered->layers.size(),

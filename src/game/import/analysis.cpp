@@ -47,7 +47,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {
             fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(),
-                       written.error());
+                       written.error().display());
         }
     }
     if (source) *source = AnalysisSource::Decoded;

@@ -170,10 +170,11 @@ class ImportedCopy {
         if (to == from) return {};
         if (files::is_file(to)) {
             auto old = files::read(to);
-            if (!old) return std::unexpected(std::move(old.error()));
+            if (!old) return std::unexpected(old.error().display());
             replaced_ = std::move(*old);
         }
-        if (auto copied = files::copy(from, to); !copied) return copied;
+        if (auto copied = files::copy(from, to); !copied)
+            return std::unexpected(copied.error().display());
         path_ = to;
         return {};
     }
