@@ -39,6 +39,7 @@ App::~App() = default;
 
 void App::update() {
     game_->update();
+    for (std::string& text : game_->take_notices()) set_notice(std::move(text));
     if (capture_) {
         capture_->update();
         if (Audio* audio = game_->audio()) {

@@ -26,7 +26,7 @@ printf '## orphan\n\x00\xff' >"$work/junk.track"
 status=$?
 [ "$status" = 1 ] || fail "junk: status $status"
 [ "$(wc -l <"$work/err")" = 3 ] || fail "junk errors: $(cat "$work/err")"
-grep -q "^$work/missing.track: import '$work/missing.track': read error: " "$work/err" || fail "missing: $(cat "$work/err")"
+grep -qx "$work/missing.track: No such file or directory" "$work/err" || fail "missing: $(cat "$work/err")"
 
 "$tool" check --help >"$work/out" || fail "--help status"
 grep -q "Usage: velorin-track check" "$work/out" || fail "--help text: $(cat "$work/out")"

@@ -44,7 +44,7 @@ mkfifo "$work/pipe.mid" "$work/pipe.track" "$work/pipe.wav"
 expect_error "$work/pipe.mid: not a regular file" midi "$work/pipe.mid"
 expect_error "$work/pipe.mid: not a regular file" chart "$work/pipe.mid"
 expect_error "$work/pipe.mid: not a regular file" render "$work/pipe.mid" -o "$work/x.wav"
-read_error="import '$work/pipe.track': read error: not a regular file"
+read_error="not a regular file"
 expect_error "$work/pipe.track: $read_error" chart "$work/pipe.track"
 expect_error "$work/pipe.track: $read_error" render "$work/pipe.track" -o "$work/x.wav"
 expect_error "$work/pipe.track: $read_error" fmt "$work/pipe.track"
@@ -113,6 +113,17 @@ run fmt "$work/curve.track"
 cp "$work/out" "$work/curve2.track"
 run fmt "$work/curve2.track"
 [ "$status" = 0 ] && cmp -s "$work/out" "$work/curve2.track" || fail "fmt of its own output changed it"
+
+# --- a recording is charted as the game charts it ---------------------------------
+printf '# Songs\n\n## s\ntempo 120\nlength 3\nlayer l\n\n# Layers\n\n## l\nsaw 0 0 0.25\nsaw 2 7 0.25\nsaw 4 12 0.25\n' >"$work/plucks.track"
+run render "$work/plucks.track" -o "$work/plucks.wav"
+[ "$status" = 0 ] || fail "render of the plucks: $(cat "$work/err")"
+run chart "$work/plucks.wav"
+[ "$status" = 0 ] || fail "chart of a recording: status $status $(cat "$work/err")"
+head -1 "$work/out" | grep -qx "title plucks" || fail "chart of a recording: $(head -3 "$work/out")"
+notes=$(sed -n 's/^notes //p' "$work/out")
+[ "${notes:-0}" -ge 2 ] || fail "chart of a recording found ${notes:-no} notes"
+expect_error "$work/plucks.wav: a recording plays in lanes only" chart --piano "$work/plucks.wav"
 
 # --- a damaged MP3 --------------------------------------------------------------
 # The start of a good stream, then noise with frame headers in it.

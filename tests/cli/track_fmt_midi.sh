@@ -70,7 +70,7 @@ printf '# Layers\n## A\nsine 0 zero 1\n' >"$work/bad.track"
 
 "$tool" fmt "$work/none.track" >"$work/out" 2>"$work/err" && fail "fmt of a missing file succeeded"
 case "$(cat "$work/err")" in
-"$work/none.track: import '$work/none.track': read error: "*) ;;
+"$work/none.track: No such file or directory") ;;
 *) fail "fmt missing file: $(cat "$work/err")" ;;
 esac
 

@@ -119,7 +119,7 @@ class Realtime : public ::testing::Test {
 TEST_F(Realtime, SongJumpsVoicesAndCuesThroughTheCallback) {
     audio->prepare("realtime", program);
     while (!audio->ready()) render_block();  // the callback runs while the song renders
-    audio->start();
+    ASSERT_TRUE(audio->start());
     ASSERT_TRUE(audio->playing());
     ASSERT_EQ(audio->player().current_song(), "first");
 
@@ -255,7 +255,7 @@ TEST(RealtimeScenarios, EveryBlockSizeSpeedInstrumentJumpAndCapture) {
         };
         audio.prepare("scenario", std::make_shared<const SongProgram>(std::move(*loaded)));
         while (!audio.ready()) render_block();
-        audio.start();
+        ASSERT_TRUE(audio.start());
         ASSERT_TRUE(audio.playing());
         audio.player().set_speed(s.speed);
 

@@ -41,12 +41,12 @@ TEST(Audio, PrepareWithTheSameKeyRendersOnce) {
     audio.prepare("song-a", shared_program_of(one_tone_song));
     const void* first = first_buffer(audio);
     EXPECT_TRUE(audio.ready());
-    audio.start();
+    ASSERT_TRUE(audio.start());
     ASSERT_TRUE(audio.playing());
     audio.prepare("song-a", shared_program_of(one_tone_song));
     EXPECT_FALSE(audio.playing()) << "prepare stops the song";
     EXPECT_EQ(first_buffer(audio), first);
-    audio.start();
+    ASSERT_TRUE(audio.start());
     EXPECT_TRUE(audio.playing()) << "the kept render plays again";
     audio.prepare("song-b", shared_program_of(one_tone_song));
     EXPECT_NE(first_buffer(audio), first);
@@ -55,11 +55,11 @@ TEST(Audio, PrepareWithTheSameKeyRendersOnce) {
 TEST(Audio, PositionFallsBackWhenNotPlaying) {
     Audio audio(SoundSystem::offline(512), 1.0f);
     EXPECT_EQ(audio.position(42.5f), 42.5f);
-    audio.start();  // nothing prepared: nothing happens
+    ASSERT_TRUE(audio.start());  // nothing prepared: nothing happens
     EXPECT_FALSE(audio.playing());
     audio.prepare("k", shared_program_of(one_tone_song));
     EXPECT_EQ(audio.position(42.5f), 42.5f);
-    audio.start();
+    ASSERT_TRUE(audio.start());
     ASSERT_TRUE(audio.playing());
     render(audio.system(), 24000);
     audio.update();
@@ -136,7 +136,7 @@ TEST(Audio, SongUpdateFollowsTheSongToItsEnd) {
                   shared_program_of(
                       "# Songs\n\n## main\ntempo 240\nlength 2\nlayer tone\n\n# Layers\n\n## tone\n"
                       "sine 0 0 2\n"));
-    audio.start();
+    ASSERT_TRUE(audio.start());
     ASSERT_TRUE(audio.playing());
     for (int i = 0; i < 200 && !audio.player().finished(); ++i) {
         render(audio.system(), 480);

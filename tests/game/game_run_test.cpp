@@ -298,6 +298,43 @@ TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {
     }
 }
 
+TEST_F(GameTest, ARunWhoseMusicCannotPlayGoesBackToTheSongListSayingWhy) {
+    // A song file gone since it was listed, and one whose sample is not there
+    // (its chart needs no sample: only the render finds out).
+    const std::string with_sample =
+        "# Meta\ntitle Sampled\n\n# Songs\n## main\ntempo 60\nlength 3\nlayer Lead\nlayer Clip\n\n"
+        "# Sounds\n## clip\nsample \"/nonexistent/clip.wav\"\n\n"
+        "# Layers\n## Lead\nsine 0 0 1\nsine 1 4 1\n## Clip\nclip 0 0 2\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool remove;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"gone.track", short_song, true, "Could not play "},
+        {"sampled.track", with_sample, false, "Could not play Sampled: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<songs::LibrarySong> list{song(c.name, c.text)};
+        Game g(Config::builtin(), {}, std::move(list), std::nullopt, offline_audio);
+        if (c.remove) fs::remove(root_ / "music" / c.name);
+        ::testing::internal::CaptureStderr();
+        g.open_songs();
+        g.activate(0);
+        if (g.audio()->prepared()) g.audio()->prepared()->wait();
+        SoundRun run(g);
+        for (int i = 0; i < 600 && g.menu().screen() != Screen::Songs; ++i) run.step();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g.menu().screen(), Screen::Songs) << c.name;
+        EXPECT_FALSE(g.audio()->playing()) << c.name;
+        const std::vector<std::string> notices = g.take_notices();
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_TRUE(notices[0].starts_with(c.says)) << notices[0];
+        EXPECT_TRUE(g.take_notices().empty());
+    }
+}
+
 TEST_F(GameTest, AFinishedRunsMusicPlaysOnUnderTheResultsAFailedRunsStops) {
     // Twenty notes a quarter second apart; the song plays on for 16 s.
     std::string text =

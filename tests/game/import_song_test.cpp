@@ -99,6 +99,11 @@ TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {
         ASSERT_FALSE(program) << c.path;
         EXPECT_EQ(program.error(), c.error) << c.path;
     }
+    // A recording the player would refuse for its length is refused here too.
+    EXPECT_TRUE(recording::program("/music/long.ogg", 1800.0f));
+    const auto long_one = recording::program("/music/long.ogg", 1800.5f);
+    ASSERT_FALSE(long_one);
+    EXPECT_EQ(long_one.error(), "song 'recording' lasts longer than the limit of 1800 s");
     // Spaces, other punctuation and UTF-8 letters are fine.
     const auto program = recording::program("/music/Ünïcode song #1 (live) 'x'.ogg", 2.0f);
     EXPECT_TRUE(program) << program.error();

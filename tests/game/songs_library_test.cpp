@@ -3,6 +3,7 @@
 // and loaded, and the default play mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "audio/decode/wav_bytes.hpp"
 #include "game/songs/library.hpp"
+#include "game/songs/song_library.hpp"
 #include "store/files.hpp"
 #include "temp_root.hpp"
 
@@ -100,7 +102,72 @@ TEST_F(Library, ImportErrors) {
     const auto imported = import_file(quiet, root_ / "save");
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(imported);
-    EXPECT_EQ(imported.error(), quiet.string() + " holds no playable chart");
+    EXPECT_EQ(imported.error(), quiet.string() + " is no playable song: the chart has no notes");
+}
+
+// Two seconds of plucks: a recording with onsets to chart.
+std::expected<files::Bytes, std::string> plucks_wav() {
+    std::vector<float> plucks(44100 * 2, 0.0f);
+    for (std::size_t start = 0; start < plucks.size(); start += 11025)
+        for (std::size_t i = 0; i < 2000; ++i)
+            plucks[start + i] = 0.8f * std::exp(-static_cast<float>(i) / 300.0f) *
+                                ((i / 50) % 2 == 0 ? 1.0f : -1.0f);
+    return float_wav_bytes(plucks, 1, 44100);
+}
+
+TEST_F(Library, RecordingsThePlayerCouldNotPlayAreNotListedOrImported) {
+    // Only its name can make this recording unplayable.
+    const auto wav = plucks_wav();
+    ASSERT_TRUE(wav);
+    ASSERT_TRUE(files::write(root_ / "music/fine.wav", *wav));
+    ASSERT_TRUE(files::write(root_ / "music/say \"hi\".wav", *wav));
+    ASSERT_TRUE(files::write(root_ / "music/two\nlines.wav", *wav));
+    ::testing::internal::CaptureStderr();
+    const auto listings = library(root_ / "music", root_ / "save", std::nullopt);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(listings), (std::vector<std::string>{"fine.wav"}));
+    EXPECT_NE(errors.find(": the file path contains a quote\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(": the file path contains a control character\n"), std::string::npos)
+        << errors;
+
+    const fs::path dropped = root_ / "downloads/q\"uote.wav";
+    ASSERT_TRUE(files::write(dropped, *wav));
+    const auto imported = import_file(dropped, root_ / "save");
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(),
+              dropped.string() + " is no playable song: the file path contains a quote");
+    EXPECT_FALSE(fs::exists(root_ / "save/songs/q\"uote.wav"));
+}
+
+TEST_F(Library, RecordingsAndSongsWithoutALeadPlayInLanesOnly) {
+    const auto wav = plucks_wav();
+    ASSERT_TRUE(wav);
+    ASSERT_TRUE(files::write(root_ / "music/a.wav", *wav));
+    put("music/b.track", one_note);
+    put("music/c.track",
+        "# Songs\n## main\ntempo 60\nlayer Bass\n\n# Layers\n## Bass\nsine 0 0 1\n");
+    ::testing::internal::CaptureStderr();
+    auto listings = library(root_ / "music", std::nullopt, std::nullopt);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(names(listings), (std::vector<std::string>{"a.wav", "b.track", "c.track"}));
+    EXPECT_FALSE(listings[0].song.piano);
+    EXPECT_TRUE(listings[1].song.piano);
+    EXPECT_FALSE(listings[2].song.piano);
+    SongLibrary songs;
+    songs.set(std::move(listings));
+    songs.set_all_modes(SongMode::Piano);
+    EXPECT_EQ(songs.mode_of(0), SongMode::Lanes);
+    EXPECT_EQ(songs.mode_of(1), SongMode::Piano);
+    EXPECT_EQ(songs.mode_of(2), SongMode::Lanes);
+    EXPECT_FALSE(songs.flip_mode(0));
+    EXPECT_EQ(songs.mode_of(0), SongMode::Lanes);
+    EXPECT_TRUE(songs.flip_mode(1));
+    EXPECT_EQ(songs.mode_of(1), SongMode::Lanes);
+    // A piano choice saved for the name (by an older version) is not taken up.
+    SongModes chosen;
+    chosen.choose("a.wav", "piano");
+    songs.restore_modes(chosen);
+    EXPECT_EQ(songs.mode_of(0), SongMode::Lanes);
 }
 
 TEST_F(Library, AFailedImportLeavesTheSongsFolderAsItWas) {

@@ -305,8 +305,8 @@ TEST_F(ImportFiles, AnImportThatIsNotARegularFileIsSkippedWithoutWaiting) {
 TEST_F(ImportFiles, UnreadableEntryFile) {
     auto missing = SongProgram::load(dir_ / "none.track");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().display(), "import '" + (dir_ / "none.track").string() +
-                                             "': read error: No such file or directory");
+    // The song file itself is no import: the reader's reason is the message.
+    EXPECT_EQ(missing.error().display(), "No such file or directory");
     EXPECT_FALSE(SongProgram::load(dir_));
 }
 

@@ -78,8 +78,8 @@ TEST_F(SongFile, OnlyRegularFilesAreRead) {
         std::string error;
     } cases[] = {
         {dir_ / "pipe.mid", "not a regular file"},
-        {dir_ / "pipe.track",
-         "import '" + (dir_ / "pipe.track").string() + "': read error: not a regular file"},
+        {dir_ / "pipe.track", "not a regular file"},
+        {dir_ / "missing.track", "No such file or directory"},
         {dir_ / "folder.mid", "Is a directory"},
         {dir_ / "missing.mid", "No such file or directory"},
         {big, "the file is larger than 64 MiB"},

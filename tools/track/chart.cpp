@@ -11,7 +11,9 @@
 #include "game/chart/build.hpp"
 #include "game/chart/float_text.hpp"
 #include "game/config.hpp"
+#include "game/import/song_format.hpp"
 #include "game/piano/piano_chart.hpp"
+#include "game/songs/library.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/difficulty.hpp"
@@ -33,7 +35,7 @@ namespace {
     builder.option(
         cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
     cli::PositionalSpec file("file");
-    file.help = "Track document or MIDI file to chart";
+    file.help = "Track document, MIDI file or recording to chart";
     builder.positional(std::move(file));
     return builder.build();
 }
@@ -69,6 +71,21 @@ int run_chart(Args args) {
         difficulty_from_name(values->text("difficulty").value_or("normal"))
             .value_or(Difficulty::normal);
 
+    // A recording is charted from its onsets, as the game charts it.
+    if (const auto format = SongFormat::of(file);
+        format && format->kind == SongFormat::Kind::Audio) {
+        if (values->flag("piano")) {
+            fmt::print(stderr, "{}: a recording plays in lanes only\n", file);
+            return 1;
+        }
+        auto song = songs::read_song(file, std::nullopt);
+        if (!song) {
+            fmt::print(stderr, "{}: {}\n", file, song.error());
+            return 1;
+        }
+        print_lanes(chart_for(song->chart, difficulty, Config::builtin()));
+        return 0;
+    }
     auto program = load_song_file(file);
     if (!program) {
         fmt::print(stderr, "{}: {}\n", file, program.error().display());

@@ -35,7 +35,7 @@ int run_fmt(Args args) {
     const std::string* single = single_file(*values, "fmt", "give exactly one track file");
     if (!single) return 1;
     const std::string& path = *single;
-    auto text = track::read_source(path);
+    auto text = track::read_song_source(path);
     if (!text) {
         fmt::print(stderr, "{}: {}\n", path,
                    ParseError::section(std::move(text.error())).display());

@@ -152,8 +152,8 @@ int run_play(Args args) {
     const auto capture_path = values->path("capture");
     std::vector<float> captured;
     audio.feed_capture(capture_path.has_value(), captured);  // capture from the first sample on
-    audio.start();
-    if (!audio.playing()) return 1;
+    // A song that cannot start has said why on standard error.
+    if (!audio.start() || !audio.playing()) return 1;
     const auto limit = values->number64("seconds");
     const auto started = std::chrono::steady_clock::now();
     std::string status;

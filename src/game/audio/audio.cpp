@@ -41,15 +41,16 @@ bool Audio::ready() const {
     return prepared_ && prepared_->is_ready();
 }
 
-void Audio::start() {
-    if (!prepared_) return;
+std::expected<void, std::string> Audio::start() {
+    if (!prepared_) return {};
     player_.set_master_volume(gain_);
     if (auto started = player_.play_prepared(*prepared_); !started) {
         std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
-        return;
+        return std::unexpected(started.error().display());
     }
     player_.set_master_volume(gain_);
     playing_ = true;
+    return {};
 }
 
 void Audio::update() {

@@ -5,6 +5,7 @@
 // engine's errors: a failure prints one line to standard error and the game
 // carries on.
 #include <cstddef>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,8 +44,8 @@ class Audio {
     void prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
                  float start_beat = 0.0f);
     bool ready() const;
-    // Plays the prepared song; "Failed to start the song: {}" on failure.
-    void start();
+    // Plays the prepared song, or says why it cannot (its render failed).
+    [[nodiscard]] std::expected<void, std::string> start();
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.

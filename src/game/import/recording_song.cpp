@@ -8,6 +8,7 @@
 
 #include "game/chart/float_text.hpp"
 #include "game/chart/lanes.hpp"
+#include "song/track/multisong/length_limit.hpp"
 
 namespace velorin::recording {
 
@@ -51,6 +52,9 @@ bool is_control(char c) {
     const NamedSource sources[] = {{std::string(program_name), std::move(*text)}};
     auto loaded = SongProgram::from_sources(program_name, sources);
     if (!loaded) return std::unexpected(loaded.error().display());
+    // The player refuses a song past the length limit: so does the library.
+    if (auto seconds = checked_song_seconds(*loaded, loaded->entry); !seconds)
+        return std::unexpected(std::move(seconds.error()));
     return std::move(*loaded);
 }
 

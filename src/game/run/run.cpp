@@ -65,6 +65,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         } else {
             std::fprintf(stderr, "Failed to load %s: %s\n", song.path.string().c_str(),
                          loaded.error().c_str());
+            if (audio_) music_failure_ = loaded.error();
         }
     }
 
@@ -144,6 +145,7 @@ void Run::end() {
     session_.reset();
     program_.reset();
     run_audio_ = false;
+    music_failure_.reset();
     effects_.held = {};
 }
 
@@ -166,7 +168,12 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         }
         return false;
     }
-    if (clock_.tick(run_audio_, config_.lead_in)) audio_->start();
+    if (clock_.tick(run_audio_, config_.lead_in)) {
+        if (auto started = audio_->start(); !started) {
+            music_failure_ = std::move(started.error());
+            return false;
+        }
+    }
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
     clock_.advance(position, note_offset_ms);

@@ -89,6 +89,9 @@ class Run {
     float song_time() const { return clock_.now(); }
     bool audio_started() const { return clock_.audio_started; }
     bool failed() const { return failed_; }
+    // Why the run's music cannot play (its song would not load or render):
+    // such a run is not played silently but given up.
+    const std::optional<std::string>& music_failure() const { return music_failure_; }
     const Effects& effects() const { return effects_; }
     const std::optional<Results>& results() const { return results_; }
     // Seconds of the count-in left; 0 while the run plays.
@@ -112,6 +115,7 @@ class Run {
     SongClock clock_;
     bool run_audio_ = false;  // the sound of this run's song was prepared
     bool failed_ = false;
+    std::optional<std::string> music_failure_;
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;

@@ -33,6 +33,7 @@ std::string file_name_of(const std::filesystem::path& path) {
 struct Charted {
     Chart chart;
     SongMode mode = SongMode::Lanes;
+    bool piano = false;
 };
 
 // The chart settings, an error counting as none.
@@ -55,22 +56,25 @@ struct NoSong {
         return std::unexpected(NoSong{"the song has no layers", true});
     auto chart = program_chart(path, *program);
     if (!chart) return std::unexpected(NoSong{chart.error()});
-    return Charted{*std::move(chart), song_mode(*program, settings_or_none(path))};
+    const bool piano = program->resolve_layer(chart_layer) != nullptr;
+    const SongMode mode = piano ? song_mode(*program, settings_or_none(path)) : SongMode::Lanes;
+    return Charted{*std::move(chart), mode, piano};
 }
 
 [[nodiscard]] std::expected<Charted, NoSong> recording_chart(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
     if (!analysis) return std::unexpected(NoSong{analysis.error()});
+    // The program the run will play: a recording it could not play (a path
+    // the document cannot hold, a length past the limit) is no song.
+    auto program = recording::program(path, analysis->length);
+    if (!program) return std::unexpected(NoSong{std::move(program.error())});
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
     // Of the chart settings only the gap applies to the chart of a recording
     // (and the mode to its default mode); a settings error is ignored here.
     const ChartSettings settings = settings_or_none(path);
     if (settings.min_gap) chart = thin(chart, *settings.min_gap);
-    const auto program = recording::program(path, analysis->length);
-    const SongMode mode =
-        program ? song_mode(*program, settings) : settings.mode.value_or(SongMode::Lanes);
-    return Charted{std::move(chart), mode};
+    return Charted{std::move(chart), SongMode::Lanes, false};
 }
 
 [[nodiscard]] std::expected<LibrarySong, NoSong> song_of(
@@ -82,7 +86,8 @@ struct NoSong {
                        : program_song_chart(path, load_song_file(path));
     if (!charted) return std::unexpected(std::move(charted.error()));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
-    return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode};
+    return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode,
+                       charted->piano};
 }
 
 }  // namespace
@@ -222,12 +227,13 @@ class ImportedCopy {
             }
         }
     }
-    auto song = load_song(folder / path.filename(), *format, onset_cache(save_dir));
+    auto song = song_of(folder / path.filename(), *format, onset_cache(save_dir));
     if (!song) {
         // A copy that is no playable song would be skipped at every start.
         settings_copy.undo();
         song_copy.undo();
-        return std::unexpected(fmt::format("{} holds no playable chart", path.string()));
+        return std::unexpected(
+            fmt::format("{} is no playable song: {}", path.string(), song.error().why));
     }
     return Listing{*std::move(song), SongSource::Imported, *format};
 }

@@ -24,6 +24,9 @@ struct LibrarySong {
     Chart chart;
     // Worked out when the song is loaded, from the same program as the chart.
     SongMode default_mode = SongMode::Lanes;
+    // Piano mode plays the song's Lead layer: a song without one (every
+    // recording) plays in lanes only.
+    bool piano = true;
 
     // The song's default play mode: its chart settings' mode, else the
     // program's own (see `song_mode`).

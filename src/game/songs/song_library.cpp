@@ -31,26 +31,30 @@ void SongLibrary::push(songs::Listing listing) {
 }
 
 void SongLibrary::set_all_modes(SongMode mode) {
-    std::fill(modes_.begin(), modes_.end(), mode);
+    for (std::size_t i = 0; i < songs_.size(); ++i)
+        modes_[i] = songs_[i].piano ? mode : SongMode::Lanes;
 }
 
-void SongLibrary::flip_mode(std::size_t index) {
+bool SongLibrary::flip_mode(std::size_t index) {
+    if (!songs_[index].piano) return false;
     SongMode& mode = modes_[index];
     mode = mode == SongMode::Lanes ? SongMode::Piano : SongMode::Lanes;
     chosen_.choose(songs_[index].file_name, mode == SongMode::Piano ? piano_word : lanes_word);
+    return true;
 }
 
 void SongLibrary::restore_modes(SongModes chosen) {
     chosen_ = std::move(chosen);
     for (std::size_t i = 0; i < songs_.size(); ++i) {
         const auto word = chosen_.chosen(songs_[i].file_name);
-        if (const auto mode = word ? mode_named(*word) : std::nullopt) modes_[i] = *mode;
+        if (const auto mode = word ? mode_named(*word) : std::nullopt; mode && songs_[i].piano)
+            modes_[i] = *mode;
     }
 }
 
 SongMode SongLibrary::mode_for(const songs::LibrarySong& song) const {
     const auto word = chosen_.chosen(song.file_name);
-    if (const auto mode = word ? mode_named(*word) : std::nullopt) return *mode;
+    if (const auto mode = word ? mode_named(*word) : std::nullopt; mode && song.piano) return *mode;
     return song.mode();
 }
 

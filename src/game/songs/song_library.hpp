@@ -21,9 +21,11 @@ class SongLibrary {
     void set(std::vector<songs::Listing> listings);
     void push(songs::Listing listing);
     // For this run only: the choices on the song list are kept as they were.
+    // Songs that play in lanes only stay in lanes.
     void set_all_modes(SongMode mode);
-    // The player's choice on the song list, remembered in `chosen_modes`.
-    void flip_mode(std::size_t index);
+    // The player's choice on the song list, remembered in `chosen_modes`;
+    // false for a song that plays in lanes only.
+    bool flip_mode(std::size_t index);
     // The modes chosen before: a song listed (now or later) under one of
     // these file names plays in the chosen mode instead of its own.
     void restore_modes(SongModes chosen);

@@ -106,9 +106,10 @@ void Game::step_menu(const Navigation& nav) {
     } else if (screen == Screen::Songs) {
         // Holding Left or Right flips the mode once, not with every repeat.
         if ((nav.left_pressed || nav.right_pressed) && menu_.cursor() < library_.size()) {
-            library_.flip_mode(menu_.cursor());
-            menu_.cue(Cue::Change);
-            if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
+            if (library_.flip_mode(menu_.cursor())) {
+                menu_.cue(Cue::Change);
+                if (save_dir_) save_dir_->save_song_modes(library_.chosen_modes());
+            }
         }
     } else if (screen == Screen::Settings) {
         const auto setting = static_cast<Setting>(menu_.cursor());
@@ -134,9 +135,20 @@ void Game::step_loading(const Navigation& nav) {
 }
 
 void Game::step_run() {
-    if (run_.step(controls_, bindings_, static_cast<float>(menu_.settings().note_offset_ms),
-                  autopilot_))
-        finish_song();
+    const bool over = run_.step(controls_, bindings_,
+                                static_cast<float>(menu_.settings().note_offset_ms), autopilot_);
+    if (give_up_silent_run()) return;
+    if (over) finish_song();
+}
+
+bool Game::give_up_silent_run() {
+    if (!run_.music_failure()) return false;
+    std::string title = "the song";
+    if (const auto index = run_.song_index(); index && *index < library_.size())
+        title = library_.songs()[*index].chart.title;
+    notices_.push_back(fmt::format("Could not play {}: {}", title, *run_.music_failure()));
+    open_songs();
+    return true;
 }
 
 void Game::launch_song(std::size_t index) {
@@ -145,6 +157,7 @@ void Game::launch_song(std::size_t index) {
         library_, index, {menu_.settings(), menu_.instruments(), autopilot_, onset_cache()});
     controls_.release_all();
     menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
+    give_up_silent_run();
 }
 
 void Game::start_song(std::size_t index) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "character/character.hpp"
@@ -91,6 +92,10 @@ class Game {
     [[nodiscard]] std::expected<std::string, std::string> import_dropped(
         const std::filesystem::path& path);
 
+    // Messages for the player that the game raised since the last call
+    // ("Could not play {title}: {why}"), shown by the window as notices.
+    std::vector<std::string> take_notices() { return std::exchange(notices_, {}); }
+
     // The chart of a song at the current difficulty.
     Chart chart_of(std::size_t index) const;
 
@@ -109,6 +114,8 @@ class Game {
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
+    // A run whose music cannot play goes back to the song list, saying why.
+    bool give_up_silent_run();
     void play_cues();
     void save_settings();
     std::optional<std::filesystem::path> onset_cache() const;
@@ -123,6 +130,7 @@ class Game {
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
     bool autopilot_ = false;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace velorin

@@ -44,4 +44,13 @@ namespace {
     return read_file(std::string(path));
 }
 
+[[nodiscard]] std::expected<std::string, TrackError> read_song_source(std::string_view path) {
+    auto text = read_source(path);
+    if (!text) {
+        if (const auto* read = text.error().get_if<TrackError::ImportRead>())
+            return std::unexpected(TrackError::document(read->error));
+    }
+    return text;
+}
+
 }  // namespace velorin::track

@@ -16,4 +16,8 @@ inline constexpr std::size_t kMaxSourceBytes = 64u << 20;
 // regular files holding valid UTF-8.
 [[nodiscard]] std::expected<std::string, TrackError> read_source(std::string_view path);
 
+// The text of a song file itself, read as above; it is no import, so a
+// failure is the reader's reason alone ("No such file or directory").
+[[nodiscard]] std::expected<std::string, TrackError> read_song_source(std::string_view path);
+
 }  // namespace velorin::track

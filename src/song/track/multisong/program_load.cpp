@@ -42,7 +42,7 @@ std::string source_key(std::string_view path) {
 }  // namespace
 
 std::expected<SongProgram, ParseError> SongProgram::load(const std::filesystem::path& path) {
-    std::expected<std::string, track::TrackError> text = track::read_source(path.string());
+    std::expected<std::string, track::TrackError> text = track::read_song_source(path.string());
     if (!text) return std::unexpected(ParseError::section(std::move(text.error())));
     std::expected<TrackDocument, ParseError> document = TrackDocument::parse_with(*text);
     if (!document) return std::unexpected(std::move(document.error()));
