@@ -105,7 +105,8 @@ void App::resized(int width, int height) {
 
 void App::dropped(const std::filesystem::path& path) {
     auto imported = game_->import_dropped(path);
-    std::string text = imported ? *imported : fmt::format("Import failed: {}", imported.error());
+    std::string text =
+        imported ? *imported : fmt::format("Import failed: {}", imported.error().display());
     fmt::print(stderr, "{}\n", text);
     set_notice(std::move(text));
 }

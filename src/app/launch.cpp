@@ -226,7 +226,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 7. The game's rules and timings.
     auto config = Config::load(request.assets);
     if (!config) {
-        print_line(err, config.error());
+        print_line(err, config.error().display());
         return 1;
     }
 

@@ -19,8 +19,7 @@ namespace {
 }  // namespace
 
 std::expected<CharacterFile, CharacterError> CharacterFile::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> pairs = parse_pairs(text);
-    if (!pairs) return std::unexpected(CharacterError{std::move(pairs.error())});
+    VELORIN_TRY(pairs, parse_pairs(text));
 
     CharacterFile file;
     struct Required {

@@ -5,6 +5,7 @@
 #include "character/config_file.hpp"
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
@@ -38,8 +39,7 @@ std::expected<Layout, CharacterError> Layout::load(const std::filesystem::path& 
 }
 
 std::expected<Layout, CharacterError> Layout::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> pairs = parse_pairs(text);
-    if (!pairs) return std::unexpected(CharacterError{std::move(pairs.error())});
+    VELORIN_TRY(pairs, parse_pairs(text));
 
     Layout layout = defaults();
     if (const auto found = pairs->find("Background:image"); found != pairs->end())
@@ -64,8 +64,7 @@ std::expected<Layout, CharacterError> Layout::parse(std::string_view text) {
     };
     for (const Coordinate& coordinate : coordinates) {
         if (!pairs->contains(coordinate.key)) continue;
-        std::expected<float, std::string> value = number(*pairs, coordinate.key);
-        if (!value) return std::unexpected(CharacterError{std::move(value.error())});
+        VELORIN_TRY(value, number(*pairs, coordinate.key));
         *coordinate.field = *value;
     }
 

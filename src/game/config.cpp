@@ -4,6 +4,7 @@
 
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {
@@ -20,9 +21,8 @@ std::optional<float> Config::min_gap(Difficulty difficulty) const {
     return hard;
 }
 
-std::expected<Config, std::string> Config::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> map = parse_pairs(text);
-    if (!map) return std::unexpected(std::move(map.error()));
+std::expected<Config, GameError> Config::parse(std::string_view text) {
+    VELORIN_TRY(map, parse_pairs(text));
 
     struct NumberKey {
         std::string_view key;
@@ -61,13 +61,11 @@ std::expected<Config, std::string> Config::parse(std::string_view text) {
 
     Config config;
     for (const NumberKey& entry : numbers) {
-        std::expected<float, std::string> value = number(*map, entry.key);
-        if (!value) return std::unexpected(std::move(value.error()));
+        VELORIN_TRY(value, number(*map, entry.key));
         config.*entry.field = *value;
     }
     for (const GapKey& entry : gaps) {
-        std::expected<std::optional<float>, std::string> value = gap(*map, entry.key);
-        if (!value) return std::unexpected(std::move(value.error()));
+        VELORIN_TRY(value, gap(*map, entry.key));
         config.*entry.field = *value;
     }
     return config;
@@ -88,14 +86,14 @@ std::optional<std::string> read_bytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<Config, std::string> Config::load(const std::filesystem::path& assets_dir) {
+std::expected<Config, GameError> Config::load(const std::filesystem::path& assets_dir) {
     const std::optional<std::string> bytes = read_bytes(assets_dir / "game.cfg");
     if (!bytes || !is_valid_utf8(*bytes)) return parse(builtin_game_config);
     return parse(*bytes);
 }
 
 Config Config::builtin() {
-    std::expected<Config, std::string> config = parse(builtin_game_config);
+    std::expected<Config, GameError> config = parse(builtin_game_config);
     // The embedded text is the bundled game.cfg, which a test parses.
     return config ? *config : Config{};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_error.hpp"
 #include "store/difficulty.hpp"
 
 namespace velorin {
@@ -50,12 +51,12 @@ struct Config {
     // Every key is required; keys the game does not know are ignored. Fails
     // with the first problem: a line-format error, "missing key {key}" or
     // "key {key} is not a number: {reason}".
-    [[nodiscard]] static std::expected<Config, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<Config, GameError> parse(std::string_view text);
 
     // Reads "game.cfg" in the assets directory. A file that cannot be read or
     // is not UTF-8 gives the built-in configuration; a file that reads but is
     // wrong gives its error.
-    [[nodiscard]] static std::expected<Config, std::string> load(
+    [[nodiscard]] static std::expected<Config, GameError> load(
         const std::filesystem::path& assets_dir);
 
     // The configuration of the built-in text.

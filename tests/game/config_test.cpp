@@ -37,7 +37,7 @@ class AssetsDir : public ::testing::Test {
 
 TEST(Config, BuiltinTextGivesTheRules) {
     const auto parsed = Config::parse(builtin_game_config);
-    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_TRUE(parsed) << parsed.error().display();
     EXPECT_EQ(Config::builtin(), *parsed);
     EXPECT_EQ(parsed->perfect_window, 0.045f);
     EXPECT_EQ(parsed->max_score, 10000000.0f);
@@ -92,7 +92,7 @@ TEST(Config, ParseErrorsNameTheFirstBadKey) {
     for (const Case& c : cases) {
         const auto config = Config::parse(c.text);
         ASSERT_FALSE(config) << c.error;
-        EXPECT_EQ(config.error(), c.error);
+        EXPECT_EQ(config.error().display(), c.error);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
     const std::string text = replaced(std::string(builtin_game_config), "hard none",
                                       "hard 0.05\nextra word\n# Later\nx 1");
     const auto config = Config::parse(text);
-    ASSERT_TRUE(config) << config.error();
+    ASSERT_TRUE(config) << config.error().display();
     EXPECT_EQ(config->hard, 0.05f);
     EXPECT_EQ(
         Config::parse(replaced(std::string(builtin_game_config), "easy 0.35", "easy none"))->easy,
@@ -109,7 +109,7 @@ TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
 
 TEST_F(AssetsDir, MissingFileGivesExactlyTheDefaults) {
     const auto config = Config::load(dir_);
-    ASSERT_TRUE(config) << config.error();
+    ASSERT_TRUE(config) << config.error().display();
     EXPECT_EQ(*config, Config::builtin());
     EXPECT_EQ(Config::load(dir_ / "no such dir").value(), Config::builtin());
 }
@@ -135,9 +135,9 @@ TEST_F(AssetsDir, FileThatReadsIsUsedAndItsErrorsReturned) {
     write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4"));
     EXPECT_EQ(Config::load(dir_).value().lead_in, 4.0f);
     write(replaced(std::string(builtin_game_config), "rank_c 0.5\n", ""));
-    EXPECT_EQ(Config::load(dir_).error(), "missing key Rank:rank_c");
+    EXPECT_EQ(Config::load(dir_).error().display(), "missing key Rank:rank_c");
     write("");
-    EXPECT_EQ(Config::load(dir_).error(), "missing key Timing:perfect_window");
+    EXPECT_EQ(Config::load(dir_).error().display(), "missing key Timing:perfect_window");
     // Saved by an editor that marks UTF-8 files.
     write("\xEF\xBB\xBF" + replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 3"));
     EXPECT_EQ(Config::load(dir_).value().lead_in, 3.0f);

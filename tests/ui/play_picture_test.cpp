@@ -75,7 +75,7 @@ class PlayPicture : public ::testing::Test {
     std::unique_ptr<Game> game(SongMode mode, float width, float height,
                                std::vector<Character> characters = {}) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-        EXPECT_TRUE(song.has_value()) << song.error();
+        EXPECT_TRUE(song.has_value()) << song.error().display();
         std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         auto made = std::make_unique<Game>(Config::builtin(), std::move(characters),
@@ -214,7 +214,7 @@ TEST_F(PlayPicture, PianoRun) {
 // the stage) and the hall shows where the gradient would be.
 TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-    ASSERT_TRUE(song.has_value()) << song.error();
+    ASSERT_TRUE(song.has_value()) << song.error().display();
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
@@ -373,7 +373,7 @@ TEST_F(PlayPicture, EveryScreenAtTheWindowSize) {
 
 TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-    ASSERT_TRUE(song.has_value()) << song.error();
+    ASSERT_TRUE(song.has_value()) << song.error().display();
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);

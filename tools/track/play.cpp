@@ -103,7 +103,7 @@ int run_play(Args args) {
     const std::string& file = *single;
     auto loaded = song_program_of(file, std::nullopt);
     if (!loaded) {
-        fmt::print(stderr, "{}: {}\n", file, loaded.error());
+        fmt::print(stderr, "{}: {}\n", file, loaded.error().display());
         return 1;
     }
     if (const auto song = values->text("song")) {

@@ -14,6 +14,7 @@
 
 #include "audio/player/song_player.hpp"
 #include "audio/system/sound_system.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin {
 
@@ -45,7 +46,7 @@ class Audio {
                  float start_beat = 0.0f);
     bool ready() const;
     // Plays the prepared song, or says why it cannot (its render failed).
-    [[nodiscard]] std::expected<void, std::string> start();
+    [[nodiscard]] std::expected<void, GameError> start();
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.

@@ -30,7 +30,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     return Analysis{static_cast<float>(seconds), detect(samples, audio_rate, min_gap)};
 }
 
-[[nodiscard]] std::expected<Analysis, std::string> analyze(
+[[nodiscard]] std::expected<Analysis, GameError> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source) {
     std::optional<std::filesystem::path> cache_file;
@@ -42,7 +42,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
         }
     }
     auto samples = decode(path);
-    if (!samples) return std::unexpected(samples.error().display());
+    if (!samples) return std::unexpected(samples.error());
     Analysis analysis = analysis_of(*samples);
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_error.hpp"
+
 namespace velorin {
 
 struct SongProgram;
@@ -40,7 +42,7 @@ std::pair<std::uint32_t, bool> fold(std::int32_t pitch, std::int32_t base);
 std::int32_t round_pitch(float pitch);
 
 // The piano chart of the program's "Lead" layer.
-[[nodiscard]] std::expected<PianoChart, std::string> piano_chart(const SongProgram& program,
-                                                                 float hold_min);
+[[nodiscard]] std::expected<PianoChart, GameError> piano_chart(const SongProgram& program,
+                                                               float hold_min);
 
 }  // namespace velorin

@@ -22,8 +22,8 @@ PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
       clock_(-config.lead_in),
       fall_time_(config.fall_time) {}
 
-std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program,
-                                                              const Config& config) {
+std::expected<PianoPlay, GameError> PianoPlay::from_program(const SongProgram& program,
+                                                            const Config& config) {
     VELORIN_TRY(chart, piano_chart(program, default_hold_min));
     return PianoPlay(*chart, config);
 }

@@ -12,6 +12,7 @@
 #include "game/chart/lanes.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
+#include "io/propagate.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
 
@@ -55,7 +56,7 @@ struct NoSong {
     if (program->document.sections.layers.entries.empty())
         return std::unexpected(NoSong{"the song has no layers", true});
     auto chart = program_chart(path, *program);
-    if (!chart) return std::unexpected(NoSong{chart.error()});
+    if (!chart) return std::unexpected(NoSong{chart.error().display()});
     const bool piano = program->resolve_layer(chart_layer) != nullptr;
     const SongMode mode = piano ? song_mode(*program, settings_or_none(path)) : SongMode::Lanes;
     return Charted{*std::move(chart), mode, piano};
@@ -64,11 +65,11 @@ struct NoSong {
 [[nodiscard]] std::expected<Charted, NoSong> recording_chart(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
-    if (!analysis) return std::unexpected(NoSong{analysis.error()});
+    if (!analysis) return std::unexpected(NoSong{analysis.error().display()});
     // The program the run will play: a recording it could not play (a path
     // the document cannot hold, a length past the limit) is no song.
     auto program = recording::program(path, analysis->length);
-    if (!program) return std::unexpected(NoSong{std::move(program.error())});
+    if (!program) return std::unexpected(NoSong{std::move(program.error().display())});
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
     // Of the chart settings only the gap applies to the chart of a recording
     // (and the mode to its default mode); a settings error is ignored here.
@@ -81,10 +82,9 @@ struct NoSong {
     const std::filesystem::path& path, SongFormat format,
     const std::optional<std::filesystem::path>& cache) {
     if (files::is_dir(path)) return std::unexpected(NoSong{"it is a directory, not a song file"});
-    auto charted = format.kind == SongFormat::Kind::Audio
-                       ? recording_chart(path, cache)
-                       : program_song_chart(path, load_song_file(path));
-    if (!charted) return std::unexpected(std::move(charted.error()));
+    VELORIN_TRY(charted, format.kind == SongFormat::Kind::Audio
+                             ? recording_chart(path, cache)
+                             : program_song_chart(path, load_song_file(path)));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
     return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode,
                        charted->piano};
@@ -107,12 +107,12 @@ std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongForm
     return std::nullopt;
 }
 
-[[nodiscard]] std::expected<LibrarySong, std::string> read_song(
+[[nodiscard]] std::expected<LibrarySong, GameError> read_song(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     const auto format = SongFormat::of(path);
-    if (!format) return std::unexpected(std::string(not_a_song_file));
+    if (!format) return std::unexpected(GameError{std::string(not_a_song_file)});
     auto song = song_of(path, *format, cache);
-    if (!song) return std::unexpected(std::move(song.error().why));
+    if (!song) return std::unexpected(GameError{std::move(song.error().why)});
     return std::move(*song);
 }
 
@@ -170,16 +170,15 @@ namespace {
 class ImportedCopy {
   public:
     // Copies `from` to `to` unless they are the same file.
-    [[nodiscard]] std::expected<void, std::string> make(const std::filesystem::path& from,
-                                                        const std::filesystem::path& to) {
+    [[nodiscard]] std::expected<void, GameError> make(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) {
         if (to == from) return {};
         if (files::is_file(to)) {
             auto old = files::read(to);
-            if (!old) return std::unexpected(old.error().display());
+            if (!old) return std::unexpected(old.error());
             replaced_ = std::move(*old);
         }
-        if (auto copied = files::copy(from, to); !copied)
-            return std::unexpected(copied.error().display());
+        if (auto copied = files::copy(from, to); !copied) return std::unexpected(copied.error());
         path_ = to;
         return {};
     }
@@ -202,16 +201,17 @@ class ImportedCopy {
 
 }  // namespace
 
-[[nodiscard]] std::expected<Listing, std::string> import_file(
-    const std::filesystem::path& path, const std::filesystem::path& save_dir) {
+[[nodiscard]] std::expected<Listing, GameError> import_file(const std::filesystem::path& path,
+                                                            const std::filesystem::path& save_dir) {
     const auto format = SongFormat::of(path);
     if (!format)
-        return std::unexpected(fmt::format(
-            "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
+        return std::unexpected(GameError{fmt::format(
+            "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string())});
     if (!path.has_filename())
-        return std::unexpected(fmt::format("{} has no file name", path.string()));
+        return std::unexpected(GameError{fmt::format("{} has no file name", path.string())});
     if (files::is_dir(path))
-        return std::unexpected(fmt::format("{} is a directory, not a song file", path.string()));
+        return std::unexpected(
+            GameError{fmt::format("{} is a directory, not a song file", path.string())});
     const std::filesystem::path folder = user_songs(save_dir);
     ImportedCopy song_copy;
     ImportedCopy settings_copy;
@@ -233,7 +233,7 @@ class ImportedCopy {
         settings_copy.undo();
         song_copy.undo();
         return std::unexpected(
-            fmt::format("{} is no playable song: {}", path.string(), song.error().why));
+            GameError{fmt::format("{} is no playable song: {}", path.string(), song.error().why)});
     }
     return Listing{*std::move(song), SongSource::Imported, *format};
 }

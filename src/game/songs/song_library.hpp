@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/chart/settings.hpp"
+#include "game/game_error.hpp"
 #include "game/songs/library.hpp"
 #include "store/scores.hpp"
 #include "store/song_modes.hpp"
@@ -31,7 +32,7 @@ class SongLibrary {
     void restore_modes(SongModes chosen);
 
     // Imports a dropped file into `save_folder`; the index of its song.
-    [[nodiscard]] std::expected<std::size_t, std::string> import(
+    [[nodiscard]] std::expected<std::size_t, GameError> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
 
     std::size_t size() const { return songs_.size(); }

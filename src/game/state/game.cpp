@@ -7,6 +7,7 @@
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 namespace {
@@ -14,7 +15,8 @@ namespace {
 std::vector<Instrument> load_instruments() {
     auto list = instruments();
     if (!list) {
-        std::fprintf(stderr, "Piano instruments failed to load: %s\n", list.error().c_str());
+        std::fprintf(stderr, "Piano instruments failed to load: %s\n",
+                     list.error().message.c_str());
         return {};
     }
     return std::move(*list);
@@ -52,7 +54,7 @@ void Game::set_listings(std::vector<songs::Listing> listings) {
     menu_.songs_changed(library_.size());
 }
 
-std::expected<void, std::string> Game::use_character(std::string_view id) {
+std::expected<void, GameError> Game::use_character(std::string_view id) {
     return menu_.use_character(id);
 }
 
@@ -299,10 +301,9 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
     return songs::onset_cache(save_dir_->path());
 }
 
-std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
-    if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto index = library_.import(path, save_dir_->path());
-    if (!index) return std::unexpected(std::move(index.error()));
+std::expected<std::string, GameError> Game::import_dropped(const std::filesystem::path& path) {
+    if (!save_dir_) return std::unexpected(GameError{"No save folder to import into"});
+    VELORIN_TRY(index, library_.import(path, save_dir_->path()));
     menu_.select_song(*index);
     const Screen screen = menu_.screen();
     if (screen == Screen::Title || screen == Screen::Characters || screen == Screen::Songs)
