@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the onset cache reader: it must give an analysis
-// or nothing, and an analysis it gives must survive being written and read
-// again unchanged, bit for bit.
+// or nothing, an analysis it gives must survive being written and read again
+// unchanged, bit for bit, and one believed for its recording must be sound.
 #include "game/import/onset_cache.hpp"
 
 #include <bit>
@@ -38,5 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Written text is the reader's own layout, so it reads back as itself.
     if (cache_text(*back) != text) std::abort();
+    // A cache that fits a recording of its own length holds only finite,
+    // ascending times inside it, no denser than the rule allows.
+    if (fits_recording(*analysis, analysis->length)) {
+        float previous = 0.0f;
+        for (const Onset& onset : analysis->onsets) {
+            if (!(onset.time >= previous && onset.time <= analysis->length)) std::abort();
+            previous = onset.time;
+        }
+        if (static_cast<double>(analysis->onsets.size()) >
+            analysis->length / cache_onset_spacing + 1.0)
+            std::abort();
+    }
     return 0;
 }

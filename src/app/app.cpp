@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/audio/audio.hpp"
+#include "game/midi/midi_input.hpp"
 #include "game/play/clock.hpp"
 #include "game/view/make_views.hpp"
 
@@ -28,6 +29,15 @@ ui::TextureView texture_of(cairo_surface_t* surface) {
                            .height = height};
 }
 
+// Seconds from a MIDI event's arrival to `now`: the lag with which the coming
+// step judges it. A stall of the loop longer than a quarter second is not
+// judged further back than that.
+float midi_lag(MidiClock::time_point at, MidiClock::time_point now) {
+    constexpr float longest = 0.25f;
+    const float ago = std::chrono::duration<float>(now - at).count();
+    return std::clamp(ago, 0.0f, longest);
+}
+
 }  // namespace
 
 App::App(std::unique_ptr<Game> game) : game_(std::move(game)) {
@@ -37,7 +47,32 @@ App::App(std::unique_ptr<Game> game) : game_(std::move(game)) {
 
 App::~App() = default;
 
+void App::use_midi(std::unique_ptr<MidiInput> midi) {
+    midi_ = std::move(midi);
+}
+
+bool App::listening_midi() const {
+    return midi_ && midi_->connected();
+}
+
+void App::listen_midi() {
+    if (!midi_) return;
+    const std::size_t from = midi_waiting_.size();
+    midi_->take(midi_waiting_);
+    for (std::size_t i = from; i < midi_waiting_.size(); ++i) game_->sound_midi(midi_waiting_[i]);
+}
+
 void App::update() {
+    if (midi_) {
+        const auto now = MidiClock::now();
+        for (const std::string& port : midi_->update(now))
+            set_notice(fmt::format("MIDI keyboard: {}", port));
+        game_->set_midi_keyboard(midi_->connected());
+        listen_midi();
+        for (const MidiEvent& event : midi_waiting_)
+            game_->handle_midi(event, midi_lag(event.at, now));
+        midi_waiting_.clear();
+    }
     game_->update();
     for (std::string& text : game_->take_notices()) set_notice(std::move(text));
     if (capture_) {
@@ -104,11 +139,7 @@ void App::resized(int width, int height) {
 }
 
 void App::dropped(const std::filesystem::path& path) {
-    auto imported = game_->import_dropped(path);
-    std::string text =
-        imported ? *imported : fmt::format("Import failed: {}", imported.error().display());
-    fmt::print(stderr, "{}\n", text);
-    set_notice(std::move(text));
+    game_->drop_file(path);
 }
 
 void App::focus_lost() {

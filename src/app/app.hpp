@@ -14,11 +14,14 @@
 #include "app/window_title.hpp"
 #include "capture/live/capture.hpp"
 #include "controls/key.hpp"
+#include "game/midi/midi_event.hpp"
 #include "game/state/game.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
 
 namespace velorin {
+
+class MidiInput;
 
 class App {
   public:
@@ -54,6 +57,16 @@ class App {
     // The window's word on whether a Control key is held (on focus gain).
     void control_modifier(bool held);
 
+    // Listens to MIDI keyboards from now on: each update lists the ports
+    // (every 2 s), says "MIDI keyboard: {port}" for each one that connects
+    // and hands the game the events that arrived, each with its own lag.
+    void use_midi(std::unique_ptr<MidiInput> midi);
+    // Takes the MIDI events that arrived: their notes sound at once, their
+    // keys wait for the coming step. The window calls it while it waits.
+    void listen_midi();
+    // Whether a MIDI keyboard is connected (the window then listens often).
+    bool listening_midi() const;
+
     Game& game() { return *game_; }
     const Game& game() const { return *game_; }
     // The notice on show, if any.
@@ -75,6 +88,8 @@ class App {
     // declared last so that a running clip is finished before the game goes.
     std::optional<capture::Capture> capture_;
     std::vector<float> capture_sound_;
+    std::unique_ptr<MidiInput> midi_;
+    std::vector<MidiEvent> midi_waiting_;  // sounded, not yet judged
 };
 
 }  // namespace velorin

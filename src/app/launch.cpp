@@ -16,8 +16,10 @@
 #include "character/character.hpp"
 #include "game/audio/audio.hpp"
 #include "game/config.hpp"
+#include "game/midi/midi_input.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
@@ -34,6 +36,12 @@ bool print_line(std::FILE* stream, std::string_view text) {
     line += '\n';
     const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size();
     return std::fflush(stream) == 0 && written;
+}
+
+// A failure that may echo a name or text from a file: its control
+// characters are written as escapes, so it stays one harmless line.
+bool print_error(std::FILE* stream, std::string_view text) {
+    return print_line(stream, io::escape_controls(text));
 }
 
 // Help and the declaration are the whole result of their run: when they cannot
@@ -81,6 +89,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     (*game)->use_gamepads();
     (*game)->set_autopilot(request.autopilot);
     App app(std::move(*game));
+    app.use_midi(std::make_unique<MidiInput>());
     auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, AppError> {
         auto renderer = ui::Renderer::load(app.game().menu().characters());
         if (!renderer)
@@ -212,7 +221,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
             }
         }
         if (!reset) {
-            print_line(err, reset.error().display());
+            print_error(err, reset.error().display());
             return 1;
         }
         return 0;
@@ -226,7 +235,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 7. The game's rules and timings.
     auto config = Config::load(request.assets);
     if (!config) {
-        print_line(err, config.error().display());
+        print_error(err, config.error().display());
         return 1;
     }
 
@@ -238,7 +247,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
                         ? run_headless(request, *config, std::move(characters))
                         : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {
-        print_line(err, finished.error().display());
+        print_error(err, finished.error().display());
         return 1;
     }
     return 0;

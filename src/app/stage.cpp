@@ -35,7 +35,7 @@ void stage(Game& game, const capture::ShotRequest& request, std::size_t song) {
 
     game.start_song(song);
     game.show(Screen::Play, 0, 0);
-    const std::uint64_t steps = steps_until(request.start_seconds, game.config().lead_in);
+    const std::uint64_t steps = steps_until(request.start_seconds, game.run().lead_in());
     for (std::uint64_t i = 0; i < steps && game.menu().screen() == Screen::Play; ++i) game.update();
 
     if (screen == "loading") {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame_log.hpp"
+#include "app/window_manager.hpp"
 #include "controls/scancode.hpp"
 #include "io/propagate.hpp"
 
@@ -46,6 +47,7 @@ class Window {
                                    start_width, start_height, SDL_WINDOW_RESIZABLE);
         if (!window_) return fail("Failed to create window: {}");
         if (!SDL_GetWindowSurface(window_)) return fail("Failed to create surface: {}");
+        managed_ = window_manager_runs(window_);
         return {};
     }
 
@@ -87,10 +89,30 @@ class Window {
     }
 
     void follow_fullscreen(bool wanted) {
-        const bool now = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                         SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (now == wanted) return;
-        SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (wanted == fullscreen_) return;
+        fullscreen_ = wanted;
+        if (managed_) {
+            SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            return;
+        }
+        // No window manager answers a fullscreen request, and SDL waits a
+        // tenth of a second for one on every switch (a 100 ms frame in the
+        // middle of a run): the window covers its display by hand instead,
+        // which the window system does at once.
+        if (wanted) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0)
+                return;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
     }
 
     // The inner size now, for a game whose window changed while it was away.
@@ -114,6 +136,9 @@ class Window {
     }
 
     SDL_Window* window_ = nullptr;
+    bool managed_ = true;      // a window manager answers fullscreen requests
+    bool fullscreen_ = false;  // what was last asked of the window
+    SDL_Rect windowed_{};      // where the window was before covering the display by hand
     ui::Canvas canvas_;
     std::string title_;
     Clock::duration drawing_{};
@@ -192,16 +217,20 @@ bool invisible_driver() {
 }
 
 // Waits until `until`, taking the events that arrive meanwhile into `into`.
-void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) {
+// With a MIDI keyboard connected it looks for its notes every millisecond,
+// so that they sound without waiting for the next frame.
+void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into, App& app) {
     for (;;) {
+        app.listen_midi();
         const auto left = until - Clock::now();
         const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
         if (whole_ms < 1) {
             std::this_thread::sleep_until(until);
             return;
         }
+        const int wait_ms = app.listening_midi() ? 1 : static_cast<int>(whole_ms);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms))) into.push_back(event);
+        if (SDL_WaitEventTimeout(&event, wait_ms)) into.push_back(event);
     }
 }
 
@@ -270,7 +299,7 @@ void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into) 
         // The sleep wakes for every event, so that SDL stamps a key with the
         // moment it came rather than with the next frame's start.
         const auto next = start + std::chrono::duration_cast<Clock::duration>(frame_period);
-        sleep_taking_events(next, arrived);
+        sleep_taking_events(next, arrived, app);
     }
     for (SDL_Event& left : arrived) {
         if (left.type == SDL_DROPFILE) SDL_free(left.drop.file);

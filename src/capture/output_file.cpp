@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "store/files.hpp"
+
 namespace velorin::capture {
 namespace {
 
@@ -41,12 +43,17 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
 }  // namespace
 
 std::expected<OutputFile, CaptureError> OutputFile::create(const std::filesystem::path& path) {
+    // The final name is checked before anything is written, and again before
+    // the rename: a FIFO, device, socket or folder there is refused.
+    if (auto refused = files::refused_output(path))
+        return std::unexpected(CaptureError{std::move(*refused)});
     std::filesystem::path temporary = temporary_for(path);
-    // A stray temporary file is replaced, never written through a link.
+    // A stray temporary file is replaced, never written through a link; the
+    // new one is made afresh, so no FIFO put there meanwhile is ever opened.
     ::unlink(temporary.c_str());
     int fd;
     do {
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return system_failure();
     return OutputFile(fd, path, std::move(temporary));
@@ -142,6 +149,10 @@ std::expected<void, CaptureError> OutputFile::commit() {
         const int error = errno;
         ::unlink(temporary_.c_str());
         return std::unexpected(CaptureError{reason(error)});
+    }
+    if (auto refused = files::refused_output(path_)) {
+        ::unlink(temporary_.c_str());
+        return std::unexpected(CaptureError{std::move(*refused)});
     }
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int error = errno;

@@ -18,8 +18,9 @@ inline constexpr std::size_t output_buffer_bytes = 8'192;
 // Used by one thread (the encoder's).
 class OutputFile {
   public:
-    // Creates (or truncates) the temporary file beside `path`; the error is
-    // the system's text.
+    // Creates the temporary file beside `path` afresh; the error is the
+    // system's text, or why the final name is refused (a folder, FIFO, device
+    // or socket is there: `files::refused_output`).
     [[nodiscard]] static std::expected<OutputFile, CaptureError> create(
         const std::filesystem::path& path);
 
@@ -38,7 +39,8 @@ class OutputFile {
                                                              std::span<const std::uint8_t> bytes);
     // Forces the written bytes to the disk.
     [[nodiscard]] std::expected<void, CaptureError> sync();
-    // Closes the file and renames it to its real name, replacing a file there.
+    // Closes the file and renames it to its real name, replacing a file or a
+    // link there; refused as `create` is when something else took the name.
     [[nodiscard]] std::expected<void, CaptureError> commit();
 
     // Bytes appended so far, buffered ones included.

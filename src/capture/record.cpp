@@ -9,6 +9,7 @@
 
 #include "capture/recorder.hpp"
 #include "io/propagate.hpp"
+#include "store/files.hpp"
 
 namespace velorin::capture {
 
@@ -39,6 +40,10 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
         }
     }
     const std::filesystem::path path = request.path();
+    // Only a file or a link there may be replaced; a FIFO, device, socket or
+    // folder of that name is refused and left as it is.
+    if (auto refused = files::refused_output(path))
+        return std::unexpected(CaptureError{fmt::format("Create {}: {}", path.string(), *refused)});
     // An old clip of this name goes first, so a failed run never leaves one
     // that could be taken for this run's.
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {

@@ -9,7 +9,7 @@
 #include "character/character_file.hpp"
 #include "character/config_file.hpp"
 #include "document/text.hpp"
-#include "io/propagate.hpp"
+#include "io/escape.hpp"
 
 namespace velorin {
 
@@ -28,14 +28,25 @@ std::string id_of(const std::filesystem::path& folder) {
     return text;
 }
 
+// A file's fault led by its path.
+CharacterError in_file(const std::filesystem::path& path, const CharacterError& error) {
+    return CharacterError{fmt::format("{}: {}", path.string(), error.display())};
+}
+
 }  // namespace
 
 std::expected<std::optional<Character>, CharacterError> Character::load(
     const std::filesystem::path& folder, const std::optional<Layout>& fallback) {
+    const std::filesystem::path character_path = folder / character_file_name;
     const std::expected<std::string, CharacterError> text =
-        character_files::read_text(folder / character_file_name);
-    if (!text) return std::nullopt;
-    VELORIN_TRY(file, CharacterFile::parse(*text));
+        character_files::read_text(character_path);
+    if (!text) {
+        if (character_files::too_large(character_path))
+            return std::unexpected(in_file(character_path, text.error()));
+        return std::nullopt;
+    }
+    std::expected<CharacterFile, CharacterError> file = CharacterFile::parse(*text);
+    if (!file) return std::unexpected(in_file(character_path, file.error()));
     if (!is_file(folder / file->hall) || !is_file(folder / file->portrait)) return std::nullopt;
 
     const std::filesystem::path layout_path =
@@ -43,11 +54,11 @@ std::expected<std::optional<Character>, CharacterError> Character::load(
     Layout layout;
     if (const std::expected<std::string, CharacterError> layout_text =
             character_files::read_text(layout_path)) {
-        VELORIN_TRY(parsed, Layout::parse(*layout_text));
+        std::expected<Layout, CharacterError> parsed = Layout::parse(*layout_text);
+        if (!parsed) return std::unexpected(in_file(layout_path, parsed.error()));
         layout = std::move(*parsed);
     } else if (file->layout) {
-        return std::unexpected(CharacterError{
-            fmt::format("{}: {}", layout_path.string(), layout_text.error().display())});
+        return std::unexpected(in_file(layout_path, layout_text.error()));
     } else {
         layout = fallback ? *fallback : Layout::defaults();
     }
@@ -82,13 +93,14 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     std::vector<Character> characters;
     std::optional<Layout> fallback;
     const auto skip = [&](const std::filesystem::path& folder, std::string_view reason) {
-        report(fmt::format("Skipping character {}: {}", folder.string(), reason));
+        report(
+            io::escape_controls(fmt::format("Skipping character {}: {}", folder.string(), reason)));
     };
 
     const std::filesystem::path star = characters_folder / default_character_id;
     if (auto loaded = Character::load(star, std::nullopt); !loaded) {
-        report(fmt::format("Skipping character {}: {}", default_character_id,
-                           loaded.error().display()));
+        report(io::escape_controls(fmt::format("Skipping character {}: {}", default_character_id,
+                                               loaded.error().display())));
     } else if (*loaded) {
         fallback = (*loaded)->layout;
         characters.push_back(std::move(**loaded));

@@ -1,5 +1,6 @@
 #include "character/character_file.hpp"
 
+#include "character/config_file.hpp"
 #include "document/config_values.hpp"
 #include "document/text.hpp"
 #include "io/propagate.hpp"
@@ -51,7 +52,9 @@ std::expected<CharacterFile, CharacterError> CharacterFile::parse(std::string_vi
         {"Theme:piano_accent", &file.theme.piano_accent},
     };
     for (const Colour& entry : colours) {
-        VELORIN_TRY(value, color(*pairs, entry.key, *entry.field));
+        std::expected<Color, CharacterError> value = color(*pairs, entry.key, *entry.field);
+        if (!value)
+            return std::unexpected(character_files::at_line(text, entry.key, value.error()));
         *entry.field = *value;
     }
     return file;

@@ -19,6 +19,9 @@ constexpr float max_fall = 1.3f;
 constexpr float lane_margin = 0.08f;
 // Below this width ratio the track counts as parallel and notes move linearly.
 constexpr float parallel_ratio = 1.0001f;
+// A corner or the strike line may lie somewhat off the stage, never far off
+// it (nor at infinity): fractions of the stage in each direction.
+constexpr ValueRange coordinate_range{-1.0f, 2.0f};
 
 float edge_at(Point top, Point bottom, float v) {
     if (bottom.y == top.y) return top.x;
@@ -32,9 +35,13 @@ Layout Layout::defaults() {
 }
 
 std::expected<Layout, CharacterError> Layout::load(const std::filesystem::path& folder) {
-    const std::expected<std::string, CharacterError> text =
-        character_files::read_text(folder / layout_file_name);
-    if (!text) return defaults();
+    const std::filesystem::path path = folder / layout_file_name;
+    const std::expected<std::string, CharacterError> text = character_files::read_text(path);
+    if (!text) {
+        if (character_files::too_large(path))
+            return std::unexpected(CharacterError{path.string() + ": " + text.error().display()});
+        return defaults();
+    }
     return parse(*text);
 }
 
@@ -64,7 +71,10 @@ std::expected<Layout, CharacterError> Layout::parse(std::string_view text) {
     };
     for (const Coordinate& coordinate : coordinates) {
         if (!pairs->contains(coordinate.key)) continue;
-        VELORIN_TRY(value, number(*pairs, coordinate.key));
+        std::expected<float, config::Error> value =
+            number_in(*pairs, coordinate.key, coordinate_range);
+        if (!value)
+            return std::unexpected(character_files::at_line(text, coordinate.key, value.error()));
         *coordinate.field = *value;
     }
 

@@ -40,13 +40,15 @@ struct Layout {
     static Layout defaults();
 
     // Reads "layout.cfg" in the folder. A file that cannot be read or is not
-    // UTF-8 gives the defaults silently; otherwise the result of `parse`.
+    // UTF-8 gives the defaults silently, one over its size limit an error
+    // naming it; otherwise the result of `parse`.
     [[nodiscard]] static std::expected<Layout, CharacterError> load(
         const std::filesystem::path& folder);
 
     // Starts from the defaults and takes "Background:image", "Portrait:image",
     // "Track:{corner}_{x|y}" and "Track:Strike:y"; unknown keys are ignored.
-    // Fails with the line reader's or number reader's error, or a broken rule.
+    // Fails with the line reader's error, a number that is not one or lies
+    // outside -1..2 (led by "line {n}: "), or a broken rule.
     [[nodiscard]] static std::expected<Layout, CharacterError> parse(std::string_view text);
 
     // The validity rules, first broken one wins: the track bottom below its

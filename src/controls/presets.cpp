@@ -1,5 +1,7 @@
 #include "controls/presets.hpp"
 
+#include <algorithm>
+
 namespace velorin {
 namespace {
 
@@ -10,21 +12,25 @@ GamepadSource pad(GamepadButton button) {
 }  // namespace
 
 Bindings default_bindings() {
+    return bindings_for(default_chosen_keys);
+}
+
+Bindings bindings_for(const ChosenKeys& keys) {
     using B = GamepadButton;
     Bindings b;
-    b.button(Action::of_lane(0), Key::KeyD)
+    b.button(Action::of_lane(0), keys[0])
         .button(Action::of_lane(0), pad(B::DPadLeft))
         .button(Action::of_lane(0), pad(B::West))
         .button(Action::of_lane(0), pad(B::LeftTrigger));
-    b.button(Action::of_lane(1), Key::KeyF)
+    b.button(Action::of_lane(1), keys[1])
         .button(Action::of_lane(1), pad(B::DPadDown))
         .button(Action::of_lane(1), pad(B::South))
         .button(Action::of_lane(1), pad(B::LeftTrigger2));
-    b.button(Action::of_lane(2), Key::KeyJ)
+    b.button(Action::of_lane(2), keys[2])
         .button(Action::of_lane(2), pad(B::DPadUp))
         .button(Action::of_lane(2), pad(B::North))
         .button(Action::of_lane(2), pad(B::RightTrigger2));
-    b.button(Action::of_lane(3), Key::KeyK)
+    b.button(Action::of_lane(3), keys[3])
         .button(Action::of_lane(3), pad(B::DPadRight))
         .button(Action::of_lane(3), pad(B::East))
         .button(Action::of_lane(3), pad(B::RightTrigger));
@@ -45,9 +51,14 @@ Bindings default_bindings() {
     b.button(Action::Back, Key::Escape)
         .button(Action::Back, Key::Backspace)
         .button(Action::Back, pad(B::East));
-    b.button(Action::Pause, Key::Escape)
-        .button(Action::Pause, Key::KeyP)
-        .button(Action::Pause, pad(B::Start));
+    const Key pause = keys[pause_row];
+    const auto plays_lane = [&](Key key) {
+        return std::find(keys.begin(), keys.begin() + lane_count, key) != keys.begin() + lane_count;
+    };
+    b.button(Action::Pause, pause);
+    if (pause != Key::Escape) b.button(Action::Pause, Key::Escape);
+    if (pause != Key::KeyP && !plays_lane(Key::KeyP)) b.button(Action::Pause, Key::KeyP);
+    b.button(Action::Pause, pad(B::Start));
     return b;
 }
 

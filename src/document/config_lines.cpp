@@ -22,6 +22,8 @@ std::string Error::display() const {
             return "missing key " + key;
         case Kind::NotANumber:
             return "key " + key + " is not a number: " + reason;
+        case Kind::OutOfRange:
+            return "key " + key + " is " + reason;
     }
     return {};
 }

@@ -123,6 +123,51 @@ config::Error missing_key(std::string_view key) {
     return value;
 }
 
+std::optional<std::size_t> line_of_key(std::string_view text, std::string_view key) {
+    ConfigMap map;
+    header::Parser parser;
+    std::string prefix;
+    std::size_t number = 0;
+    for (const std::string_view line : split_lines(text)) {
+        ++number;
+        if (!config::parse_line(map, parser, prefix, line)) return std::nullopt;
+        if (map.contains(key)) return number;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The shortest text of a range end: "0.2", "10", "2147483648".
+std::string end_text(float value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc{}) return "?";
+    std::string text(buffer, end);
+    // to_chars picks the shortest form, which for large whole numbers may be
+    // an exponent; a whole number under 2^53 reads better written out.
+    if (text.find_first_of("e") != std::string::npos && value == std::floor(value) &&
+        std::fabs(value) < 9.0e15f)
+        text = std::to_string(static_cast<long long>(value));
+    return text;
+}
+
+}  // namespace
+
+[[nodiscard]] std::expected<float, config::Error> number_in(const ConfigMap& map,
+                                                            std::string_view key,
+                                                            ValueRange range) {
+    std::expected<float, config::Error> value = number(map, key);
+    if (!value) return value;
+    if (!(*value >= range.low && *value <= range.high)) {
+        return std::unexpected(config::Error{config::Error::Kind::OutOfRange, std::string(key),
+                                             std::string(trim(map.find(key)->second)) +
+                                                 ", outside " + end_text(range.low) + ".." +
+                                                 end_text(range.high)});
+    }
+    return value;
+}
+
 [[nodiscard]] std::expected<std::optional<float>, config::Error> gap(const ConfigMap& map,
                                                                      std::string_view key) {
     const auto found = map.find(key);

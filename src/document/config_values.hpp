@@ -1,6 +1,7 @@
 #pragma once
 // The readers every .cfg file of the game goes through: the whole text into
 // a sorted map, and numbers out of it with readable error texts.
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -23,6 +24,22 @@ namespace velorin {
 // "missing key {key}" or "key {key} is not a number: {reason}".
 [[nodiscard]] std::expected<float, config::Error> number(const ConfigMap& map,
                                                          std::string_view key);
+
+// The 1-based number of the line of `text` that gives the qualified key, or
+// nothing when no line does (or the text does not read). For error texts:
+// the map itself keeps no line numbers.
+std::optional<std::size_t> line_of_key(std::string_view text, std::string_view key);
+
+// The values a key accepts, both ends included.
+struct ValueRange {
+    float low;
+    float high;
+};
+
+// As `number`, and the value must lie in `range` (so never inf or nan):
+// "key {key} is {value}, outside {low}..{high}".
+[[nodiscard]] std::expected<float, config::Error> number_in(const ConfigMap& map,
+                                                            std::string_view key, ValueRange range);
 
 // As `number`, except that the value "none" gives no value (no limit).
 [[nodiscard]] std::expected<std::optional<float>, config::Error> gap(const ConfigMap& map,

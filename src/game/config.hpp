@@ -2,6 +2,7 @@
 // The tuning numbers of the game rules, read from game.cfg in the assets
 // directory: judgement windows and timing, score values, rank thresholds,
 // health changes and the note-gap limit of each difficulty.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -48,14 +49,20 @@ struct Config {
 
     std::optional<float> min_gap(Difficulty difficulty) const;
 
+    // A game.cfg is a few hundred bytes; a larger file than this is refused.
+    static constexpr std::size_t max_file_bytes = std::size_t{1} << 20;
+
     // Every key is required; keys the game does not know are ignored. Fails
-    // with the first problem: a line-format error, "missing key {key}" or
-    // "key {key} is not a number: {reason}".
+    // with the first problem: a line-format error, "missing key {key}",
+    // "key {key} is not a number: {reason}", a value outside the key's range
+    // ("key {key} is {value}, outside {low}..{high}") or a judgement window
+    // wider than the next; a key's error is led by "line {n}: ".
     [[nodiscard]] static std::expected<Config, GameError> parse(std::string_view text);
 
     // Reads "game.cfg" in the assets directory. A file that cannot be read or
     // is not UTF-8 gives the built-in configuration; a file that reads but is
-    // wrong gives its error.
+    // wrong, or is larger than `max_file_bytes`, gives its error led by
+    // "{path}: ".
     [[nodiscard]] static std::expected<Config, GameError> load(
         const std::filesystem::path& assets_dir);
 

@@ -21,8 +21,8 @@ using io::Descriptor;
 std::unexpected<ReadError> failure(int code) {
     return std::unexpected(ReadError{ReadError::Kind::system, code});
 }
-std::unexpected<ReadError> failure(ReadError::Kind kind) {
-    return std::unexpected(ReadError{kind, 0});
+std::unexpected<ReadError> failure(ReadError::Kind kind, std::size_t limit = 0) {
+    return std::unexpected(ReadError{kind, 0, limit});
 }
 
 }  // namespace
@@ -34,9 +34,17 @@ std::string ReadError::reason() const {
         case Kind::not_regular:
             return "not a regular file";
         case Kind::too_large:
-            return "file is too large";
+            return "larger than its limit of " + size_text(limit);
     }
     return {};
+}
+
+std::string size_text(std::size_t bytes) {
+    constexpr std::size_t kib = 1024;
+    if (bytes >= kib * kib && bytes % (kib * kib) == 0)
+        return std::to_string(bytes / kib / kib) + " MiB";
+    if (bytes >= kib && bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 template <class Bytes>
@@ -55,7 +63,7 @@ template <class Bytes>
     if (S_ISDIR(info.st_mode)) return failure(EISDIR);
     if (!S_ISREG(info.st_mode)) return failure(ReadError::Kind::not_regular);
     const auto reported = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-    if (reported > max_bytes) return failure(ReadError::Kind::too_large);
+    if (reported > max_bytes) return failure(ReadError::Kind::too_large, max_bytes);
 
     Bytes bytes;
     // The reported size plus one block, so a file that does not grow while it
@@ -72,7 +80,7 @@ template <class Bytes>
             return failure(error);
         }
         bytes.resize(used + static_cast<std::size_t>(got));
-        if (bytes.size() > max_bytes) return failure(ReadError::Kind::too_large);
+        if (bytes.size() > max_bytes) return failure(ReadError::Kind::too_large, max_bytes);
         if (got == 0) break;
         wanted = kReadBlock;
     }

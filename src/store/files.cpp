@@ -73,22 +73,10 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-// Only a regular file or a new name is written: a folder, FIFO, device or
-// socket of that name is left as it is (a rename would put a file in place
-// of a device node). A link is followed for the check; the rename replaces
-// the link itself, never its target.
 [[nodiscard]] std::expected<void, StoreError> check_target(const fs::path& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) != 0) {
-        // A new name, or a dangling link; anything else shows up when the
-        // temporary file is made.
-        return {};
-    }
-    if (S_ISDIR(existing.st_mode)) return std::unexpected(failure("cannot write", path, EISDIR));
-    if (!S_ISREG(existing.st_mode)) {
+    if (auto refused = refused_output(path))
         return std::unexpected(
-            StoreError{fmt::format("cannot write {}: not a regular file", path.string())});
-    }
+            StoreError{fmt::format("cannot write {}: {}", path.string(), *refused)});
     return {};
 }
 
@@ -108,9 +96,9 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return std::unexpected(failure("cannot create", temporary, errno));
 
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its permissions (a replaced link gets the default ones).
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     }
 
@@ -139,9 +127,23 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+// Only a regular file, a link or a new name is written: a rename would put a
+// file in place of a device node, and opening a FIFO waits for a reader. A
+// link is replaced by the rename, never followed, whatever it points to.
+std::optional<std::string> refused_output(const fs::path& path) {
+    struct stat existing {};
+    // A new name; anything else shows up when the temporary file is made.
+    if (::lstat(path.c_str(), &existing) != 0) return std::nullopt;
+    if (S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) return std::nullopt;
+    if (S_ISDIR(existing.st_mode)) return reason(EISDIR);
+    if (S_ISFIFO(existing.st_mode)) return "a FIFO, not a regular file";
+    if (S_ISSOCK(existing.st_mode)) return "a socket, not a regular file";
+    return "a device, not a regular file";
+}
+
 [[nodiscard]] std::expected<Bytes, StoreError> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
-    auto bytes = io::read_file<Bytes>(path, std::numeric_limits<std::size_t>::max());
+    auto bytes = io::read_file<Bytes>(path, max_read_bytes);
     if (!bytes)
         return std::unexpected(
             StoreError{fmt::format("cannot read {}: {}", path.string(), bytes.error().reason())});

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@ namespace velorin::files {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// All bytes of a plain file; a folder, FIFO or device is refused without
-// waiting on it.
+// The most `read` takes: as much as the largest file the game reads whole (a
+// recording); a larger file is refused before a byte of it is read.
+inline constexpr std::size_t max_read_bytes = std::size_t{1} << 30;
+
+// All bytes of a plain file of at most `max_read_bytes`; a folder, FIFO or
+// device is refused without waiting on it.
 [[nodiscard]] std::expected<Bytes, StoreError> read(const std::filesystem::path& path);
 
 // The file's text; fails when the bytes are not valid UTF-8.
@@ -32,6 +37,14 @@ using Bytes = std::vector<std::uint8_t>;
 [[nodiscard]] std::expected<void, StoreError> write(const std::filesystem::path& path,
                                                     std::string_view bytes);
 std::expected<void, StoreError> write(const std::filesystem::path& path, const Bytes& bytes);
+
+// The one rule of every output's final name (saved files, screenshots, clips,
+// captures, renders): a regular file or a link there is replaced by a rename,
+// a new name is made; a folder, FIFO, device or socket there is refused and
+// never opened. Gives why `path` is refused ("Is a directory", "a FIFO, not
+// a regular file", "a device, ...", "a socket, ..."), or nothing when it may
+// be written.
+std::optional<std::string> refused_output(const std::filesystem::path& path);
 
 // Reads every byte of `from`, then writes them to `to` atomically.
 [[nodiscard]] std::expected<void, StoreError> copy(const std::filesystem::path& from,

@@ -8,7 +8,9 @@
 #include <system_error>
 #include <utility>
 
+#include "io/read_file.hpp"
 #include "store/files.hpp"
+#include "store/lines.hpp"
 
 namespace velorin {
 namespace {
@@ -26,6 +28,57 @@ void report(std::string_view what, const StoreError& error) {
     std::fflush(stderr);
 }
 
+void say(const std::string& line) {
+    const std::string text = line + "\n";
+    (void)std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::size_t limit_of(std::string_view name) {
+    if (name == SaveDir::settings_file) return SaveDir::settings_limit;
+    if (name == SaveDir::modes_file) return SaveDir::modes_limit;
+    return SaveDir::scores_limit;
+}
+
+// The lines of `bytes` that are UTF-8 by themselves, each with its line break.
+std::string readable_lines(std::string_view bytes) {
+    std::string kept;
+    store_lines::for_each_line(bytes, [&](std::string_view line) {
+        if (!files::is_utf8(line)) return;
+        kept += line;
+        kept += '\n';
+    });
+    return kept;
+}
+
+// True when the saved file at `path` is there but cannot be read whole: it
+// is over its limit or not UTF-8 throughout. A missing file or one that
+// cannot be opened at all is not (it would be read as nothing either way).
+bool unreadable(const std::filesystem::path& path, std::size_t limit) {
+    auto bytes = io::read_file<std::string>(path, limit);
+    if (!bytes) return bytes.error().kind == io::ReadError::Kind::too_large;
+    return !files::is_utf8(*bytes);
+}
+
+// Before a save replaces a file that could not be read whole, the old file is
+// moved aside (replacing an older copy), so the lines that could not be read
+// are still there for the player. A failure stops the save.
+[[nodiscard]] std::expected<void, StoreError> keep_unreadable(const std::filesystem::path& path,
+                                                              std::size_t limit) {
+    if (!unreadable(path, limit)) return {};
+    std::filesystem::path kept = path;
+    kept += SaveDir::unreadable_suffix;
+    std::error_code error;
+    std::filesystem::rename(path, kept, error);
+    if (error) {
+        return std::unexpected(
+            StoreError{fmt::format("cannot keep the unreadable {} as {}: {}", path.string(),
+                                   kept.string(), error.message())});
+    }
+    say(fmt::format("Kept the unreadable {} as {}", path.string(), kept.string()));
+    return {};
+}
+
 }  // namespace
 
 std::filesystem::path SaveDir::default_path() {
@@ -39,9 +92,22 @@ std::filesystem::path SaveDir::default_path() {
 }
 
 std::optional<std::string> SaveDir::read(std::string_view name) const {
-    auto text = files::read_to_string(join(name));
-    if (!text) return std::nullopt;
-    return std::move(*text);
+    const std::filesystem::path path = join(name);
+    auto bytes = io::read_file<std::string>(path, limit_of(name));
+    if (!bytes) {
+        if (bytes.error().kind == io::ReadError::Kind::too_large)
+            say(fmt::format("Cannot read {}: {}", path.string(), bytes.error().reason()));
+        return std::nullopt;
+    }
+    if (!files::is_utf8(*bytes)) return readable_lines(*bytes);
+    return std::move(*bytes);
+}
+
+std::expected<void, StoreError> SaveDir::write_file(std::string_view name,
+                                                    std::string_view text) const {
+    const std::filesystem::path path = join(name);
+    if (auto kept = keep_unreadable(path, limit_of(name)); !kept) return kept;
+    return files::write(path, text);
 }
 
 Settings SaveDir::load_settings() const {
@@ -54,23 +120,28 @@ Scores SaveDir::load_scores() const {
     return text ? Scores::parse(*text) : Scores{};
 }
 
+BestAccuracies SaveDir::load_accuracies() const {
+    auto text = read(accuracies_file);
+    return text ? BestAccuracies::parse(*text) : BestAccuracies{};
+}
+
 SongModes SaveDir::load_song_modes() const {
     auto text = read(modes_file);
     return text ? SongModes::parse(*text) : SongModes{};
 }
 
 bool SaveDir::save_song_modes(const SongModes& modes) const {
-    auto saved = files::write(join(modes_file), modes.serialize());
+    auto saved = write_file(modes_file, modes.serialize());
     if (!saved) report("song modes", saved.error());
     return saved.has_value();
 }
 
 std::expected<void, StoreError> SaveDir::write_settings(const Settings& settings) const {
-    return files::write(join(settings_file), settings.serialize());
+    return write_file(settings_file, settings.serialize());
 }
 
 std::expected<void, StoreError> SaveDir::write_scores(const Scores& scores) const {
-    return files::write(join(scores_file), scores.serialize());
+    return write_file(scores_file, scores.serialize());
 }
 
 bool SaveDir::save_settings(const Settings& settings) const {
@@ -82,6 +153,12 @@ bool SaveDir::save_settings(const Settings& settings) const {
 bool SaveDir::save_scores(const Scores& scores) const {
     auto saved = write_scores(scores);
     if (!saved) report("scores", saved.error());
+    return saved.has_value();
+}
+
+bool SaveDir::save_accuracies(const BestAccuracies& accuracies) const {
+    auto saved = files::write(join(accuracies_file), accuracies.serialize());
+    if (!saved) report("accuracies", saved.error());
     return saved.has_value();
 }
 
@@ -103,6 +180,7 @@ std::expected<void, StoreError> SaveDir::reset(bool settings, bool progress) con
     if (settings) remove(join(settings_file));
     if (settings) remove(join(modes_file));
     if (progress) remove(join(scores_file));
+    if (progress) remove(join(accuracies_file));
     if (settings && progress) keep_first(files::remove_dir_all(onset_cache_dir()));
     return first;
 }

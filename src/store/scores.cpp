@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "io/escape.hpp"
 #include "store/lines.hpp"
 
 namespace velorin {
@@ -19,12 +20,20 @@ std::optional<std::uint32_t> parse_score(std::string_view text) {
     return value;
 }
 
-// A key that would not read back as itself (a line break inside, white space
-// at either end, or nothing at all) is never written: it would corrupt the
-// lines around it.
-bool writable_key(std::string_view key) {
-    return !key.empty() && store_lines::trim(key) == key &&
-           key.find('\n') == std::string_view::npos;
+// A key as its line holds it: control characters (a line break, a tab, a
+// carriage return) and a backslash escaped, and a space at either end written
+// "\x20", so that no song's name can add, split or change a line.
+std::string line_key(std::string_view key) {
+    std::string text = io::escape_controls(key);
+    std::size_t lead = 0;
+    while (lead < text.size() && text[lead] == ' ') ++lead;
+    std::size_t tail = 0;
+    while (tail < text.size() - lead && text[text.size() - 1 - tail] == ' ') ++tail;
+    std::string out;
+    for (std::size_t i = 0; i < lead; ++i) out += "\\x20";
+    out += text.substr(lead, text.size() - lead - tail);
+    for (std::size_t i = 0; i < tail; ++i) out += "\\x20";
+    return out;
 }
 
 }  // namespace
@@ -36,7 +45,7 @@ Scores Scores::parse(std::string_view text) {
         if (!has_key || key.empty()) return;
         auto score = parse_score(number);
         if (!score) return;
-        scores.entries_.insert_or_assign(std::string(key), *score);
+        scores.entries_.insert_or_assign(io::unescape_controls(key), *score);
     });
     return scores;
 }
@@ -44,8 +53,8 @@ Scores Scores::parse(std::string_view text) {
 std::string Scores::serialize() const {
     std::string text;
     for (const auto& [key, score] : entries_) {
-        if (!writable_key(key)) continue;
-        text += fmt::format("{} {}\n", score, key);
+        if (key.empty()) continue;
+        text += fmt::format("{} {}\n", score, line_key(key));
     }
     return text;
 }

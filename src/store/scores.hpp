@@ -15,10 +15,12 @@ class Scores {
     using Map = std::map<std::string, std::uint32_t, std::less<>>;
 
     // Reads "{score} {key}" lines; lines that do not fit are skipped and a
-    // later line with the same key wins.
+    // later line with the same key wins. Escapes in the key ("\\", "\t",
+    // "\n", "\r", "\xHH") are read back.
     static Scores parse(std::string_view text);
 
-    // One "{score} {key}" line per entry, in key order.
+    // One "{score} {key}" line per entry, in key order, the key's control
+    // characters, backslashes and end spaces escaped.
     std::string serialize() const;
 
     // Keeps the score when it beats the stored one (0 when none); true when kept.

@@ -1,5 +1,10 @@
 #pragma once
-// The decoded pictures of every character, loaded once per canvas.
+// The pictures of every character, decoded when they are first drawn: a
+// game with a thousand characters decodes only those it shows, and keeps the
+// pictures of the few drawn last.
+#include <cstddef>
+#include <filesystem>
+#include <list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -9,13 +14,18 @@
 
 namespace velorin::ui {
 
-struct CharacterArt {
+class CharacterArt {
   public:
-    std::optional<LoadedImage> portrait;
-    std::optional<LoadedImage> background;  // the hall picture
-    float aspect = 1.0f;                    // of the hall picture; a height of 0 counts as 1
+    // Art without pictures.
+    CharacterArt() = default;
+    CharacterArt(std::filesystem::path hall, std::filesystem::path portrait);
 
-    // The hall picture's aspect, or 16:9 without one.
+    // Decoded on first use; none when the file cannot be loaded (an
+    // undecodable one is reported once).
+    const LoadedImage* portrait() const;
+    const LoadedImage* background() const;  // the hall picture
+
+    // The hall picture's aspect (a height of 0 counts as 1), or 16:9 without one.
     float background_aspect() const;
 
     // The hall picture resampled to the stage size, made when the size
@@ -23,25 +33,46 @@ struct CharacterArt {
     // keep (then the picture is drawn scaled each time).
     const CanvasImage* stage_picture(int width, int height) const;
 
+    // Lets go of the decoded pictures; they are decoded again when next used.
+    void forget() const;
+    bool decoded() const { return portrait_.has_value() || background_.has_value(); }
+
   private:
     struct Scaled {
         CanvasImage image;
         int width = 0;
         int height = 0;
     };
+    std::filesystem::path hall_path_;
+    std::filesystem::path portrait_path_;
+    // Outer optional: looked at yet; inner: a picture was loaded.
+    mutable std::optional<std::optional<LoadedImage>> portrait_;
+    mutable std::optional<std::optional<LoadedImage>> background_;
     mutable Scaled scaled_;
 };
 
-struct Art {
-    std::vector<CharacterArt> characters;  // in the order of the character list
+class Art {
+  public:
+    // At most this many characters keep their pictures decoded: more than a
+    // frame ever draws (the current hall and the portraits of the strip).
+    static constexpr std::size_t kept = 16;
 
-    // Loads each character's hall and portrait; a picture that cannot be
-    // loaded leaves its field empty (an undecodable one is reported).
+    // Nothing is decoded yet.
     static Art load(std::span<const Character> characters);
 
     // The art of the character at `index` clamped to the last one, or empty
-    // art when there is none.
+    // art when there is none. A reference stays good for the rest of the
+    // frame: the pictures of the characters used longest ago are let go
+    // only when more than `kept` have been used since.
     const CharacterArt& at(std::size_t index) const;
+
+    std::size_t size() const { return characters_.size(); }
+    // How many characters hold decoded pictures now.
+    std::size_t decoded() const;
+
+  private:
+    std::vector<CharacterArt> characters_;   // in the order of the character list
+    mutable std::list<std::size_t> recent_;  // most recently used first
 };
 
 }  // namespace velorin::ui

@@ -30,15 +30,15 @@ Path whole_window(const Frame& frame) {
 void draw_background(Painter& painter, const Frame& frame, const CharacterArt& art) {
     // An opaque hall picture covers the whole window: the gradient under it
     // would never show.
-    const bool covered = art.background && art.background->opaque && frame.x <= 0.0f &&
-                         frame.y <= 0.0f && frame.x + frame.w >= frame.width &&
-                         frame.y + frame.h >= frame.height;
+    const LoadedImage* hall = art.background();
+    const bool covered = hall && hall->opaque && frame.x <= 0.0f && frame.y <= 0.0f &&
+                         frame.x + frame.w >= frame.width && frame.y + frame.h >= frame.height;
     if (!covered)
         painter.fill(whole_window(frame), LinearGradient{.from = {0.0f, 0.0f},
                                                          .to = {0.0f, frame.height},
                                                          .start = background_top,
                                                          .end = background_bottom});
-    if (!art.background) return;
+    if (!hall) return;
     // Drawn from the copy made for this stage size, on whole pixels, the
     // picture is a plain copy instead of a resampling every frame.
     const bool keepable = frame.w >= 1.0f && frame.h >= 1.0f && frame.w <= max_image_side &&
@@ -55,12 +55,9 @@ void draw_background(Painter& painter, const Frame& frame, const CharacterArt& a
                      ImagePaint{.image = scaled, .x = x, .y = y, .w = fw, .h = fh});
         return;
     }
-    painter.fill(Path().rect(frame.x, frame.y, frame.w, frame.h),
-                 ImagePaint{.image = &art.background->image,
-                            .x = frame.x,
-                            .y = frame.y,
-                            .w = frame.w,
-                            .h = frame.h});
+    painter.fill(
+        Path().rect(frame.x, frame.y, frame.w, frame.h),
+        ImagePaint{.image = &hall->image, .x = frame.x, .y = frame.y, .w = frame.w, .h = frame.h});
 }
 
 void draw_dim(Painter& painter, const Frame& frame, float alpha) {

@@ -154,6 +154,39 @@ TEST_F(Decode, Mp3Decodes) {
     EXPECT_LE(decoded->size(), 4410u + 2304u);
 }
 
+// The length a header gives, without decoding, is what decoding gives (to
+// within a millisecond); an MPEG stream, a FIFO and a file that is no audio
+// give none.
+TEST_F(Decode, HeaderSecondsAgreeWithTheDecodedLength) {
+    const std::vector<float> tone(44100, 0.25f);
+    struct Case {
+        std::string_view name;
+        int format;
+        int rate;
+    };
+    const Case cases[] = {
+        {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100},
+        {"low.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050},
+        {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000},
+        {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = write(std::string(c.name), c.format, c.rate, 1, tone);
+        const auto seconds = header_seconds(path);
+        ASSERT_TRUE(seconds) << c.name;
+        const auto decoded = decode(path);
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_NEAR(*seconds, static_cast<double>(decoded->size()) / 44100.0, 0.001) << c.name;
+    }
+    EXPECT_FALSE(header_seconds(
+        write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, tone)));
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.wav").c_str(), 0600), 0);
+    EXPECT_FALSE(header_seconds(dir_ / "pipe.wav"));
+    std::ofstream(dir_ / "text.wav") << "not audio";
+    EXPECT_FALSE(header_seconds(dir_ / "text.wav"));
+    EXPECT_FALSE(header_seconds(dir_ / "missing.wav"));
+}
+
 TEST_F(Decode, ImplausibleRatesAreRefused) {
     const fs::path path = write("slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 500, 1, ramp(100));
     const auto decoded = decode(path);

@@ -1,6 +1,6 @@
 // The live song mix: the volume curve, the soft clip, control smoothing,
 // layer seeking, the self-loop, the follower hand-over, stingers, the end of
-// a mix, and plain reference sums of the layers, filtered and not.
+// a mix, holds, and plain reference sums of the layers, filtered and not.
 #include "audio/mixer/master_mix.hpp"
 
 #include <gtest/gtest.h>
@@ -556,6 +556,108 @@ TEST(MasterMix, FilteredLayersAgreeWithAOnePoleReference) {
     for (std::size_t f = 0; f < frames; ++f) {
         ASSERT_NEAR(all[2 * f], left[f], 2e-5) << f;
         ASSERT_NEAR(all[2 * f + 1], right[f], 2e-5) << f;
+    }
+}
+
+}  // namespace
+}  // namespace velorin
+
+namespace velorin {
+namespace {
+
+// A layer whose every frame tells where it lies in the song: frame f holds
+// (f + 1) / 40000 on both channels (below the soft clip's knee throughout).
+MixBuffer numbered(std::size_t frames) {
+    std::vector<float> samples(frames * 2);
+    for (std::size_t f = 0; f < frames; ++f)
+        samples[2 * f] = samples[2 * f + 1] = static_cast<float>(f + 1) / 40000.0f;
+    return std::make_shared<const std::vector<float>>(std::move(samples));
+}
+
+constexpr std::size_t hold_fade = 1323;  // 30 ms at 44100 Hz
+
+// A mix over `numbered` held at `hold` once `set_after` frames have been
+// pulled, released after `release_after`, then pulled to `total`; every
+// frame it gave, `chunk` frames per pull, with the song position after the
+// pull that gave it.
+struct HeldRun {
+    std::vector<float> out;
+    std::vector<std::uint64_t> positions;  // one per frame
+};
+
+HeldRun held_run(std::size_t chunk, std::uint64_t hold, std::size_t set_after,
+                 std::size_t release_after, std::size_t total) {
+    Mix m;
+    start(m, setup_of({MixerLayer{numbered(30000)}}, {LayerControls{}}));
+    HeldRun run;
+    std::vector<float> out;
+    while (run.positions.size() < total) {
+        const std::size_t pulled = run.positions.size();
+        if (pulled == set_after) m.shared->set_hold(hold);
+        if (pulled == release_after) m.shared->clear_hold();
+        // Each pull ends where the test changes the hold, as a device's would
+        // end somewhere.
+        std::size_t n = std::min(chunk, total - pulled);
+        for (const std::size_t at : {set_after, release_after})
+            if (at > pulled) n = std::min(n, at - pulled);
+        EXPECT_EQ(m.pull(out, n), n);
+        run.out.insert(run.out.end(), out.begin(), out.end());
+        for (std::size_t f = 0; f < n; ++f) run.positions.push_back(m.shared->position());
+    }
+    return run;
+}
+
+TEST(MasterMix, AHoldFadesOutToRestAtItsFrameAndResumesFromThere) {
+    // Held at 5000 from the start, released 3000 frames after it came to rest.
+    const HeldRun run = held_run(256, 5000, 0, 8000, 12000);
+    const auto sample = [&](std::size_t f) { return run.out[2 * f]; };
+    const auto value = [](std::uint64_t song_frame) {
+        return static_cast<float>(song_frame + 1) / 40000.0f;
+    };
+    // Untouched until the fade, which falls in a straight line to the hold frame.
+    for (std::size_t f = 0; f + hold_fade < 5000; f += 97) EXPECT_EQ(sample(f), value(f)) << f;
+    for (std::size_t f = 5000 - hold_fade; f < 5000; f += 50) {
+        const double gain = static_cast<double>(5000 - f) / hold_fade;
+        EXPECT_NEAR(sample(f), value(f) * gain, 2e-6) << f;
+    }
+    // At rest: silence, and the song clock stands at the hold frame.
+    for (std::size_t f = 5000; f < 8000; ++f) {
+        ASSERT_EQ(sample(f), 0.0f) << f;
+        ASSERT_EQ(run.positions[f], 5000u) << f;
+    }
+    // Released: back in over 30 ms, from the frame it rested at.
+    for (std::size_t k = 0; k < 2000; k += 50) {
+        const double gain = std::min(static_cast<double>(k + 1) / hold_fade, 1.0);
+        EXPECT_NEAR(sample(8000 + k), value(5000 + k) * gain, 2e-6) << k;
+    }
+    EXPECT_EQ(run.positions.back(), 5000u + 4000u);
+}
+
+TEST(MasterMix, AHoldSetAfterItsFrameFadesOutFromThereWithoutAJump) {
+    // Set at frame 6000 for frame 5000: the mix goes on for 30 ms, fading.
+    const HeldRun run = held_run(256, 5000, 6000, 20000, 9000);
+    float largest_step = 0.0f;
+    for (std::size_t f = 6000; f < 9000; ++f)
+        largest_step = std::max(largest_step, std::abs(run.out[2 * f] - run.out[2 * f - 2]));
+    EXPECT_LT(largest_step, 0.2f / hold_fade + 1e-4f);
+    EXPECT_EQ(run.out[2 * (6000 + hold_fade)], 0.0f);
+    EXPECT_GT(run.out[2 * (6000 + hold_fade - 10)], 0.0f);
+    EXPECT_EQ(run.positions.back(), 6000u + hold_fade);
+}
+
+TEST(MasterMix, AMixHeldAtItsStartFrameIsSilentFromItsFirstFrame) {
+    const HeldRun run = held_run(256, 0, 0, 1000, 2000);
+    for (std::size_t f = 0; f < 1000; ++f) ASSERT_EQ(run.out[2 * f], 0.0f) << f;
+    EXPECT_EQ(run.positions[999], 0u);
+    EXPECT_GT(run.out[2 * 1000], 0.0f);
+}
+
+TEST(MasterMix, AHoldDoesNotDependOnThePullSize) {
+    const HeldRun frame_by_frame = held_run(1, 5000, 1000, 7000, 10000);
+    for (const std::size_t chunk : {7u, 255u, 256u, 3000u}) {
+        const HeldRun chunked = held_run(chunk, 5000, 1000, 7000, 10000);
+        ASSERT_EQ(chunked.out, frame_by_frame.out) << chunk;
+        ASSERT_EQ(chunked.positions.back(), frame_by_frame.positions.back()) << chunk;
     }
 }
 

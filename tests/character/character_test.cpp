@@ -124,14 +124,19 @@ TEST_F(CharactersFolder, NamedLayoutMustExistAndBadFilesAreErrors) {
     const auto bad_layout = add("bad_layout", character_cfg("L"));
     write(bad_layout / "layout.cfg", "# Track\ntop_left_y 0.5\n");
     EXPECT_EQ(Character::load(bad_layout, std::nullopt).error().display(),
-              "track bottom must lie below its top");
+              (bad_layout / "layout.cfg").string() + ": track bottom must lie below its top");
 
     // A bad character.cfg is reported even when its pictures are missing.
     const auto bad_cfg = root_ / "bad_cfg";
     std::filesystem::create_directories(bad_cfg);
     write(bad_cfg / "character.cfg", "# Character\nname    \n");
     EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error().display(),
-              "missing key Character:name");
+              (bad_cfg / "character.cfg").string() + ": missing key Character:name");
+
+    // A character.cfg over its size limit is reported, not taken for a missing one.
+    std::filesystem::resize_file(bad_cfg / "character.cfg", std::uintmax_t{40} << 30);
+    EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error().display(),
+              (bad_cfg / "character.cfg").string() + ": larger than its limit of 1 MiB");
 }
 
 TEST_F(CharactersFolder, ScanPutsNiloFirstThenSortedAndLendsItsLayout) {
@@ -163,8 +168,9 @@ TEST_F(CharactersFolder, ScanReportsAndSkipsBrokenCharacters) {
     EXPECT_EQ(characters[0].id, "fine");
     EXPECT_EQ(characters[0].layout, (Layout{.portrait = "face.png"}));
     const std::vector<std::string> expected = {
-        "Skipping character nilo: Theme:spark: not a hex color: 12345",
-        "Skipping character " + broken.string() +
+        "Skipping character nilo: " + (nilo / "character.cfg").string() +
+            ": line 6: Theme:spark: not a hex color: 12345",
+        "Skipping character " + broken.string() + ": " + (broken / "layout.cfg").string() +
             ": strike line must lie below the top of the track",
     };
     EXPECT_EQ(reports_, expected);

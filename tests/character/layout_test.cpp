@@ -81,11 +81,22 @@ TEST(LayoutParse, FailsWithTheFirstBrokenRuleOrValue) {
          "## Strike\ny 0.3\n",
          "strike line must lie below the top of the track"},
         {"a word", "# Track\nbottom_left_x left\n",
-         "key Track:bottom_left_x is not a number: invalid float literal"},
+         "line 2: key Track:bottom_left_x is not a number: invalid float literal"},
         {"empty value", "# Track\nbottom_left_x\n",
-         "key Track:bottom_left_x is not a number: cannot parse float from empty string"},
+         "line 2: key Track:bottom_left_x is not a number: cannot parse float from empty string"},
         {"corners read in order", "# Track\nbottom_left_x a\ntop_right_y b\n",
-         "key Track:top_right_y is not a number: invalid float literal"},
+         "line 3: key Track:top_right_y is not a number: invalid float literal"},
+        // Positions far off the stage, or not finite, are refused with their line.
+        {"an infinite corner", "# Track\ntop_left_x 0.5\ntop_right_x inf\n",
+         "line 3: key Track:top_right_x is inf, outside -1..2"},
+        {"a corner that is not a number", "# Track\nbottom_left_y nan\n",
+         "line 2: key Track:bottom_left_y is nan, outside -1..2"},
+        {"a corner far off the stage", "# Track\n\nbottom_right_x 1e30\n",
+         "line 3: key Track:bottom_right_x is 1e30, outside -1..2"},
+        {"a strike line far below", "# Track\n## Strike\ny 40\n",
+         "line 3: key Track:Strike:y is 40, outside -1..2"},
+        {"a negative absurd height", "# Track\ntop_left_y -1e9\n",
+         "line 2: key Track:top_left_y is -1e9, outside -1..2"},
         {"line format", "# Track\ntop_left_x 1\ntop_left_x 2\n",
          "Multiple values found for key: Track:top_left_x"},
     };
@@ -116,6 +127,11 @@ TEST(LayoutLoad, MissingOrNonUtf8FileGivesDefaultsAndABadFileItsError) {
 
     std::ofstream(dir / "layout.cfg", std::ios::binary) << "# Track\n## Strike\ny 0.5\n";
     EXPECT_EQ(Layout::load(dir).value().strike_y, 0.5f);
+
+    // A file over the size limit is there and wrong: its error names it and the limit.
+    std::filesystem::resize_file(dir / "layout.cfg", std::uintmax_t{40} << 30);
+    EXPECT_EQ(Layout::load(dir).error().display(),
+              (dir / "layout.cfg").string() + ": larger than its limit of 1 MiB");
     std::filesystem::remove_all(dir);
 }
 

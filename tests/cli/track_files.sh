@@ -61,9 +61,9 @@ run render "$work/sampled.track" -o "$work/x.wav"
 # --- outputs --------------------------------------------------------------------
 mkdir "$work/folder.wav"
 ln -s "$work/pipe.wav" "$work/link.wav"
-targets=("pipe.wav:not a regular file" "link.wav:not a regular file" "folder.wav:Is a directory")
+targets=("pipe.wav:a FIFO, not a regular file" "folder.wav:Is a directory")
 # A device node of our own, where root may make one: what /dev/null would be.
-if mknod "$work/null.wav" c 1 3 2>/dev/null; then targets+=("null.wav:not a regular file"); fi
+if mknod "$work/null.wav" c 1 3 2>/dev/null; then targets+=("null.wav:a device, not a regular file"); fi
 for pair in "${targets[@]}"; do
     name="${pair%%:*}" reason="${pair#*:}"
     before=$(stat -c %F "$work/$name")
@@ -71,12 +71,18 @@ for pair in "${targets[@]}"; do
     [ "$(stat -c %F "$work/$name")" = "$before" ] || fail "render -o $name replaced the $before"
 done
 [ -z "$(ls "$work" | grep '\.tmp$')" ] || fail "temporary files left: $(ls "$work")"
+# A link is replaced by the output, whatever it points to: the FIFO behind it
+# is never opened and stays.
+run render "$work/song.track" -o "$work/link.wav"
+[ "$status" = 0 ] || fail "render -o a link: $(cat "$work/err")"
+[ -f "$work/link.wav" ] && [ ! -L "$work/link.wav" ] && [ -p "$work/pipe.wav" ] ||
+    fail "render -o a link did not replace the link alone"
 
 # midi -o refuses the same.
 printf 'MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\15\0\220\74\144\203\140\200\74\100\0\377\57\0' >"$work/one.mid"
 run midi "$work/one.mid"
 [ "$status" = 0 ] || fail "midi of one note: $(cat "$work/err")"
-expect_error "$work/one.mid: cannot write $work/pipe.wav: not a regular file" midi "$work/one.mid" -o "$work/pipe.wav"
+expect_error "$work/one.mid: cannot write $work/pipe.wav: a FIFO, not a regular file" midi "$work/one.mid" -o "$work/pipe.wav"
 
 # A link planted at the temporary name is replaced, never written through;
 # the output is complete and nothing is left beside it.

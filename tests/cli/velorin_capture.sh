@@ -56,4 +56,22 @@ grep -qx "Video size 8x720 cannot be encoded: each side must be at least 16 and 
 # A screenshot under a file names the folder it could not make.
 if "$game" --assets assets --screenshot "$work/file/shot.png" 2>"$work/err"; then fail "a shot under a file"; fi
 grep -qx "Create $work/file: Not a directory" "$work/err" || fail "shot under a file: $(cat "$work/err")"
+# Outputs onto a FIFO or a device are refused at once with one line naming
+# them (a screenshot onto a FIFO used to wait for a reader for ever); the
+# FIFO stays a FIFO.
+mkfifo "$work/pipe.png"
+if timeout 60 "$game" --assets assets --screenshot "$work/pipe.png" --screen title 2>"$work/err"; then
+  fail "a screenshot onto a FIFO"
+fi
+[ "$(wc -l <"$work/err")" = 1 ] && grep -qx "cannot write $work/pipe.png: a FIFO, not a regular file" "$work/err" ||
+  fail "screenshot onto a FIFO: $(cat "$work/err")"
+[ -p "$work/pipe.png" ] || fail "the FIFO was replaced"
+mkdir -p "$work/fifo-clips"
+mkfifo "$work/fifo-clips/title.mp4"
+if timeout 60 "$game" --assets assets --record "$work/fifo-clips" --screen title --seconds 0.1 >"$work/out" 2>"$work/err"; then
+  fail "a clip onto a FIFO"
+fi
+[ "$(wc -l <"$work/err")" = 1 ] && grep -qx "Create $work/fifo-clips/title.mp4: a FIFO, not a regular file" "$work/err" ||
+  fail "clip onto a FIFO: $(cat "$work/err")"
+[ -p "$work/fifo-clips/title.mp4" ] && ! grep -q Saved "$work/out" || fail "the clip's FIFO was replaced"
 echo ok

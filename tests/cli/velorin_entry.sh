@@ -189,7 +189,12 @@ run --assets "$work/broken-assets" --save-dir "$work/unused"
 expect_status 1 "broken game.cfg"
 expect_empty out "broken game.cfg"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "broken game.cfg: expected one line, got '$(cat "$work/err")'"
-[ "$(cat "$work/err")" = "key Timing:lead_in is not a number: invalid float literal" ] || fail "broken game.cfg: message does not name the key: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "$work/broken-assets/game.cfg: line 5: key Timing:lead_in is not a number: invalid float literal" ] || fail "broken game.cfg: message does not name the file, line and key: $(cat "$work/err")"
+# A value outside its range stops the start the same way, naming file, line and range.
+sed 's/^fall_time .*/fall_time inf/' assets/game.cfg >"$work/broken-assets/game.cfg"
+run --assets "$work/broken-assets" --save-dir "$work/unused"
+expect_status 1 "game.cfg with an infinite fall time"
+[ "$(cat "$work/err")" = "$work/broken-assets/game.cfg: line 6: key Timing:fall_time is inf, outside 0.2..10" ] || fail "infinite fall time: $(cat "$work/err")"
 [ ! -e "$work/unused" ] || fail "a failed start created the save directory"
 
 # --- no songs at all ----------------------------------------------------------------

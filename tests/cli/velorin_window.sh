@@ -2,7 +2,8 @@
 # The game in a window under Xvfb, driven by synthetic keys: from the title
 # through the character and song choice into a run, pause, the settings
 # (volume down one step), back out to the title and Quit; settings.cfg then
-# holds the new volume. F11 twice flips the saved fullscreen setting twice.
+# holds the new volume. F11 twice flips the saved fullscreen setting twice,
+# the window covering the screen and coming back.
 set -u
 build="$1"
 . "$(dirname "$0")/lib/window_run.sh"
@@ -22,8 +23,14 @@ drive() {
   sleep 0.5  # the first frames
   press F11
   saved settings.cfg 'fullscreen true' || { echo "F11 did not save fullscreen"; return 1; }
+  # No window manager runs here: the window covers the whole screen by
+  # itself (at once, not after SDL's wait for a manager), and leaves it again.
+  geometry=$(xdotool getwindowgeometry "$wid" | grep Geometry)
+  case "$geometry" in *1280x800*) ;; *) echo "fullscreen does not cover the screen: $geometry"; return 1;; esac
   press F11
   saved settings.cfg 'fullscreen false' || { echo "the second F11 did not save"; return 1; }
+  geometry=$(xdotool getwindowgeometry "$wid" | grep Geometry)
+  case "$geometry" in *1280x720*) ;; *) echo "the window did not come back: $geometry"; return 1;; esac
   # Leaving fullscreen may have left the pointer over the Settings row, which
   # then took the cursor: point at Play, then move off the window.
   xdotool mousemove --window "$wid" 640 320

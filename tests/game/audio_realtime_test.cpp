@@ -1,7 +1,7 @@
 // The output callback over everything the game plays at once: a song with a
 // looping layer, bound volume, pan, cutoff and tempo, an end-of-song jump
 // through a transition (a stinger) to a follower song that loops by itself,
-// cues, the capture, and piano voices starting and ending; then a table of
+// cues, the capture, holds, and piano voices starting and ending; then a table of
 // scenarios over block sizes, speeds, instruments, mid-song and end-of-song
 // jumps and the capture (taken, and left to fill up). The game thread's work
 // runs between the blocks on this same thread, as the game would run it
@@ -146,6 +146,9 @@ TEST_F(Realtime, SongJumpsVoicesAndCuesThroughTheCallback) {
         if (i % 7 == 0) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), true);
         if (i % 7 == 3) piano->changed(static_cast<std::uint32_t>(i / 7 % 12), false);
         if (i % 50 == 10) audio->cue(i / 50 % std::size(Audio::cue_tones));
+        // A run waiting for its keys: the music comes to rest, then goes on.
+        if (i % 100 == 20) audio->hold_at(audio->position(0.0f) + 0.05f);
+        if (i % 100 == 60) audio->release_hold();
         piano->advance(static_cast<float>(block_frames) / output_rate);
         audio->feed_capture(i < blocks / 2, captured);
         reached_second = reached_second ||

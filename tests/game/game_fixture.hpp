@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/audio.hpp"
+#include "game/piano/keyboard.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "temp_root.hpp"
@@ -53,5 +55,52 @@ class GameTest : public TempRootTest {
         for (int i = 0; i < count; ++i) game.update();
     }
 };
+
+// Steps until the song time reaches `time` (or the run ends).
+inline void run_until(Game& game, float time) {
+    for (int i = 0;
+         i < 100000 && game.menu().screen() == Screen::Play && game.run().song_time() < time; ++i)
+        game.update();
+}
+
+// The physical key that plays piano key `key`.
+inline Key key_playing(std::uint32_t key) {
+    for (int code = 0; code < 256; ++code) {
+        const auto k = static_cast<Key>(code);
+        if (step_of(key_name(k)) == key) return k;
+    }
+    return Key::Unknown;
+}
+
+// A game over one song with an offline sound system that the test pulls: each
+// step first mixes a step's worth of output, as the device would. While
+// `recording`, what the steps mixed is kept (48000 Hz stereo).
+class SoundRun {
+  public:
+    explicit SoundRun(Game& game) : game_(game) {}
+    void step() {
+        if (Audio* audio = game_.audio()) {
+            audio->system().render(buffer_);
+            if (recording) output.insert(output.end(), buffer_.begin(), buffer_.end());
+        }
+        game_.update();
+    }
+    // Steps until the run ends, at most `seconds` of them.
+    void to_results(double seconds) {
+        for (int i = 0; i < seconds * 60 && game_.menu().screen() != Screen::Results; ++i) step();
+    }
+    double heard() const { return game_.audio()->position(0.0f); }
+
+    bool recording = false;
+    std::vector<float> output;
+
+  private:
+    Game& game_;
+    std::vector<float> buffer_ = std::vector<float>(2 * 800);
+};
+
+inline std::unique_ptr<Audio> offline_audio(float volume) {
+    return std::make_unique<Audio>(SoundSystem::offline(256), volume);
+}
 
 }  // namespace velorin::testing

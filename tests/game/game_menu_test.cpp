@@ -2,6 +2,9 @@
 // settings and their saving, Back, pointer rows, imports and characters.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/menu/rows.hpp"
 #include "game/menu/setting_texts.hpp"
 #include "game_fixture.hpp"
@@ -196,9 +199,27 @@ TEST(MenuRows, LieWhereTheScreensDrawThem) {
     ASSERT_EQ(slots.size(), 3u);
     EXPECT_EQ(slots[0].rect, (Rect{(1280 - 416) / 2.0f, 500, 116, 116}));
     EXPECT_FLOAT_EQ(slots[2].rect.x - slots[0].rect.x, 300);
-    // Twenty do not: the slots shrink to fit the window less 80.
-    const auto many = menu_rows({Screen::Characters, 20, 0, 1280, 720});
-    EXPECT_NEAR(many.back().rect.x + many.back().rect.w - many.front().rect.x, 1200, 0.01);
+    // Twelve do not: the slots shrink to fit the window less 80.
+    const auto twelve = menu_rows({Screen::Characters, 12, 0, 1280, 720});
+    ASSERT_EQ(twelve.size(), 12u);
+    EXPECT_NEAR(twelve.back().rect.x + twelve.back().rect.w - twelve.front().rect.x, 1200, 0.01);
+    // Past thirteen the strip scrolls, keeping the cursor in its middle, and
+    // leaves room at its ends for the arrows; a wider window shows no more.
+    struct Strip {
+        std::size_t count, cursor;
+        float width;
+        std::size_t first;
+    };
+    for (const Strip c : {Strip{20, 0, 1280, 0}, Strip{20, 10, 1280, 4}, Strip{20, 19, 1280, 7},
+                          Strip{1000, 500, 1280, 494}, Strip{1000, 500, 3840, 494}}) {
+        const auto strip = menu_rows({Screen::Characters, c.count, c.cursor, c.width, 720});
+        ASSERT_EQ(strip.size(), max_character_slots) << c.cursor;
+        EXPECT_EQ(strip.front().index, c.first) << c.cursor;
+        EXPECT_EQ(strip.back().index, c.first + max_character_slots - 1) << c.cursor;
+        EXPECT_GE(strip.front().rect.x, 80 * c.width / 1280 - 0.01f) << c.cursor;
+        EXPECT_LE(strip.back().rect.x + strip.back().rect.w, c.width - 80 * c.width / 1280 + 0.01f)
+            << c.cursor;
+    }
     EXPECT_TRUE(menu_rows({Screen::Play, 0, 0, 1280, 720}).empty());
 }
 
@@ -299,6 +320,37 @@ TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     EXPECT_EQ(g->library().songs().size(), 3u);
     EXPECT_EQ(g->menu().cursor(), 2u);
     EXPECT_FALSE(g->import_dropped(put("drop/notes.txt", "hello")).has_value());
+}
+
+TEST_F(GameTest, ADroppedFileIsImportedOffTheStepAndRefusedDropsLeaveNothing) {
+    auto g = game(1, true);
+    // A sparse file far past what a recording may be: refused before any copy.
+    const fs::path huge = put("drop/huge.wav", "");
+    fs::resize_file(huge, std::uintmax_t{3} << 30);
+    g->drop_file(huge);
+    g->drop_file(put("drop/fresh.track", short_song));
+    std::vector<std::string> notices = g->take_notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], "Importing huge.wav …");
+    EXPECT_EQ(notices[1], "Importing fresh.track …");
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 2000 && g->importing(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g->update();
+    }
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(g->importing());
+    notices = g->take_notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_TRUE(
+        notices[0].starts_with("Import failed: " + huge.string() + " is no playable song: "))
+        << notices[0];
+    EXPECT_EQ(notices[1], "Imported Short");
+    EXPECT_FALSE(fs::exists(root_ / "save/songs/huge.wav"));
+    EXPECT_TRUE(fs::exists(root_ / "save/songs/fresh.track"));
+    ASSERT_EQ(g->library().songs().size(), 2u);
+    EXPECT_EQ(g->menu().screen(), Screen::Songs);
+    EXPECT_EQ(g->menu().cursor(), 1u);
 }
 
 TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {

@@ -14,13 +14,6 @@
 namespace velorin::testing {
 namespace {
 
-// Steps until the song time reaches `time` (or the run ends).
-void run_until(Game& game, float time) {
-    for (int i = 0;
-         i < 100000 && game.menu().screen() == Screen::Play && game.run().song_time() < time; ++i)
-        game.update();
-}
-
 // The lane keys of the default bindings.
 constexpr Key lane_keys[] = {Key::KeyD, Key::KeyF, Key::KeyJ, Key::KeyK};
 
@@ -146,15 +139,6 @@ TEST_F(GameTest, TheKeyThatPausedResumesAndTheRunCountsInWithItsClockStopped) {
     EXPECT_GT(play_view(*g).count_in, 0);
 }
 
-// The physical key that plays piano key `key`.
-Key key_playing(std::uint32_t key) {
-    for (int code = 0; code < 256; ++code) {
-        const auto k = static_cast<Key>(code);
-        if (step_of(key_name(k)) == key) return k;
-    }
-    return Key::Unknown;
-}
-
 TEST_F(GameTest, AHoldHeldAcrossAPauseGoesOnWhenItsKeyIsHeldAgain) {
     // The short song's first note is a one-second hold at 0 s.
     for (const bool again : {true, false}) {
@@ -249,30 +233,6 @@ TEST_F(GameTest, APressIsJudgedAtTheMomentOfItsKeyNotAtTheStep) {
         EXPECT_EQ(counts[c.grade], 1u) << c.name;
         EXPECT_EQ(counts[0] + counts[1] + counts[2], 1u) << c.name;
     }
-}
-
-// A game over one song with an offline sound system that the test pulls: each
-// step first mixes a step's worth of output, as the device would.
-class SoundRun {
-  public:
-    explicit SoundRun(Game& game) : game_(game) {}
-    void step() {
-        if (Audio* audio = game_.audio()) audio->system().render(buffer_);
-        game_.update();
-    }
-    // Steps until the run ends, at most `seconds` of them.
-    void to_results(double seconds) {
-        for (int i = 0; i < seconds * 60 && game_.menu().screen() != Screen::Results; ++i) step();
-    }
-    double heard() const { return game_.audio()->position(0.0f); }
-
-  private:
-    Game& game_;
-    std::vector<float> buffer_ = std::vector<float>(2 * 800);
-};
-
-std::unique_ptr<Audio> offline_audio(float volume) {
-    return std::make_unique<Audio>(SoundSystem::offline(256), volume);
 }
 
 TEST_F(GameTest, WithSoundARunWhoseEndPadLiesPastTheMusicReachesItsResults) {

@@ -193,12 +193,84 @@ TEST_F(Analyze, SecondAnalysisIsServedFromTheCacheBitForBit) {
     EXPECT_EQ(bits(*plain), bits(*first));
 }
 
-TEST_F(Analyze, AWholeCacheFileIsBelievedAsItIs) {
+TEST_F(Analyze, AWholeCacheFileThatFitsTheRecordingIsBelievedAsItIs) {
     const fs::path recording = wav("short.wav", plucks(1.0));
-    put(cache_file(recording), "onsets 1\nlength 42\n0.5 7 1.25\n");
-    const auto analysis = analyze(recording, cache());
+    put(cache_file(recording), "onsets 1\nlength 1.002\n0.5 7 1.25\n");
+    AnalysisSource source = AnalysisSource::Decoded;
+    const auto analysis = analyze(recording, cache(), &source);
     ASSERT_TRUE(analysis) << analysis.error().display();
-    EXPECT_EQ(*analysis, (Analysis{42.0f, {{0.5f, 7.0f, 1.25f}}}));
+    EXPECT_EQ(source, AnalysisSource::Cache);
+    EXPECT_EQ(*analysis, (Analysis{1.002f, {{0.5f, 7.0f, 1.25f}}}));
+}
+
+// A cache that could not be the analysis of its recording is recomputed and
+// replaced without a word, as a damaged one is.
+TEST_F(Analyze, ACacheThatDoesNotFitItsRecordingIsRecomputed) {
+    const fs::path recording = wav("plucks.wav", plucks(2.0));
+    const auto fresh = analyze(recording, std::nullopt);
+    ASSERT_TRUE(fresh);
+    std::string at_zero = "onsets 1\nlength 2\n";
+    for (int i = 0; i < 300; ++i) at_zero += "0 1 1\n";
+    std::string dense = "onsets 1\nlength 2\n";
+    for (int i = 0; i < 202; ++i) dense += fmt::format("{} 1 1\n", i * 0.0099);
+    struct Case {
+        std::string_view name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a length far beyond the recording", "onsets 1\nlength 1e38\n0.5 7 1.25\n"},
+        {"a length 10 ms off", "onsets 1\nlength 2.01\n0.5 7 1.25\n"},
+        {"a length that is not finite", "onsets 1\nlength inf\n0.5 7 1.25\n"},
+        {"onsets piled at time 0", at_zero},
+        {"more than one onset per 10 ms", dense},
+        {"a negative time", "onsets 1\nlength 2\n-0.5 7 1.25\n"},
+        {"times out of order", "onsets 1\nlength 2\n1.0 7 1.25\n0.5 7 1.25\n"},
+        {"a time past the length", "onsets 1\nlength 2\n0.5 7 1.25\n2.5 7 1.25\n"},
+        {"a time that is not finite", "onsets 1\nlength 2\nnan 7 1.25\n"},
+    };
+    for (const Case& c : cases) {
+        put(cache_file(recording), c.text);
+        AnalysisSource source = AnalysisSource::Cache;
+        ::testing::internal::CaptureStderr();
+        const auto analysis = analyze(recording, cache(), &source);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+        ASSERT_TRUE(analysis) << analysis.error().display();
+        EXPECT_EQ(source, AnalysisSource::Decoded) << c.name;
+        EXPECT_EQ(*analysis, *fresh) << c.name;
+        EXPECT_EQ(read_all(cache_file(recording)), cache_text(*fresh)) << c.name;
+    }
+    // The edges of the rules fit: a length just inside the tolerance, onsets
+    // at 0 and at the very end, exactly one per 10 ms.
+    std::string edges = "onsets 1\nlength 2.004\n";
+    for (int i = 0; i < 200; ++i) edges += fmt::format("{} 1 1\n", i * 0.01);
+    edges += "2.004 1 1\n";
+    put(cache_file(recording), edges);
+    AnalysisSource source = AnalysisSource::Decoded;
+    ASSERT_TRUE(analyze(recording, cache(), &source));
+    EXPECT_EQ(source, AnalysisSource::Cache);
+}
+
+// A cache file over its size limit is not read at all; one that is a link
+// elsewhere is replaced by the new cache, its target left alone.
+TEST_F(Analyze, AnOversizedOrLinkedCacheIsReplacedNotFollowed) {
+    const fs::path recording = wav("plucks.wav", plucks(1.0));
+    const auto fresh = analyze(recording, std::nullopt);
+    ASSERT_TRUE(fresh);
+    put(cache_file(recording), "onsets 1\nlength 1\n");
+    fs::resize_file(cache_file(recording), max_cache_bytes + 1);
+    AnalysisSource source = AnalysisSource::Cache;
+    ASSERT_TRUE(analyze(recording, cache(), &source));
+    EXPECT_EQ(source, AnalysisSource::Decoded);
+    EXPECT_EQ(read_all(cache_file(recording)), cache_text(*fresh));
+
+    put(dir_ / "elsewhere.txt", "not a cache");
+    fs::remove(cache_file(recording));
+    fs::create_symlink(dir_ / "elsewhere.txt", cache_file(recording));
+    ASSERT_TRUE(analyze(recording, cache(), &source));
+    EXPECT_EQ(source, AnalysisSource::Decoded);
+    EXPECT_FALSE(fs::is_symlink(cache_file(recording)));
+    EXPECT_EQ(read_all(cache_file(recording)), cache_text(*fresh));
+    EXPECT_EQ(read_all(dir_ / "elsewhere.txt"), "not a cache");
 }
 
 TEST_F(Analyze, DamagedOrOutdatedCacheFilesAreRecomputedAndOverwritten) {

@@ -96,11 +96,35 @@ TEST_F(ReadFile, TheLimitHoldsAtTheByte) {
     auto over = read_file<std::string>(path, 99'999);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().kind, ReadError::Kind::too_large);
-    EXPECT_EQ(over.error().reason(), "file is too large");
+    EXPECT_EQ(over.error().reason(), "larger than its limit of 99999 bytes");
     // A file whose size the system does not report is still cut off at the limit.
     auto endless = read_file<std::string>("/proc/self/maps", 16);
     ASSERT_FALSE(endless);
     EXPECT_EQ(endless.error().kind, ReadError::Kind::too_large);
+}
+
+// A sparse file of 40 GB is refused from its reported size, before a byte of
+// it is held (reading it would end the program with an allocation failure).
+TEST_F(ReadFile, AHugeSparseFileIsRefusedBeforeReading) {
+    const fs::path path = put("huge", "");
+    std::error_code error;
+    fs::resize_file(path, std::uintmax_t{40} << 30, error);
+    if (error) GTEST_SKIP() << "no sparse files here: " << error.message();
+    auto read = read_file<std::string>(path, 1 << 20);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, ReadError::Kind::too_large);
+    EXPECT_EQ(read.error().reason(), "larger than its limit of 1 MiB");
+}
+
+TEST(SizeText, NamesTheLargestWholeUnit) {
+    struct Case {
+        std::size_t bytes;
+        std::string_view text;
+    };
+    for (const Case& c : {Case{1, "1 byte"}, Case{100, "100 bytes"}, Case{1536, "1536 bytes"},
+                          Case{64 << 10, "64 KiB"}, Case{16 << 20, "16 MiB"}}) {
+        EXPECT_EQ(size_text(c.bytes), c.text) << c.bytes;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ TEST(ReadSource, FilesAndTheirFailures) {
     EXPECT_EQ(bad.error().display(),
               "import '" + binary.string() + "': read error: not valid UTF-8 text");
 
+    // A sparse file of 40 GB is refused from its size, naming the limit.
+    const auto huge = dir / "huge.track";
+    std::ofstream(huge) << "# Sounds\n";
+    std::filesystem::resize_file(huge, std::uintmax_t{40} << 30);
+    auto oversized = read_source(huge.string());
+    ASSERT_FALSE(oversized.has_value());
+    EXPECT_EQ(oversized.error().display(),
+              "import '" + huge.string() + "': read error: larger than its limit of 64 MiB");
+
     // A NUL byte would cut the name short and open song.track instead.
     const std::string cut = file.string() + std::string(1, '\0') + "x";
     auto nul = read_source(cut);

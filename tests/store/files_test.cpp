@@ -1,8 +1,10 @@
 #include "store/files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <vector>
 
@@ -73,13 +75,24 @@ TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
         std::string error;
         std::filesystem::file_type type;  // what must still be there
     };
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (dir / "socket.wav").string();
+    const bool socket =
+        listener >= 0 && socket_path.size() < sizeof address.sun_path &&
+        (std::copy(socket_path.begin(), socket_path.end(), address.sun_path),
+         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
     std::vector<Case> cases = {
-        {"pipe.wav", "not a regular file", std::filesystem::file_type::fifo},
-        {"link.wav", "not a regular file", std::filesystem::file_type::symlink},
+        {"pipe.wav", "a FIFO, not a regular file", std::filesystem::file_type::fifo},
         {"folder.wav", "Is a directory", std::filesystem::file_type::directory},
     };
     if (device)
-        cases.push_back({"null.wav", "not a regular file", std::filesystem::file_type::character});
+        cases.push_back(
+            {"null.wav", "a device, not a regular file", std::filesystem::file_type::character});
+    if (socket)
+        cases.push_back(
+            {"socket.wav", "a socket, not a regular file", std::filesystem::file_type::socket});
     for (const Case& c : cases) {
         const auto path = dir / c.name;
         auto written = files::write(path, std::string_view("RIFF"));
@@ -88,6 +101,13 @@ TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir / (c.name + ".tmp"))) << c.name;
     }
+    if (listener >= 0) ::close(listener);
+    // A link is replaced whatever it points to, never written through: one to
+    // a FIFO leaves the FIFO as it is.
+    ASSERT_TRUE(files::write(dir / "link.wav", std::string_view("new")));
+    EXPECT_EQ(get(dir / "link.wav"), "new");
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "pipe.wav").type(),
+              std::filesystem::file_type::fifo);
     // A link to a regular file is replaced by the new file; its target stays.
     put(dir / "target.wav", "old");
     std::filesystem::create_symlink(dir / "target.wav", dir / "to-file.wav");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "store/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velorin {
@@ -86,17 +87,146 @@ TEST(SaveDir, SavesAndLoadsBack) {
     EXPECT_EQ(get(dir / "save/scores.cfg"), "123456 song.track\n");
 }
 
-TEST(SaveDir, CorruptFilesReadAsDefaultsAndStayUntouched) {
+// One byte that is not UTF-8 costs its own line, never the whole file; loading
+// writes nothing.
+TEST(SaveDir, AFileWithBadBytesIsReadLineByLine) {
+    struct Case {
+        std::string_view name;
+        std::string file;
+        std::string text;  // what `read` gives
+    };
+    const Case cases[] = {
+        {"a bad line among good ones", "1 a\n2 \xff b\n3 c\n4 d\n", "1 a\n3 c\n4 d\n"},
+        {"a bad byte at the very start", "\xc0\xaf 12 song\n5 e\n", "5 e\n"},
+        {"a cut-off sequence on the last line", "6 f\n7 g\xe2\x82", "6 f\n"},
+        {"a good file is read as it is", "8 h\r\n9 i", "8 h\r\n9 i"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        put(dir / "scores.cfg", c.file);
+        SaveDir save(dir.path());
+        EXPECT_EQ(save.read("scores.cfg"), c.text) << c.name;
+        EXPECT_EQ(get(dir / "scores.cfg"), c.file) << c.name;
+    }
+
     TempDir dir;
-    const std::string bad_settings = "volume 0.2\n\xff\xfe garbage\n";
-    const std::string bad_scores = "\xc0\xaf 12 song\n";
-    put(dir / "settings.cfg", bad_settings);
-    put(dir / "scores.cfg", bad_scores);
+    put(dir / "scores.cfg", "100 one.track\n200 two\xfe.track\n300 three.track\n400 four.track\n");
+    put(dir / "settings.cfg", "volume 0.2\n\xff\xfe garbage\ndifficulty hard\n");
     SaveDir save(dir.path());
-    EXPECT_EQ(save.load_settings(), Settings::defaults());
-    EXPECT_TRUE(save.load_scores().empty());
-    EXPECT_EQ(get(dir / "settings.cfg"), bad_settings);
-    EXPECT_EQ(get(dir / "scores.cfg"), bad_scores);
+    const Scores scores = save.load_scores();
+    EXPECT_EQ(scores.entries().size(), 3u);
+    EXPECT_EQ(scores.best("four.track"), 400u);
+    const Settings settings = save.load_settings();
+    EXPECT_FLOAT_EQ(settings.volume, 0.2f);
+    EXPECT_EQ(settings.difficulty, Difficulty::hard);
+}
+
+// The first save over a file that could not be read whole keeps the old one
+// beside it (the newest such copy only) and says so once; a save over a file
+// that reads whole keeps nothing.
+TEST(SaveDir, TheFirstSaveOverAnUnreadableFileKeepsItBeside) {
+    TempDir dir;
+    const std::string damaged = "100 one.track\n200 two\xfe.track\n";
+    put(dir / "scores.cfg", damaged);
+    put(dir / "scores.cfg.unreadable", "an older copy");
+    SaveDir save(dir.path());
+    Scores scores = save.load_scores();
+    ASSERT_TRUE(scores.record("new.track", 50));
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(save.save_scores(scores));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Kept the unreadable " + (dir / "scores.cfg").string() + " as " +
+                       (dir / "scores.cfg.unreadable").string() + "\n");
+    EXPECT_EQ(get(dir / "scores.cfg.unreadable"), damaged);
+    EXPECT_EQ(get(dir / "scores.cfg"), "50 new.track\n100 one.track\n");
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(save.save_scores(scores));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(get(dir / "scores.cfg.unreadable"), damaged);
+
+    put(dir / "settings.cfg", "volume 0.4\n\xff\n");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(save.save_settings(save.load_settings()));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("settings.cfg.unreadable"),
+              std::string::npos);
+    EXPECT_EQ(get(dir / "settings.cfg.unreadable"), "volume 0.4\n\xff\n");
+    EXPECT_FLOAT_EQ(save.load_settings().volume, 0.4f);
+}
+
+// A saved file far over its limit (a sparse one of 40 GB) is neither read nor
+// held: it reads as unreadable, with one line naming the file and the limit,
+// and the next save keeps it aside like any unreadable file.
+TEST(SaveDir, AFileOverItsLimitReadsAsUnreadable) {
+    struct Case {
+        std::string_view name;
+        std::uintmax_t size;
+        std::string_view limit;
+    };
+    const Case cases[] = {
+        {"settings.cfg", std::uintmax_t{40} << 30, "1 MiB"},
+        {"scores.cfg", std::uintmax_t{40} << 30, "16 MiB"},
+        {"scores.cfg", (std::uintmax_t{16} << 20) + 1, "16 MiB"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto path = dir / std::string(c.name);
+        put(path, "1 song\n");
+        std::error_code error;
+        std::filesystem::resize_file(path, c.size, error);
+        if (error) GTEST_SKIP() << "no sparse files here: " << error.message();
+        SaveDir save(dir.path());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(save.load_settings(), Settings::defaults());
+        EXPECT_TRUE(save.load_scores().empty());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "Cannot read " + path.string() + ": larger than its limit of " +
+                           std::string(c.limit) + "\n")
+            << c.name;
+
+        ::testing::internal::CaptureStderr();
+        Scores scores;
+        ASSERT_TRUE(scores.record("x", 1));
+        EXPECT_TRUE(c.name == "settings.cfg" ? save.save_settings(Settings::defaults())
+                                             : save.save_scores(scores));
+        (void)::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::file_size(path.string() + ".unreadable"), c.size) << c.name;
+        EXPECT_LT(std::filesystem::file_size(path), 1000u) << c.name;  // a fresh small file
+    }
+}
+
+// Every song keeps its own best score, whatever its file name holds: no name
+// can add or split a line of scores.cfg.
+TEST(SaveDir, BestScoresOfOddFileNamesReadBackUnderTheirOwnSong) {
+    const std::string names[] = {
+        "line\nbreak.track",
+        "tab\there.track",
+        "carriage\rreturn.track",
+        " leading.track",
+        "trailing.track ",
+        "  both  ",
+        "back\\slash\\n.track",
+        "esc\x1b[31m.track",
+        "plain.track",
+        "99 fake.track",
+        "#piano",
+    };
+    TempDir dir;
+    SaveDir save(dir.path());
+    Scores scores;
+    std::uint32_t score = 1000;
+    for (const std::string& name : names) ASSERT_TRUE(scores.record(name, ++score)) << name;
+    ASSERT_TRUE(save.save_scores(scores));
+    const std::string text = get(dir / "scores.cfg");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::ssize(names)) << text;
+    EXPECT_TRUE(files::is_utf8(text));
+    EXPECT_EQ(text.find('\t'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    const Scores loaded = save.load_scores();
+    EXPECT_EQ(loaded, scores);
+    score = 1000;
+    for (const std::string& name : names) EXPECT_EQ(loaded.best(name), ++score) << name;
 }
 
 TEST(SaveDir, InterruptedSaveLeavesTheOldFileInCharge) {
@@ -161,6 +291,7 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         TempDir dir;
         put(dir / "settings.cfg", "volume 0.1\n");
         put(dir / "scores.cfg", "1 a\n");
+        put(dir / "accuracy.cfg", "50.00 1 a\n");
         put(dir / "modes.cfg", "piano a\n");
         put(dir / "onset-cache/a.onsets", "x");
         put(dir / "songs/mine.track", "# Mine\n");
@@ -169,6 +300,8 @@ TEST(SaveDir, ResetRemovesWhatWasAskedFor) {
         EXPECT_EQ(std::filesystem::exists(dir / "modes.cfg"), c.settings_left)
             << "the chosen song modes are settings";
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);
+        EXPECT_EQ(std::filesystem::exists(dir / "accuracy.cfg"), c.scores_left)
+            << "the accuracies of the best scores go with them";
         EXPECT_EQ(std::filesystem::exists(dir / "onset-cache"), c.cache_left);
         EXPECT_TRUE(std::filesystem::exists(dir / "songs/mine.track"));
     }

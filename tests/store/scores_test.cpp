@@ -58,12 +58,27 @@ TEST(Scores, RecordKeepsOnlyABetterScore) {
     EXPECT_TRUE(scores.record("other.track", 1));
 }
 
-TEST(Scores, NeverWritesAKeyThatWouldNotReadBack) {
-    Scores scores;
-    scores.record("line\nbreak.track", 10);
-    scores.record(" padded", 20);
-    scores.record("fine.track", 30);
-    EXPECT_EQ(scores.serialize(), "30 fine.track\n");
+TEST(Scores, EscapesWhatTheLineCannotHold) {
+    struct Case {
+        std::string_view name;
+        std::string key;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a line break", "line\nbreak.track", "10 line\\nbreak.track\n"},
+        {"a tab", "a\tb", "10 a\\tb\n"},
+        {"a carriage return", "a\rb", "10 a\\rb\n"},
+        {"spaces at either end", " padded ", "10 \\x20padded\\x20\n"},
+        {"a space inside stays", "two words", "10 two words\n"},
+        {"a backslash is doubled", "a\\n", "10 a\\\\n\n"},
+        {"a byte that is not UTF-8", "caf\xe9", "10 caf\\xe9\n"},
+    };
+    for (const Case& c : cases) {
+        Scores scores;
+        ASSERT_TRUE(scores.record(c.key, 10));
+        EXPECT_EQ(scores.serialize(), c.line) << c.name;
+        EXPECT_EQ(Scores::parse(c.line).best(c.key), 10u) << c.name;
+    }
 }
 
 }  // namespace

@@ -127,17 +127,17 @@ TEST_F(Bundled, EachHasItsOwnThemeAndATrackOnItsPicture) {
 }
 
 TEST_F(Bundled, PicturesDecodeAtTheirShapesAndStaySmall) {
-    ASSERT_EQ(art_->characters.size(), characters_->size());
+    ASSERT_EQ(art_->size(), characters_->size());
     for (std::size_t i = 0; i < characters_->size(); ++i) {
         const Character& c = (*characters_)[i];
-        const CharacterArt& art = art_->characters[i];
+        const CharacterArt& art = art_->at(i);
         SCOPED_TRACE(c.id);
-        ASSERT_TRUE(art.background.has_value());
-        ASSERT_TRUE(art.portrait.has_value());
-        EXPECT_NEAR(art.aspect, 16.0f / 9.0f, 1e-3f);
-        EXPECT_GE(art.background->height, 720);
-        EXPECT_EQ(art.portrait->width, art.portrait->height);
-        EXPECT_GE(art.portrait->width, 256);
+        ASSERT_TRUE(art.background());
+        ASSERT_TRUE(art.portrait());
+        EXPECT_NEAR(art.background_aspect(), 16.0f / 9.0f, 1e-3f);
+        EXPECT_GE(art.background()->height, 720);
+        EXPECT_EQ(art.portrait()->width, art.portrait()->height);
+        EXPECT_GE(art.portrait()->width, 256);
         EXPECT_LE(std::filesystem::file_size(c.hall_path()), max_picture_bytes);
         EXPECT_LE(std::filesystem::file_size(c.portrait_path()), max_picture_bytes);
     }
@@ -146,12 +146,12 @@ TEST_F(Bundled, PicturesDecodeAtTheirShapesAndStaySmall) {
 TEST_F(Bundled, HallsKeepTheHudCornerAndTheTrackDark) {
     for (std::size_t i = 0; i < characters_->size(); ++i) {
         const Character& c = (*characters_)[i];
-        const CharacterArt& art = art_->characters[i];
+        const CharacterArt& art = art_->at(i);
         SCOPED_TRACE(c.id);
-        ASSERT_TRUE(art.background.has_value());
+        ASSERT_TRUE(art.background());
         // portrait, name and health bar sit in the upper left
-        EXPECT_LT(mean_luminance(*art.background, grid(0.0f, 0.0f, 0.3f, 0.16f)), 0.08);
-        EXPECT_LT(mean_luminance(*art.background, track_points(c.layout)), 0.22);
+        EXPECT_LT(mean_luminance(*art.background(), grid(0.0f, 0.0f, 0.3f, 0.16f)), 0.08);
+        EXPECT_LT(mean_luminance(*art.background(), track_points(c.layout)), 0.22);
     }
 }
 

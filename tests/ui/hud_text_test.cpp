@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/game_fixture.hpp"
-#include "game/view/accuracy.hpp"
+#include "game/judge/accuracy.hpp"
 #include "game/view/make_views.hpp"
 #include "ui/font.hpp"
 #include "ui/frame.hpp"

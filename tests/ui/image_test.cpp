@@ -168,13 +168,28 @@ TEST(ArtLoad, LoadsPicturesPerCharacterAndFallsBackToSixteenByNine) {
     characters.push_back(missing);
 
     const Art art = Art::load(characters);
-    ASSERT_EQ(art.characters.size(), 3u);
-    EXPECT_TRUE(art.characters[0].portrait);
-    EXPECT_FLOAT_EQ(art.characters[0].background_aspect(), 96.0f / 36.0f);
-    EXPECT_FALSE(art.characters[2].background);
-    EXPECT_FLOAT_EQ(art.characters[2].background_aspect(), default_aspect);
-    EXPECT_EQ(&art.at(7), &art.characters[2]);  // clamped to the last
-    EXPECT_FALSE(Art{}.at(0).background);
+    ASSERT_EQ(art.size(), 3u);
+    EXPECT_EQ(art.decoded(), 0u);  // nothing before it is drawn
+    EXPECT_TRUE(art.at(0).portrait());
+    EXPECT_FLOAT_EQ(art.at(0).background_aspect(), 96.0f / 36.0f);
+    EXPECT_FALSE(art.at(2).background());
+    EXPECT_FLOAT_EQ(art.at(2).background_aspect(), default_aspect);
+    EXPECT_EQ(&art.at(7), &art.at(2));  // clamped to the last
+    EXPECT_FALSE(Art{}.at(0).background());
+}
+
+TEST(ArtLoad, OnlyTheCharactersUsedLastKeepTheirPictures) {
+    const std::vector<Character> two = scan(fixtures);
+    ASSERT_FALSE(two.empty());
+    std::vector<Character> many(Art::kept * 3, two.front());
+    const Art art = Art::load(many);
+    for (std::size_t i = 0; i < many.size(); ++i) ASSERT_TRUE(art.at(i).portrait()) << i;
+    EXPECT_EQ(art.decoded(), Art::kept);
+    // The ones used last are still decoded; the first ones are decoded again.
+    const LoadedImage* last = art.at(many.size() - 1).portrait();
+    EXPECT_EQ(art.at(many.size() - 1).portrait(), last);
+    EXPECT_TRUE(art.at(0).portrait());
+    EXPECT_EQ(art.decoded(), Art::kept);
 }
 
 }  // namespace

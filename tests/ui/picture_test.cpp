@@ -167,7 +167,7 @@ TEST_F(Pictures, DecorationsAtThePlacesTheyAreGiven) {
         draw_dim(p, frame, 0.35f);
         draw_title_banner_within(p, frame, 390 * s, 900 * s, 40 * s, 30 * s);
         draw_portrait_diamond(p, {92 * s, 78 * s}, 58 * s,
-                              nilo.portrait ? &nilo.portrait->image : nullptr, 1.0f);
+                              nilo.portrait() ? &nilo.portrait()->image : nullptr, 1.0f);
         p.gold_text({168 * s, 52 * s}, 26 * s, 3 * s, Align::left, "NILO");
         const float xr = frame.width - 28 * s;
         p.text({xr, 36 * s}, 12 * s, Align::right, {0.91f, 0.77f, 0.45f, 0.85f}, "SCORE");

@@ -17,6 +17,7 @@
 #include "game/view/make_views.hpp"
 #include "ui/render/canvas.hpp"
 #include "ui/render/renderer.hpp"
+#include "ui/view/hit_timing.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/track_geometry.hpp"
 
@@ -110,6 +111,41 @@ TEST_F(PlayFit, TrackLettersAndPopupStayInsideTheWindow) {
                     EXPECT_LE(board.y + board.h, frame.height) << "keyboard";
                     const Point popup = piano_view::popup_point(frame, c.layout);
                     EXPECT_LE(popup.y + popup_half_height * frame.scale, frame.height + 0.5f);
+                }
+            }
+        }
+    }
+}
+
+// The hit-error bar, its ticks and caret lie inside the window, below the
+// popup, the key letters and the strike line's glow (lanes) or the keyboard
+// (piano), where no note comes: for every character at every window shape.
+TEST_F(PlayFit, HitBarStaysInsideTheWindowClearOfNotesAndLetters) {
+    for (std::size_t i = 0; i < characters_->size(); ++i) {
+        const Character& c = (*characters_)[i];
+        const Renderer r = renderer(i);
+        for (const Size size : sizes) {
+            for (const SongMode mode : {SongMode::Lanes, SongMode::Piano}) {
+                SCOPED_TRACE(name(c, size) + (mode == SongMode::Piano ? " piano" : " lanes"));
+                auto g = run(i, mode, size);
+                const Frame frame = picture_frame(r.art(), scene_of(*g));
+                const float s = frame.scale;
+                const TrackGeometry track(frame, c.layout);
+                const bool piano = mode == SongMode::Piano;
+                const Point popup =
+                    piano ? piano_view::popup_point(frame, c.layout) : popup_point(track, s);
+                const HitBar bar = hit_bar(popup, s, Config::builtin().good_window);
+                EXPECT_GE(bar.x_of(-1.0f) - 3.0f * s, 0.0f) << "left end";
+                EXPECT_LE(bar.x_of(1.0f) + 3.0f * s, frame.width) << "right end";
+                EXPECT_LE(bar.bottom(s), frame.height + 0.5f) << "caret";
+                EXPECT_GT(bar.top(s), popup.y + popup_half_height * s) << "below the popup";
+                if (piano) {
+                    const piano_view::Rect board = piano_view::keyboard_rect(frame, c.layout);
+                    EXPECT_GT(bar.top(s), board.y + board.h) << "below the keyboard";
+                } else {
+                    const float letters = lane_letter_point(track, 0).y + 10.0f * s;
+                    EXPECT_GT(bar.top(s), letters) << "below the key letters";
+                    EXPECT_GT(bar.top(s), track.strike_y() + 8.0f * s) << "below the glow";
                 }
             }
         }

@@ -193,10 +193,11 @@ TEST_F(PlayPicture, PianoRun) {
 
     // The keyboard hangs 80.64 px below the strike line at 266.4: white keys
     // are light near their bottom (cream idle, gold pressed), and the case
-    // shows dark just below them.
+    // shows dark just below them. The keys are sampled left of their middle,
+    // where their labels are not.
     const float white = 537.6f / 18.0f;
     for (int n = 0; n < 18; ++n) {
-        const auto x = static_cast<std::uint32_t>(665.6f + (static_cast<float>(n) + 0.5f) * white);
+        const auto x = static_cast<std::uint32_t>(665.6f + (static_cast<float>(n) + 0.2f) * white);
         const Rgb key = at(canvas, x, 340);
         EXPECT_GT(key.r, 190) << "white key " << n;
         EXPECT_GT(key.g, 150) << "white key " << n;
@@ -224,7 +225,7 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     play_until(g, 8.0f);
     auto r = Renderer::load(g.menu().characters());
     ASSERT_TRUE(r.has_value()) << r.error().display();
-    ASSERT_TRUE(r->art().at(0).background.has_value());
+    ASSERT_TRUE(r->art().at(0).background());
 
     Canvas canvas;
     r->draw(canvas, scene_of(g));
@@ -378,9 +379,7 @@ TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
     g.set_window_size(1280, 720);
-    Art art;
-    art.characters.resize(2);
-    art.characters[0].aspect = 1.0f;  // kept only with a picture
+    const Art art = Art::load(std::vector<Character>(2, Character::placeholder()));
     // Without pictures both halls count as 16:9: the stage is the window.
     EXPECT_EQ(picture_frame(art, scene_of(g)), Frame::fit(1280, 720, default_aspect));
 

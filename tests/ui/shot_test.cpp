@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -175,23 +176,43 @@ TEST(WritePng, RoundTripsEveryByte) {
     EXPECT_EQ(decode(path).pixels, image.pixels);
 }
 
-TEST(WritePng, NamesThePathWhenTheFileCannotBeCreated) {
+// A screenshot follows the rule of every output: written to "{path}.tmp" and
+// renamed over a file or a link; a FIFO (which would hang the writer), a
+// device, a socket or a folder at the final name is refused with one line
+// naming it, and never opened.
+TEST(WritePng, RefusesWhatIsNoFileAndReplacesFilesAndLinks) {
     const RgbaImage image{.width = 1, .height = 1, .pixels = {1, 2, 3, 4}};
-    const auto path = scratch("missing-folder") / "shot.png";
-    const auto written = write_png(image, path);
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().display(),
-              "failed to write " + path.string() + ": No such file or directory");
-}
+    const auto dir = scratch("outputs");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.png");
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {dir / "pipe.png", "a FIFO, not a regular file"},
+        {dir / "folder.png", "Is a directory"},
+    };
+    if (std::filesystem::exists("/dev/full"))
+        cases.push_back({"/dev/full", "a device, not a regular file"});
+    for (const Case& c : cases) {
+        const auto written = write_png(image, c.path);
+        ASSERT_FALSE(written) << c.path;
+        EXPECT_EQ(written.error().kind, ShotError::Kind::file_write);
+        EXPECT_EQ(written.error().display(), "cannot write " + c.path.string() + ": " + c.error);
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "pipe.png").type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pipe.png.tmp"));
 
-TEST(WritePng, ReportsAFailedWriteAsAnEncodingError) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    RgbaImage image{.width = 256, .height = 256, .pixels = numbered(256, 256)};
-    const auto written = write_png(image, "/dev/full");
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().kind, ShotError::Kind::png);
-    EXPECT_TRUE(written.error().display().starts_with("png encoding failed: "))
-        << written.error().display();
+    std::ofstream(dir / "target.png") << "old";
+    std::filesystem::create_symlink(dir / "target.png", dir / "link.png");
+    ASSERT_TRUE(write_png(image, dir / "link.png"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.png"));
+    EXPECT_EQ(decode(dir / "link.png").pixels, image.pixels);
+    ASSERT_TRUE(write_png(image, dir / "target.png"));
+    EXPECT_EQ(decode(dir / "target.png").pixels, image.pixels);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

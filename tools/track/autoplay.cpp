@@ -11,6 +11,7 @@
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
+#include "io/escape.hpp"
 #include "options/options.hpp"
 #include "store/difficulty.hpp"
 
@@ -48,8 +49,9 @@ void print_results(const Results& results) {
     fmt::print(
         "title {}\nperfect {}\ngreat {}\ngood {}\nmiss {}\nmax combo {}\nscore {}\nrank {}\n"
         "failed {}\n",
-        results.title, results.counts[0], results.counts[1], results.counts[2], results.counts[3],
-        results.max_combo, results.score, rank_name(results.rank), results.failed ? "yes" : "no");
+        io::escape_controls(results.title), results.counts[0], results.counts[1], results.counts[2],
+        results.counts[3], results.max_combo, results.score, rank_name(results.rank),
+        results.failed ? "yes" : "no");
 }
 
 }  // namespace

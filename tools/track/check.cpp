@@ -6,6 +6,7 @@
 
 #include "command_line.hpp"
 #include "commands.hpp"
+#include "io/escape.hpp"
 #include "options/options.hpp"
 #include "song/track/multisong/check_report.hpp"
 
@@ -40,7 +41,9 @@ int run_check(Args args) {
     for (const std::string& file : files) {
         const TrackCheck report = check_track_file(file, file);
         std::FILE* out = report.ok ? stdout : stderr;
-        fmt::print(out, "{}\n", report.line);
+        // The line echoes the file's name and its song names, as escapes
+        // where they hold control characters.
+        fmt::print(out, "{}\n", io::escape_controls(report.line));
         std::fflush(out);
         all_loaded = all_loaded && report.ok;
     }

@@ -19,6 +19,7 @@
 #include "commands.hpp"
 #include "game/audio/audio.hpp"
 #include "game/import/song_program.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "options/options.hpp"
 #include "song_params.hpp"
@@ -164,7 +165,8 @@ int run_play(Args args) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const std::string line = fmt::format(
-            "{} {:.1f} s", audio.player().current_song().value_or(""), audio.position(0.0f));
+            "{} {:.1f} s", io::escape_controls(audio.player().current_song().value_or("")),
+            audio.position(0.0f));
         if (line != status) {
             fmt::print(stderr, "\r{}\x1b[K", line);
             status = line;

@@ -9,6 +9,7 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/songs/library.hpp"
+#include "io/escape.hpp"
 #include "options/options.hpp"
 
 namespace velorin::track_tool {
@@ -75,9 +76,13 @@ int run_songs(Args args) {
         songs::library(assets / "music", values->path("save-dir"), values->path("songs"));
     for (const songs::Listing& listing : listings) {
         const songs::LibrarySong& song = listing.song;
-        fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", song.file_name, song.chart.title,
-                   song_mode_name(song.mode()), source_name(listing.source),
-                   format_name(listing.format), song.chart.notes.size(), song.chart.length);
+        // Names and titles come from files: a tab, a line break or an escape
+        // sequence in one is written as an escape, so every row keeps its
+        // seven fields and the terminal its colours.
+        fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", io::escape_controls(song.file_name),
+                   io::escape_controls(song.chart.title), song_mode_name(song.mode()),
+                   source_name(listing.source), format_name(listing.format),
+                   song.chart.notes.size(), song.chart.length);
     }
     return 0;
 }

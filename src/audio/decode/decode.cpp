@@ -1,8 +1,11 @@
 #include "audio/decode/decode.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include "audio/decode/memory_io.hpp"
 #include "audio/decode/mono_mix.hpp"
 #include "audio/decode/mpeg_stream.hpp"
+#include "io/descriptor.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {
@@ -155,6 +159,34 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     if (!bytes)
         return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
     return decode_bytes(std::as_bytes(std::span(*bytes)));
+}
+
+std::optional<double> header_seconds(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    io::Descriptor file(fd);
+    if (!file.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (static_cast<std::uintmax_t>(info.st_size) > max_file_bytes) return std::nullopt;
+
+    // An MPEG stream, perhaps behind ID3 tags, is left to decoding: the general
+    // library would guess its length and print its diagnostics doing so.
+    std::byte head[4096];
+    const ssize_t got = ::pread(file.get(), head, sizeof head, 0);
+    if (got < 0) return std::nullopt;
+    const std::span<const std::byte> start(head, static_cast<std::size_t>(got));
+    if (is_mpeg_audio(start) || (got >= 3 && std::memcmp(head, "ID3", 3) == 0)) return std::nullopt;
+
+    SF_INFO format{};
+    SNDFILE* sound = sf_open_fd(file.get(), SFM_READ, &format, SF_FALSE);
+    if (sound == nullptr) return std::nullopt;
+    sf_close(sound);
+    if (format.frames <= 0 || format.frames == SF_COUNT_MAX || format.samplerate < 1000)
+        return std::nullopt;
+    return static_cast<double>(format.frames) / static_cast<double>(format.samplerate);
 }
 
 }  // namespace velorin

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ struct DecodeLimits {
 // Reads the file into memory and decodes it as above.
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
     const std::filesystem::path& path);
+
+// The length in seconds that a recording's header gives (its frames over its
+// rate), read without decoding: nothing for an MPEG stream (only decoding
+// tells its length), for a file that is not a regular one, and for anything
+// the decoder cannot open or that does not say its length.
+std::optional<double> header_seconds(const std::filesystem::path& path);
 
 // Converts mono samples from one rate to another by the reduced ratio of the
 // two rates; equal rates return the input unchanged.

@@ -28,6 +28,11 @@ float coefficient_for(float cutoff) {
     return 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / 44100.0f);
 }
 
+// A hold fades the mix out over the 30 ms before its frame, and back in over
+// 30 ms once it is cleared.
+constexpr double hold_fade_frames = 44100.0 * 0.03;
+constexpr double hold_step = 1.0 / hold_fade_frames;
+
 bool layer_ended(const MixerLayer& layer) {
     const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
     if (layer.loops && layer.loop_start + 1 < length) return false;
@@ -442,7 +447,17 @@ std::size_t MasterMix::fill(std::span<float> out) {
             if (state->shared) state->shared->set_ended();
             return done;
         }
-        const std::size_t n = std::min(frames - done, frames_to_event(*state));
+        const std::uint64_t hold = state->shared ? state->shared->hold() : SharedMix::no_hold;
+        if (hold != SharedMix::no_hold && state->frame >= hold &&
+            (hold_gain_ == 0.0 || !sounded_)) {
+            // At rest (from the start when nothing has sounded yet): silence,
+            // and the frame count stands still.
+            hold_gain_ = 0.0;
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(2 * done), out.end(), 0.0f);
+            return frames;
+        }
+        const std::size_t n = frames_before_rest(state->frame, hold,
+                                                 std::min(frames - done, frames_to_event(*state)));
         float* sum = sum_.data();
         std::fill(sum, sum + 2 * n, 0.0f);
         const SharedMix* shared = state->shared.get();
@@ -451,6 +466,8 @@ std::size_t MasterMix::fill(std::span<float> out) {
         const float master = shared ? shared->master_volume() : 1.0f;
         float* target = out.data() + 2 * done;
         for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
+        fade_for_hold(target, n, state->frame, hold);
+        sounded_ = true;
         state->frame += n;
         state->run += n;
         if (state->shared) {
@@ -460,6 +477,44 @@ std::size_t MasterMix::fill(std::span<float> out) {
         done += n;
     }
     return frames;
+}
+
+std::size_t MasterMix::frames_before_rest(std::uint64_t frame, std::uint64_t hold,
+                                          std::size_t n) const {
+    if (hold == SharedMix::no_hold) return n;
+    if (frame < hold) return static_cast<std::size_t>(std::min<std::uint64_t>(n, hold - frame));
+    // The hold came after its frame had passed: the mix fades out from here.
+    const auto left = static_cast<std::size_t>(std::ceil(hold_gain_ / hold_step - 1e-6));
+    return std::clamp<std::size_t>(left, 1, n);
+}
+
+void MasterMix::fade_for_hold(float* out, std::size_t n, std::uint64_t frame, std::uint64_t hold) {
+    const bool held = hold != SharedMix::no_hold;
+    if (hold_gain_ == 1.0 && (!held || (hold > frame && hold - frame >= n + hold_fade_frames)))
+        return;
+    for (std::size_t f = 0; f < n; ++f) {
+        double gain = hold_gain_;
+        if (!held) {
+            gain = std::min(gain + hold_step, 1.0);
+        } else if (frame + f >= hold) {
+            gain = std::max(gain - hold_step, 0.0);
+        } else {
+            // The ramp that reaches 0 on the hold frame; from above it (a
+            // hold set late) the gain goes down in a straight line to 0
+            // there, which on the ramp is the ramp itself.
+            const auto remaining = static_cast<double>(hold - frame - f);
+            const double ramp = std::min(remaining / hold_fade_frames, 1.0);
+            gain = gain <= ramp ? std::min(gain + hold_step, ramp)
+                                : gain * remaining / (remaining + 1.0);
+        }
+        hold_gain_ = gain;
+        const auto g = static_cast<float>(gain);
+        out[2 * f] *= g;
+        out[2 * f + 1] *= g;
+    }
+    if (held && frame + n >= hold) {
+        if (frame < hold || hold_gain_ <= hold_step * 1e-6) hold_gain_ = 0.0;
+    }
 }
 
 }  // namespace velorin

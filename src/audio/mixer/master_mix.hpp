@@ -3,7 +3,8 @@
 // at 44100 Hz with per-layer volume, pan and low-pass cutoff from the
 // SharedMix, a self-loop or a hand-over to a follower mix at fixed frames,
 // stingers on top, the master volume and the soft clip; it counts frames for
-// the song clock.
+// the song clock. A hold brings it to rest at a frame, with a 30 ms fade on
+// either side.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -139,6 +140,11 @@ class MasterMix : public Source {
     void take_stingers(MixState& state);
     void retire(Disposable* item);
     void flush_retired();
+    // The frames of this block up to where a hold set too late has faded out.
+    std::size_t frames_before_rest(std::uint64_t frame, std::uint64_t hold, std::size_t n) const;
+    // Scales the block by the hold's fade: down to rest at `hold`, back up
+    // once it is cleared.
+    void fade_for_hold(float* out, std::size_t n, std::uint64_t frame, std::uint64_t hold);
 
     MixState* state_;
     SpentQueue* spent_;
@@ -148,6 +154,10 @@ class MasterMix : public Source {
     Disposable* retired_first_ = nullptr;
     Disposable* retired_last_ = nullptr;
     bool done_ = false;
+    // The gain of the hold's fade (1 while playing, 0 at rest); in double so
+    // that the steps land on their ends.
+    double hold_gain_ = 1.0;
+    bool sounded_ = false;                       // frames have been mixed
     std::array<float, 2 * block_frames> sum_{};  // one block of layers and stingers
     std::array<std::array<float, 2 * block_frames>, group_size> filtered_{};  // a group's output
 };

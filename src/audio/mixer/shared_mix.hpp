@@ -56,6 +56,14 @@ class SharedMix {
     void set_expects_follower(bool on) { follower_.store(on, std::memory_order_relaxed); }
     bool expects_follower() const { return follower_.load(std::memory_order_relaxed); }
 
+    // The frame at which the mix comes to rest: it fades out over the 30 ms
+    // before it, then plays silence and stands still (its clock with it)
+    // until the hold is cleared, when it fades back in from there.
+    static constexpr std::uint64_t no_hold = UINT64_MAX;
+    void set_hold(std::uint64_t frame) { hold_.store(frame, std::memory_order_relaxed); }
+    void clear_hold() { hold_.store(no_hold, std::memory_order_relaxed); }
+    std::uint64_t hold() const { return hold_.load(std::memory_order_relaxed); }
+
     // Set by the mix once it has ended (nothing left to play).
     void set_ended() { ended_.store(true, std::memory_order_relaxed); }
     bool ended() const { return ended_.load(std::memory_order_relaxed); }
@@ -70,6 +78,7 @@ class SharedMix {
     std::unique_ptr<Cells[]> layers_;
     std::atomic<std::uint64_t> position_{0};
     std::atomic<std::uint64_t> run_{0};
+    std::atomic<std::uint64_t> hold_{no_hold};
     std::atomic<float> master_{1.0f};
     std::atomic<bool> follower_{false};
     std::atomic<bool> ended_{false};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "audio/render/document_bank.hpp"
 #include "audio/render/layer_render.hpp"
@@ -144,6 +145,7 @@ std::expected<void, PlayerError> SongPlayer::enter_song_from(const std::string& 
     }
     sink_ = std::move(sink);
     shared_ = built->shared;
+    if (entry_hold_) shared_->set_hold(*std::exchange(entry_hold_, std::nullopt));
     followers_ = built->followers;
     stingers_ = built->stingers;
     song_ = std::move(built->song);
@@ -203,8 +205,10 @@ bool SongPlayer::renders_ahead_ready() const {
     return true;
 }
 
-std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& render) {
+std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& render,
+                                                           std::optional<double> hold_seconds) {
     stop();
+    if (hold_seconds) entry_hold_ = frame_at(std::max(*hold_seconds, 0.0));
     latency_ = system_.output_latency();
     playback_.emplace();
     playback_->program = render.program();
@@ -212,6 +216,7 @@ std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& ren
     // A render that delivered no buffers is tried again here.
     auto entered = enter_song_from(render.song(), render.start_beat(), std::nullopt,
                                    result ? &*result : nullptr);
+    entry_hold_.reset();
     if (!entered) drop_song();
     return entered;
 }
@@ -532,11 +537,22 @@ void SongPlayer::resume() {
     if (sink_) sink_->resume();
 }
 
+void SongPlayer::hold_at(double seconds) {
+    if (shared_) shared_->set_hold(frame_at(std::max(seconds, 0.0)));
+}
+
+void SongPlayer::release_hold() {
+    if (shared_) shared_->clear_hold();
+}
+
 std::chrono::nanoseconds SongPlayer::position() const {
     if (!shared_) return std::chrono::nanoseconds(0);
     // The frames the sink's converter holds are mixed but not yet heard;
     // after a jump back only those mixed since.
     const std::uint64_t frames = shared_->position();
+    // At rest at a hold, all that was mixed is heard (or soon will be): the
+    // clock stands at the hold.
+    if (frames >= shared_->hold()) return seconds(static_cast<double>(frames) / 44100.0);
     const std::uint64_t ahead = sink_ ? std::min({sink_->read_ahead(), shared_->run(), frames}) : 0;
     const double mixed = static_cast<double>(frames - ahead) / 44100.0;
     return std::max(seconds(mixed) - latency_, std::chrono::nanoseconds(0));

@@ -51,8 +51,10 @@ class SongPlayer {
 
     // Waits for the render, then plays the entry song from the render's start
     // beat; a render without buffers is rendered again here. The render is
-    // only read, so it can be played again.
-    [[nodiscard]] std::expected<void, PlayerError> play_prepared(const SongRender& render);
+    // only read, so it can be played again. With `hold_seconds` the mix starts
+    // with that hold (see `hold_at`).
+    [[nodiscard]] std::expected<void, PlayerError> play_prepared(
+        const SongRender& render, std::optional<double> hold_seconds = std::nullopt);
 
     // Once per game frame: bindings, the tempo binding and the jumps.
     [[nodiscard]] std::expected<void, PlayerError> update();
@@ -66,10 +68,16 @@ class SongPlayer {
     bool ends_by_itself() const;
     void pause();
     void resume();
+    // The music comes to rest at song time `seconds`, fading out over the
+    // 30 ms before it, and stays there (its clock too) until the hold is
+    // released or moved; then it fades back in over 30 ms from there. Holds
+    // the song playing now only.
+    void hold_at(double seconds);
+    void release_hold();
 
     // The song clock: frames mixed (less those the sink's converter still
     // holds) ÷ 44100 less the output latency, never
-    // below zero; zero without a running mix.
+    // below zero; zero without a running mix. At rest at a hold: the hold.
     std::chrono::nanoseconds position() const;
 
     void set_master_volume(float volume);
@@ -196,6 +204,7 @@ class SongPlayer {
     std::string last_song_;
     std::chrono::nanoseconds latency_{0};
     float master_volume_ = 1.0f;
+    std::optional<std::uint64_t> entry_hold_;  // the frame play_prepared starts held at
     // When on, muted and unsoloed layers are not rendered; the game leaves it off.
     bool skip_switch_ = false;
 };

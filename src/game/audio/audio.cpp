@@ -41,10 +41,10 @@ bool Audio::ready() const {
     return prepared_ && prepared_->is_ready();
 }
 
-std::expected<void, GameError> Audio::start() {
+std::expected<void, GameError> Audio::start(std::optional<float> hold) {
     if (!prepared_) return {};
     player_.set_master_volume(gain_);
-    if (auto started = player_.play_prepared(*prepared_); !started) {
+    if (auto started = player_.play_prepared(*prepared_, hold); !started) {
         std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
         return std::unexpected(started.error());
     }
@@ -72,6 +72,14 @@ void Audio::pause() {
 
 void Audio::resume() {
     if (playing_) player_.resume();
+}
+
+void Audio::hold_at(float seconds) {
+    if (playing_) player_.hold_at(seconds);
+}
+
+void Audio::release_hold() {
+    if (playing_) player_.release_hold();
 }
 
 void Audio::stop() {

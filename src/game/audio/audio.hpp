@@ -46,13 +46,18 @@ class Audio {
                  float start_beat = 0.0f);
     bool ready() const;
     // Plays the prepared song, or says why it cannot (its render failed).
-    [[nodiscard]] std::expected<void, GameError> start();
+    // With `hold` it starts held there (see `hold_at`).
+    [[nodiscard]] std::expected<void, GameError> start(std::optional<float> hold = std::nullopt);
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.
     float position(float fallback) const;
     void pause();
     void resume();
+    // The playing song comes to rest at song time `seconds` (a 30 ms fade
+    // before it) until released, then fades back in from there.
+    void hold_at(float seconds);
+    void release_hold();
     void stop();
     // A finished run's music plays on to its natural end (under the results);
     // music that would never end fades out over a second and a half.

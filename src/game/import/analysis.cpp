@@ -7,42 +7,59 @@
 
 #include "audio/decode/decode.hpp"
 #include "game/import/onset_cache.hpp"
+#include "io/read_file.hpp"
 #include "store/files.hpp"
 
 namespace velorin::recording {
 
 namespace {
 
-// The cached analysis of the recording, when its cache file is there and whole.
+// The cached analysis of the recording, when its cache file is there, whole
+// and within its size limit.
 std::optional<Analysis> cached(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > max_cache_bytes) return std::nullopt;
-    const auto text = files::read_to_string(file);
+    const auto text = io::read_file<std::string>(file, max_cache_bytes);
     if (!text) return std::nullopt;
     return parse_cache(*text);
+}
+
+double decoded_seconds(std::span<const float> samples) {
+    return static_cast<double>(samples.size()) / static_cast<double>(audio_rate);
 }
 
 }  // namespace
 
 Analysis analysis_of(std::span<const float> samples, float min_gap) {
-    const double seconds = static_cast<double>(samples.size()) / static_cast<double>(audio_rate);
-    return Analysis{static_cast<float>(seconds), detect(samples, audio_rate, min_gap)};
+    return Analysis{static_cast<float>(decoded_seconds(samples)),
+                    detect(samples, audio_rate, min_gap)};
 }
 
 [[nodiscard]] std::expected<Analysis, GameError> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source) {
+    // A cache is believed only when it fits the recording: against the
+    // length its header gives, or, when only decoding tells (an MPEG stream),
+    // the decoded length. Anything else is recomputed without a word.
     std::optional<std::filesystem::path> cache_file;
+    std::optional<Analysis> cache;
     if (cache_folder) {
         cache_file = *cache_folder / cache_file_name(path);
-        if (auto analysis = cached(*cache_file)) {
-            if (source) *source = AnalysisSource::Cache;
-            return std::move(*analysis);
+        cache = cached(*cache_file);
+        if (cache) {
+            if (const auto seconds = header_seconds(path)) {
+                if (fits_recording(*cache, *seconds)) {
+                    if (source) *source = AnalysisSource::Cache;
+                    return std::move(*cache);
+                }
+                cache.reset();
+            }
         }
     }
     auto samples = decode(path);
     if (!samples) return std::unexpected(samples.error());
+    if (cache && fits_recording(*cache, decoded_seconds(*samples))) {
+        if (source) *source = AnalysisSource::Cache;
+        return std::move(*cache);
+    }
     Analysis analysis = analysis_of(*samples);
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {

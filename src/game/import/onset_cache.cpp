@@ -109,6 +109,22 @@ std::string cache_text(const Analysis& analysis) {
     return text;
 }
 
+bool fits_recording(const Analysis& analysis, double seconds) {
+    const double length = analysis.length;
+    if (!std::isfinite(length) || !std::isfinite(seconds) ||
+        std::fabs(length - seconds) > cache_length_tolerance)
+        return false;
+    if (static_cast<double>(analysis.onsets.size()) > length / cache_onset_spacing + 1.0)
+        return false;
+    float previous = 0.0f;
+    for (const Onset& onset : analysis.onsets) {
+        if (!std::isfinite(onset.time) || onset.time < previous || onset.time > analysis.length)
+            return false;
+        previous = onset.time;
+    }
+    return true;
+}
+
 std::optional<Analysis> parse_cache(std::string_view text) {
     if (!files::is_utf8(text)) return std::nullopt;
     std::string_view rest = text;

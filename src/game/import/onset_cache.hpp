@@ -24,6 +24,19 @@ std::string cache_file_name(const std::filesystem::path& recording);
 
 std::string cache_text(const Analysis& analysis);
 
+// A cache is believed only when it could be the analysis of its recording:
+// its length within this many seconds of the recording's own (the header's
+// frames over rate, or the decoded length), ...
+inline constexpr double cache_length_tolerance = 0.005;
+// ... and no more onsets than one per this many seconds on average (the
+// detector merges onsets far closer than that).
+inline constexpr double cache_onset_spacing = 0.01;
+
+// True when `analysis` holds a finite length within the tolerance of
+// `seconds`, onset times that are finite, ascending and inside [0, length],
+// and no more onsets than the spacing allows.
+bool fits_recording(const Analysis& analysis, double seconds);
+
 // The analysis a cache text holds, or nothing when the text is not exactly
 // the layout above (another version, a truncated line, a stray word).
 std::optional<Analysis> parse_cache(std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 // Judgements of single notes and the rank of a whole run.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace velorin {
@@ -9,13 +10,19 @@ enum class Grade : std::uint8_t { Perfect = 0, Great = 1, Good = 2, Miss = 3 };
 
 enum class Rank : std::uint8_t { D = 0, C = 1, B = 2, A = 3, S = 4 };
 
-// One judgement event: the lane (0..3), the time of the judged note and its grade.
+// One judgement event: the lane (0..3), the time of the judged note, its grade
+// and, for a press, how far off the note it came (seconds, late positive).
 struct Judged {
     std::uint32_t lane = 0;
     float time = 0;
     Grade grade = Grade::Miss;
+    std::optional<float> error = std::nullopt;
 
-    friend bool operator==(const Judged&, const Judged&) = default;
+    // The same judgement of the same note; the error is a measurement, which
+    // tests compare within a tolerance of their own.
+    friend bool operator==(const Judged& a, const Judged& b) {
+        return a.lane == b.lane && a.time == b.time && a.grade == b.grade;
+    }
 };
 
 constexpr std::string_view rank_name(Rank rank) {

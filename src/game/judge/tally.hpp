@@ -8,6 +8,7 @@
 
 #include "game/config.hpp"
 #include "game/judge/grade.hpp"
+#include "game/judge/hit_errors.hpp"
 
 namespace velorin {
 
@@ -17,6 +18,7 @@ struct Tally {
     std::uint32_t combo = 0;
     std::uint32_t max_combo = 0;
     float health = 1;
+    HitErrors hits;  // the timing of every note struck
 
     static Tally start(const Config& config);
 

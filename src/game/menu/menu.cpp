@@ -78,6 +78,8 @@ MenuChoice Menu::activate(std::size_t row, std::size_t songs) {
             break;
         case Screen::Settings:
             return activate_settings(row);
+        case Screen::Keys:
+            return activate_keys(row);
         case Screen::Loading:
         case Screen::Play:
             break;
@@ -119,6 +121,46 @@ MenuChoice Menu::activate_settings(std::size_t row) {
     return {};
 }
 
+void Menu::open_keys() {
+    rebinding_.cancel();
+    show(Screen::Keys, keys_rows, 0);
+}
+
+MenuChoice Menu::activate_keys(std::size_t row) {
+    if (rebinding_.waiting()) {
+        // A pointer press while a row waits for its key gives up the wait.
+        rebinding_.cancel();
+        cue(Cue::Back);
+        return {};
+    }
+    if (row < chosen_key_count) {
+        cue(Cue::Confirm);
+        rebinding_.wait_for(row);
+    } else if (row == KeysReset) {
+        cue(Cue::Change);
+        const KeyNames defaults = names_of(default_chosen_keys);
+        rebinding_.set_note("Default keys restored");
+        if (settings_.keys != defaults) {
+            settings_.keys = defaults;
+            return {.settings_changed = true};
+        }
+    } else if (row == KeysBack) {
+        cue(Cue::Back);
+        rebinding_.cancel();
+        show(Screen::Settings, settings_rows, static_cast<std::size_t>(Setting::Keys));
+    }
+    return {};
+}
+
+KeyRebinding::Outcome Menu::take_key(Key key) {
+    if (screen_ != Screen::Keys) return KeyRebinding::Outcome::Ignored;
+    const auto outcome = rebinding_.take(key, settings_.keys);
+    if (outcome == KeyRebinding::Outcome::Bound) cue(Cue::Change);
+    if (outcome == KeyRebinding::Outcome::Cancelled || outcome == KeyRebinding::Outcome::Refused)
+        cue(Cue::Back);
+    return outcome;
+}
+
 bool Menu::leave_settings(bool paused) {
     if (previous_ == Screen::Pause && paused) {
         show(Screen::Pause, pause_rows, PauseSettings);
@@ -147,6 +189,9 @@ MenuChoice Menu::back() {
         case Screen::Settings:
             cue(Cue::Back);
             return {.action = MenuAction::LeaveSettings};
+        case Screen::Keys:
+            // Back gives up a wait for a key, else leaves like the Back row.
+            return activate_keys(KeysBack);
         case Screen::Title:
         case Screen::Loading:
         case Screen::Play:
@@ -254,7 +299,7 @@ std::optional<std::size_t> Menu::row_at(Point position) const {
 
 void Menu::point_at(Point position) {
     const std::optional<Point> before = std::exchange(pointer_, position);
-    if (!before) return;
+    if (!before || waiting_for_key()) return;
     const std::vector<MenuRow> shown = rows();
     const auto now = drawn_row_at(shown, position);
     if (!now || now == drawn_row_at(shown, *before)) return;

@@ -12,6 +12,7 @@
 
 #include "character/character.hpp"
 #include "game/game_error.hpp"
+#include "game/menu/key_rebinding.hpp"
 #include "game/menu/rows.hpp"
 #include "game/menu/screen.hpp"
 #include "game/piano/instruments.hpp"
@@ -64,6 +65,8 @@ class Menu {
     void open_songs(std::size_t songs) { show(Screen::Songs, songs, last_selected_); }
     void open_title() { show(Screen::Title, title_rows, 0); }
     void open_characters() { show(Screen::Characters, characters_.size(), character_); }
+    // The key bindings screen, its cursor on the first lane.
+    void open_keys();
     // The song list's length changed.
     void songs_changed(std::size_t songs);
     // The song to keep the cursor on when the list shows next.
@@ -81,6 +84,12 @@ class Menu {
     void scroll(int rows);
     std::optional<std::size_t> row_at(Point position) const;
     void put_cursor(std::size_t row) { cursor_ = row; }
+
+    // A key pressed while the key bindings screen waits for one; a bound key
+    // changes the settings' key names (to be saved and bound).
+    KeyRebinding::Outcome take_key(Key key);
+    bool waiting_for_key() const { return screen_ == Screen::Keys && rebinding_.waiting(); }
+    const KeyRebinding& rebinding() const { return rebinding_; }
 
     void cue(Cue cue) { cues_.push_back(cue); }
     // Cues queued in this step, played at its end.
@@ -119,6 +128,7 @@ class Menu {
 
   private:
     MenuChoice activate_settings(std::size_t row);
+    MenuChoice activate_keys(std::size_t row);
     MenuChoice choose_character(std::size_t row);
     void clamp_cursor();
 
@@ -134,6 +144,7 @@ class Menu {
     std::size_t last_selected_ = 0;
     std::vector<Cue> cues_;
     std::optional<Point> pointer_;  // where the last motion left the pointer
+    KeyRebinding rebinding_;
 
     float default_note_speed_ = 1.5f;
     double running_time_ = 0;

@@ -10,6 +10,8 @@ constexpr float row_height = 46;
 constexpr float slot_size = 116;   // a character's square slot
 constexpr float slot_pitch = 150;  // from one slot to the next
 constexpr float slot_gap = slot_pitch - slot_size;
+// Slots shrink down to this to fit the window; beyond it the strip scrolls.
+constexpr float min_slot_scale = 0.6f;
 
 std::vector<MenuRow> column(const MenuShape& shape, float top, std::size_t first, std::size_t count,
                             float s) {
@@ -25,21 +27,37 @@ std::vector<MenuRow> column(const MenuShape& shape, float top, std::size_t first
 
 std::vector<MenuRow> character_slots(const MenuShape& shape, float s) {
     std::vector<MenuRow> rows;
-    const float k = static_cast<float>(shape.rows);
     if (shape.rows == 0) return rows;
-    const float span = slot_pitch * k - slot_gap;
-    const float m = std::min((shape.width / s - 80) / span, 1.0f);
+    const std::size_t shown = std::min(shape.rows, character_slots_that_fit(shape.width / s));
+    // The strip scrolls to keep the cursor in its middle.
+    std::size_t first = 0;
+    if (shown < shape.rows) {
+        first = shape.cursor > shown / 2 ? shape.cursor - shown / 2 : 0;
+        first = std::min(first, shape.rows - shown);
+    }
+    const float span = slot_pitch * static_cast<float>(shown) - slot_gap;
+    // A strip that scrolls keeps room at its ends for the arrows beside it.
+    const float margin = shown < shape.rows ? 160.0f : 80.0f;
+    const float m = std::min((shape.width / s - margin) / span, 1.0f);
     const float size = slot_size * m * s;
     const float left = (shape.width - span * m * s) / 2;
     const float y = 500 * s + (slot_size * s - size) / 2;
-    for (std::size_t i = 0; i < shape.rows; ++i) {
+    for (std::size_t i = 0; i < shown; ++i) {
         const float x = left + slot_pitch * m * s * static_cast<float>(i);
-        rows.push_back({i, {x, y, size, size}});
+        rows.push_back({first + i, {x, y, size, size}});
     }
     return rows;
 }
 
 }  // namespace
+
+std::size_t character_slots_that_fit(float width) {
+    const float room = width - 80;
+    const float pitch = slot_pitch * min_slot_scale;
+    const auto fit =
+        static_cast<std::size_t>(std::max((room + slot_gap * min_slot_scale) / pitch, 1.0f));
+    return std::clamp<std::size_t>(fit, 1, max_character_slots);
+}
 
 std::size_t first_visible_row(std::size_t cursor, std::size_t count, std::size_t visible) {
     if (count <= visible) return 0;
@@ -69,6 +87,7 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape) {
         case Screen::Results:
             return column(shape, 486, 0, shape.rows, s);
         case Screen::Pause:
+        case Screen::Keys:
             return column(shape, centred(shape.rows), 0, shape.rows, s);
         case Screen::Settings: {
             const std::size_t first =

@@ -37,6 +37,13 @@ struct MenuShape {
 // The song list shows this many rows at a time.
 inline constexpr std::size_t visible_song_rows = 6;
 
+// The character strip never shows more slots than this, however wide the
+// window: the pictures of what one frame draws stay decoded.
+inline constexpr std::size_t max_character_slots = 13;
+// How many character slots the strip shows at most in a window this wide
+// (in the 1280-wide menu units): more characters scroll.
+std::size_t character_slots_that_fit(float width);
+
 // The settings screen shows this many rows at a time.
 inline constexpr std::size_t visible_settings_rows = 9;
 

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/piano/keyboard.hpp"
 #include "game/piano/piano_chart.hpp"
 
 namespace velorin {
 
 namespace {
-
-constexpr std::int64_t span = 29;  // the highest key
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -26,8 +25,9 @@ std::int32_t round_pitch(float pitch) {
     return static_cast<std::int32_t>(std::round(std::clamp(pitch, -limit, limit)));
 }
 
-std::int32_t choose_base(const std::vector<std::int32_t>& pitches) {
+std::int32_t choose_base(const std::vector<std::int32_t>& pitches, std::uint32_t keys) {
     if (pitches.empty()) return -21;
+    const std::int64_t span = static_cast<std::int64_t>(keys) - 1;  // the highest key
     std::vector<std::int64_t> sorted(pitches.begin(), pitches.end());
     std::sort(sorted.begin(), sorted.end());
     const std::int64_t lo = sorted.front();
@@ -64,7 +64,8 @@ std::int32_t choose_base(const std::vector<std::int32_t>& pitches) {
     double best_distance = 0;
     for (const std::int64_t base : candidates) {
         const std::int64_t count = covered(base);
-        const double distance = std::fabs(static_cast<double>(base) + 14.5 - middle);
+        const double distance =
+            std::fabs(static_cast<double>(base) + static_cast<double>(span) / 2.0 - middle);
         // Candidates ascend, so keeping the first of an exact tie keeps the lower base.
         if (count > best_count || (count == best_count && distance < best_distance)) {
             best = base;
@@ -75,7 +76,19 @@ std::int32_t choose_base(const std::vector<std::int32_t>& pitches) {
     return static_cast<std::int32_t>(best);
 }
 
-std::pair<std::uint32_t, bool> fold(std::int32_t pitch, std::int32_t base) {
+std::uint32_t whole_range_keys(const std::vector<std::int32_t>& pitches) {
+    if (pitches.empty()) return piano_keys;
+    const auto [lo, hi] = std::minmax_element(pitches.begin(), pitches.end());
+    // From the C at or below the lowest pitch, whole octaves up to a C at or
+    // above the highest (pitch 3 is a C).
+    const std::int64_t low_c = 12 * floor_div(static_cast<std::int64_t>(*lo) - 3, 12) + 3;
+    const std::int64_t octaves = floor_div(static_cast<std::int64_t>(*hi) - low_c + 11, 12);
+    const std::int64_t keys = 12 * std::max<std::int64_t>(octaves, 1) + 1;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(keys, piano_keys, max_piano_keys));
+}
+
+std::pair<std::uint32_t, bool> fold(std::int32_t pitch, std::int32_t base, std::uint32_t keys) {
+    const std::int64_t span = static_cast<std::int64_t>(keys) - 1;
     const std::int64_t p = pitch;
     const std::int64_t b = base;
     std::int64_t folded = p;

@@ -30,13 +30,14 @@ std::uint32_t whites_below(std::uint32_t key) {
     return whites;
 }
 
-KeySpan key_span(std::uint32_t key, float black_width) {
-    const float edge = static_cast<float>(whites_below(key)) / static_cast<float>(white_count);
+KeySpan key_span(std::uint32_t key, float black_width, std::uint32_t keys) {
+    const auto whites = static_cast<float>(whites_below(keys));
+    const float edge = static_cast<float>(whites_below(key)) / whites;
     if (is_black(key)) {
-        const float half = black_width / 36.0f;
+        const float half = black_width / (2.0f * whites);
         return {edge - half, edge + half};
     }
-    return {edge, static_cast<float>(whites_below(key) + 1) / static_cast<float>(white_count)};
+    return {edge, static_cast<float>(whites_below(key) + 1) / whites};
 }
 
 std::optional<std::uint32_t> step_of(std::string_view code) {

@@ -27,7 +27,8 @@ std::int32_t total_order_key(float value) {
 }  // namespace
 
 [[nodiscard]] std::expected<PianoChart, GameError> piano_chart(const SongProgram& program,
-                                                               float hold_min) {
+                                                               float hold_min,
+                                                               KeyboardWidth width) {
     const Layer* lead = program.resolve_layer(chart_layer);
     if (!lead) return std::unexpected(GameError{"no " + std::string(chart_layer) + " layer"});
     VELORIN_TRY(timing, entry_timing(program));
@@ -45,7 +46,8 @@ std::int32_t total_order_key(float value) {
     for (const ChartTone& tone : tones) pitches.push_back(round_pitch(tone.pitch));
 
     PianoChart chart;
-    chart.base = choose_base(pitches);
+    if (width == KeyboardWidth::WholeRange) chart.keys = whole_range_keys(pitches);
+    chart.base = choose_base(pitches, chart.keys);
     chart.length = static_cast<float>(timing->tempo.seconds_at(timing->length));
 
     std::vector<PianoNote> notes;
@@ -54,7 +56,7 @@ std::int32_t total_order_key(float value) {
         const float start = static_cast<float>(timing->tempo.seconds_at(tones[i].beat));
         const float end =
             static_cast<float>(timing->tempo.seconds_at(tones[i].beat + tones[i].duration));
-        const auto [key, moved] = fold(pitches[i], chart.base);
+        const auto [key, moved] = fold(pitches[i], chart.base, chart.keys);
         if (moved) ++chart.moved;
         notes.push_back(PianoNote{end - start >= hold_min, end, key, start});
     }
@@ -65,7 +67,7 @@ std::int32_t total_order_key(float value) {
     });
 
     // Two notes on one key that start together can only be played once.
-    std::array<std::optional<float>, piano_keys> last_start{};
+    std::array<std::optional<float>, max_piano_keys> last_start{};
     for (const PianoNote& note : notes) {
         auto& last = last_start[note.key];
         if (last && std::fabs(note.start - *last) <= same_start) continue;
@@ -75,7 +77,7 @@ std::int32_t total_order_key(float value) {
 
     // A hold must be let go a little before its key's next note.
     const float margin = hold_min / 2;
-    std::array<std::optional<std::size_t>, piano_keys> next_on_key{};
+    std::array<std::optional<std::size_t>, max_piano_keys> next_on_key{};
     for (std::size_t i = chart.notes.size(); i-- > 0;) {
         PianoNote& note = chart.notes[i];
         if (note.hold && next_on_key[note.key]) {

@@ -9,6 +9,7 @@ PianoJudge::PianoJudge(const PianoChart& chart, const Config& config)
     : notes_(chart.notes),
       states_(chart.notes.size(), NoteState::Open),
       grades_(chart.notes.size()),
+      press_errors_(chart.notes.size(), 0.0f),
       config_(config),
       tally_(Tally::start(config)),
       length_(chart.length) {}
@@ -34,8 +35,11 @@ void PianoJudge::skip_done() {
 std::optional<KeyJudged> PianoJudge::press(std::uint32_t key, float time) {
     const auto index = next_open(key, time);
     if (!index) return std::nullopt;
-    const auto grade = grade_for(std::fabs(time - notes_[*index].start), config_);
+    const float error = time - notes_[*index].start;
+    const auto grade = grade_for(std::fabs(error), config_);
     if (!grade) return std::nullopt;
+    press_errors_[*index] = error;
+    tally_.hits.record(error, time);
     if (notes_[*index].hold) {
         states_[*index] = NoteState::Holding;
         grades_[*index] = *grade;
@@ -43,7 +47,7 @@ std::optional<KeyJudged> PianoJudge::press(std::uint32_t key, float time) {
         finish(*index, *grade);
         skip_done();
     }
-    return KeyJudged{key, *grade};
+    return KeyJudged{key, *grade, error};
 }
 
 std::optional<KeyJudged> PianoJudge::release(std::uint32_t key, float time) {
@@ -59,9 +63,11 @@ std::optional<KeyJudged> PianoJudge::release(std::uint32_t key, float time) {
         }
         // Let go too early: the hold is lost.
         const Grade grade = released ? worse(*grades_[i], *released) : Grade::Miss;
+        std::optional<float> error;
+        if (released) error = *released > *grades_[i] ? time - end : press_errors_[i];
         finish(i, grade);
         skip_done();
-        return KeyJudged{key, grade};
+        return KeyJudged{key, grade, error};
     }
     return std::nullopt;
 }
@@ -76,7 +82,7 @@ std::vector<KeyJudged> PianoJudge::advance(float time) {
         } else if (states_[i] == NoteState::Holding && time >= notes_[i].end) {
             const Grade grade = *grades_[i];
             finish(i, grade);
-            events.push_back(KeyJudged{notes_[i].key, grade});
+            events.push_back(KeyJudged{notes_[i].key, grade, press_errors_[i]});
         }
     }
     skip_done();

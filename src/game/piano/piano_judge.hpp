@@ -14,12 +14,20 @@
 
 namespace velorin {
 
-// One judgement of piano mode: the key and the grade.
+// One judgement of piano mode: the key, the grade and the timing that decided
+// it (seconds, late positive): a press's distance from its note's start, or an
+// early release's from its end when that cost more than the press; none for a
+// miss.
 struct KeyJudged {
     std::uint32_t key = 0;
     Grade grade = Grade::Miss;
+    std::optional<float> error = std::nullopt;
 
-    friend bool operator==(const KeyJudged&, const KeyJudged&) = default;
+    // The same judgement on the same key; the error is a measurement, which
+    // tests compare within a tolerance of their own.
+    friend bool operator==(const KeyJudged& a, const KeyJudged& b) {
+        return a.key == b.key && a.grade == b.grade;
+    }
 };
 
 enum class NoteState : std::uint8_t { Open, Holding, Done };
@@ -61,6 +69,7 @@ class PianoJudge {
     std::uint32_t combo() const { return tally_.combo; }
     std::uint32_t max_combo() const { return tally_.max_combo; }
     float health() const { return tally_.health; }
+    const HitErrors& hits() const { return tally_.hits; }
     float length() const { return length_; }
     const Config& config() const { return config_; }
 
@@ -71,7 +80,8 @@ class PianoJudge {
     std::vector<PianoNote> notes_;
     std::vector<NoteState> states_;
     std::vector<std::optional<Grade>> grades_;
-    std::size_t first_ = 0;  // the first note that is not done
+    std::vector<float> press_errors_;  // of the notes struck so far
+    std::size_t first_ = 0;            // the first note that is not done
     Config config_;
     Tally tally_;
     float length_ = 0;

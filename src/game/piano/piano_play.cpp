@@ -19,20 +19,38 @@ PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
     : judge_(chart, config),
       base_(chart.base),
       moved_(chart.moved),
+      keys_(std::min(chart.keys, max_piano_keys)),
       clock_(-config.lead_in),
-      fall_time_(config.fall_time) {}
+      fall_time_(config.fall_time) {
+    set_keyboard_layout(KeyboardLayout::zigzag);
+}
 
 std::expected<PianoPlay, GameError> PianoPlay::from_program(const SongProgram& program,
-                                                            const Config& config) {
-    VELORIN_TRY(chart, piano_chart(program, default_hold_min));
+                                                            const Config& config,
+                                                            KeyboardWidth width) {
+    VELORIN_TRY(chart, piano_chart(program, default_hold_min, width));
     return PianoPlay(*chart, config);
+}
+
+void PianoPlay::set_keyboard_layout(KeyboardLayout layout) {
+    std::vector<std::uint32_t> keys;
+    keys.reserve(judge_.notes().size());
+    for (const PianoNote& note : judge_.notes()) keys.push_back(note.key);
+    computer_keys_ = ComputerKeys(layout, keys_, base_, default_window(layout, keys_, base_, keys));
 }
 
 bool PianoPlay::key(std::string_view code, bool down, float lag) {
     if (autopilot_) return false;
-    const auto key = step_of(code);
-    if (!key) return false;
-    queue_.push_back(KeyEvent{*key, down, lag});
+    const ComputerKey taken = computer_keys_.take(code, down);
+    if (taken.key) queue_.push_back(KeyEvent{*taken.key, down, lag});
+    return taken.taken;
+}
+
+bool PianoPlay::pitch_key(std::int32_t pitch, bool down, float lag) {
+    if (autopilot_) return false;
+    const std::int64_t key = static_cast<std::int64_t>(pitch) - base_;
+    if (key < 0 || key >= keys_) return false;
+    queue_.push_back(KeyEvent{static_cast<std::uint32_t>(key), down, lag, false});
     return true;
 }
 
@@ -44,7 +62,7 @@ void PianoPlay::drive_autopilot() {
         bot_release_[key] = std::max(notes[i].end - bot_hold_early, clock_ + bot_shortest_press);
         queue_.push_back(KeyEvent{key, true});
     }
-    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+    for (std::uint32_t key = 0; key < keys_; ++key) {
         if (bot_release_[key] && clock_ >= *bot_release_[key]) {
             bot_release_[key].reset();
             queue_.push_back(KeyEvent{key, false});
@@ -68,7 +86,7 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
         queue_.pop_front();
         if (down_[event.key] == event.down) continue;
         down_[event.key] = event.down;
-        if (sound) sound->changed(event.key, event.down);
+        if (sound && event.sounds) sound->changed(event.key, event.down);
         if (take_back(event, events)) continue;
         const float at = clock_ - event.lag;
         const auto judged =
@@ -88,14 +106,14 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
 }
 
 void PianoPlay::release_all() {
-    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+    for (std::uint32_t key = 0; key < keys_; ++key) {
         if (down_[key]) queue_.push_back(KeyEvent{key, false});
     }
 }
 
 void PianoPlay::suspend(KeySound* sound) {
     if (sound) sound->silence();
-    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+    for (std::uint32_t key = 0; key < keys_; ++key) {
         if (!down_[key]) continue;
         down_[key] = false;
         const auto& notes = judge_.notes();
@@ -124,7 +142,7 @@ bool PianoPlay::take_back(const KeyEvent& event, std::vector<KeyJudged>& events)
 
 void PianoPlay::release_expired(std::vector<KeyJudged>& events) {
     if (clock_ <= resume_deadline()) return;
-    for (std::uint32_t key = 0; key < piano_keys; ++key) {
+    for (std::uint32_t key = 0; key < keys_; ++key) {
         if (!suspended_[key]) continue;
         suspended_[key] = false;
         if (const auto released = judge_.release(key, suspended_at_)) events.push_back(*released);

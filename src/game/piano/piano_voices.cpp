@@ -28,7 +28,7 @@ PianoVoices::~PianoVoices() {
 }
 
 void PianoVoices::changed(std::uint32_t key, bool down) {
-    if (key >= piano_keys) return;
+    if (key >= max_piano_keys) return;
     if (voices_[key]) {
         voices_[key]->handle.release();
         voices_[key].reset();

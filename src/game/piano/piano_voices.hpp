@@ -46,7 +46,9 @@ class PianoVoices : public KeySound {
     // max(1 − age/fade, 0)² when the instrument has a fade.
     void advance(float dt);
 
-    bool sounding(std::uint32_t key) const { return key < piano_keys && voices_[key].has_value(); }
+    bool sounding(std::uint32_t key) const {
+        return key < max_piano_keys && voices_[key].has_value();
+    }
     void set_gain(float gain) { gain_ = gain; }
 
   private:
@@ -60,7 +62,7 @@ class PianoVoices : public KeySound {
     Instrument instrument_;
     std::int32_t base_;
     float gain_;
-    std::array<std::optional<Sounding>, piano_keys> voices_{};
+    std::array<std::optional<Sounding>, max_piano_keys> voices_{};
 };
 
 }  // namespace velorin

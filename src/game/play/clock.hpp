@@ -6,6 +6,7 @@
 // position stands still) or the song went back (a loop, a jump to another
 // song) the clock runs freely, so a run always reaches its end.
 // Times are kept in double precision so that a long run does not drift.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -39,6 +40,9 @@ struct SongClock {
     // pulls the clock towards position − the note offset, so a positive
     // offset makes notes due later (for sound that reaches the ear late).
     void advance(std::optional<double> position, float note_offset_ms);
+
+    // A run that waits for the keys: the clock does not go past `at`.
+    void hold_at(double at) { clock = std::min(clock, at); }
 
     // The clock as the judges take it.
     float now() const { return static_cast<float>(clock); }

@@ -24,12 +24,14 @@ std::optional<Judged> Play::press(std::uint32_t lane, float time) {
     const auto index = next_in_lane(lane);
     if (!index) return std::nullopt;
     const ChartNote& note = notes_[*index];
-    const auto grade = grade_for(std::fabs(time - note.time), config_);
+    const float error = time - note.time;
+    const auto grade = grade_for(std::fabs(error), config_);
     if (!grade) return std::nullopt;
     grades_[*index] = *grade;
     ungraded_ -= 1;
     tally_.record(*grade, config_);
-    return Judged{lane, note.time, *grade};
+    tally_.hits.record(error, time);
+    return Judged{lane, note.time, *grade, error};
 }
 
 std::vector<Judged> Play::advance(float time) {

@@ -43,6 +43,7 @@ class Play {
     std::uint32_t combo() const { return tally_.combo; }
     std::uint32_t max_combo() const { return tally_.max_combo; }
     float health() const { return tally_.health; }
+    const HitErrors& hits() const { return tally_.hits; }
     float length() const { return length_; }
     const Config& config() const { return config_; }
 

@@ -30,6 +30,11 @@ float Session::hp() const {
     return judged([](const auto& run) { return run.health(); });
 }
 
+const HitErrors& Session::hits() const {
+    if (const Play* play = lanes()) return play->hits();
+    return std::get<PianoPlay>(run_).judge().hits();
+}
+
 float Session::end_time() const {
     return judged([](const auto& run) { return run.end_time(); });
 }

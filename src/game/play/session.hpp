@@ -27,6 +27,7 @@ class Session {
     std::uint32_t combo() const;
     std::uint32_t max_combo() const;
     float hp() const;
+    const HitErrors& hits() const;
     float end_time() const;
     bool finished(float time) const;
 

@@ -36,7 +36,7 @@ float Effects::next_random() {
     return static_cast<float>(x >> 8) / 16777216.0f;
 }
 
-void Effects::burst(std::uint32_t lane, Grade grade) {
+void Effects::burst(std::uint32_t lane, Grade grade, std::optional<float> error) {
     const float pi = std::numbers::pi_v<float>;
     for (std::uint32_t i = 0; i < sparks_of(grade); ++i) {
         const float angle = pi + next_random() * pi;
@@ -54,6 +54,7 @@ void Effects::burst(std::uint32_t lane, Grade grade) {
     if (lane < lane_flash.size()) lane_flash[lane] = 1.0f;
     judgment_age = 0;
     judgment = grade;
+    judgment_error = error;
     if (grade != Grade::Miss) strike_flash = 1.0f;
 }
 
@@ -68,7 +69,10 @@ void Effects::update(float dt) {
     for (float& flash : lane_flash) flash = std::max(flash - dt / lane_flash_seconds, 0.0f);
     if (judgment) {
         judgment_age += dt;
-        if (judgment_age > popup_seconds) judgment.reset();
+        if (judgment_age > popup_seconds) {
+            judgment.reset();
+            judgment_error.reset();
+        }
     }
     strike_flash = std::max(strike_flash - strike_flash_rate * dt, 0.0f);
 }

@@ -28,15 +28,17 @@ struct Effects {
 
     std::vector<Spark> sparks;
     float judgment_age = 0;
-    std::optional<Grade> judgment;  // the grade the popup shows
+    std::optional<Grade> judgment;        // the grade the popup shows
+    std::optional<float> judgment_error;  // its press's error (seconds, late positive)
     std::array<float, 4> lane_flash{};
     std::array<bool, 4> held{};  // lanes whose key is held down
     float strike_flash = 0;
     std::uint32_t seed = fresh_seed;
 
     // Starts the hit effect of one judgement: sparks by grade (none for a
-    // miss), the lane's flash, the popup, and the strike flash but for a miss.
-    void burst(std::uint32_t lane, Grade grade);
+    // miss), the lane's flash, the popup (with the press's `error`, none for
+    // a miss), and the strike flash but for a miss.
+    void burst(std::uint32_t lane, Grade grade, std::optional<float> error = std::nullopt);
     void update(float dt);
     // The popup's opacity for its age.
     float judgment_alpha() const;

@@ -2,9 +2,11 @@
 // What the results screen shows of the last run.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/judge/grade.hpp"
+#include "game/judge/hit_errors.hpp"
 
 namespace velorin {
 
@@ -15,7 +17,10 @@ struct Results {
     std::uint32_t max_combo = 0;
     bool new_best = false;
     bool failed = false;
+    bool practice = false;  // played waiting for the keys: never a best score
     Rank rank = Rank::D;
+    std::optional<double> accuracy;  // percent, none when no note was judged
+    TimingSummary timing;
 };
 
 }  // namespace velorin

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -15,7 +16,11 @@
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
+#include "game/judge/accuracy.hpp"
+#include "game/midi/midi_voices.hpp"
+#include "game/piano/backing.hpp"
 #include "game/piano/piano_voices.hpp"
+#include "game/piano/waiting.hpp"
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
@@ -45,7 +50,8 @@ std::optional<Instrument> key_instrument(const std::vector<Instrument>& list,
 
 }  // namespace
 
-Run::Run(const Config& config, Audio* audio) : config_(config), audio_(audio) {}
+Run::Run(const Config& config, Audio* audio)
+    : config_(config), audio_(audio), fall_time_(config.fall_time), lead_in_(config.lead_in) {}
 
 Run::~Run() {
     end();
@@ -79,8 +85,11 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 std::fprintf(stderr, "Failed to set the piano sound: %s\n",
                              applied.error().message.c_str());
         }
-        if (auto piano = PianoPlay::from_program(*program, config_)) {
+        const KeyboardWidth width =
+            setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
+        if (auto piano = PianoPlay::from_program(*program, config_, width)) {
             piano->set_autopilot(setup.autopilot);
+            piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
         } else {
             std::fprintf(stderr, "Piano mode unavailable, playing lanes: %s\n",
@@ -91,11 +100,15 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     if (!session) session.emplace(Play(chart, config_));
 
     run_audio_ = false;
+    const bool piano = session->is_piano();
     if (audio_ && program) {
-        const bool piano = session->is_piano();
-        const std::string key =
-            fmt::format("{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
-                        song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound);
+        const MelodyInBacking melody =
+            piano ? setup.settings.melody_in_backing : MelodyInBacking::on;
+        const std::string key = fmt::format(
+            "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
+            song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
+        // Only the backing chosen is rendered, and only when its key is new.
+        shape_backing(*program, melody);
         audio_->prepare(key, program);
         run_audio_ = true;
         if (piano) {
@@ -106,6 +119,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 piano_voices_ = std::make_unique<PianoVoices>(audio_->system(), *piano_bank_,
                                                               *instrument, session->piano()->base(),
                                                               loudness(setup.settings.volume));
+                midi_voices_ = std::make_unique<MidiVoices>(
+                    audio_->system(), *piano_bank_, *instrument, loudness(setup.settings.volume));
             } else if (!sounds) {
                 std::fprintf(stderr, "Piano sounds failed to load: %s\n",
                              sounds.error().message.c_str());
@@ -116,8 +131,11 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     program_ = std::move(program);
     session_ = std::move(session);
     effects_ = Effects{};
-    clock_ = SongClock::start(config_.lead_in);
+    fall_time_ = setup.settings.note_speed > 0 ? setup.settings.note_speed : config_.fall_time;
+    lead_in_ = std::max(config_.lead_in, fall_time_);
+    clock_ = SongClock::start(lead_in_);
     failed_ = false;
+    practice_ = piano && setup.settings.wait_for_keys;
     results_.reset();
     song_ = index;
     loading_timer_ = 0;
@@ -131,6 +149,7 @@ void Run::stop_piano() {
         if (PianoPlay* piano = session_->piano()) piano->stop(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
+    if (midi_voices_) midi_voices_->silence();
 }
 
 void Run::stop_sound() {
@@ -141,6 +160,7 @@ void Run::stop_sound() {
 void Run::end() {
     stop_piano();
     if (audio_) audio_->stop();
+    midi_voices_.reset();
     piano_voices_.reset();
     piano_bank_.reset();
     session_.reset();
@@ -169,16 +189,36 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         }
         return false;
     }
-    if (clock_.tick(run_audio_, config_.lead_in)) {
-        if (auto started = audio_->start(); !started) {
-            music_failure_ = std::move(started.error().display());
+    if (clock_.tick(run_audio_, lead_in_)) {
+        if (auto started = audio_->start(music_hold(note_offset_ms)); !started) {
+            music_failure_ = started.error().display();
             return false;
         }
     }
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
     clock_.advance(position, note_offset_ms);
-    return session_->is_piano() ? step_piano_run() : step_lanes_run(controls, bindings, autopilot);
+    if (!session_->is_piano()) return step_lanes_run(controls, bindings, autopilot);
+    if (practice_) {
+        if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
+    }
+    const bool over = step_piano_run();
+    // Keys pressed in this step let the music go on at once.
+    if (practice_ && run_audio_) {
+        if (const auto hold = music_hold(note_offset_ms)) {
+            audio_->hold_at(*hold);
+        } else {
+            audio_->release_hold();
+        }
+    }
+    return over;
+}
+
+std::optional<float> Run::music_hold(float note_offset_ms) const {
+    if (!practice_ || !session_ || !session_->piano()) return std::nullopt;
+    const auto at = waiting_at(session_->piano()->judge());
+    if (!at) return std::nullopt;
+    return *at + note_offset_ms / 1000.0f;
 }
 
 bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot) {
@@ -197,7 +237,7 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
         }
     }
     const LaneStep step = step_lanes(play, pressed, now, lags);
-    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade);
+    for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
     if (step.failed) failed_ = true;
@@ -208,7 +248,8 @@ bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
     piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
-    if (piano.judge().health() <= 0) {
+    if (midi_voices_) midi_voices_->advance(static_cast<float>(step_seconds));
+    if (!practice_ && piano.judge().health() <= 0) {
         failed_ = true;
         return true;
     }
@@ -247,11 +288,20 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.max_combo = session_->max_combo();
     results.failed = failed_;
     results.rank = session_->rank();
-    if (!failed_) {
+    results.accuracy = shown_accuracy(results.counts);
+    results.timing = summarise(session_->hits().all());
+    results.practice = practice_;
+    if (!failed_ && !practice_) {
         Scores& scores = library.scores();
-        results.new_best =
-            scores.record(score_key(song.file_name, session_->is_piano()), results.score);
-        if (results.new_best && save_dir) save_dir->save_scores(scores);
+        const std::string key = score_key(song.file_name, session_->is_piano());
+        results.new_best = scores.record(key, results.score);
+        // The accuracy of a new best is saved beside it, in a file of its own.
+        if (results.new_best && results.accuracy)
+            library.accuracies().record(key, results.score, *results.accuracy);
+        if (results.new_best && save_dir) {
+            save_dir->save_scores(scores);
+            save_dir->save_accuracies(library.accuracies());
+        }
     }
     results_ = std::move(results);
     return true;
@@ -264,6 +314,7 @@ void Run::pause() {
         if (PianoPlay* piano = session_->piano()) piano->suspend(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
+    if (midi_voices_) midi_voices_->silence();
 }
 
 void Run::resume() {
@@ -274,10 +325,24 @@ void Run::resume() {
     count_in_ = count_in_seconds;
 }
 
+void Run::set_fall_time(float seconds) {
+    if (seconds > 0) fall_time_ = seconds;
+}
+
 bool Run::key(Key key, bool pressed, float lag) {
     if (!session_) return false;
     PianoPlay* piano = session_->piano();
     return piano && piano->key(key_name(key), pressed, lag);
+}
+
+void Run::sound_midi(const MidiEvent& event) {
+    if (midi_voices_ && session_ && session_->is_piano()) midi_voices_->play(event);
+}
+
+void Run::judge_midi(const MidiEvent& event, float lag) {
+    if (!session_ || event.kind == MidiKind::Pedal) return;
+    if (PianoPlay* piano = session_->piano())
+        piano->pitch_key(midi_pitch(event.note), event.kind == MidiKind::NoteOn, lag);
 }
 
 void Run::release_all() {
@@ -289,6 +354,7 @@ void Run::release_all() {
 
 void Run::set_volume(float volume) {
     if (piano_voices_) piano_voices_->set_gain(loudness(volume));
+    if (midi_voices_) midi_voices_->set_gain(loudness(volume));
 }
 
 }  // namespace velorin

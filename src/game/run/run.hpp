@@ -12,6 +12,7 @@
 
 #include "controls/key.hpp"
 #include "game/config.hpp"
+#include "game/midi/midi_event.hpp"
 #include "game/piano/instruments.hpp"
 #include "game/play/clock.hpp"
 #include "game/play/session.hpp"
@@ -25,6 +26,7 @@ namespace velorin {
 class Audio;
 class Bindings;
 class Controls;
+class MidiVoices;
 class PianoSoundBank;
 class PianoVoices;
 class SongLibrary;
@@ -36,6 +38,8 @@ struct RunSetup {
     const std::vector<Instrument>& instruments;
     bool autopilot = false;
     std::optional<std::filesystem::path> onset_cache;
+    // A MIDI keyboard is connected: the piano keyboard covers the song's whole range.
+    bool midi_keyboard = false;
 };
 
 class Run {
@@ -74,10 +78,21 @@ class Run {
     void pause();
     // Starts the count-in; the song goes on when it is over.
     void resume();
+    // The seconds a note takes from the track's far end to the strike line,
+    // from now on. Only where notes are drawn depends on it.
+    void set_fall_time(float seconds);
     // Silences held piano keys and stops the song, keeping the run.
     void stop_sound();
     // A key for the piano keyboard; true when the piano took it.
     bool key(Key key, bool pressed, float lag);
+    // A MIDI keyboard's event the moment it arrives: a piano run sounds its
+    // notes (and follows its pedal) at once, every note, on the keyboard or not.
+    void sound_midi(const MidiEvent& event);
+    // The same event at the coming step, `lag` seconds after it arrived: the
+    // key of its pitch is judged at that moment.
+    void judge_midi(const MidiEvent& event, float lag);
+    // The MIDI voices of the run, if it sounds any.
+    const MidiVoices* midi_voices() const { return midi_voices_.get(); }
     // Lets go of every held lane and piano key.
     void release_all();
     void set_volume(float volume);
@@ -88,12 +103,20 @@ class Run {
     // The song time of the run in seconds (negative during the lead-in).
     float song_time() const { return clock_.now(); }
     bool audio_started() const { return clock_.audio_started; }
+    // A piano run that waits for the keys: no misses, no failing, no best score.
+    bool practice() const { return practice_; }
     bool failed() const { return failed_; }
     // Why the run's music cannot play (its song would not load or render):
     // such a run is not played silently but given up.
     const std::optional<std::string>& music_failure() const { return music_failure_; }
     const Effects& effects() const { return effects_; }
     const std::optional<Results>& results() const { return results_; }
+    // The run's note speed: the settings' choice, else the configured fall time.
+    float fall_time() const { return fall_time_; }
+    // The silence before song time 0: the configured lead-in, or the fall
+    // time when that is longer, so that the first notes come in from the
+    // track's far end.
+    float lead_in() const { return lead_in_; }
     // Seconds of the count-in left; 0 while the run plays.
     float count_in() const { return count_in_; }
     float loading_timer() const { return loading_timer_; }
@@ -103,6 +126,9 @@ class Run {
     bool step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot);
     bool step_piano_run();
     void stop_piano();
+    // Where the music of a practice run stands still: the note it waits for,
+    // as heard (the note offset later); nothing while it need not wait.
+    std::optional<float> music_hold(float note_offset_ms) const;
 
     const Config& config_;
     Audio* audio_;
@@ -112,15 +138,19 @@ class Run {
     std::shared_ptr<SongProgram> program_;  // the run's program, when loaded
     std::unique_ptr<PianoSoundBank> piano_bank_;
     std::unique_ptr<PianoVoices> piano_voices_;
+    std::unique_ptr<MidiVoices> midi_voices_;
     SongClock clock_;
     bool run_audio_ = false;  // the sound of this run's song was prepared
     bool failed_ = false;
     std::optional<std::string> music_failure_;
+    bool practice_ = false;
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;
     float loading_progress_ = 0;
     float count_in_ = 0;
+    float fall_time_;
+    float lead_in_;
 };
 
 }  // namespace velorin

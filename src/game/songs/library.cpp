@@ -12,6 +12,7 @@
 #include "game/chart/lanes.hpp"
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
@@ -20,8 +21,11 @@ namespace velorin::songs {
 
 namespace {
 
+// The path and the reason may echo a file's name or text: their control
+// characters are written as escapes, so the line stays one line.
 void skip(const std::filesystem::path& path, std::string_view why) {
-    fmt::print(stderr, "Skipping {}: {}\n", path.string(), why);
+    fmt::print(stderr, "Skipping {}: {}\n", io::escape_controls(path.string()),
+               io::escape_controls(why));
 }
 
 std::string file_name_of(const std::filesystem::path& path) {
@@ -166,37 +170,57 @@ std::vector<Listing> library(const std::filesystem::path& music,
 namespace {
 
 // A file of the imported songs folder written by an import, with what it
-// replaced: an import that gives no song puts the folder back as it was.
+// replaced (set aside under "{name}.replaced" until the import is kept): an
+// import that fails puts the folder back as it was.
 class ImportedCopy {
   public:
-    // Copies `from` to `to` unless they are the same file.
+    ImportedCopy() = default;
+    ImportedCopy(const ImportedCopy&) = delete;
+    ImportedCopy& operator=(const ImportedCopy&) = delete;
+    ~ImportedCopy() { undo(); }
+
+    // Copies `from` to `to` unless they are the same file; the copy keeps
+    // the original's modification time, so that what is cached of the
+    // original (a recording's onsets) serves the copy too.
     [[nodiscard]] std::expected<void, GameError> make(const std::filesystem::path& from,
                                                       const std::filesystem::path& to) {
-        if (to == from) return {};
+        std::error_code ec;
+        if (to == from || std::filesystem::equivalent(from, to, ec)) return {};
         if (files::is_file(to)) {
-            auto old = files::read(to);
-            if (!old) return std::unexpected(old.error());
-            replaced_ = std::move(*old);
+            std::filesystem::path aside = to;
+            aside += ".replaced";
+            std::filesystem::rename(to, aside, ec);
+            if (ec)
+                return std::unexpected(
+                    GameError{fmt::format("cannot set {} aside: {}", to.string(), ec.message())});
+            aside_ = std::move(aside);
         }
-        if (auto copied = files::copy(from, to); !copied) return std::unexpected(copied.error());
         path_ = to;
+        if (auto copied = files::copy(from, to); !copied) return std::unexpected(copied.error());
+        const auto written = std::filesystem::last_write_time(from, ec);
+        if (!ec) std::filesystem::last_write_time(to, written, ec);
         return {};
     }
 
-    // Removes the copy, or brings back the file it replaced.
-    void undo() {
-        if (!path_) return;
-        if (replaced_) {
-            (void)files::write(*path_, *replaced_);
-        } else {
-            (void)files::remove_file(*path_);
-        }
+    // The import stands: what the copy replaced goes.
+    void keep() {
+        if (aside_) (void)files::remove_file(*aside_);
+        aside_.reset();
         path_.reset();
     }
 
+    // Removes the copy and brings back the file it replaced.
+    void undo() {
+        std::error_code ec;
+        if (path_) std::filesystem::remove(*path_, ec);
+        if (path_ && aside_) std::filesystem::rename(*aside_, *path_, ec);
+        path_.reset();
+        aside_.reset();
+    }
+
   private:
-    std::optional<std::filesystem::path> path_;  // written by this import
-    std::optional<files::Bytes> replaced_;
+    std::optional<std::filesystem::path> path_;   // written by this import
+    std::optional<std::filesystem::path> aside_;  // what it replaced
 };
 
 }  // namespace
@@ -212,6 +236,14 @@ class ImportedCopy {
     if (files::is_dir(path))
         return std::unexpected(
             GameError{fmt::format("{} is a directory, not a song file", path.string())});
+    // The dropped file must be a playable song before anything is copied: its
+    // readers refuse what is past their format's size limit, so nothing huge
+    // is read whole or copied, and a refused drop leaves nothing behind.
+    auto song = song_of(path, *format, onset_cache(save_dir));
+    if (!song)
+        return std::unexpected(
+            GameError{fmt::format("{} is no playable song: {}", path.string(), song.error().why)});
+
     const std::filesystem::path folder = user_songs(save_dir);
     ImportedCopy song_copy;
     ImportedCopy settings_copy;
@@ -220,21 +252,13 @@ class ImportedCopy {
     if (const auto settings = ChartSettings::path_for(path)) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(*settings, ec)) {
-            if (auto copied = settings_copy.make(*settings, folder / settings->filename());
-                !copied) {
-                song_copy.undo();
+            if (auto copied = settings_copy.make(*settings, folder / settings->filename()); !copied)
                 return std::unexpected(copied.error());
-            }
         }
     }
-    auto song = song_of(folder / path.filename(), *format, onset_cache(save_dir));
-    if (!song) {
-        // A copy that is no playable song would be skipped at every start.
-        settings_copy.undo();
-        song_copy.undo();
-        return std::unexpected(
-            GameError{fmt::format("{} is no playable song: {}", path.string(), song.error().why)});
-    }
+    song_copy.keep();
+    settings_copy.keep();
+    song->path = folder / path.filename();
     return Listing{*std::move(song), SongSource::Imported, *format};
 }
 

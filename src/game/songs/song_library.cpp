@@ -63,17 +63,21 @@ SongMode SongLibrary::mode_for(const songs::LibrarySong& song) const {
 std::expected<std::size_t, GameError> SongLibrary::import(
     const std::filesystem::path& path, const std::filesystem::path& save_folder) {
     VELORIN_TRY(listing, songs::import_file(path, save_folder));
+    return adopt(std::move(*listing));
+}
+
+std::size_t SongLibrary::adopt(songs::Listing listing) {
     std::size_t index = songs_.size();
     for (std::size_t i = 0; i < songs_.size(); ++i) {
-        if (songs_[i].file_name == listing->song.file_name) index = i;
+        if (songs_[i].file_name == listing.song.file_name) index = i;
     }
     if (index < songs_.size()) {
-        modes_[index] = mode_for(listing->song);
+        modes_[index] = mode_for(listing.song);
         sources_[index] = songs::SongSource::Imported;
-        songs_[index] = std::move(listing->song);
+        songs_[index] = std::move(listing.song);
     } else {
-        listing->source = songs::SongSource::Imported;
-        push(std::move(*listing));
+        listing.source = songs::SongSource::Imported;
+        push(std::move(listing));
     }
     return index;
 }

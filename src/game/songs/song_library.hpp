@@ -11,6 +11,7 @@
 #include "game/chart/settings.hpp"
 #include "game/game_error.hpp"
 #include "game/songs/library.hpp"
+#include "store/best_accuracies.hpp"
 #include "store/scores.hpp"
 #include "store/song_modes.hpp"
 
@@ -34,6 +35,9 @@ class SongLibrary {
     // Imports a dropped file into `save_folder`; the index of its song.
     [[nodiscard]] std::expected<std::size_t, GameError> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
+    // Lists an imported song, in place of the song of the same file name if
+    // there is one; its index.
+    std::size_t adopt(songs::Listing listing);
 
     std::size_t size() const { return songs_.size(); }
     const std::vector<songs::LibrarySong>& songs() const { return songs_; }
@@ -43,6 +47,9 @@ class SongLibrary {
     const SongModes& chosen_modes() const { return chosen_; }
     const Scores& scores() const { return scores_; }
     Scores& scores() { return scores_; }
+    // The accuracy of each best score.
+    const BestAccuracies& accuracies() const { return accuracies_; }
+    BestAccuracies& accuracies() { return accuracies_; }
 
   private:
     // The chosen mode of the song's file name, else its own.
@@ -52,6 +59,7 @@ class SongLibrary {
     std::vector<SongMode> modes_;
     std::vector<songs::SongSource> sources_;
     Scores scores_;
+    BestAccuracies accuracies_;
     SongModes chosen_;
 };
 

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "audio/mixer/loudness.hpp"
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "io/escape.hpp"
 #include "io/propagate.hpp"
 
 namespace velorin {
@@ -38,8 +40,10 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
       run_(config_, audio_.get()) {
     menu_.set_default_note_speed(config_.fall_time);
+    bind_chosen_keys();
     if (save_dir_) {
         library_.scores() = save_dir_->load_scores();
+        library_.accuracies() = save_dir_->load_accuracies();
         library_.restore_modes(save_dir_->load_song_modes());
     }
     for (songs::LibrarySong& song : songs)
@@ -86,6 +90,12 @@ void Game::update() {
             step_menu(nav);
             break;
     }
+    collect_imports();
+    if (menu_.screen() == Screen::Songs) {
+        midi_menu_.advance(static_cast<float>(step_seconds));
+    } else {
+        midi_menu_.silence();
+    }
     if (audio_) audio_->update();
 
     play_cues();
@@ -94,6 +104,12 @@ void Game::update() {
 
 void Game::step_menu(const Navigation& nav) {
     const Screen screen = menu_.screen();
+    // While a row waits for its key, the keyboard's keys go to it (Escape
+    // cancels); a gamepad's Back cancels too.
+    if (menu_.waiting_for_key()) {
+        if (nav.back) back();
+        return;
+    }
     const bool empty_list =
         (screen == Screen::Characters || screen == Screen::Songs) && menu_.row_count() == 0;
     if (empty_list) {
@@ -118,12 +134,14 @@ void Game::step_menu(const Navigation& nav) {
         if (nav.left) adjust_setting(setting, -1);
         if (nav.right) adjust_setting(setting, +1);
     }
+    const bool moved = nav.up || nav.down || nav.left || nav.right;
     if (nav.confirm) {
         activate(menu_.cursor());
     } else if (nav.back) {
         back();
-    } else if (nav.pause && screen == Screen::Pause) {
-        // The key that paused the run (P, a gamepad's Start) resumes it too.
+    } else if (nav.pause && screen == Screen::Pause && !moved) {
+        // The key that paused the run (P, a gamepad's Start) resumes it too,
+        // unless the player chose a key that moves in the menus.
         perform(menu_.resume());
     }
 }
@@ -156,7 +174,8 @@ bool Game::give_up_silent_run() {
 void Game::launch_song(std::size_t index) {
     if (index >= library_.size()) return;
     const bool loading = run_.launch(
-        library_, index, {menu_.settings(), menu_.instruments(), autopilot_, onset_cache()});
+        library_, index,
+        {menu_.settings(), menu_.instruments(), autopilot_, onset_cache(), midi_keyboard_});
     controls_.release_all();
     menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
     give_up_silent_run();
@@ -210,7 +229,10 @@ void Game::back() {
 }
 
 void Game::perform(const MenuChoice& choice) {
-    if (choice.settings_changed) save_settings();
+    if (choice.settings_changed) {
+        save_settings();
+        bind_chosen_keys();
+    }
     switch (choice.action) {
         case MenuAction::None:
             break;
@@ -221,6 +243,8 @@ void Game::perform(const MenuChoice& choice) {
             if (run_.song_index()) launch_song(*run_.song_index());
             break;
         case MenuAction::Resume:
+            // A note speed chosen while paused shows through the count-in.
+            run_.set_fall_time(menu_.note_speed());
             run_.resume();
             break;
         case MenuAction::Restart:
@@ -235,8 +259,10 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::LeaveSettings:
             if (menu_.leave_settings(run_.session() != nullptr)) end_run();
             break;
-        case MenuAction::OpenCalibration:
         case MenuAction::OpenKeys:
+            menu_.open_keys();
+            break;
+        case MenuAction::OpenCalibration:
             break;
     }
 }
@@ -271,8 +297,28 @@ void Game::pointer_pressed(Point position) {
 }
 
 void Game::handle_key(Key key, bool pressed, float lag) {
+    if (pressed && menu_.waiting_for_key()) {
+        // The key that started the wait, still held, repeats: no new key.
+        if (!controls_.source(key).down) take_key(key);
+        return;
+    }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;
     controls_.handle_key(key, pressed, lag);
+}
+
+void Game::sound_midi(const MidiEvent& event) {
+    if (menu_.screen() == Screen::Play) {
+        run_.sound_midi(event);
+    } else if (menu_.screen() == Screen::Songs && audio_ && !menu_.instruments().empty()) {
+        const std::vector<Instrument>& list = menu_.instruments();
+        const Instrument* chosen = find(list, menu_.settings().sound);
+        midi_menu_.play(event, audio_->system(), chosen ? *chosen : list.front(),
+                        loudness(menu_.settings().volume));
+    }
+}
+
+void Game::handle_midi(const MidiEvent& event, float lag) {
+    if (menu_.screen() == Screen::Play) run_.judge_midi(event, lag);
 }
 
 void Game::release_controls() {
@@ -292,6 +338,20 @@ void Game::play_cues() {
     menu_.clear_cues();
 }
 
+void Game::take_key(Key key) {
+    if (menu_.take_key(key) != KeyRebinding::Outcome::Bound) return;
+    save_settings();
+    bind_chosen_keys();
+}
+
+void Game::bind_chosen_keys() {
+    keys_ = chosen_keys(menu_.settings().keys);
+    // The settings name what is bound, so the key screen shows it and the
+    // next save writes it.
+    menu_.settings().keys = names_of(keys_);
+    bindings_ = bindings_for(keys_);
+}
+
 void Game::save_settings() {
     if (save_dir_) save_dir_->save_settings(menu_.settings());
 }
@@ -303,12 +363,41 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
 
 std::expected<std::string, GameError> Game::import_dropped(const std::filesystem::path& path) {
     if (!save_dir_) return std::unexpected(GameError{"No save folder to import into"});
-    VELORIN_TRY(index, library_.import(path, save_dir_->path()));
-    menu_.select_song(*index);
+    VELORIN_TRY(listing, songs::import_file(path, save_dir_->path()));
+    const std::size_t index = take_import(std::move(*listing));
+    return fmt::format("Imported {}", library_.songs()[index].chart.title);
+}
+
+std::size_t Game::take_import(songs::Listing listing) {
+    const std::size_t index = library_.adopt(std::move(listing));
+    menu_.select_song(index);
     const Screen screen = menu_.screen();
     if (screen == Screen::Title || screen == Screen::Characters || screen == Screen::Songs)
         open_songs();
-    return fmt::format("Imported {}", library_.songs()[*index].chart.title);
+    return index;
+}
+
+void Game::drop_file(const std::filesystem::path& path) {
+    if (!save_dir_) {
+        notices_.push_back("Import failed: No save folder to import into");
+        return;
+    }
+    notices_.push_back(fmt::format("Importing {} …", path.filename().string()));
+    imports_.add(path, save_dir_->path());
+}
+
+void Game::collect_imports() {
+    while (auto finished = imports_.take()) {
+        std::string text;
+        if (finished->listing) {
+            const std::size_t index = take_import(std::move(*finished->listing));
+            text = fmt::format("Imported {}", library_.songs()[index].chart.title);
+        } else {
+            text = fmt::format("Import failed: {}", finished->listing.error().display());
+        }
+        std::fprintf(stderr, "%s\n", io::escape_controls(text).c_str());
+        notices_.push_back(std::move(text));
+    }
 }
 
 Chart Game::chart_of(std::size_t index) const {

@@ -17,13 +17,17 @@
 
 #include "character/character.hpp"
 #include "controls/bindings.hpp"
+#include "controls/chosen_keys.hpp"
 #include "controls/controls.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
 #include "game/game_error.hpp"
 #include "game/menu/menu.hpp"
 #include "game/menu/nav_state.hpp"
+#include "game/midi/menu_sound.hpp"
+#include "game/midi/midi_event.hpp"
 #include "game/run/run.hpp"
+#include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
 #include "store/save_dir.hpp"
 
@@ -86,12 +90,26 @@ class Game {
     // Input from the window. `lag`: how long before the coming step the key
     // changed (seconds); a run judges the key at that moment.
     void handle_key(Key key, bool pressed, float lag = 0.0f);
+    // A MIDI keyboard's event the moment it arrives: in a piano run and on
+    // the songs screen its notes sound at once; elsewhere it does nothing.
+    void sound_midi(const MidiEvent& event);
+    // The same event at the coming step, `lag` seconds after it arrived: a
+    // piano run judges the key of its pitch at that moment.
+    void handle_midi(const MidiEvent& event, float lag);
+    // Whether a MIDI keyboard is connected: piano runs launched from now on
+    // widen their keyboard to the song's whole range.
+    void set_midi_keyboard(bool connected) { midi_keyboard_ = connected; }
+    const MidiMenuSound& midi_menu_sound() const { return midi_menu_; }
     void release_controls();
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
     [[nodiscard]] std::expected<std::string, GameError> import_dropped(
         const std::filesystem::path& path);
+    // The same off the game thread: "Importing {file name} …" now, and
+    // "Imported {title}" or "Import failed: {why}" as notices when it is done.
+    void drop_file(const std::filesystem::path& path);
+    bool importing() const { return imports_.busy(); }
 
     // Messages for the player that the game raised since the last call
     // ("Could not play {title}: {why}"), shown by the window as notices.
@@ -106,6 +124,8 @@ class Game {
     const Run& run() const { return run_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
+    // The keys the lanes and Pause are bound to.
+    const ChosenKeys& keys() const { return keys_; }
     Audio* audio() { return audio_.get(); }
 
   private:
@@ -115,23 +135,34 @@ class Game {
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
+    // Lists a finished import and shows its song.
+    std::size_t take_import(songs::Listing listing);
+    void collect_imports();
     // A run whose music cannot play goes back to the song list, saying why.
     bool give_up_silent_run();
     void play_cues();
     void save_settings();
+    // Binds the keys the settings name (the defaults when they name no valid choice).
+    void bind_chosen_keys();
+    // A key pressed while the key bindings screen waits for one.
+    void take_key(Key key);
     std::optional<std::filesystem::path> onset_cache() const;
 
     Config config_;
     std::optional<SaveDir> save_dir_;
     Controls controls_;
+    ChosenKeys keys_ = default_chosen_keys;
     Bindings bindings_;
     NavState nav_;
     Menu menu_;
     SongLibrary library_;
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
+    MidiMenuSound midi_menu_;
     bool autopilot_ = false;
+    bool midi_keyboard_ = false;
     std::vector<std::string> notices_;
+    songs::ImportWorker imports_;  // last: waits for an import in progress
 };
 
 }  // namespace velorin

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/key_label.hpp"
+#include "game/judge/accuracy.hpp"
 #include "game/play/score_key.hpp"
 #include "game/state/game.hpp"
-#include "game/view/accuracy.hpp"
 
 namespace velorin {
 namespace {
@@ -63,6 +64,17 @@ SettingsView settings_view(const Game& game) {
             game.menu().note_speed(), game.menu().row_count()};
 }
 
+KeysView keys_view(const Game& game) {
+    const Menu& menu = game.menu();
+    KeysView view{.menu = menu_view(game),
+                  .keys = {},
+                  .waiting = menu.rebinding().waiting(),
+                  .note = menu.rebinding().note()};
+    const ChosenKeys& keys = game.keys();
+    for (std::size_t row = 0; row < keys.size(); ++row) view.keys[row] = key_label(keys[row]);
+    return view;
+}
+
 ResultsView results_view(const Game& game) {
     const auto& results = game.run().results();
     return {menu_view(game), results ? &*results : nullptr};
@@ -84,17 +96,24 @@ PlayView play_view(const Game& game) {
     const songs::LibrarySong* song =
         index && *index < library.size() ? &library.songs()[*index] : nullptr;
     const auto accuracy = session ? shown_accuracy(session->counts()) : std::nullopt;
+    const PianoPlay* piano = session ? session->piano() : nullptr;
+    const ChosenKeys& keys = game.keys();
     return {.character = &game.menu().character(),
             .session = session,
             .effects = session ? &run.effects() : nullptr,
             .song_time = run.song_time(),
-            .fall_time = game.config().fall_time,
+            .fall_time = run.fall_time(),
             .count_in = count_in_digit(run.count_in()),
             .title = song ? std::string_view(song->chart.title) : std::string_view(),
             .author = song ? std::string_view(song->chart.author) : std::string_view(),
             .length = song ? song->chart.length : 0.0f,
             .accuracy = accuracy,
-            .rank = accuracy ? std::optional(session->rank()) : std::nullopt};
+            .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
+            .lane_keys = {key_label(keys[0]), key_label(keys[1]), key_label(keys[2]),
+                          key_label(keys[3])},
+            .hit_timing = game.menu().settings().hit_timing,
+            .piano_keys = piano ? piano_keys_view(*piano, game.menu().settings().key_labels)
+                                : PianoKeysView{}};
 }
 
 Scene scene_of(const Game& game) {
@@ -119,6 +138,9 @@ Scene scene_of(const Game& game) {
             break;
         case Screen::Settings:
             scene.view = settings_view(game);
+            break;
+        case Screen::Keys:
+            scene.view = keys_view(game);
             break;
         case Screen::Results:
             scene.view = results_view(game);

@@ -12,6 +12,7 @@ TitleView title_view(const Game& game);
 CharactersView characters_view(const Game& game);
 SongsView songs_view(const Game& game);
 SettingsView settings_view(const Game& game);
+KeysView keys_view(const Game& game);
 ResultsView results_view(const Game& game);
 PauseView pause_view(const Game& game);
 LoadingView loading_view(const Game& game);

@@ -2,6 +2,7 @@
 // What each screen shows, read from the game once per picture: small
 // read-only views that the screens draw from. A view points into the game's
 // parts and holds only until the game next changes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "game/songs/library.hpp"
+#include "game/view/piano_keys.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {
@@ -64,6 +66,16 @@ struct SettingsView {
     std::size_t count = 0;  // rows of the screen; the window shows a part when it is longer
 };
 
+// The key bindings screen: the rows, the bound keys as the player reads them
+// (the four lanes, then Pause), the row waiting for a key and a line about
+// the last change.
+struct KeysView {
+    MenuView menu;
+    std::array<std::string, 5> keys;
+    std::optional<std::size_t> waiting;
+    std::string note;
+};
+
 struct ResultsView {
     MenuView menu;
     const Results* results = nullptr;  // none before a run ended
@@ -94,6 +106,10 @@ struct PlayView {
     // earns; both none before any note is judged.
     std::optional<double> accuracy;
     std::optional<Rank> rank;
+    // The lanes' keys as the player reads them; an empty one shows D, F, J or K.
+    std::array<std::string, 4> lane_keys;
+    HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
+    PianoKeysView piano_keys;                      // in piano mode
 };
 
 }  // namespace velorin

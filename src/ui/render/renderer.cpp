@@ -99,6 +99,8 @@ void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
         draw_songs(painter, frame, art, *view);
     } else if (const auto* view = std::get_if<SettingsView>(&scene.view)) {
         draw_settings(painter, frame, art, *view);
+    } else if (const auto* view = std::get_if<KeysView>(&scene.view)) {
+        draw_keys(painter, frame, art, *view);
     } else if (const auto* view = std::get_if<ResultsView>(&scene.view)) {
         draw_results(painter, frame, art, *view);
     } else if (const auto* view = std::get_if<LoadingView>(&scene.view)) {

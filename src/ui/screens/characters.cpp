@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <span>
 
+#include "game/menu/rows.hpp"
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/text/text_fit.hpp"
 
 namespace velorin::ui {
+
+// A frame draws the strip's portraits, the highlighted hall and the current
+// character's art: all of them must stay decoded through the frame.
+static_assert(Art::kept >= max_character_slots + 2);
 
 namespace {
 
@@ -44,9 +49,13 @@ constexpr float slot_name_spacing = 1.5f;
 constexpr Color slot_name_colour{0.97f, 0.95f, 0.90f, 0.78f};
 constexpr Color slot_name_selected{1.0f, 0.93f, 0.72f, 1.0f};
 
+// Arrows beside a strip that scrolls, on the side where more characters are.
+constexpr float more_gap = 26.0f;
+constexpr float more_size = 28.0f;
+
 const CanvasImage* portrait_of(const Art& art, std::size_t index) {
     const CharacterArt& a = art.at(index);
-    return a.portrait ? &a.portrait->image : nullptr;
+    return a.portrait() ? &a.portrait()->image : nullptr;
 }
 
 void draw_slot(Painter& painter, const Art& art, const MenuRow& slot, bool selected, float p) {
@@ -106,6 +115,18 @@ void draw_characters(Painter& painter, const Frame& frame, const Art& art,
     for (const MenuRow& slot : slots) {
         draw_slot(painter, art, slot, slot.index == view.menu.cursor, p);
         draw_slot_name(painter, slot, slot.index == view.menu.cursor, characters);
+    }
+
+    if (!slots.empty()) {
+        const Rect& left = slots.front().rect;
+        const Rect& right = slots.back().rect;
+        const float y = left.y + left.h / 2;
+        if (slots.front().index > 0)
+            painter.text({left.x - more_gap * s, y}, more_size * s, Align::right,
+                         menu_colour::subtitle, "<");
+        if (slots.back().index + 1 < characters.size())
+            painter.text({right.x + right.w + more_gap * s, y}, more_size * s, Align::left,
+                         menu_colour::subtitle, ">");
     }
 
     draw_hint(painter, frame, "Left/Right Select    Enter Choose    Esc Back");

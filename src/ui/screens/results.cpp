@@ -1,5 +1,6 @@
 // The results of the last run: its grade in a laurel, the score, the longest
-// combo, the count of each judgement, and the two rows to go on.
+// combo, the count of each judgement, the accuracy and the hits' timing, and
+// the two rows to go on.
 #include <fmt/core.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
+#include "ui/screens/results_timing.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/text/grade_look.hpp"
@@ -73,9 +75,9 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
     const float column = cx + column_right_of_centre * s;
     painter.text_spaced({column, score_y * s}, score_size * s, score_spacing * s, Align::centre,
                         score_colour, score_digits(results.score));
-    if (results.new_best) {
+    if (results.new_best || results.practice) {
         painter.gold_text({column, best_y * s}, best_size * s, best_spacing * s, Align::centre,
-                          "NEW BEST");
+                          results.practice ? "practice" : "NEW BEST");
     }
     painter.text({column, combo_y * s}, combo_size * s, Align::centre, combo_colour,
                  fmt::format("MAX COMBO {}", results.max_combo));
@@ -88,6 +90,8 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
         painter.text({cx + table_half_width * s, y}, table_size * s, Align::right, count_colour,
                      fmt::format("{}", results.counts[g]));
     }
+
+    draw_results_timing(painter, frame, results);
 
     draw_labelled_rows(painter, view.menu, results_labels);
     draw_hint(painter, frame, "Up/Down Select    Enter Confirm    Esc Songs");

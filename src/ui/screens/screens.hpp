@@ -20,6 +20,7 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
                 const SongsView& view);
 void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art,
                    const SettingsView& view);
+void draw_keys(Painter& painter, const Frame& frame, const CharacterArt& art, const KeysView& view);
 void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
                   const ResultsView& view);
 // Overlays over the play picture.

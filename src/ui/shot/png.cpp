@@ -7,17 +7,27 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "store/files.hpp"
 
 namespace velorin::ui {
 
 namespace {
 
-// The writer's buffer between the encoder and the file.
-constexpr std::size_t write_buffer_bytes = 8192;
-
 struct EncodeState {
     char message[256] = {};
+    std::vector<std::uint8_t>* out = nullptr;
 };
+
+// The encoder writes into memory; the file is written whole afterwards by the
+// one atomic write every output goes through.
+void on_png_write(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
+    state->out->insert(state->out->end(), data, data + length);
+}
+
+void on_png_flush(png_structp) {}
 
 void on_png_error(png_structp png, png_const_charp message) {
     auto* state = static_cast<EncodeState*>(png_get_error_ptr(png));
@@ -29,7 +39,7 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 // libpng reports errors by jumping back here: nothing with a destructor may
 // live in this frame.
-bool encode(std::FILE* file, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+bool encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
             EncodeState* state) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_png_error, on_png_warning);
@@ -47,7 +57,7 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, std::uint32_t width, st
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, state, on_png_write, on_png_flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -65,26 +75,16 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, std::uint32_t width, st
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
         return std::unexpected(ShotError{ShotError::Kind::png, "image has no pixels"});
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return std::unexpected(
-            ShotError{ShotError::Kind::file_write,
-                      fmt::format("{}: {}", path.string(), std::strerror(errno))});
-    std::setvbuf(file, nullptr, _IOFBF, write_buffer_bytes);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(image.pixels.size() / 2 + 1024);
     EncodeState state;
-    const bool encoded = encode(file, image.pixels.data(), image.width, image.height, &state);
-    // The last buffered bytes reach the file here; their failure is the
-    // encoder's too.
-    errno = 0;
-    bool written = std::fflush(file) == 0;
-    int write_error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        write_error = errno;
-    }
-    if (!encoded) return std::unexpected(ShotError{ShotError::Kind::png, state.message});
-    if (!written)
-        return std::unexpected(ShotError{ShotError::Kind::png, std::strerror(write_error)});
+    state.out = &bytes;
+    if (!encode(image.pixels.data(), image.width, image.height, &state))
+        return std::unexpected(ShotError{ShotError::Kind::png, state.message});
+    // "{path}.tmp" renamed over the path: a FIFO, device, socket or folder
+    // there is refused without being opened, a file or link replaced.
+    if (auto written = files::write(path, bytes); !written)
+        return std::unexpected(ShotError{ShotError::Kind::file_write, written.error().display()});
     return {};
 }
 

@@ -7,9 +7,11 @@
 
 namespace velorin::ui {
 
-// Writes the image to the path, replacing a file that is there. Fails with
-// "failed to write {path}: {system error}" when the file cannot be created,
-// or "png encoding failed: {reason}" (a truncated file may be left).
+// Encodes the image, then writes it to the path atomically (the file layer's
+// write: "{path}.tmp" renamed over a file or link, a folder, FIFO, device or
+// socket refused unopened). Fails with the file layer's line ("cannot write
+// {path}: a FIFO, not a regular file", ...) or "png encoding failed:
+// {reason}"; a failure leaves no file behind.
 [[nodiscard]] std::expected<void, ShotError> write_png(const RgbaImage& image,
                                                        const std::filesystem::path& path);
 

@@ -20,7 +20,7 @@ std::string ShotError::display() const {
         case Kind::target:
             return fmt::format("failed to create render target: {}", detail);
         case Kind::file_write:
-            return fmt::format("failed to write {}", detail);
+            return detail;
         case Kind::png:
             return fmt::format("png encoding failed: {}", detail);
     }

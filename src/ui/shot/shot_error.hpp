@@ -12,7 +12,7 @@ struct ShotError {
         mapping,       // "failed to map read-back buffer: {}"
         pixel_format,  // "unsupported texture format {}; use an 8-bit Rgba8 or Bgra8 format"
         target,        // "failed to create render target: {}"
-        file_write,    // "failed to write {}: {}" (detail holds both)
+        file_write,    // the file layer's own line: "cannot write {path}: {reason}", ...
         png,           // "png encoding failed: {}"
     };
     Kind kind = Kind::device;

@@ -148,7 +148,8 @@ void draw_hud_frame(Painter& painter, const Frame& frame, const CharacterArt& ar
     const Range banner = banner_range(track, frame);
     draw_title_banner_within(painter, frame, banner.x0, banner.x1, banner_y * s, banner_size * s);
     draw_portrait_diamond(painter, {portrait_centre.x * s, portrait_centre.y * s},
-                          portrait_radius * s, art.portrait ? &art.portrait->image : nullptr, 1.0f);
+                          portrait_radius * s, art.portrait() ? &art.portrait()->image : nullptr,
+                          1.0f);
     draw_name(painter, character.name, s);
     const float xr = frame.width - right_margin * s;
     painter.text({xr, score_label_y * s}, score_label_size * s, Align::right, score_label, "SCORE");

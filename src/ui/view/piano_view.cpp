@@ -5,6 +5,7 @@
 
 #include "game/piano/keyboard.hpp"
 #include "ui/text/grade_look.hpp"
+#include "ui/view/key_labels.hpp"
 #include "ui/view/track_geometry.hpp"
 
 namespace velorin::ui::piano_view {
@@ -53,7 +54,7 @@ Path line(Point a, Point b) {
     return Path().move_to(a).line_to(b);
 }
 
-void columns(Painter& painter, const TrackGeometry& track) {
+void columns(Painter& painter, const TrackGeometry& track, std::uint32_t keys) {
     const float s = painter.scale();
     const Quad body = track.track_quad();
     painter.fill(polygon(body), LinearGradient{.from = {body[0].x, track.far_y()},
@@ -62,9 +63,10 @@ void columns(Painter& painter, const TrackGeometry& track) {
                                                .end = track_near});
     const Span far = track.span_at(track.far_y());
     const Span near = track.strike_span();
-    for (std::uint32_t n = 0; n <= white_count; ++n) {
-        const float fraction = static_cast<float>(n) / static_cast<float>(white_count);
-        const bool octave = n % whites_per_octave == 0 || n == white_count;
+    const std::uint32_t whites = whites_below(keys);
+    for (std::uint32_t n = 0; n <= whites; ++n) {
+        const float fraction = static_cast<float>(n) / static_cast<float>(whites);
+        const bool octave = n % whites_per_octave == 0 || n == whites;
         painter.stroke(
             line({far.at(fraction), track.far_y()}, {near.at(fraction), track.strike_y()}),
             octave ? octave_line : key_line, (octave ? 1.6f : 1.0f) * s);
@@ -95,7 +97,7 @@ void draw_notes(Painter& painter, const TrackGeometry& track, const PianoPlay& p
         const bool holding = state == NoteState::Holding;
         if (holding) head = std::min(head, 1.0f);
 
-        const Quad quad = note_quad(track, it->key, tail, head);
+        const Quad quad = note_quad(track, it->key, tail, head, piano.keys());
         const Color tint = is_black(it->key) ? black_tint : white_tint;
         const Path shape = polygon(quad);
         const Color back = it->hold ? with_alpha(tint, std::min(0.35f * opacity, 1.0f))
@@ -137,15 +139,16 @@ Point popup_point(const Frame& frame, const Layout& layout) {
     return {board.x + board.w / 2.0f, board.y + board.h + popup_below_keyboard * frame.scale};
 }
 
-Rect key_rect(const Rect& keyboard, std::uint32_t key) {
-    const KeySpan span = key_span(key, black_width);
+Rect key_rect(const Rect& keyboard, std::uint32_t key, std::uint32_t keys) {
+    const KeySpan span = key_span(key, black_width, keys);
     const float h = is_black(key) ? black_depth * keyboard.h : keyboard.h;
     return {keyboard.x + span.left * keyboard.w, keyboard.y, (span.right - span.left) * keyboard.w,
             h};
 }
 
-Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float head) {
-    const KeySpan span = key_span(key, black_width);
+Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float head,
+               std::uint32_t keys) {
+    const KeySpan span = key_span(key, black_width, keys);
     const float margin = column_margin * (span.right - span.left);
     const float l = span.left + margin;
     const float r = span.right - margin;
@@ -158,7 +161,7 @@ Quad note_quad(const TrackGeometry& track, std::uint32_t key, float tail, float 
 }
 
 void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool pressed) {
-    const bool down = pressed && key < piano_keys;
+    const bool down = pressed && key < max_piano_keys;
     const KeyColours colours =
         is_black(key) ? (down ? black_pressed : black_idle) : (down ? white_pressed : white_idle);
     const Path shape = Path().rect(rect.x, rect.y, rect.w, rect.h);
@@ -169,29 +172,42 @@ void draw_key(Painter& painter, const Rect& rect, std::uint32_t key, bool presse
     painter.stroke(shape, key_outline, key_outline_width * painter.scale());
 }
 
-void draw_columns(Painter& painter, const TrackGeometry& track) {
-    columns(painter, track);
+void draw_columns(Painter& painter, const TrackGeometry& track, std::uint32_t keys) {
+    columns(painter, track, keys);
 }
 
-void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
-                       const PianoPlay& piano, float song_time, float approach) {
-    const float s = frame.scale;
-    const TrackGeometry track(frame, layout);
-    draw_notes(painter, track, piano, song_time, approach);
-
-    const Rect board = keyboard_rect(frame, layout);
+void draw_keyboard(Painter& painter, const Rect& board, const PianoKeysView& keys) {
+    const float s = painter.scale();
+    const auto count = static_cast<std::uint32_t>(keys.keys.size());
     painter.fill(
         Path().rect(board.x - 4.0f * s, board.y - 3.0f * s, board.w + 8.0f * s, board.h + 7.0f * s),
         case_fill);
     for (const bool black : {false, true}) {
-        for (std::uint32_t key = 0; key < piano_keys; ++key) {
+        for (std::uint32_t key = 0; key < count; ++key) {
             if (is_black(key) != black) continue;
-            draw_key(painter, key_rect(board, key), key, piano.down(key));
+            const Rect rect = key_rect(board, key, count);
+            draw_key(painter, rect, key, keys.keys[key].down);
+            if (keys.window && !keys.window->contains(key)) dim_key(painter, rect);
         }
     }
+    if (keys.window) draw_window_band(painter, board, *keys.window, count);
+    draw_labels(painter, board, keys);
     const float y = board.y - 1.5f * s;
     painter.stroke(line({board.x - 4.0f * s, y}, {board.x + board.w + 4.0f * s, y}), top_line,
                    2.5f * s);
+}
+
+void draw_over_columns(Painter& painter, const Frame& frame, const Layout& layout,
+                       const PianoPlay& piano, const PianoKeysView& keys, float song_time,
+                       float approach) {
+    const TrackGeometry track(frame, layout);
+    draw_notes(painter, track, piano, song_time, approach);
+    if (keys.keys.empty()) {
+        draw_keyboard(painter, keyboard_rect(frame, layout),
+                      piano_keys_view(piano, KeyLabels::off));
+    } else {
+        draw_keyboard(painter, keyboard_rect(frame, layout), keys);
+    }
     draw_popup(painter, frame, layout, piano);
 }
 

@@ -77,7 +77,7 @@ void PlayLayers::build(const Key& key) {
         Layer layer(0, 0, width, height, font_, frame.scale);
         draw_background(layer.painter(), frame, *key.art);
         if (key.kind == TrackKind::piano) {
-            piano_view::draw_columns(layer.painter(), track);
+            piano_view::draw_columns(layer.painter(), track, key.keys);
         } else {
             fill_track_body(layer.painter(), track);
         }
@@ -137,8 +137,8 @@ void PlayLayers::build(const Key& key) {
 }
 
 void PlayLayers::draw_base(Painter& painter, const Frame& frame, const CharacterArt& art,
-                           const Character& character, TrackKind kind) {
-    Key key{frame, &art, character.layout, character.theme, character.name, kind};
+                           const Character& character, TrackKind kind, std::uint32_t keys) {
+    Key key{frame, &art, character.layout, character.theme, character.name, kind, keys};
     if (!key_ || *key_ != key) {
         build(key);
         key_ = std::move(key);

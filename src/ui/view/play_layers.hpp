@@ -14,6 +14,7 @@
 #include <string>
 
 #include "character/character.hpp"
+#include "game/piano/keyboard.hpp"
 #include "ui/art.hpp"
 #include "ui/font.hpp"
 #include "ui/frame.hpp"
@@ -31,9 +32,10 @@ class PlayLayers {
     explicit PlayLayers(Font font) : font_(std::move(font)) {}
 
     // Copies the background and the empty track of this picture into the
-    // painter's canvas, drawing them first when anything they depend on changed.
+    // painter's canvas, drawing them first when anything they depend on
+    // changed; `keys` is the keyboard's width in piano mode.
     void draw_base(Painter& painter, const Frame& frame, const CharacterArt& art,
-                   const Character& character, TrackKind kind);
+                   const Character& character, TrackKind kind, std::uint32_t keys = piano_keys);
 
     // Lays the glow of a lane over the track at `strength` (0..1) of its full
     // opacity; only after `draw_base` for the same picture.
@@ -56,6 +58,7 @@ class PlayLayers {
         Theme theme;
         std::string name;
         TrackKind kind = TrackKind::lanes;
+        std::uint32_t keys = piano_keys;
 
         bool operator==(const Key&) const = default;
     };

@@ -7,7 +7,9 @@
 
 #include "ui/decorations.hpp"
 #include "ui/text/grade_look.hpp"
+#include "ui/text/text_fit.hpp"
 #include "ui/view/count_in.hpp"
+#include "ui/view/hit_timing.hpp"
 #include "ui/view/note_strips.hpp"
 #include "ui/view/piano_view.hpp"
 #include "ui/view/play_layers.hpp"
@@ -41,6 +43,7 @@ constexpr Color white{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color held_letter{1.0f, 0.93f, 0.72f, 1.0f};
 constexpr Color idle_letter{0.97f, 0.95f, 0.90f, 0.8f};
 constexpr float letter_size = 20.0f;
+constexpr float lane_key_room = 0.9f;  // of the lane's width at the strike line
 
 constexpr float popup_size = 38.0f;
 constexpr float popup_swell = 0.35f;  // extra size right after the judgement
@@ -117,11 +120,22 @@ void draw_lane_flashes(Painter& painter, const TrackGeometry& track, const Effec
     }
 }
 
-void draw_lane_letters(Painter& painter, const TrackGeometry& track, const Effects& effects) {
+// The lanes' keys, a long name ("Left Shift") made to fit its lane.
+void draw_lane_letters(Painter& painter, const TrackGeometry& track, const Effects& effects,
+                       const std::array<std::string, 4>& keys) {
     const float s = painter.scale();
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
-        painter.text(lane_letter_point(track, lane), letter_size * s, Align::centre,
-                     effects.held[lane] ? held_letter : idle_letter, lane_letters[lane]);
+        const Color colour = effects.held[lane] ? held_letter : idle_letter;
+        const std::string_view key = keys[lane].empty() ? lane_letters[lane] : keys[lane];
+        if (key.size() <= 2) {
+            painter.text(lane_letter_point(track, lane), letter_size * s, Align::centre, colour,
+                         key);
+            continue;
+        }
+        const FittedText text =
+            fit_text(painter, letter_size * s, 0.0f, key, track.lane_width() * lane_key_room);
+        painter.text_spaced(lane_letter_point(track, lane), text.size, text.spacing, Align::centre,
+                            colour, text.text);
     }
 }
 
@@ -258,19 +272,23 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     // The background and the empty track body or key columns.
     if (layers) {
         layers->draw_base(painter, frame, art, character,
-                          piano ? TrackKind::piano : TrackKind::lanes);
+                          piano ? TrackKind::piano : TrackKind::lanes,
+                          piano ? piano->keys() : piano_keys);
     } else {
         draw_background(painter, frame, art);
         if (piano) {
-            piano_view::draw_columns(painter, track);
+            piano_view::draw_columns(painter, track, piano->keys());
         } else {
             fill_track_body(painter, track);
         }
     }
 
     if (piano) {
-        piano_view::draw_over_columns(painter, frame, layout, *piano, view.song_time,
-                                      view.fall_time);
+        piano_view::draw_over_columns(painter, frame, layout, *piano, view.piano_keys,
+                                      view.song_time, view.fall_time);
+        draw_hit_timing(painter, piano_view::popup_point(frame, layout), view.hit_timing,
+                        shown_judgement(*piano), piano->judge().config(),
+                        piano->judge().hits().recent(), view.song_time);
         draw_hud_with(painter, frame, art, view, layers);
         return;
     }
@@ -299,8 +317,11 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);
     draw_lane_flashes(painter, track, effects, layers);
-    draw_lane_letters(painter, track, effects);
+    draw_lane_letters(painter, track, effects, view.lane_keys);
     draw_popup(painter, track, effects);
+    draw_hit_timing(painter, popup_point(track, painter.scale()), view.hit_timing,
+                    shown_judgement(effects), session->lanes()->config(),
+                    session->lanes()->hits().recent(), view.song_time);
     draw_hud_with(painter, frame, art, view, layers);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/piano/keyboard.hpp"
+#include "ui/view/hit_timing.hpp"
 #include "ui/view/piano_view.hpp"
 
 namespace velorin::ui {
@@ -79,8 +80,10 @@ StageBox track_box(const Layout& layout, float scale, float aspect, bool piano) 
     const float keyboard = piano_view::keyboard_depth / static_cast<float>(white_count);
     const float v1 = piano ? layout.strike_y + keyboard * width * aspect
                            : v0 + (layout.strike_y - v0) * lane_letter_depth;
-    const float below = piano ? piano_view::popup_below_keyboard + popup_half_height
-                              : popup_below_letters + popup_half_height;
+    // Under the popup lie its timing text and the hit-error bar.
+    const float under_popup = std::max(popup_half_height, hit_bar_reach);
+    const float below =
+        piano ? piano_view::popup_below_keyboard + under_popup : popup_below_letters + under_popup;
     const float overhang = 0.01f * width;
     return {.u0 = std::min(layout.left_at(v0), layout.left_at(v1)) - overhang,
             .v0 = v0,

@@ -75,8 +75,9 @@ Point popup_point(const TrackGeometry& track, float scale);
 
 // What of the play picture must stay inside the window at any size: the
 // track from its far line down to the key letters (in piano mode the
-// keyboard), the strike line's glow at its sides and the popup below (room
-// in window pixels at the scale). `aspect` is the stage's.
+// keyboard), the strike line's glow at its sides and the popup with the timing
+// text and the hit-error bar below (room in window pixels at the scale).
+// `aspect` is the stage's.
 StageBox track_box(const Layout& layout, float scale, float aspect, bool piano);
 
 // The x range of the HUD's middle column (title banner, song title, author,

@@ -13,10 +13,8 @@ namespace {
 [[nodiscard]] std::expected<std::string, TrackError> read_file(const std::string& path) {
     auto text = io::read_file<std::string>(path, kMaxSourceBytes);
     if (!text) {
-        if (text.error().kind == io::ReadError::Kind::too_large) {
-            return std::unexpected(
-                TrackError::import_read(path, "file is too large for a track document"));
-        }
+        // A file over the limit says so with the limit ("larger than its
+        // limit of 64 MiB"), checked before a byte of it is read.
         return std::unexpected(TrackError::import_read(path, text.error().reason()));
     }
     if (!is_valid_utf8(*text))

@@ -1,6 +1,6 @@
 #pragma once
-// The accuracy the play screen shows: the worth of the judged notes, a
-// Perfect worth 100, a Great 70, a Good 40 and a Miss nothing.
+// The accuracy the play screen and the results show: the worth of the judged
+// notes, a Perfect worth 100, a Great 70, a Good 40 and a Miss nothing.
 #include <array>
 #include <cstdint>
 #include <optional>

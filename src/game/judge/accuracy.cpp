@@ -1,4 +1,4 @@
-#include "game/view/accuracy.hpp"
+#include "game/judge/accuracy.hpp"
 
 namespace velorin {
 
