@@ -249,7 +249,7 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
         std::size_t layer = 0;
         for (const MidiTrack& track : parsed->tracks) {
             std::size_t struck = 0;
-            for (const MidiEvent& e : track.events)
+            for (const SmfEvent& e : track.events)
                 struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
             if (struck == 0) continue;
             ASSERT_LT(layer, sections.layers.entries.size());

@@ -55,7 +55,7 @@ std::string MidiImportError::display() const {
     const std::uint16_t tpq = file->timing.ticks_per_quarter;
     std::size_t struck = 0;
     for (const MidiTrack& track : file->tracks) {
-        for (const MidiEvent& e : track.events)
+        for (const SmfEvent& e : track.events)
             struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
     }
     if (struck > kMaxMidiNotes) {
