@@ -81,7 +81,7 @@ class SongList : public GameTest {
             const fs::path path = put("music" / fs::path(name), text);
             fs::last_write_time(path, base + std::chrono::hours(++hour));
             auto read = songs::read_song(path, std::nullopt);
-            EXPECT_TRUE(read.has_value()) << read.error();
+            EXPECT_TRUE(read.has_value()) << read.error().display();
             list.push_back(*read);
         }
         if (!scores.empty()) put("save/scores.cfg", scores);

@@ -86,20 +86,19 @@ TEST(PreviewLoop, LoopsUntilStoppedThenFadesOutAndEnds) {
 class FakeRender {
   public:
     preview::Player::Render render() {
-        return
-            [this](const std::filesystem::path&,
-                   const std::atomic<bool>* cancel) -> std::expected<preview::Clip, std::string> {
-                ++started_;
-                while (!release_ && !cancel->load()) std::this_thread::sleep_for(1ms);
-                if (cancel->load()) {
-                    ++cancelled_;
-                    return std::unexpected(std::string("the render was cancelled"));
-                }
-                const std::vector<float> mix(2 * 2 * 44100, 0.5f);
-                auto samples =
-                    std::make_shared<const std::vector<float>>(preview::excerpt(mix, 44100, 0.0f));
-                return preview::Clip{samples, 44100, 0.0f};
-            };
+        return [this](const std::filesystem::path&,
+                      const std::atomic<bool>* cancel) -> std::expected<preview::Clip, GameError> {
+            ++started_;
+            while (!release_ && !cancel->load()) std::this_thread::sleep_for(1ms);
+            if (cancel->load()) {
+                ++cancelled_;
+                return std::unexpected(GameError("the render was cancelled"));
+            }
+            const std::vector<float> mix(2 * 2 * 44100, 0.5f);
+            auto samples =
+                std::make_shared<const std::vector<float>>(preview::excerpt(mix, 44100, 0.0f));
+            return preview::Clip{samples, 44100, 0.0f};
+        };
     }
     std::atomic<bool> release_{false};
     std::atomic<int> started_{0};

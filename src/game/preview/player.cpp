@@ -9,7 +9,7 @@
 namespace velorin::preview {
 namespace {
 
-bool ready(const std::future<std::expected<Clip, std::string>>& result) {
+bool ready(const std::future<std::expected<Clip, GameError>>& result) {
     return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
@@ -91,7 +91,7 @@ void Player::step(double now, SoundSystem* system, float gain) {
         if (!result) {
             std::fprintf(stderr, "No preview of %s: %s\n",
                          io::escape_controls(wanted_path_.filename().string()).c_str(),
-                         io::escape_controls(result.error()).c_str());
+                         io::escape_controls(result.error().display()).c_str());
             wanted_failed_ = true;
             return;
         }

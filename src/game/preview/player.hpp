@@ -30,8 +30,8 @@ class Player {
     static constexpr double delay_seconds = 0.5;
 
     // Renders the excerpt of a song file, giving up when the flag is set.
-    using Render = std::function<std::expected<Clip, std::string>(const std::filesystem::path& path,
-                                                                  const std::atomic<bool>* cancel)>;
+    using Render = std::function<std::expected<Clip, GameError>(const std::filesystem::path& path,
+                                                                const std::atomic<bool>* cancel)>;
 
     explicit Player(Render render);
     Player(const Player&) = delete;
@@ -58,7 +58,7 @@ class Player {
     struct Flight {
         std::size_t song = 0;
         std::shared_ptr<std::atomic<bool>> cancel;
-        std::future<std::expected<Clip, std::string>> result;
+        std::future<std::expected<Clip, GameError>> result;
     };
     void drop_flight();
     void stop_playing();
@@ -70,7 +70,7 @@ class Player {
     double wanted_since_ = 0;
     bool wanted_failed_ = false;  // its render failed: not tried again until the highlight moves
     std::optional<Flight> flight_;
-    std::vector<std::future<std::expected<Clip, std::string>>> retired_;  // cancelled renders
+    std::vector<std::future<std::expected<Clip, GameError>>> retired_;  // cancelled renders
     std::optional<std::size_t> playing_;
     std::shared_ptr<LoopControl> control_;
     // The last clip rendered, played again at once when its song comes back.

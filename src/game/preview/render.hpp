@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_error.hpp"
+
 namespace velorin::preview {
 
 struct Clip {
@@ -20,7 +22,7 @@ struct Clip {
 
 // Renders the excerpt of the song file at `path`; `cancel` abandons it (the
 // render then fails with "the render was cancelled").
-[[nodiscard]] std::expected<Clip, std::string> render_clip(
+[[nodiscard]] std::expected<Clip, GameError> render_clip(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache,
     const std::atomic<bool>* cancel);
 

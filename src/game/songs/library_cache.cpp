@@ -258,7 +258,7 @@ std::vector<Listing> cached_library(const std::filesystem::path& music,
     // Written when anything changed, a line that did not read included.
     if (const std::string now = fresh.serialize(); !text || now != *text) {
         if (auto written = files::write(cache_path, now); !written)
-            fmt::print(stderr, "Failed to save the library cache: {}\n", written.error());
+            fmt::print(stderr, "Failed to save the library cache: {}\n", written.error().display());
     }
     return first_of_each_name(std::move(all));
 }

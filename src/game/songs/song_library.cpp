@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/chart/build.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 namespace {
@@ -73,19 +74,18 @@ SongMode SongLibrary::mode_for(const songs::LibrarySong& song) const {
     return song.mode();
 }
 
-std::expected<std::size_t, std::string> SongLibrary::import(
+std::expected<std::size_t, GameError> SongLibrary::import(
     const std::filesystem::path& path, const std::filesystem::path& save_folder) {
-    auto listing = songs::import_file(path, save_folder);
-    if (!listing) return std::unexpected(std::move(listing.error()));
+    VELORIN_TRY(listing, songs::import_file(path, save_folder));
     return adopt(std::move(*listing));
 }
 
-std::expected<void, std::string> SongLibrary::chart_song(
+std::expected<void, GameError> SongLibrary::chart_song(
     std::size_t index, const std::optional<std::filesystem::path>& onset_cache) {
     songs::LibrarySong& song = songs_[index];
     if (song.charted) return {};
     auto read = songs::song_of(song.path, formats_[index], onset_cache);
-    if (!read) return std::unexpected(std::move(read.error().why));
+    if (!read) return std::unexpected(GameError(std::move(read.error().why)));
     song.chart = std::move(read->chart);
     song.charted = true;
     count_notes(song);

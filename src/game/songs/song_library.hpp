@@ -11,6 +11,7 @@
 
 #include "game/chart/settings.hpp"
 #include "game/config.hpp"
+#include "game/game_error.hpp"
 #include "game/songs/library.hpp"
 #include "store/best_accuracies.hpp"
 #include "store/best_runs.hpp"
@@ -38,12 +39,12 @@ class SongLibrary {
     void restore_modes(SongModes chosen);
 
     // Imports a dropped file into `save_folder`; the index of its song.
-    [[nodiscard]] std::expected<std::size_t, std::string> import(
+    [[nodiscard]] std::expected<std::size_t, GameError> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
     // Reads the chart of a song listed from the library cache (the notes of
     // the others are there already); why it cannot when its file no longer
     // gives the song.
-    [[nodiscard]] std::expected<void, std::string> chart_song(
+    [[nodiscard]] std::expected<void, GameError> chart_song(
         std::size_t index, const std::optional<std::filesystem::path>& onset_cache);
     // Lists an imported song, in place of the song of the same file name if
     // there is one; its index.
