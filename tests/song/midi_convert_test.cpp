@@ -51,6 +51,38 @@ TEST(MidiConvert, OneNoteMakesOneLayerOfOneSong) {
               "# Layers\n\n## Track 1\npiano 0 0 1\n");
 }
 
+TEST(MidiConvert, TheCopyrightNoticeElseTheFirstTextIsTheAuthor) {
+    struct Case {
+        std::vector<std::pair<int, std::string>> first_track;  // meta type, text
+        std::vector<std::pair<int, std::string>> second_track;
+        const char* author;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {{{1, "A comment"}},
+         {{2, " (c) 1997 J. Composer\n"}},
+         "(c) 1997 J. Composer",
+         "a copyright notice in any track wins, trimmed, its controls made spaces"},
+        {{{1, "Erik Satie"}, {1, "later text"}}, {}, "Erik Satie", "the first text of track 1"},
+        {{}, {{1, "Not the conductor"}}, "", "text of other tracks is not an author"},
+        {{{2, "Dvo\xf8\xe1k"}}, {}, "Dvo\u00f8\u00e1k", "Latin-1 bytes read as such"},
+        {{}, {}, "", "none"},
+    };
+    for (const Case& c : cases) {
+        TrackBytes first, second;
+        for (const auto& [type, text] : c.first_track) first.meta_text(0, type, text);
+        for (const auto& [type, text] : c.second_track) second.meta_text(0, type, text);
+        first.on(0, 0, 69, 127).off(480, 0, 69).end();
+        second.end();
+        const MidiImport import = convert(midi_file({first, second}));
+        EXPECT_EQ(import.document.meta.author, c.author) << c.shows;
+        // The document keeps it through its text, as the library reads it.
+        auto program = program_from_bytes(midi_file({first, second}));
+        ASSERT_TRUE(program) << c.shows;
+        EXPECT_EQ(program->document.meta.author, c.author) << c.shows;
+    }
+}
+
 TEST(MidiConvert, DrumsNamesAndPrograms) {
     TrackBytes drums, flute, organ;
     drums.on(0, 9, 38, 127).off(960, 9, 38).end();

@@ -25,6 +25,26 @@ std::string unique_layer_name(const std::optional<std::string>& name, std::size_
     return candidate;
 }
 
+// Who the file names as its author: its first copyright notice, else the
+// first text event of its first track, as one line of text; empty for none.
+std::string midi_author(const MidiFile& file) {
+    constexpr std::size_t most = 200;
+    std::string author;
+    for (const MidiTrack& track : file.tracks) {
+        if (!track.copyright.empty()) {
+            author = clean_track_name(track.copyright);
+            if (!author.empty()) break;
+        }
+    }
+    if (author.empty() && !file.tracks.empty()) author = clean_track_name(file.tracks[0].text);
+    if (author.size() > most) {
+        std::size_t end = most;
+        while (end > 0 && (static_cast<unsigned char>(author[end]) & 0xC0) == 0x80) --end;
+        author.resize(end);
+    }
+    return author;
+}
+
 }  // namespace
 
 std::string MidiImportError::display() const {
@@ -70,6 +90,7 @@ std::string MidiImportError::display() const {
     std::unordered_set<std::string> taken;
     TrackWalker walker;
     bool any_notes = false;
+    import.document.meta.author = midi_author(*file);
 
     for (std::size_t index = 0; index < file->tracks.size(); ++index) {
         const std::size_t number = index + 1;

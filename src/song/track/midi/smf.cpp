@@ -184,6 +184,12 @@ class TrackReader {
                     (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
                 track.events.push_back(event);
                 return false;
+            case 0x01:
+            case 0x02: {
+                std::string& kept = type == 0x02 ? track.copyright : track.text;
+                if (kept.empty()) kept.assign(data.begin(), data.end());
+                return false;
+            }
             case 0x03:
             case 0x04:
                 event.kind =

@@ -34,7 +34,11 @@ struct SmfEvent {
 struct MidiTrack {
     std::vector<SmfEvent> events;    // in file order, ticks never decrease
     std::vector<std::string> texts;  // payloads of the name meta events
-    std::uint64_t end_tick = 0;      // tick of the track's last event of any kind
+    // The payloads of the track's first copyright notice (meta type 2) and
+    // first text event (meta type 1); empty when it has none.
+    std::string copyright;
+    std::string text;
+    std::uint64_t end_tick = 0;  // tick of the track's last event of any kind
 };
 
 struct MidiTiming {
