@@ -9,6 +9,7 @@
 
 #include "game/play/score_key.hpp"
 #include "game/songs/search_text.hpp"
+#include "game/songs/song_facts.hpp"
 #include "game/songs/song_order.hpp"
 #include "game/view/make_views.hpp"
 #include "game_fixture.hpp"
@@ -190,6 +191,41 @@ TEST_F(SongList, F3StepsThroughTheOrdersAndTheChoiceIsSaved) {
     auto again = four_songs();
     EXPECT_EQ(again->menu().settings().song_sort, SongSort::author);
     EXPECT_EQ(listed(*again), "dacb");
+}
+
+TEST_F(SongList, SongsOfOneTitleSayTheirFormat) {
+    std::vector<songs::Listing> listings;
+    listings.push_back(
+        {song("night.track", track("Night", "", 10, 4)), songs::SongSource::Assets, {}});
+    listings.push_back(
+        {song("night.mid.track", track("Night", "", 10, 4)), songs::SongSource::Extra, {}});
+    listings.push_back({song("day.track", track("Day", "", 10, 4)), songs::SongSource::Assets, {}});
+    auto g = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
+                                    std::vector<songs::LibrarySong>{}, std::nullopt);
+    g->set_listings(std::move(listings));
+    g->open_songs();
+    const SongsView view = songs_view(*g);
+    ASSERT_EQ(view.lines.size(), 3u);
+    EXPECT_EQ(view.lines[0]->title, "Day");
+    EXPECT_EQ(view.lines[0]->format, "") << "a title of its own needs no format";
+    EXPECT_EQ(view.lines[1]->format, "Track");
+    EXPECT_EQ(view.lines[2]->format, "Track");
+    g->highlight_song(1);
+    EXPECT_EQ(songs_view(*g).details->format, "Track");
+    EXPECT_EQ(songs_view(*g).details->source, songs::SongSource::Extra);
+}
+
+TEST(SongFormats, TheFileNameSaysTheFormat) {
+    struct Case {
+        const char* path;
+        const char* label;
+    };
+    for (const Case c :
+         {Case{"a/piece.wav", "WAV"}, Case{"piece.FLAC", "FLAC"}, Case{"piece.mp3", "MP3"},
+          Case{"piece.ogg", "OGG"}, Case{"piece.MIDI", "MIDI"}, Case{"piece.mid", "MIDI"},
+          Case{"piece.track", "Track"}, Case{"piece", "Song"}}) {
+        EXPECT_EQ(songs::format_label(c.path), c.label) << c.path;
+    }
 }
 
 TEST(ScoreKeys, NormalRunsKeepTodaysKeys) {
