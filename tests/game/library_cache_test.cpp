@@ -151,13 +151,38 @@ TEST_F(LibraryCacheTest, ASongListedFromTheCacheReadsItsNotesWhenPlayed) {
     EXPECT_TRUE(notices[0].starts_with("Could not play Bravo: ")) << notices[0];
 }
 
+TEST_F(LibraryCacheTest, AColdStartPublishesTheSongsReadSoFar) {
+    for (int i = 0; i < 40; ++i)
+        put("music/s" + std::to_string(100 + i) + ".track", titled("Etude"));
+    songs::ReadProgress progress;
+    std::vector<std::size_t> seen;
+    std::atomic<bool> reading{true};
+    std::thread watcher([&] {
+        while (reading) {
+            if (auto listed = progress.take()) seen.push_back(listed->size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto all =
+        songs::cached_library(root_ / "music", root_ / "save", std::nullopt, counting_, &progress);
+    reading = false;
+    watcher.join();
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(progress.done, 40u);
+    EXPECT_EQ(progress.total, 40u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the list only grows";
+    for (std::size_t size : seen) EXPECT_LE(size, 40u);
+}
+
 TEST_F(LibraryCacheTest, AReadOffTheGameThreadFillsTheListWhenDoneAndCountsMeanwhile) {
     put("music/a.track", titled("Alpha"));
     put("music/b.track", titled("Bravo"));
     std::atomic<bool> release{false};
     Game game(Config::builtin(), {}, {}, std::nullopt);
     game.set_all_modes(SongMode::Piano);
+    std::atomic<songs::ReadProgress*> handed{nullptr};
     game.read_library([&](songs::ReadProgress* progress) {
+        handed = progress;
         progress->total = 2;
         progress->done = 1;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -171,6 +196,11 @@ TEST_F(LibraryCacheTest, AReadOffTheGameThreadFillsTheListWhenDoneAndCountsMeanw
     EXPECT_EQ(game.library().size(), 0u);
     EXPECT_EQ(game.library_reading(), (std::pair<std::size_t, std::size_t>{1, 2}));
     EXPECT_EQ(songs_view(game).reading, game.library_reading());
+    // What was read so far shows at once.
+    handed.load()->publish({{song("a.track", titled("Alpha")), songs::SongSource::Assets, {}}});
+    game.update();
+    ASSERT_EQ(game.library().size(), 1u);
+    EXPECT_EQ(game.menu().row_count(), 1u);
     release = true;
     for (int i = 0; i < 500 && game.library_reading(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

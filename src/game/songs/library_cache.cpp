@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <future>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "game/chart/lanes.hpp"
 #include "game/chart/settings.hpp"
@@ -127,6 +130,16 @@ CacheEntry entry_for(const FileStamp& stamp, std::expected<LibrarySong, NoSong>&
 
 }  // namespace
 
+void ReadProgress::publish(std::vector<Listing> listed) {
+    const std::lock_guard lock(mutex_);
+    listed_ = std::move(listed);
+}
+
+std::optional<std::vector<Listing>> ReadProgress::take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(listed_, std::nullopt);
+}
+
 NoteCounting NoteCounting::of(const Config& config) {
     NoteCounting counting;
     for (Difficulty difficulty : all_difficulties)
@@ -224,6 +237,8 @@ std::vector<Listing> cached_library(const std::filesystem::path& music,
     std::vector<std::optional<CacheEntry>> read(files.size());
     std::vector<std::optional<LibrarySong>> charted(files.size());  // the songs read now
     std::atomic<std::size_t> next{0};
+    std::vector<std::atomic<bool>> finished(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) finished[i] = hits[i] != nullptr;
     const auto work = [&] {
         for (std::size_t k = next++; k < misses.size(); k = next++) {
             const std::size_t i = misses[k];
@@ -231,6 +246,7 @@ std::vector<Listing> cached_library(const std::filesystem::path& music,
             auto song = song_of(file.path, file.format, onsets);
             read[i] = entry_for(stamps[i].value_or(FileStamp{}), song, counting);
             if (song) charted[i] = std::move(*song);
+            finished[i].store(true, std::memory_order_release);
             if (progress) ++progress->done;
         }
     };
@@ -239,6 +255,30 @@ std::vector<Listing> cached_library(const std::filesystem::path& music,
                             static_cast<unsigned>(misses.size())});
     std::vector<std::future<void>> running;
     for (unsigned w = 0; w < workers; ++w) running.push_back(std::async(std::launch::async, work));
+    // While they read, the songs of the files read so far in a row from the
+    // first are published every tenth of a second.
+    std::size_t shown = 0;
+    const auto all_read = [&] {
+        return std::all_of(running.begin(), running.end(), [](const auto& worker) {
+            return worker.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        });
+    };
+    while (progress && !all_read()) {
+        std::size_t end = shown;
+        while (end < files.size() && finished[end].load(std::memory_order_acquire)) ++end;
+        if (end > shown) {
+            shown = end;
+            std::vector<Listing> listed;
+            std::set<std::string, std::less<>> names;
+            for (std::size_t i = 0; i < end; ++i) {
+                const std::optional<LibrarySong>& song = hits[i] ? hits[i]->song : charted[i];
+                if (song && names.insert(song->file_name).second)
+                    listed.push_back(Listing{*song, files[i].source, files[i].format});
+            }
+            progress->publish(std::move(listed));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     for (auto& worker : running) worker.get();
 
     LibraryCache fresh(counting);

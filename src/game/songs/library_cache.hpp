@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,16 @@ class LibraryCache {
 struct ReadProgress {
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> total{0};
+
+    // The reader: the songs of the files before the first one still being
+    // read, in library order, for the list to show while it fills.
+    void publish(std::vector<Listing> listed);
+    // The game: what was published since it last looked.
+    std::optional<std::vector<Listing>> take();
+
+  private:
+    std::mutex mutex_;
+    std::optional<std::vector<Listing>> listed_;
 };
 
 // The library as `library` lists it, through the cache in `save_dir`: the

@@ -88,13 +88,22 @@ std::optional<std::pair<std::size_t, std::size_t>> Game::library_reading() const
 }
 
 void Game::collect_library() {
-    if (!library_read_.valid() ||
-        library_read_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!library_read_.valid()) return;
+    if (library_read_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The list shows the songs read so far, the cursor staying on its song.
+        if (auto listed = reading_->take()) {
+            const auto kept = highlighted_song();
+            library_.set(std::move(*listed));
+            if (all_modes_) library_.set_all_modes(*all_modes_);
+            refresh_order(kept);
+        }
         return;
-    set_listings(library_read_.get());
+    }
+    // The songs read before keep their places: the cursor stays on its song.
+    const auto kept = highlighted_song();
+    library_.set(library_read_.get());
     if (all_modes_) library_.set_all_modes(*all_modes_);
-    refresh_order(std::nullopt);
-    if (menu_.screen() == Screen::Songs) menu_.open_songs(order_.size());
+    refresh_order(kept);
 }
 
 void Game::set_all_modes(SongMode mode) {
