@@ -490,5 +490,38 @@ TEST_F(SongsScreen, WhileTheLibraryIsReadTheListSaysHowFarItIs) {
     EXPECT_NEAR(r - l, width_of(16, "Reading songs 340 / 1000"), 6) << "and not \"No songs found\"";
 }
 
+TEST_F(SongsScreen, AListThatFillsSaysHowFarUnderItsRows) {
+    auto g = game_with(0);
+    std::atomic<bool> release{false};
+    std::atomic<songs::ReadProgress*> handed{nullptr};
+    g->read_library([&](songs::ReadProgress* progress) {
+        handed = progress;
+        progress->done = 2;
+        progress->total = 1000;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::vector<songs::Listing>{};
+    });
+    for (int i = 0; i < 500 && !handed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    handed.load()->publish({{song("a.track", titled("Alpha")), songs::SongSource::Assets, {}},
+                            {song("b.track", titled("Bravo")), songs::SongSource::Assets, {}}});
+    g->update();
+    g->open_songs();
+    const Picture pic = render(*g, with_current<ui::draw_songs, songs_view>(), "songs-filling");
+    release = true;
+    const auto rows = g->menu().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const Rect& first = rows.front().rect;
+    // Nothing but the rows' own text crosses the first row.
+    EXPECT_EQ(pic.count(first.x + 200, first.y + 2, first.x + 330, first.y + first.h - 2, light),
+              0);
+    const float under = first.y + first.h * 6 + 16;
+    const auto [l, r] = pic.ink_columns(first.x, under - 8, first.x + first.w / 2, under + 8,
+                                        [](Rgb c) { return c.r > 150 && c.g > 120; });
+    ASSERT_LT(l, r);
+    EXPECT_NEAR(l, first.x + 44, 3);
+    EXPECT_NEAR(r - l, width_of(14, "Reading songs 2 / 1000"), 6);
+}
+
 }  // namespace
 }  // namespace velorin::testing

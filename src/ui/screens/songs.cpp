@@ -184,7 +184,14 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         if (const auto panel = details_panel(frame, view.menu.rows))
             draw_details_panel(painter, *panel, *view.details);
     }
-    if (view.reading) {
+    if (view.reading && !view.menu.rows.empty()) {
+        // Under the list as it fills, at its left end.
+        const Rect& first = view.menu.rows.front().rect;
+        const float bottom = first.y + first.h * static_cast<float>(visible_song_rows);
+        painter.text({first.x + title_inset * s, bottom + position_drop * s}, position_size * s,
+                     Align::left, menu_colour::subtitle,
+                     reading_text(view.reading->first, view.reading->second));
+    } else if (view.reading) {
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, reading_text(view.reading->first, view.reading->second));
     } else if (view.no_songs) {
