@@ -513,7 +513,7 @@ TEST_F(SongsScreen, AListThatFillsSaysHowFarUnderItsRows) {
     ASSERT_EQ(rows.size(), 2u);
     const Rect& first = rows.front().rect;
     // Nothing but the rows' own text crosses the first row.
-    EXPECT_EQ(pic.count(first.x + 200, first.y + 2, first.x + 330, first.y + first.h - 2, light),
+    EXPECT_EQ(pic.count(first.x + 130, first.y + 2, first.x + 270, first.y + first.h - 2, light),
               0);
     const float under = first.y + first.h * 6 + 16;
     const auto [l, r] = pic.ink_columns(first.x, under - 8, first.x + first.w / 2, under + 8,
