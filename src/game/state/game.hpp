@@ -25,6 +25,7 @@
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
 #include "game/midi/midi_event.hpp"
+#include "game/practice/panel.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
@@ -74,6 +75,12 @@ class Game {
     void open_title();
     void open_songs();
     void press_pause();
+    // The songs screen's practice panel for the highlighted song (Tab, a
+    // gamepad's Y), and its Start row: the song is played with its choices,
+    // and so are its restarts.
+    void open_practice();
+    void start_practice();
+    const PracticePanel& practice_panel() const { return practice_; }
 
     // Menus.
     void activate(std::size_t row);
@@ -131,6 +138,7 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    void step_practice_panel(const Navigation& nav);
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
@@ -160,6 +168,8 @@ class Game {
     MidiMenuSound midi_menu_;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
+    PracticePanel practice_;
+    std::optional<PracticeChoice> run_practice_;  // the choices the runs are launched with
     std::vector<std::string> notices_;
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };
