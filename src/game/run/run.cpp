@@ -292,9 +292,10 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
-    const bool fails = step.failed && !(plan_ && plan_->no_fail);
-    if (fails) failed_ = true;
-    return fails || step.finished;
+    // No fail plays on at any health, to the end.
+    const bool no_fail = plan_ && plan_->no_fail;
+    if (step.failed && !no_fail) failed_ = true;
+    return failed_ || play.finished(now);
 }
 
 bool Run::step_piano_run() {
