@@ -24,10 +24,10 @@ constexpr float title_drop = 56.0f;
 constexpr float title_size = 15.0f;
 constexpr float rows_drop = 76.0f;  // from the card's top to the first row
 constexpr float row_height = 40.0f;
-constexpr float row_inset = 20.0f;  // of the labels and values within a row
+constexpr float row_inset = 40.0f;  // of the labels and values within a row
 constexpr float value_size = 17.0f;
 
-constexpr Color card_fill{0.05f, 0.04f, 0.11f, 0.94f};
+constexpr Color card_fill{0.05f, 0.04f, 0.11f, 0.98f};
 constexpr Color card_rim{0.91f, 0.77f, 0.45f, 0.8f};
 constexpr Color title_colour{0.97f, 0.95f, 0.90f, 0.8f};
 
