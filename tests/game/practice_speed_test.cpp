@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "audio/analysis/onsets.hpp"
+#include "audio/decode/wav_bytes.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "game/chart/build.hpp"
+#include "game/import/recording_song.hpp"
 #include "game/piano/piano_chart.hpp"
 #include "game/practice/bars.hpp"
 #include "game/practice/speed.hpp"
+#include "store/files.hpp"
 #include "support/program_text.hpp"
+#include "temp_root.hpp"
 
 namespace velorin {
 namespace {
@@ -205,6 +209,54 @@ recording 0 0 4
     ASSERT_TRUE(main->jumps[0].tempo);
     EXPECT_FLOAT_EQ(main->jumps[0].tempo->value, 45.0f);
     EXPECT_FLOAT_EQ(program.resolve_song("next")->tempo.start_bpm(), 40.0f);
+}
+
+// The frequency of a steady tone from its rising zero crossings.
+double crossing_hz(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    std::vector<double> ups;
+    for (std::size_t i = from; i + 1 < to; ++i) {
+        if (samples[i] <= 0 && samples[i + 1] > 0)
+            ups.push_back(i + -samples[i] / (samples[i + 1] - samples[i]));
+    }
+    if (ups.size() < 3) return 0;
+    return (ups.size() - 1) * 44100.0 / (ups.back() - ups.front());
+}
+
+class PracticeRecording : public testing::TempRootTest {};
+
+TEST_F(PracticeRecording, ARecordingAtHalfSpeedIsStretchedToTwiceItsLengthAtItsPitch) {
+    // Two seconds of 440 Hz.
+    std::vector<float> tone(88200);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
+    auto wav = float_wav_bytes(tone, 1, 44100);
+    ASSERT_TRUE(wav) << wav.error();
+    const auto path = root_ / "take.wav";
+    ASSERT_TRUE(files::write(path, *wav));
+    const auto render = [&](float speed) {
+        auto program = recording::program(path, 2.0f);
+        EXPECT_TRUE(program) << program.error();
+        scale_speed(*program, speed, true);
+        SongRenderRequest request;
+        request.song = program->entry;
+        auto rendered = render_song(*program, request);
+        EXPECT_TRUE(rendered) << rendered.error().display();
+        const std::vector<float> stereo =
+            mix_song(*rendered, mix_frames(*rendered, 1u << 24).value_or(0));
+        std::vector<float> left(stereo.size() / 2);
+        for (std::size_t i = 0; i < left.size(); ++i) left[i] = stereo[2 * i];
+        return left;
+    };
+    const std::vector<float> full = render(1.0f);
+    const std::vector<float> half = render(0.5f);
+    EXPECT_NEAR(static_cast<double>(half.size()) / full.size(), 2.0, 1e-3);
+    // The sound lasts the whole song: the stretcher filled all of it.
+    double late = 0;
+    for (std::size_t i = half.size() * 9 / 10; i < half.size() * 19 / 20; ++i)
+        late = std::max(late, static_cast<double>(std::abs(half[i])));
+    EXPECT_GT(late, 0.2);
+    const double hz = crossing_hz(half, 44100, 44100 * 3);
+    EXPECT_LT(std::abs(1200 * std::log2(hz / crossing_hz(full, 22050, 66150))), 5.0) << hz;
 }
 
 TEST(PracticeSpeed, BarsOfTheSongsOwnTime) {
