@@ -64,6 +64,8 @@ class PracticeRunTest : public GameTest {
         tap(g, Key::ArrowDown);
         if (c.no_fail) tap(g, Key::ArrowRight);
         tap(g, Key::ArrowDown);
+        // A piano song's Wait for keys row comes before Start.
+        if (g.practice_panel().row() == PracticeRow::WaitForKeys) tap(g, Key::ArrowDown);
         ASSERT_EQ(g.practice_panel().row(), PracticeRow::Start);
     }
 
@@ -182,6 +184,27 @@ TEST_F(PracticeRunTest, ABarRangeJudgesOnlyItsNotesAndStartsTheMusicOnItsFirstBa
     EXPECT_LT(run.output.size() / 2, static_cast<std::size_t>(48000 * (8 + 4)));
     // The music stopped with bar 12: nothing sounds past 24 s of song.
     EXPECT_LE(g->audio()->position(24.0f), 24.05f);
+}
+
+TEST_F(PracticeRunTest, PianoRunsPlayTheBarsAndLoopsToo) {
+    auto g = bars_game();
+    g->set_all_modes(SongMode::Piano);
+    g->set_autopilot(true);
+    start(*g, {.speed = 50, .from = 9, .to = 10, .loop = true});
+    const PianoJudge& judge = g->run().session()->piano()->judge();
+    // Bars 9 and 10 at half speed: 32 s to 40 s, then the next pass 12 s later.
+    ASSERT_EQ(judge.notes().size(), 16u);
+    EXPECT_FLOAT_EQ(judge.notes().front().start, 32.0f);
+    EXPECT_FLOAT_EQ(judge.notes()[8].start, 44.0f);
+    run_until(*g, 57.0f);
+    EXPECT_EQ(g->run().loop_pass(), 3u);
+    tap(*g, Key::Escape);
+    ASSERT_EQ(g->menu().screen(), Screen::Results);
+    // Two passes and the third's first notes.
+    const std::uint32_t judged = total(*g->run().results());
+    EXPECT_GE(judged, 16u);
+    EXPECT_LE(judged, 18u);
+    EXPECT_EQ(g->run().results()->loops, 3u);
 }
 
 TEST_F(PracticeRunTest, ALoopOfThreePassesCountsThreeTimesItsNotes) {
