@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto speed = parse_speed(text);
     if (!speed) {
-        if (speed.error() != "speed must be a number from 0.25 to 4") std::abort();
+        if (speed.error().display() != "speed must be a number from 0.25 to 4") std::abort();
         return 0;
     }
     if (!(*speed >= min_play_speed && *speed <= max_play_speed)) std::abort();

@@ -154,8 +154,8 @@ sine 20 12 1
     scale_speed(slowed, 0.75f, false);
     auto at_full = chart_from_program(plain, "map");
     auto at_75 = chart_from_program(slowed, "map");
-    ASSERT_TRUE(at_full) << at_full.error();
-    ASSERT_TRUE(at_75) << at_75.error();
+    ASSERT_TRUE(at_full) << at_full.error().display();
+    ASSERT_TRUE(at_75) << at_75.error().display();
     ASSERT_EQ(at_75->notes.size(), at_full->notes.size());
     for (std::size_t i = 0; i < at_full->notes.size(); ++i)
         EXPECT_NEAR(at_75->notes[i].time, at_full->notes[i].time / 0.75f, 1e-4f) << i;
@@ -230,12 +230,12 @@ TEST_F(PracticeRecording, ARecordingAtHalfSpeedIsStretchedToTwiceItsLengthAtItsP
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
     auto wav = float_wav_bytes(tone, 1, 44100);
-    ASSERT_TRUE(wav) << wav.error();
+    ASSERT_TRUE(wav) << wav.error().display();
     const auto path = root_ / "take.wav";
     ASSERT_TRUE(files::write(path, *wav));
     const auto render = [&](float speed) {
         auto program = recording::program(path, 2.0f);
-        EXPECT_TRUE(program) << program.error();
+        EXPECT_TRUE(program) << program.error().display();
         scale_speed(*program, speed, true);
         SongRenderRequest request;
         request.song = program->entry;
@@ -265,7 +265,7 @@ TEST(PracticeSpeed, BarsOfTheSongsOwnTime) {
         "# Songs\n\n## main\ntempo 90\nsignature 3 4\nlength 10\nlayer Lead\n\n"
         "# Layers\n\n## Lead\nsine 0 0 1\n");
     auto bars = BarGrid::of(program);
-    ASSERT_TRUE(bars) << bars.error();
+    ASSERT_TRUE(bars) << bars.error().display();
     EXPECT_EQ(bars->count(), 4u);
     EXPECT_DOUBLE_EQ(bars->start_seconds(3, 1.0f), 4.0);
     EXPECT_DOUBLE_EQ(bars->start_seconds(3, 0.5f), 8.0);
@@ -283,7 +283,7 @@ TEST(PracticeSpeed, SpeedsAreReadFromAQuarterToFour) {
     for (const char* bad : {"0.2", "4.5", "fast", "", "0.5x", "nan", "-1"}) {
         const auto read = parse_speed(bad);
         ASSERT_FALSE(read) << bad;
-        EXPECT_EQ(read.error(), "speed must be a number from 0.25 to 4") << bad;
+        EXPECT_EQ(read.error().display(), "speed must be a number from 0.25 to 4") << bad;
     }
 }
 

@@ -79,7 +79,7 @@ int run_chart(Args args) {
     if (const auto text = values->text("speed")) {
         auto read = parse_speed(*text);
         if (!read) {
-            fmt::print(stderr, "velorin-track chart: {}\n", read.error());
+            fmt::print(stderr, "velorin-track chart: {}\n", read.error().display());
             return 1;
         }
         speed = *read;
@@ -94,7 +94,7 @@ int run_chart(Args args) {
         }
         auto song = songs::read_song(file, std::nullopt);
         if (!song) {
-            fmt::print(stderr, "{}: {}\n", file, song.error());
+            fmt::print(stderr, "{}: {}\n", file, song.error().display());
             return 1;
         }
         print_lanes(chart_at_speed(chart_for(song->chart, difficulty, Config::builtin()), speed));
@@ -102,7 +102,7 @@ int run_chart(Args args) {
     }
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     if (values->flag("piano")) {
@@ -110,7 +110,7 @@ int run_chart(Args args) {
         scale_speed(*program, speed, false);
         auto chart = piano_chart(*program, default_hold_min);
         if (!chart) {
-            fmt::print(stderr, "{}: {}\n", file, chart.error());
+            fmt::print(stderr, "{}: {}\n", file, chart.error().display());
             return 1;
         }
         print_piano(*chart);
@@ -118,7 +118,7 @@ int run_chart(Args args) {
     }
     auto chart = program_chart(file, *program);
     if (!chart) {
-        fmt::print(stderr, "{}: {}\n", file, chart.error());
+        fmt::print(stderr, "{}: {}\n", file, chart.error().display());
         return 1;
     }
     // Thinned at the song's own speed, as a practice run thins it.

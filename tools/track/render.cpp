@@ -73,7 +73,7 @@ int run_render(Args args) {
     if (const auto text = values->text("speed")) {
         auto read = parse_speed(*text);
         if (!read) {
-            fmt::print(stderr, "velorin-track render: {}\n", read.error());
+            fmt::print(stderr, "velorin-track render: {}\n", read.error().display());
             return 1;
         }
         speed = *read;
@@ -94,7 +94,7 @@ int run_render(Args args) {
     const auto started = std::chrono::steady_clock::now();
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     scale_speed(*program, speed, false);
@@ -105,7 +105,7 @@ int run_render(Args args) {
             return 1;
         }
         if (auto seconds = checked_song_seconds(*program, request.song); !seconds) {
-            fmt::print(stderr, "{}: {}\n", file, seconds.error());
+            fmt::print(stderr, "{}: {}\n", file, seconds.error().display());
             return 1;
         }
     }
@@ -116,7 +116,7 @@ int run_render(Args args) {
     }
     auto frames = mix_frames(*rendered, request.limits.max_layer_frames);
     if (!frames) {
-        fmt::print(stderr, "{}: {}\n", file, frames.error());
+        fmt::print(stderr, "{}: {}\n", file, frames.error().display());
         return 1;
     }
     const std::vector<float> mix = mix_song(*rendered, *frames);
@@ -124,12 +124,12 @@ int run_render(Args args) {
         std::chrono::steady_clock::now() - started);
     auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
     if (!wav) {
-        fmt::print(stderr, "velorin-track render: {}\n", wav.error());
+        fmt::print(stderr, "velorin-track render: {}\n", wav.error().display());
         return 1;
     }
     if (auto written = files::write(*output, *wav); !written) {
         // The store's message names the file it could not write.
-        fmt::print(stderr, "velorin-track render: {}\n", written.error());
+        fmt::print(stderr, "velorin-track render: {}\n", written.error().display());
         return 1;
     }
     fmt::print(stderr, "{} layers, {:.1f} s of audio, rendered in {} ms\n", rendered->layers.size(),

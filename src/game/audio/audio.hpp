@@ -14,6 +14,7 @@
 
 #include "audio/player/song_player.hpp"
 #include "audio/system/sound_system.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin {
 
@@ -47,7 +48,7 @@ class Audio {
     // Plays the prepared song, or says why it cannot (its render failed).
     // With `hold` it starts held there (see `hold_at`); with `from_beat` the
     // music starts on that beat's sample instead of the prepared start.
-    [[nodiscard]] std::expected<void, std::string> start(
+    [[nodiscard]] std::expected<void, GameError> start(
         std::optional<float> hold = std::nullopt, std::optional<float> from_beat = std::nullopt);
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();

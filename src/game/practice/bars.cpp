@@ -26,7 +26,7 @@ BarGrid::BarGrid(Tempo tempo, double beats_per_bar, double length)
     count_ = static_cast<std::uint32_t>(std::clamp(bars, 1.0, max_bars));
 }
 
-std::expected<BarGrid, std::string> BarGrid::of(const SongProgram& program) {
+std::expected<BarGrid, GameError> BarGrid::of(const SongProgram& program) {
     auto timing = entry_timing(program);
     if (!timing) return std::unexpected(std::move(timing.error()));
     const Song* song = program.resolve_song(program.entry);

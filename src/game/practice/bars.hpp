@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 
+#include "game/game_error.hpp"
 #include "song/model/tempo.hpp"
 
 namespace velorin {
@@ -17,7 +18,7 @@ class BarGrid {
     // A song of `length` beats, `beats_per_bar` to a bar, at `tempo` (its own speed).
     BarGrid(Tempo tempo, double beats_per_bar, double length);
     // The grid of a program's entry song.
-    [[nodiscard]] static std::expected<BarGrid, std::string> of(const SongProgram& program);
+    [[nodiscard]] static std::expected<BarGrid, GameError> of(const SongProgram& program);
 
     // Every bar the song begins, the last one perhaps cut short; at least 1.
     std::uint32_t count() const { return count_; }

@@ -23,12 +23,12 @@ void scale_tempo(SongTempo& tempo, float speed) {
 
 }  // namespace
 
-std::expected<float, std::string> parse_speed(std::string_view text) {
+std::expected<float, GameError> parse_speed(std::string_view text) {
     float speed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(speed) ||
         speed < min_play_speed || speed > max_play_speed)
-        return std::unexpected(std::string("speed must be a number from 0.25 to 4"));
+        return std::unexpected(GameError("speed must be a number from 0.25 to 4"));
     return speed;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/chart/chart.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin {
 
@@ -18,7 +19,7 @@ inline constexpr float max_play_speed = 4.0f;
 
 // Reads a speed such as "0.75"; "speed must be a number from 0.25 to 4" for
 // anything else.
-[[nodiscard]] std::expected<float, std::string> parse_speed(std::string_view text);
+[[nodiscard]] std::expected<float, GameError> parse_speed(std::string_view text);
 
 // Scales every song's tempo (a ramp's ends, a map's points, the bpm a jump
 // sets) by `speed`. With `stretch_recordings` the recordings the sounds play

@@ -72,8 +72,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             program = std::make_shared<SongProgram>(std::move(*loaded));
         } else {
             std::fprintf(stderr, "Failed to load %s: %s\n", song.path.string().c_str(),
-                         loaded.error().c_str());
-            if (audio_) music_failure_ = loaded.error();
+                         loaded.error().message.c_str());
+            if (audio_) music_failure_ = loaded.error().display();
         }
     }
 
@@ -81,7 +81,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     plan_.reset();
     practice_text_.clear();
     if (setup.practice) {
-        auto grid = program ? BarGrid::of(*program) : std::unexpected(std::string());
+        auto grid = program ? BarGrid::of(*program) : std::unexpected(GameError());
         const BarGrid bars = grid ? *grid : BarGrid(Tempo::constant(60.0), 4.0, chart.length);
         if (setup.practice->practising(bars.count())) {
             plan_ = plan_of(*setup.practice, bars);
@@ -104,13 +104,13 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         if (find(setup.instruments, sound)) {
             if (auto applied = apply_to_song(*program, sound); !applied)
                 std::fprintf(stderr, "Failed to set the piano sound: %s\n",
-                             applied.error().c_str());
+                             applied.error().message.c_str());
         }
         const KeyboardWidth width =
             setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
         auto notes = piano_chart(*program, default_hold_min, width);
-        std::expected<PianoPlay, std::string> piano =
-            std::unexpected(notes ? std::string() : notes.error());
+        std::expected<PianoPlay, GameError> piano =
+            std::unexpected(notes ? GameError() : notes.error());
         if (notes) {
             piano_notes = *notes;
             piano = PianoPlay(cut() ? pass_piano_chart(*notes, *plan_, 0) : *notes, config_);
@@ -121,7 +121,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             session.emplace(std::move(*piano));
         } else {
             std::fprintf(stderr, "Piano mode unavailable, playing lanes: %s\n",
-                         piano.error().c_str());
+                         piano.error().message.c_str());
             sound.clear();
         }
     }
@@ -156,7 +156,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 midi_voices_ = std::make_unique<MidiVoices>(
                     audio_->system(), *piano_bank_, *instrument, loudness(setup.settings.volume));
             } else if (!sounds) {
-                std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
+                std::fprintf(stderr, "Piano sounds failed to load: %s\n",
+                             sounds.error().message.c_str());
             }
         }
     }
@@ -226,7 +227,7 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
     }
     if (plan_ && plan_->loop) {
         if (auto looped = step_loop(note_offset_ms); !looped) {
-            music_failure_ = std::move(looped.error());
+            music_failure_ = looped.error().display();
             return false;
         }
     }
@@ -234,7 +235,7 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         const std::optional<float> from =
             plan_ ? std::optional(static_cast<float>(plan_->from_beat)) : std::nullopt;
         if (auto started = audio_->start(music_hold(note_offset_ms), from); !started) {
-            music_failure_ = std::move(started.error());
+            music_failure_ = started.error().display();
             return false;
         }
     }

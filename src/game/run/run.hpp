@@ -149,7 +149,7 @@ class Run {
     // The plan's part of the run: where the run's time and the song's differ.
     void apply_plan(Session& session, const Chart& chart, const PianoChart* piano);
     // A loop's count-in clicks, the next pass's start and its notes.
-    [[nodiscard]] std::expected<void, std::string> step_loop(float note_offset_ms);
+    [[nodiscard]] std::expected<void, GameError> step_loop(float note_offset_ms);
     void add_pass(std::uint32_t pass);
     void add_pass_to(Session& session, std::uint32_t pass);
     // Only the notes inside the plan's bars are played (a part, a loop).

@@ -51,7 +51,7 @@ void Run::add_pass_to(Session& session, std::uint32_t pass) {
     passes_added_ = pass + 1;
 }
 
-std::expected<void, std::string> Run::step_loop(float note_offset_ms) {
+std::expected<void, GameError> Run::step_loop(float note_offset_ms) {
     const double now = clock_.clock;
     const double next = plan_->from_seconds + plan_->pass_offset(pass_ + 1);
     const double count_in = next - plan_->count_in;

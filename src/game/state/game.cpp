@@ -10,6 +10,7 @@
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
 #include "io/escape.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 std::vector<Instrument> load_instruments() {
     auto list = instruments();
     if (!list) {
-        std::fprintf(stderr, "Piano instruments failed to load: %s\n", list.error().c_str());
+        std::fprintf(stderr, "Piano instruments failed to load: %s\n",
+                     list.error().message.c_str());
         return {};
     }
     return std::move(*list);
@@ -58,7 +60,7 @@ void Game::set_listings(std::vector<songs::Listing> listings) {
     menu_.songs_changed(library_.size());
 }
 
-std::expected<void, std::string> Game::use_character(std::string_view id) {
+std::expected<void, GameError> Game::use_character(std::string_view id) {
     return menu_.use_character(id);
 }
 
@@ -218,10 +220,10 @@ void Game::open_practice() {
     if (menu_.screen() != Screen::Songs || index >= library_.size()) return;
     const songs::LibrarySong& song = library_.songs()[index];
     auto program = song_program_of(song.path, onset_cache());
-    auto grid = program ? BarGrid::of(*program) : std::unexpected(program.error());
+    auto grid = program ? BarGrid::of(*program) : std::unexpected(GameError(program.error()));
     if (!grid)
         std::fprintf(stderr, "No bars for %s: %s\n", song.path.string().c_str(),
-                     grid.error().c_str());
+                     grid.error().message.c_str());
     practice_.open(song.path.string(),
                    grid ? *grid : BarGrid(Tempo::constant(60.0), 4.0, song.chart.length),
                    library_.mode_of(index) == SongMode::Piano);
@@ -435,10 +437,9 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
     return songs::onset_cache(save_dir_->path());
 }
 
-std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
-    if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto listing = songs::import_file(path, save_dir_->path());
-    if (!listing) return std::unexpected(std::move(listing.error()));
+std::expected<std::string, GameError> Game::import_dropped(const std::filesystem::path& path) {
+    if (!save_dir_) return std::unexpected(GameError{"No save folder to import into"});
+    VELORIN_TRY(listing, songs::import_file(path, save_dir_->path()));
     const std::size_t index = take_import(std::move(*listing));
     return fmt::format("Imported {}", library_.songs()[index].chart.title);
 }
@@ -468,7 +469,7 @@ void Game::collect_imports() {
             const std::size_t index = take_import(std::move(*finished->listing));
             text = fmt::format("Imported {}", library_.songs()[index].chart.title);
         } else {
-            text = fmt::format("Import failed: {}", finished->listing.error());
+            text = fmt::format("Import failed: {}", finished->listing.error().display());
         }
         std::fprintf(stderr, "%s\n", io::escape_controls(text).c_str());
         notices_.push_back(std::move(text));
