@@ -28,6 +28,7 @@
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
 #include "game/midi/midi_event.hpp"
+#include "game/practice/panel.hpp"
 #include "game/preview/player.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
@@ -88,6 +89,12 @@ class Game {
     void open_title();
     void open_songs();
     void press_pause();
+    // The songs screen's practice panel for the highlighted song (Tab, a
+    // gamepad's Y), and its Start row: the song is played with its choices,
+    // and so are its restarts.
+    void open_practice();
+    void start_practice();
+    const PracticePanel& practice_panel() const { return practice_; }
 
     // Menus.
     void activate(std::size_t row);
@@ -163,6 +170,7 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    void step_practice_panel(const Navigation& nav);
     // The calibration screen (calibration_screen.cpp).
     void open_calibration();
     void step_calibration(const Navigation& nav);
@@ -211,6 +219,8 @@ class Game {
     bool previews_off_ = false;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
+    PracticePanel practice_;
+    std::optional<PracticeChoice> run_practice_;  // the choices the runs are launched with
     std::vector<std::string> notices_;
     std::vector<std::size_t> order_;     // see `song_order`
     std::optional<SongMode> all_modes_;  // the command line's mode for every song

@@ -8,6 +8,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
+#include "ui/screens/practice_panel.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/screens/song_details_text.hpp"
@@ -201,11 +202,18 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No song matches the search");
     }
+    if (view.practice) {
+        draw_dim(painter, frame, songs_dim);
+        draw_practice_panel(painter, frame, view.menu, *view.practice);
+        draw_hint(painter, frame, "Up/Down Select    Left/Right Change    Enter Start    Esc Back");
+        return;
+    }
     draw_hint(painter, frame,
               view.search.empty()
-                  ? "Up/Down Select    Left/Right Mode    Enter Play    F3 Sort    Type to search"
-                    "    Esc Back"
-                  : "Up/Down Select    Enter Play    F3 Sort    Backspace Delete    Esc Clear");
+                  ? "Up/Down Select    Left/Right Mode    Enter Play    TAB PRACTICE    F3 Sort"
+                    "    Type to search    Esc Back"
+                  : "Up/Down Select    Enter Play    TAB PRACTICE    F3 Sort    Backspace Delete"
+                    "    Esc Clear");
 }
 
 }  // namespace velorin::ui
