@@ -176,6 +176,18 @@ TEST_F(SongList, SpaceTypesOnlyOnceSomethingIsTypedAndEnterPlaysTheHighlightedSo
     EXPECT_EQ(*g->run().song_index(), 3u) << "the row's song, not the library's row";
 }
 
+TEST_F(SongList, ThePracticePanelOpensOnTheHighlightedSongAndTypesNothing) {
+    auto g = four_songs();
+    g->highlight_song(2);  // c, "Étude 10", the third row in title order
+    ASSERT_EQ(g->menu().cursor(), 2u);
+    tap(*g, Key::Tab);
+    const auto panel = songs_view(*g).practice;
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->title, "Étude 10");
+    tap(*g, Key::KeyA);
+    EXPECT_EQ(g->search(), "") << "letters are not typed into the search under the panel";
+}
+
 TEST_F(SongList, F3StepsThroughTheOrdersAndTheChoiceIsSaved) {
     auto g = four_songs();
     g->highlight_song(0);  // a
