@@ -60,6 +60,7 @@ SongRenderRequest SongPlayer::request_for(const std::string& song,
     request.tempo_override = tempo;
     request.game_values = game_values_;
     request.skip_switch = skip_switch_;
+    request.level = true;
     return request;
 }
 
@@ -84,6 +85,7 @@ std::expected<SongPlayer::BuiltMix, PlayerError> SongPlayer::build_mix(
 
     MixSetup setup;
     setup.layers = mixer_layers(rendered, &setup.controls);
+    if (rendered.level) setup.level = rendered.level->curve;
     for (std::size_t i = 0, mix = 0; i < rendered.layers.size(); ++i) {
         if (!rendered.buffers[i]) continue;
         const Layer& layer = *rendered.layers[i];

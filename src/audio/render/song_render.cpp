@@ -142,6 +142,8 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
         longest = std::max(longest, (*plans[i])->frames);
     }
     bytes += longest * 8;      // the song mixed into one stereo buffer
+    // Levelling holds the mix twice more and the limiter's two gains per frame.
+    if (request.level) bytes += longest * 24;
     bytes += samples.bytes();  // the recordings its sampled notes play
     if (bytes > request.limits.max_song_bytes) {
         return give_up(PlayerError::make(
@@ -167,6 +169,11 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
         if (!results[i]) continue;
         if (!*results[i]) return std::unexpected(std::move(results[i]->error()));
         rendered.buffers[i] = std::make_shared<const std::vector<float>>(std::move(**results[i]));
+    }
+    if (request.level) {
+        if (request.cancel && request.cancel->load(std::memory_order_relaxed))
+            return std::unexpected(render_cancelled());
+        level_song(rendered);
     }
     return rendered;
 }

@@ -14,6 +14,7 @@
 #include "audio/effects/params.hpp"
 #include "audio/error/player_error.hpp"
 #include "audio/render/layer_render.hpp"
+#include "audio/render/song_level.hpp"
 #include "song/model/tempo.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -31,6 +32,9 @@ struct RenderedSong {
     Tempo tempo;                          // resolved with the override and the length
     ParamValues params;                   // effective parameters
     std::vector<LayerRenderStats> stats;  // one per layer: notes, voices, cache hits
+    // Set when the render was asked to level the song: its measured
+    // loudness and the gain it plays at, kept with the buffers.
+    std::optional<SongLevel> level;
 };
 
 struct SongRenderRequest {
@@ -45,6 +49,9 @@ struct SongRenderRequest {
     const std::atomic<bool>* cancel = nullptr;
     RenderProgress* progress = nullptr;  // read by a loading screen
     RenderLimits limits{};
+    // A render for play measures the song's loudness and levels it
+    // (`level_song`); an author's render keeps the song's own mix.
+    bool level = false;
 };
 
 // The song's layer names looked up in the document, in order; the first
