@@ -25,8 +25,8 @@ struct LevelCurve {
         const std::uint64_t index = frame / frames_per_node;
         if (index + 1 >= n.size()) return after;
         const auto i = static_cast<std::size_t>(index);
-        const float t = static_cast<float>(frame % frames_per_node) /
-                        static_cast<float>(frames_per_node);
+        const float t =
+            static_cast<float>(frame % frames_per_node) / static_cast<float>(frames_per_node);
         return n[i] + (n[i + 1] - n[i]) * t;
     }
 };

@@ -39,8 +39,7 @@ std::optional<LoudnessReading> measure_loudness(std::span<const float> stereo, u
     double peak = 0.0;
     for (unsigned channel = 0; channel < 2; ++channel) {
         double value = 0.0;
-        if (ebur128_true_peak(meter.get(), channel, &value) != EBUR128_SUCCESS)
-            return std::nullopt;
+        if (ebur128_true_peak(meter.get(), channel, &value) != EBUR128_SUCCESS) return std::nullopt;
         peak = std::max(peak, value);
     }
     reading.true_peak = decibels(peak);

@@ -127,9 +127,8 @@ void level_song(RenderedSong& song) {
         level.gain_db = next;
     }
     // Out of attempts: the ceiling wins over the loudness.
-    for (int attempt = 0; attempt < max_attempts &&
-                          level.levelled.true_peak > true_peak_ceiling_dbtp;
-         ++attempt) {
+    for (int attempt = 0;
+         attempt < max_attempts && level.levelled.true_peak > true_peak_ceiling_dbtp; ++attempt) {
         ceiling_db -= level.levelled.true_peak - true_peak_ceiling_dbtp + 0.1;
         level.curve = limiter_curve(mix, from_db(level.gain_db), from_db(ceiling_db));
         std::copy(mix.begin(), mix.end(), played.begin());

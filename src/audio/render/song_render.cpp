@@ -141,7 +141,7 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
         bytes += (*plans[i])->bytes;
         longest = std::max(longest, (*plans[i])->frames);
     }
-    bytes += longest * 8;      // the song mixed into one stereo buffer
+    bytes += longest * 8;  // the song mixed into one stereo buffer
     // Levelling holds the mix twice more and the limiter's two gains per frame.
     if (request.level) bytes += longest * 24;
     bytes += samples.bytes();  // the recordings its sampled notes play
