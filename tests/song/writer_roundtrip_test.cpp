@@ -186,6 +186,7 @@ noise-highpass 40
 @sample "hit.wav"
 @sample kicksample @ -12..0
 @sample "high.wav" @1..24
+@sample "right.wav" @25..30 channel 2
 @volume 0.8
 
 ## graphic
