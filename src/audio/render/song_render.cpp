@@ -173,7 +173,16 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
     if (request.level) {
         if (request.cancel && request.cancel->load(std::memory_order_relaxed))
             return std::unexpected(render_cancelled());
-        level_song(rendered);
+        if (request.level_program) {
+            SongRenderRequest written = request;
+            written.level_program = nullptr;
+            written.progress = nullptr;
+            auto reference = render_song(*request.level_program, written);
+            if (!reference) return std::unexpected(std::move(reference.error()));
+            rendered.level = std::move(reference->level);
+        } else {
+            level_song(rendered);
+        }
     }
     return rendered;
 }

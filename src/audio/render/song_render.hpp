@@ -52,6 +52,11 @@ struct SongRenderRequest {
     // A render for play measures the song's loudness and levels it
     // (`level_song`); an author's render keeps the song's own mix.
     bool level = false;
+    // When set, the level is measured on this program's song of the same
+    // name instead: a piano run's backing, which leaves the melody out or
+    // plays it quieter, plays at the gain of the song as written, so that
+    // the rest of the music sounds as loud whatever the backing.
+    std::shared_ptr<const SongProgram> level_program;
 };
 
 // The song's layer names looked up in the document, in order; the first

@@ -108,8 +108,11 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
             song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
         // Only the backing chosen is rendered, and only when its key is new.
+        // A backing plays at the level of the song as written.
+        std::shared_ptr<const SongProgram> written;
+        if (melody != MelodyInBacking::on) written = std::make_shared<const SongProgram>(*program);
         shape_backing(*program, melody);
-        audio_->prepare(key, program);
+        audio_->prepare(key, program, 0.0f, std::move(written));
         run_audio_ = true;
         if (piano) {
             auto sounds = merged_sounds(*program);
