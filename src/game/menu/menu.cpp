@@ -82,6 +82,7 @@ MenuChoice Menu::activate(std::size_t row, std::size_t songs) {
             return activate_keys(row);
         case Screen::Loading:
         case Screen::Play:
+        case Screen::Calibration:  // the game runs the calibration's rows
             break;
     }
     return {};
@@ -195,6 +196,7 @@ MenuChoice Menu::back() {
         case Screen::Title:
         case Screen::Loading:
         case Screen::Play:
+        case Screen::Calibration:
             break;
     }
     return {};
@@ -320,7 +322,7 @@ void Menu::scroll(int rows) {
     cue(Cue::Move);
 }
 
-std::expected<void, std::string> Menu::use_character(std::string_view id) {
+std::expected<void, GameError> Menu::use_character(std::string_view id) {
     for (std::size_t i = 0; i < characters_.size(); ++i) {
         if (characters_[i].id != id) continue;
         character_ = i;
@@ -331,7 +333,7 @@ std::expected<void, std::string> Menu::use_character(std::string_view id) {
         if (!ids.empty()) ids += ", ";
         ids += character.id;
     }
-    return std::unexpected(fmt::format("Unknown character {}; playable: {}", id, ids));
+    return std::unexpected(GameError{fmt::format("Unknown character {}; playable: {}", id, ids)});
 }
 
 std::string Menu::sound_text() const {

@@ -19,8 +19,10 @@
 #include "controls/bindings.hpp"
 #include "controls/chosen_keys.hpp"
 #include "controls/controls.hpp"
+#include "game/calibration/calibration.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
+#include "game/game_error.hpp"
 #include "game/menu/menu.hpp"
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
@@ -51,7 +53,7 @@ class Game {
     // What the command line chooses.
     void set_listings(std::vector<songs::Listing> listings);
     // "Unknown character {id}; playable: {ids}" when no character has that id.
-    [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
+    [[nodiscard]] std::expected<void, GameError> use_character(std::string_view id);
     void set_all_modes(SongMode mode);
     // The difficulty of this run only; the settings file is not changed.
     void set_difficulty(Difficulty difficulty) { menu_.settings().difficulty = difficulty; }
@@ -100,10 +102,15 @@ class Game {
     void set_midi_keyboard(bool connected) { midi_keyboard_ = connected; }
     const MidiMenuSound& midi_menu_sound() const { return midi_menu_; }
     void release_controls();
+    // A tap on the calibration screen `lag` seconds before the coming step,
+    // for inputs other than the controls (a MIDI keyboard's keys); ignored
+    // unless a calibration is running. Space and the lane keys tap by
+    // themselves.
+    void calibration_tap(float lag) { calibration_.tap(lag); }
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
-    [[nodiscard]] std::expected<std::string, std::string> import_dropped(
+    [[nodiscard]] std::expected<std::string, GameError> import_dropped(
         const std::filesystem::path& path);
     // The same off the game thread: "Importing {file name} …" now, and
     // "Imported {title}" or "Import failed: {why}" as notices when it is done.
@@ -121,6 +128,7 @@ class Game {
     const Menu& menu() const { return menu_; }
     const SongLibrary& library() const { return library_; }
     const Run& run() const { return run_; }
+    const Calibration& calibration() const { return calibration_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
     // The keys the lanes and Pause are bound to.
@@ -131,6 +139,13 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    // The calibration screen (calibration_screen.cpp).
+    void open_calibration();
+    void step_calibration(const Navigation& nav);
+    void activate_calibration(std::size_t row);
+    void show_calibration(std::size_t cursor);
+    // Back to the settings with the cursor on `row`.
+    void leave_calibration(Setting row);
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
@@ -158,6 +173,8 @@ class Game {
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
     MidiMenuSound midi_menu_;
+    // After the sound too: its clicks play through it.
+    Calibration calibration_;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
     std::vector<std::string> notices_;

@@ -29,7 +29,7 @@ std::uint32_t whole_pixels(float size) {
 
 }  // namespace
 
-std::expected<Renderer, std::string> Renderer::load(std::span<const Character> characters) {
+std::expected<Renderer, FontError> Renderer::load(std::span<const Character> characters) {
     VELORIN_TRY(font, load_font());
     return Renderer(std::move(*font), Art::load(characters));
 }
@@ -107,6 +107,8 @@ void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
         draw_loading(painter, frame, *view);
     } else if (const auto* view = std::get_if<PauseView>(&scene.view)) {
         draw_pause(painter, frame, *view);
+    } else if (const auto* view = std::get_if<CalibrationView>(&scene.view)) {
+        draw_calibration(painter, frame, art, *view);
     }
 }
 
