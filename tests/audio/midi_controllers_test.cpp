@@ -51,7 +51,7 @@ Converted convert_and_render(const TrackBytes& track) {
     if (!import) return out;
     write_layer(out.layer, import->document.sections.layers.entries.at(0).value);
     auto program = program_from_bytes(bytes);
-    EXPECT_TRUE(program) << (program ? "" : program.error());
+    EXPECT_TRUE(program) << (program ? "" : program.error().display());
     if (!program) return out;
     SongRenderRequest request;
     request.song = kMidiSongName;

@@ -57,7 +57,7 @@ double converted_loudness(int program) {
     for (const int key : keys) track.on(0, 0, key, 100).off(960, 0, key);
     track.end(480);
     auto program_doc = program_from_bytes(test::midi_file({track}));
-    EXPECT_TRUE(program_doc) << (program_doc ? "" : program_doc.error());
+    EXPECT_TRUE(program_doc) << (program_doc ? "" : program_doc.error().display());
     if (!program_doc) return 0.0;
     SongRenderRequest request;
     request.song = kMidiSongName;

@@ -97,7 +97,7 @@ TEST(RecordingProgram, PlaysAStereoRecordingWithItsOwnChannels) {
                static_cast<std::streamsize>(wav->size()));
 
     const auto program = recording::program(dir / "stereo.wav", 1.0f);
-    ASSERT_TRUE(program) << program.error();
+    ASSERT_TRUE(program) << program.error().display();
     SongRenderRequest request;
     request.song = program->entry;
     auto rendered = render_song(*program, request);

@@ -67,7 +67,7 @@ int run_sound_table(Args args) {
         return 0;
     }
     if (auto written = files::write(*output, text); !written) {
-        fmt::print(stderr, "velorin-track sound-table: {}\n", written.error());
+        fmt::print(stderr, "velorin-track sound-table: {}\n", written.error().display());
         return 1;
     }
     fmt::print(stderr, "{} sounds measured\n", sounds.size());
