@@ -13,7 +13,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 readonly min_seconds=60 max_seconds=180
 # 0.8 is the soft clip's knee: a louder peak would be squashed.
 readonly max_peak=0.8
-readonly loudness_spread_db=3
+# Renders are not levelled (play brings every song to one loudness), so a
+# song only has to lie in a sane range; the piano pieces keep their dynamics.
+readonly min_lufs=-27 max_lufs=-12 min_piano_lra=4
+# Every song ends as music does: its last 50 ms are below this. The songs
+# listed after it still stop with their loops running and wait for an ending.
+readonly max_tail_db=-50
+readonly unfinished_endings=" moonlit_koto pixel_quest velvet_steps "
 
 songs=("$music"/*.track)
 [ -e "${songs[0]}" ] || fail "no songs in $music"
@@ -45,15 +51,36 @@ check_song() {
   awk 'NR > 3 { print $3 }' "$out.hard" | md5sum | cut -d' ' -f1 >"$out.lead"
   "$tool" render "$song" -o "$out.wav" 2>"$out.err" || song_fail "render $song: $(cat "$out.err")"
   ffmpeg -hide_banner -nostats -i "$out.wav" \
-    -af astats=measure_overall=Peak_level+RMS_level:measure_perchannel=none -f null - 2>"$out.stats" ||
+    -af astats=measure_overall=Peak_level:measure_perchannel=none,ebur128 -f null - 2>"$out.stats" ||
     song_fail "ffmpeg on $song: $(tail -1 "$out.stats")"
   rm -f "$out.wav"
   peak=$(sed -n 's/.*Peak level dB: //p' "$out.stats")
-  rms=$(sed -n 's/.*RMS level dB: //p' "$out.stats")
-  [ -n "$peak" ] && [ -n "$rms" ] || song_fail "no level of $song: $(tail -3 "$out.stats")"
+  lufs=$(sed -n '/Summary:/,$ s/^ *I: *\(-\?[0-9.]*\) LUFS/\1/p' "$out.stats")
+  lra=$(sed -n '/Summary:/,$ s/^ *LRA: *\([0-9.]*\) LU/\1/p' "$out.stats")
+  [ -n "$peak" ] && [ -n "$lufs" ] && [ -n "$lra" ] || song_fail "no level of $song: $(tail -3 "$out.stats")"
   awk -v p="$peak" -v m=$max_peak 'BEGIN { exit !(10 ^ (p / 20) < m) }' ||
     song_fail "$song peaks at $peak dBFS, at or above $max_peak"
-  echo "$rms $song" >"$out.rms"
+  awk -v l="$lufs" -v lo=$min_lufs -v hi=$max_lufs 'BEGIN { exit !(l >= lo && l <= hi) }' ||
+    song_fail "$song is at $lufs LUFS, not $min_lufs to $max_lufs"
+  if grep -q '^concert_piano ' "$song"; then
+    awk -v r="$lra" -v m=$min_piano_lra 'BEGIN { exit !(r >= m) }' ||
+      song_fail "$song has a loudness range of $lra LU, below $min_piano_lra"
+  fi
+  # Where the music stops: every song of the file that jumps nowhere.
+  local last tail
+  [[ "$unfinished_endings" == *" $name "* ]] && return 0
+  for last in $(awk '/^# /{ s = ($0 == "# Songs") } s && /^## /{ n = $2; ends[n] = 1; order[++k] = n }
+                     s && /^jump/{ ends[n] = 0 } END { for (i = 1; i <= k; i++) if (ends[order[i]]) print order[i] }' "$song"); do
+    "$tool" render "$song" --song "$last" -o "$out.end.wav" 2>"$out.err" ||
+      song_fail "render $song --song $last: $(cat "$out.err")"
+    ffmpeg -hide_banner -nostats -sseof -0.05 -i "$out.end.wav" \
+      -af astats=measure_overall=Peak_level:measure_perchannel=none -f null - 2>"$out.tail" ||
+      song_fail "ffmpeg on the end of $song: $(tail -1 "$out.tail")"
+    rm -f "$out.end.wav"
+    tail=$(sed -n 's/.*Peak level dB: //p' "$out.tail")
+    awk -v t="${tail:--inf}" -v m=$max_tail_db 'BEGIN { exit !(t == "-inf" || t < m) }' ||
+      song_fail "$song ($last) still sounds at $tail dBFS in its last 50 ms"
+  done
 }
 
 for song in "${songs[@]}"; do
@@ -65,7 +92,6 @@ if compgen -G "$work/*.fail" >/dev/null; then
   cat "$work"/*.fail >&2
   fail "$(cat "$work"/*.fail | wc -l) of ${#songs[@]} songs failed"
 fi
-cat "$work"/*.rms >"$work/loudness"
 
 # The piano-mode songs: at least four, each Lead within the 30 keys unfolded.
 "$tool" songs --assets assets >"$work/library" 2>"$work/err" || fail "songs: $(cat "$work/err")"
@@ -80,11 +106,5 @@ done
 
 dupes=$(cat "$work"/*.lead | sort | uniq -d)
 [ -z "$dupes" ] || fail "two songs share their Lead notes"
-
-median=$(sort -g "$work/loudness" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-while read -r rms song; do
-  awk -v r="$rms" -v m="$median" -v s=$loudness_spread_db 'BEGIN { d = r - m; exit !(d <= s && d >= -s) }' ||
-    fail "$song is $rms dBFS, more than $loudness_spread_db dB from the median $median"
-done <"$work/loudness"
 
 echo ok

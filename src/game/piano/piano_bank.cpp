@@ -92,8 +92,8 @@ const std::string_view piano_bank_text =
     auto document = parse_track(piano_bank_text);
     if (!document) return std::unexpected(document.error().display());
     SectionList<Sound> sounds = std::move(document->sections.sounds);
-    sounds.entries.insert(sounds.entries.begin(),
-                          Named<Sound>{std::string(concert_piano_name), concert_piano(), std::nullopt});
+    sounds.entries.insert(sounds.entries.begin(), Named<Sound>{std::string(concert_piano_name),
+                                                               concert_piano(), std::nullopt});
     return sounds;
 }
 
