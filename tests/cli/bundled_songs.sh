@@ -16,10 +16,8 @@ readonly max_peak=0.8
 # Renders are not levelled (play brings every song to one loudness), so a
 # song only has to lie in a sane range; the piano pieces keep their dynamics.
 readonly min_lufs=-27 max_lufs=-12 min_piano_lra=4
-# Every song ends as music does: its last 50 ms are below this. The songs
-# listed after it still stop with their loops running and wait for an ending.
+# Every song ends as music does: its last 50 ms are below this.
 readonly max_tail_db=-50
-readonly unfinished_endings=" moonlit_koto pixel_quest velvet_steps "
 
 songs=("$music"/*.track)
 [ -e "${songs[0]}" ] || fail "no songs in $music"
@@ -68,7 +66,6 @@ check_song() {
   fi
   # Where the music stops: every song of the file that jumps nowhere.
   local last tail
-  [[ "$unfinished_endings" == *" $name "* ]] && return 0
   for last in $(awk '/^# /{ s = ($0 == "# Songs") } s && /^## /{ n = $2; ends[n] = 1; order[++k] = n }
                      s && /^jump/{ ends[n] = 0 } END { for (i = 1; i <= k; i++) if (ends[order[i]]) print order[i] }' "$song"); do
     "$tool" render "$song" --song "$last" -o "$out.end.wav" 2>"$out.err" ||
