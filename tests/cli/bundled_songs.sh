@@ -16,6 +16,7 @@ readonly max_peak=0.8
 # Renders are not levelled (play brings every song to one loudness), so a
 # song only has to lie in a sane range; the piano pieces keep their dynamics.
 readonly min_lufs=-27 max_lufs=-12 min_piano_lra=4
+readonly min_differing_songs=8
 # Every song ends as music does: its last 50 ms are below this.
 readonly max_tail_db=-50
 
@@ -40,6 +41,7 @@ check_song() {
       song_fail "chart $song --difficulty $difficulty: $(cat "$out.err")"
     notes=$(sed -n 's/^notes //p' "$out.$difficulty")
     [ "${notes:-0}" -gt 0 ] || song_fail "$song has no notes at $difficulty"
+    printf '%s ' "$notes" >>"$out.counts"
   done
   length=$(sed -n 's/^length //p' "$out.hard")
   awk -v l="$length" -v lo=$min_seconds -v hi=$max_seconds 'BEGIN { exit !(l >= lo && l <= hi) }' ||
@@ -100,6 +102,13 @@ for file in $piano; do
   "$tool" chart "$music/$file" --piano >"$work/piano" 2>"$work/err" || fail "piano chart $file: $(cat "$work/err")"
   grep -qx 'moved 0' "$work/piano" || fail "$file: the Lead does not fit the keyboard ($(grep '^moved' "$work/piano"))"
 done
+
+# Difficulties that differ: hard at least 20 % more notes than normal and easy
+# at least 25 % fewer, for most of the songs.
+differing=$(cat "$work"/*.counts | awk 'BEGIN { RS = "" } { for (i = 1; i + 2 <= NF; i += 3)
+  if ($(i + 2) >= 1.2 * $(i + 1) && $i <= 0.75 * $(i + 1)) n++ } END { print n + 0 }')
+[ "$differing" -ge $min_differing_songs ] ||
+  fail "only $differing songs have an easy 25 % sparser and a hard 20 % denser than normal"
 
 dupes=$(cat "$work"/*.lead | sort | uniq -d)
 [ -z "$dupes" ] || fail "two songs share their Lead notes"
