@@ -69,7 +69,7 @@ Sound concert_piano() {
     sound.attack = Envelope{0.002f, kLinear};
     sound.release = Envelope{0.3f, kEaseOut};
     sound.sustain = 1.0f;
-    sound.volume = 0.55f;
+    sound.volume = 0.4f;
     sound.strike = Strike{.fast_share = 0.62f,
                           .fast_time = 0.07f,
                           .slow_db = 6.0f,
