@@ -16,7 +16,7 @@ TEST(ChartSettingsParse, ReadsEachKey) {
     const auto settings = ChartSettings::parse(
         "# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n"
         "easy_layer Tune Easy\nhard_layer  Both Hands \n");
-    ASSERT_TRUE(settings) << settings.error();
+    ASSERT_TRUE(settings) << settings.error().display();
     EXPECT_EQ(settings->layer, "Melody Two");
     EXPECT_EQ(settings->easy_layer, "Tune Easy");
     EXPECT_EQ(settings->hard_layer, "Both Hands");
@@ -73,7 +73,7 @@ TEST(ChartSettingsParse, Errors) {
     for (const Case& c : cases) {
         const auto settings = ChartSettings::parse(c.text);
         ASSERT_FALSE(settings) << c.text;
-        EXPECT_EQ(settings.error(), c.error);
+        EXPECT_EQ(settings.error().display(), c.error);
     }
 }
 
@@ -94,7 +94,7 @@ class ChartSettingsFile : public ::testing::Test {
 TEST_F(ChartSettingsFile, ReadsTheSiblingOfTheSong) {
     write(dir / "tune.chart.cfg", "# Chart\nmode lanes\n");
     const auto settings = ChartSettings::for_song(dir / "tune.track");
-    ASSERT_TRUE(settings) << settings.error();
+    ASSERT_TRUE(settings) << settings.error().display();
     EXPECT_EQ(settings->mode, SongMode::Lanes);
 }
 
@@ -113,7 +113,7 @@ TEST_F(ChartSettingsFile, ErrorsNameTheSettingsFile) {
     write(dir / "drums.chart.cfg", "# Chart\nmode drums\n");
     const auto settings = ChartSettings::for_song(dir / "drums.track");
     ASSERT_FALSE(settings);
-    EXPECT_EQ(settings.error(),
+    EXPECT_EQ(settings.error().display(),
               (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
 }
 
