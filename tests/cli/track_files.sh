@@ -120,6 +120,9 @@ cp "$work/out" "$work/curve2.track"
 run fmt "$work/curve2.track"
 [ "$status" = 0 ] && cmp -s "$work/out" "$work/curve2.track" || fail "fmt of its own output changed it"
 
+# Names in error lines are escaped: an escape sequence never reaches the terminal.
+expect_error "$work/red\\x1b[31m.track: No such file or directory" chart "$work/red"$'\e'"[31m.track"
+
 # --- a recording is charted as the game charts it ---------------------------------
 printf '# Songs\n\n## s\ntempo 120\nlength 3\nlayer l\n\n# Layers\n\n## l\nsaw 0 0 0.25\nsaw 2 7 0.25\nsaw 4 12 0.25\n' >"$work/plucks.track"
 run render "$work/plucks.track" -o "$work/plucks.wav"

@@ -75,12 +75,12 @@ int run_chart(Args args) {
     if (const auto format = SongFormat::of(file);
         format && format->kind == SongFormat::Kind::Audio) {
         if (values->flag("piano")) {
-            fmt::print(stderr, "{}: a recording plays in lanes only\n", file);
+            print_error(fmt::format("{}: a recording plays in lanes only", file));
             return 1;
         }
         auto song = songs::read_song(file, std::nullopt);
         if (!song) {
-            fmt::print(stderr, "{}: {}\n", file, song.error().display());
+            print_error(fmt::format("{}: {}", file, song.error().display()));
             return 1;
         }
         print_lanes(chart_for(song->chart, difficulty, Config::builtin()));
@@ -88,13 +88,13 @@ int run_chart(Args args) {
     }
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error().display());
+        print_error(fmt::format("{}: {}", file, program.error().display()));
         return 1;
     }
     if (values->flag("piano")) {
         auto chart = piano_chart(*program, default_hold_min);
         if (!chart) {
-            fmt::print(stderr, "{}: {}\n", file, chart.error().display());
+            print_error(fmt::format("{}: {}", file, chart.error().display()));
             return 1;
         }
         print_piano(*chart);
@@ -102,7 +102,7 @@ int run_chart(Args args) {
     }
     auto chart = program_chart(file, *program);
     if (!chart) {
-        fmt::print(stderr, "{}: {}\n", file, chart.error().display());
+        print_error(fmt::format("{}: {}", file, chart.error().display()));
         return 1;
     }
     print_lanes(chart_for(*chart, difficulty, Config::builtin()));

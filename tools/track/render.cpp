@@ -70,7 +70,7 @@ int run_render(Args args) {
         if (!text) continue;
         auto param = parse_param(*text);
         if (!param) {
-            fmt::print(stderr, "velorin-track render: {}\n", param.error());
+            print_error(fmt::format("velorin-track render: {}", param.error()));
             return 1;
         }
         request.game_values.insert_or_assign(param->first, param->second);
@@ -80,28 +80,28 @@ int run_render(Args args) {
     const auto started = std::chrono::steady_clock::now();
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error().display());
+        print_error(fmt::format("{}: {}", file, program.error().display()));
         return 1;
     }
     request.song = values->text("song").value_or(program->entry);
     if (const Song* song = program->resolve_song(request.song)) {
         if (auto known = check_params(*program, request.song, *song, request.game_values); !known) {
-            fmt::print(stderr, "velorin-track render: {}\n", known.error());
+            print_error(fmt::format("velorin-track render: {}", known.error()));
             return 1;
         }
         if (auto seconds = checked_song_seconds(*program, request.song); !seconds) {
-            fmt::print(stderr, "{}: {}\n", file, seconds.error().display());
+            print_error(fmt::format("{}: {}", file, seconds.error().display()));
             return 1;
         }
     }
     auto rendered = render_song(*program, request);
     if (!rendered) {
-        fmt::print(stderr, "{}: {}\n", file, rendered.error().display());
+        print_error(fmt::format("{}: {}", file, rendered.error().display()));
         return 1;
     }
     auto frames = mix_frames(*rendered, request.limits.max_layer_frames);
     if (!frames) {
-        fmt::print(stderr, "{}: {}\n", file, frames.error().display());
+        print_error(fmt::format("{}: {}", file, frames.error().display()));
         return 1;
     }
     const std::vector<float> mix = mix_song(*rendered, *frames);
@@ -109,12 +109,12 @@ int run_render(Args args) {
         std::chrono::steady_clock::now() - started);
     auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
     if (!wav) {
-        fmt::print(stderr, "velorin-track render: {}\n", wav.error().display());
+        print_error(fmt::format("velorin-track render: {}", wav.error().display()));
         return 1;
     }
     if (auto written = files::write(*output, *wav); !written) {
         // The store's message names the file it could not write.
-        fmt::print(stderr, "velorin-track render: {}\n", written.error().display());
+        print_error(fmt::format("velorin-track render: {}", written.error().display()));
         return 1;
     }
     fmt::print(stderr, "{} layers, {:.1f} s of audio, rendered in {} ms\n", rendered->layers.size(),
