@@ -45,6 +45,11 @@ echo "$probe" | grep -qx 'sample_rate=44100' || fail "rate: $probe"
 echo "$probe" | grep -qx 'channels=2' || fail "channels: $probe"
 echo "$probe" | grep -qx 'duration_ts=176400' || fail "length (8 beats at 120 bpm): $probe"
 [ ! -e "$work/out.wav.tmp" ] || fail "temporary file left behind"
+# At half speed the song lasts twice as long.
+"$tool" render "$work/song.track" --speed 0.5 -o "$work/slow.wav" 2>"$work/err" || fail "--speed: $(cat "$work/err")"
+grep -Eq '^2 layers, 8\.0 s of audio' "$work/err" || fail "--speed summary: $(cat "$work/err")"
+probe=$(ffprobe -v error -show_entries stream=duration_ts -of default=nw=1 "$work/slow.wav")
+echo "$probe" | grep -qx 'duration_ts=352800' || fail "length at half speed: $probe"
 
 # Another song and a parameter; the same input renders the same bytes.
 "$tool" render "$work/song.track" --song other --param side=1 -o "$work/a.wav" 2>"$work/err" || fail "--song: $(cat "$work/err")"
@@ -63,6 +68,8 @@ expect_error() {
 expect_error "$work/song.track: unknown song 'nope'" "$work/song.track" --song nope -o "$work/x.wav"
 expect_error "velorin-track render: --param takes NAME=VALUE, got 'side'" "$work/song.track" --param side -o "$work/x.wav"
 expect_error "velorin-track render: no output file given (-o OUT.wav)" "$work/song.track"
+expect_error "velorin-track render: speed must be a number from 0.25 to 4" "$work/song.track" --speed 5 -o "$work/x.wav"
+expect_error "velorin-track render: speed must be a number from 0.25 to 4" "$work/song.track" --speed slow -o "$work/x.wav"
 printf '# Songs\n\n## s\nlayer l\n\n# Layers\n\n## l\nsine 0 0 1000000000\n' >"$work/huge.track"
 expect_error "$work/huge.track: song 's' lasts longer than the limit of 1800 s" "$work/huge.track" -o "$work/x.wav"
 # A parameter the song never reads is named, with those it does.

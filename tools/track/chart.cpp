@@ -13,6 +13,7 @@
 #include "game/config.hpp"
 #include "game/import/song_format.hpp"
 #include "game/piano/piano_chart.hpp"
+#include "game/practice/speed.hpp"
 #include "game/songs/library.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
@@ -34,6 +35,10 @@ namespace {
                        .help_text("Difficulty whose note gap thins the lane chart"));
     builder.option(
         cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
+    builder.option(cli::OptionSpec("speed", cli::Kind::text())
+                       .value_name("FACTOR")
+                       .help_text("The chart at this speed, as the game's practice plays it: every "
+                                  "time divided by it (0.25 to 4; default 1)"));
     cli::PositionalSpec file("file");
     file.help = "Track document, MIDI file or recording to chart";
     builder.positional(std::move(file));
@@ -70,6 +75,15 @@ int run_chart(Args args) {
     const Difficulty difficulty =
         difficulty_from_name(values->text("difficulty").value_or("normal"))
             .value_or(Difficulty::normal);
+    float speed = 1.0f;
+    if (const auto text = values->text("speed")) {
+        auto read = parse_speed(*text);
+        if (!read) {
+            fmt::print(stderr, "velorin-track chart: {}\n", read.error().display());
+            return 1;
+        }
+        speed = *read;
+    }
 
     // A recording is charted from its onsets, as the game charts it.
     if (const auto format = SongFormat::of(file);
@@ -83,7 +97,7 @@ int run_chart(Args args) {
             print_error(fmt::format("{}: {}", file, song.error().display()));
             return 1;
         }
-        print_lanes(chart_for(song->chart, difficulty, Config::builtin()));
+        print_lanes(chart_at_speed(chart_for(song->chart, difficulty, Config::builtin()), speed));
         return 0;
     }
     auto program = load_song_file(file);
@@ -92,6 +106,8 @@ int run_chart(Args args) {
         return 1;
     }
     if (values->flag("piano")) {
+        // The piano chart of the program at that tempo, as a piano run builds it.
+        scale_speed(*program, speed, false);
         auto chart = piano_chart(*program, default_hold_min);
         if (!chart) {
             print_error(fmt::format("{}: {}", file, chart.error().display()));
@@ -105,7 +121,8 @@ int run_chart(Args args) {
         print_error(fmt::format("{}: {}", file, chart.error().display()));
         return 1;
     }
-    print_lanes(chart_for(*chart, difficulty, Config::builtin()));
+    // Thinned at the song's own speed, as a practice run thins it.
+    print_lanes(chart_at_speed(chart_for(*chart, difficulty, Config::builtin()), speed));
     return 0;
 }
 

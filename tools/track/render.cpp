@@ -17,6 +17,7 @@
 #include "audio/render/song_render.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
+#include "game/practice/speed.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
 #include "song/track/multisong/length_limit.hpp"
@@ -46,6 +47,10 @@ namespace {
                        .value_name("NAME=VALUE")
                        .set_repeatable()
                        .help_text("A game parameter value; overrides the song's default"));
+    builder.option(OptionSpec("speed", cli::Kind::text())
+                       .value_name("FACTOR")
+                       .help_text("Play every tempo this many times as fast, each note at its own "
+                                  "pitch, as the game's practice does (0.25 to 4; default 1)"));
     cli::PositionalSpec file("file");
     file.help = "The track document (or .mid file) to render";
     builder.positional(std::move(file));
@@ -63,6 +68,15 @@ int run_render(Args args) {
     if (!output) {
         fmt::print(stderr, "velorin-track render: no output file given (-o OUT.wav)\n");
         return 1;
+    }
+    float speed = 1.0f;
+    if (const auto text = values->text("speed")) {
+        auto read = parse_speed(*text);
+        if (!read) {
+            fmt::print(stderr, "velorin-track render: {}\n", read.error().display());
+            return 1;
+        }
+        speed = *read;
     }
     SongRenderRequest request;
     for (const cli::Value& given : values->given("param")) {
@@ -83,6 +97,7 @@ int run_render(Args args) {
         print_error(fmt::format("{}: {}", file, program.error().display()));
         return 1;
     }
+    scale_speed(*program, speed, false);
     request.song = values->text("song").value_or(program->entry);
     if (const Song* song = program->resolve_song(request.song)) {
         if (auto known = check_params(*program, request.song, *song, request.game_values); !known) {

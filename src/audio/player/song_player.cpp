@@ -206,7 +206,8 @@ bool SongPlayer::renders_ahead_ready() const {
 }
 
 std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& render,
-                                                           std::optional<double> hold_seconds) {
+                                                           std::optional<double> hold_seconds,
+                                                           std::optional<float> start_beat) {
     stop();
     if (hold_seconds) entry_hold_ = frame_at(std::max(*hold_seconds, 0.0));
     latency_ = system_.output_latency();
@@ -214,8 +215,8 @@ std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& ren
     playback_->program = render.program();
     const auto& result = render.result();
     // A render that delivered no buffers is tried again here.
-    auto entered = enter_song_from(render.song(), render.start_beat(), std::nullopt,
-                                   result ? &*result : nullptr);
+    auto entered = enter_song_from(render.song(), start_beat.value_or(render.start_beat()),
+                                   std::nullopt, result ? &*result : nullptr);
     entry_hold_.reset();
     if (!entered) drop_song();
     return entered;

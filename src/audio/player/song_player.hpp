@@ -52,9 +52,11 @@ class SongPlayer {
     // Waits for the render, then plays the entry song from the render's start
     // beat; a render without buffers is rendered again here. The render is
     // only read, so it can be played again. With `hold_seconds` the mix starts
-    // with that hold (see `hold_at`).
+    // with that hold (see `hold_at`); with `start_beat` it starts there
+    // instead of at the render's start beat, on that beat's frame.
     [[nodiscard]] std::expected<void, PlayerError> play_prepared(
-        const SongRender& render, std::optional<double> hold_seconds = std::nullopt);
+        const SongRender& render, std::optional<double> hold_seconds = std::nullopt,
+        std::optional<float> start_beat = std::nullopt);
 
     // Once per game frame: bindings, the tempo binding and the jumps.
     [[nodiscard]] std::expected<void, PlayerError> update();

@@ -46,8 +46,10 @@ class Audio {
                  float start_beat = 0.0f);
     bool ready() const;
     // Plays the prepared song, or says why it cannot (its render failed).
-    // With `hold` it starts held there (see `hold_at`).
-    [[nodiscard]] std::expected<void, GameError> start(std::optional<float> hold = std::nullopt);
+    // With `hold` it starts held there (see `hold_at`); with `from_beat` the
+    // music starts on that beat's sample instead of the prepared start.
+    [[nodiscard]] std::expected<void, GameError> start(
+        std::optional<float> hold = std::nullopt, std::optional<float> from_beat = std::nullopt);
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.
