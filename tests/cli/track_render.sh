@@ -38,7 +38,17 @@ TRACK
 
 "$tool" render "$work/song.track" -o "$work/out.wav" 2>"$work/err" || fail "render: status $? $(cat "$work/err")"
 grep -Eq '^2 layers, 4\.0 s of audio, rendered in [0-9]+ ms$' "$work/err" || fail "summary line: $(cat "$work/err")"
-[ "$(wc -l <"$work/err")" = 1 ] || fail "more than one line: $(cat "$work/err")"
+grep -Eq '^loudness -?[0-9]+\.[0-9] LUFS, true peak -?[0-9]+\.[0-9] dBTP$' "$work/err" ||
+  fail "loudness line: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" = 2 ] || fail "more than two lines: $(cat "$work/err")"
+own=$(sed -n 's/^loudness \(.*\) LUFS.*/\1/p' "$work/err")
+# Levelled as the game plays it: at -16 LUFS, a mix of its own otherwise.
+"$tool" render --normalize "$work/song.track" -o "$work/levelled.wav" 2>"$work/err" ||
+  fail "render --normalize: $(cat "$work/err")"
+levelled=$(sed -n 's/^loudness \(.*\) LUFS.*/\1/p' "$work/err")
+awk -v l="$levelled" 'BEGIN { exit !(l >= -16.3 && l <= -15.7) }' || fail "levelled at $levelled LUFS"
+awk -v o="$own" 'BEGIN { exit !(o < -17 || o > -15) }' || fail "the song's own mix is already at $own LUFS"
+cmp -s "$work/out.wav" "$work/levelled.wav" && fail "--normalize wrote the song's own mix"
 probe=$(ffprobe -v error -show_entries stream=sample_rate,channels,codec_name,duration_ts -of default=nw=1 "$work/out.wav")
 echo "$probe" | grep -qx 'codec_name=pcm_f32le' || fail "codec: $probe"
 echo "$probe" | grep -qx 'sample_rate=44100' || fail "rate: $probe"

@@ -261,19 +261,52 @@ TEST(ChartFromLayer, UnknownLayer) {
     EXPECT_EQ(chart.error().display(), "no layer named Drums");
 }
 
-TEST(PickLayer, MostNotesThenHigherPitchSkippingMutedLayers) {
+TEST(PickLayer, HighestOfTheBusyLayersSkippingMutedLayers) {
     const std::string layers =
-        "## Bass\nsine 0 -20 1\nsine 1 -20 1\nsine 2 -20 1\n"
+        "## Bass\nsine 0 -20 1\nsine 1 -20 1\nsine 2 -20 1\nsine 3 -20 1\nsine 4 -20 1\n"
         "## Tune\nsine 0 5 1\nsine 1 7 1\nsine 2 9 1\n"
-        "## Busy\n@mute true\nsine 0 0 1\nsine 1 0 1\nsine 2 0 1\nsine 3 0 1\n"
+        "## Busy\n@mute true\nsine 0 40 1\nsine 1 40 1\nsine 2 40 1\nsine 3 40 1\n"
         "## Fast\nsine 0 30 1\nsine 0.1 30 1\nsine 0.2 30 1\nsine 0.3 30 1\n"
         "## Empty\n";
     const auto program = program_of(song(layers, 8,
                                          "layer Empty\nlayer Bass\nlayer Missing\nlayer Tune\n"
                                          "layer Busy\nlayer Fast\n"));
-    // Fast has four notes, but 0.05 s apart: thinned to 0.1 s it keeps two.
+    // Tune has more than half the busiest layer's notes and the higher pitch.
+    // Fast has four notes, but 0.05 s apart: thinned to 0.1 s it keeps two,
+    // fewer than half of the bass line's five.
     EXPECT_EQ(pick_layer(program, "t"), "Tune");
     EXPECT_EQ(pick_layer(program_of(song("## Empty\n", 8, "layer Empty\n")), "t"), std::nullopt);
+}
+
+TEST(PickLayer, PercussionOnlyWhenNothingElseHasNotes) {
+    const std::string drums =
+        "## Drums\nkick 0 0 0.25\nsnare 0.5 0 0.25\nkick 1 0 0.25\nsnare 1.5 0 0.25\n"
+        "kick 2 0 0.25\nhihat 2.5 0 0.25\nmotif fill 3 tom\n";
+    const std::string motifs = "\n# Motifs\n## fill\n0 0 0.25\n0.5 0 0.25\n";
+    const std::string bass = "## Bass\nbass 0 -24 1\nbass 1 -24 1\nbass 2 -24 1\n";
+    const std::string tune = "## Tune\nsine 0 3 1\n";
+    const std::string mixed = "## Mixed\nkick 0 0 1\nsine 1 -30 1\nsine 2 -30 1\n";
+    struct Case {
+        const char* shows;
+        std::string layers;
+        std::string order;
+        std::optional<std::string> picked;
+    } cases[] = {
+        {"the bass line before the busier drums", drums + bass, "layer Drums\nlayer Bass\n",
+         "Bass"},
+        {"the busiest tuned layer when the tune has fewer than half its notes", drums + bass + tune,
+         "layer Drums\nlayer Tune\nlayer Bass\n", "Bass"},
+        {"a layer with any tuned sound is no percussion", drums + mixed,
+         "layer Drums\nlayer Mixed\n", "Mixed"},
+        {"the drums when nothing else has notes", drums + "## Empty\n",
+         "layer Empty\nlayer Drums\n", "Drums"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const auto program =
+            program_of("@import std:instruments\n" + song(c.layers + motifs, 8, c.order));
+        EXPECT_EQ(pick_layer(program, "t"), c.picked);
+    }
 }
 
 class ProgramChart : public ::testing::Test {
@@ -312,6 +345,35 @@ TEST_F(ProgramChart, UsesLeadOrTheChosenLayerAndTheGap) {
 
     write("tune.chart.cfg", "# Chart\nlayer Nothing\n");
     EXPECT_EQ(program_chart(dir / "tune.track", program).error().display(),
+              "no layer named Nothing");
+}
+
+TEST_F(ProgramChart, EasyAndHardMayPlayLayersOfTheirOwn) {
+    // Lead has a note every 0.25 s; the hard part adds the other hand between
+    // them, the easy part keeps every other note.
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 0.5\nsine 0.5 2 0.5\nsine 1 4 0.5\nsine 1.5 5 0.5\n"
+                        "## Left\nsine 0.25 -12 0.25\nsine 0.75 -10 0.25\nsine 1 -12 0.5\n"
+                        "## Both\nsubtrack Lead 0\nsubtrack Left 0\n"
+                        "## Easy Part\nsine 0 0 1\nsine 1 4 1\n",
+                        8, "layer Lead\nlayer Left\n"));
+    write("duet.chart.cfg", "# Chart\nmin_gap 0.05\nhard_layer Both\neasy_layer Easy Part\n");
+    const auto chart = program_chart(dir / "duet.track", program);
+    ASSERT_TRUE(chart) << chart.error().display();
+    EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.25f, 0.5f, 0.75f}));
+    const Config config = Config::builtin();
+    // The note of the left hand at beat 1 merges into the Lead's.
+    EXPECT_EQ(times(chart_for(*chart, Difficulty::hard, config)),
+              (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.75f}));
+    EXPECT_EQ(times(chart_for(*chart, Difficulty::normal, config)),
+              (std::vector<float>{0, 0.25f, 0.5f, 0.75f}));
+    const Chart easy = chart_for(*chart, Difficulty::easy, config);
+    EXPECT_EQ(times(easy), (std::vector<float>{0, 0.5f}));
+    EXPECT_EQ(easy.title, "duet");
+    EXPECT_FALSE(easy.easy_notes || easy.hard_notes);
+
+    write("duet.chart.cfg", "# Chart\nhard_layer Nothing\n");
+    EXPECT_EQ(program_chart(dir / "duet.track", program).error().display(),
               "no layer named Nothing");
 }
 

@@ -13,6 +13,7 @@
 
 #include "audio/decode/decode.hpp"
 #include "audio/decode/wav_bytes.hpp"
+#include "audio/render/loudness_meter.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
 #include "command_line.hpp"
@@ -34,7 +35,8 @@ namespace {
         "Render a song of a track document (or of a MIDI file, converted as the game converts it) "
         "the way the game renders it before playback, mix its layers with their initial volume and "
         "pan, and write a 44100 Hz stereo 32-bit float WAV file. Prints \"N layers, S s of audio, "
-        "rendered in M ms\" on standard error.");
+        "rendered in M ms\" and then \"loudness L LUFS, true peak P dBTP\" (the mix as written) "
+        "on standard error.");
     builder.option(OptionSpec("output", cli::Kind::path())
                        .short_form('o')
                        .in_scope(cli::Scope::native_only)
@@ -43,6 +45,9 @@ namespace {
     builder.option(OptionSpec("song", cli::Kind::text())
                        .value_name("NAME")
                        .help_text("The song to render (default: the entry song)"));
+    builder.option(OptionSpec("normalize", cli::Kind::flag())
+                       .help_text("Level the song as the game plays it: at -16 LUFS, its peaks "
+                                  "held under -1 dBTP by a limiter (default: the song's own mix)"));
     builder.option(OptionSpec("param", cli::Kind::text())
                        .value_name("NAME=VALUE")
                        .set_repeatable()
@@ -109,6 +114,7 @@ int run_render(Args args) {
             return 1;
         }
     }
+    request.level = values->flag("normalize");
     auto rendered = render_song(*program, request);
     if (!rendered) {
         print_error(fmt::format("{}: {}", file, rendered.error().display()));
@@ -134,6 +140,10 @@ int run_render(Args args) {
     }
     fmt::print(stderr, "{} layers, {:.1f} s of audio, rendered in {} ms\n", rendered->layers.size(),
                static_cast<double>(*frames) / 44100.0, elapsed.count());
+    if (const auto reading = measure_loudness(mix)) {
+        fmt::print(stderr, "loudness {:.1f} LUFS, true peak {:.1f} dBTP\n", reading->integrated,
+                   reading->true_peak);
+    }
     return 0;
 }
 

@@ -37,6 +37,14 @@ std::uint32_t stage_count(std::uint32_t order) {
     return std::clamp<std::uint32_t>(order, 1, 4);
 }
 
+// How hard a held key is struck: the keys give no velocity, so a firm touch.
+constexpr float held_velocity = 0.8f;
+
+// Per-sample factor of a fall of `db` decibels per second.
+float fall_per_sample(double db) {
+    return static_cast<float>(std::pow(10.0, -db / 20.0 * inverse_rate));
+}
+
 float wrap_unit(double x) {
     return static_cast<float>(x - std::floor(x));
 }
@@ -121,6 +129,49 @@ void Voice::prepare() {
     filter_sweep_ = sound_.filter.env_amount;
     tone_.stages = stage_count(sound_.filter_order);
     filter_correction_ = cascade_correction(tone_.stages);
+    prepare_strike();
+}
+
+void Voice::prepare_strike() {
+    const Strike& strike = sound_.strike;
+    strike_ = StrikeStages{};
+    if (!strike.active()) return;
+    // The note's own pitch and strength: its first frequency and its loudest
+    // volume point (a held key has neither, so it sounds a firm touch).
+    const double f0 =
+        pitch_points_.empty() ? 440.0 : std::max(static_cast<double>(pitch_points_.front().y), 1.0);
+    float velocity = held_velocity;
+    if (length_ != held && !volume_points_.empty()) {
+        velocity = 0.0f;
+        for (const WavePoint& point : volume_points_) velocity = std::max(velocity, point.y);
+    }
+    velocity = std::clamp(velocity, 0.01f, 1.0f);
+
+    strike_.on = true;
+    strike_.fast_share = std::clamp(strike.fast_share, 0.0f, 1.0f);
+    if (strike.fast_time > 0.0f)
+        strike_.fast_step =
+            static_cast<float>(std::exp(-inverse_rate / static_cast<double>(strike.fast_time)));
+    const double slow_db = static_cast<double>(strike.slow_db) *
+                           std::pow(f0 / 440.0, static_cast<double>(strike.slow_pitch));
+    strike_.slow_step = fall_per_sample(slow_db);
+    // The partials start spread over the period instead of all at once, so a
+    // chord's strike does not pile every partial into one peak.
+    double spread = 0.0;
+    for (HarmonicState& h : harmonics_) {
+        h.cycles = spread;
+        spread = wrap_unit(spread + 0.6180339887);
+        const double partial = f0 * static_cast<double>(h.ratio);
+        if (strike.top_hz > 0.0f && partial > static_cast<double>(strike.top_hz)) {
+            h.amplitude = 0.0f;
+            continue;
+        }
+        const double above_khz = std::max(partial - f0, 0.0) / 1000.0;
+        h.fall = fall_per_sample(static_cast<double>(strike.partial_db) * above_khz);
+        h.amplitude *= static_cast<float>(std::pow(
+            static_cast<double>(velocity), static_cast<double>(strike.velocity_tone) *
+                                               std::max(static_cast<double>(h.ratio) - 1.0, 0.0)));
+    }
 }
 
 Voice Voice::with_tables(WavetableList tables) && {
@@ -268,9 +319,12 @@ float Voice::sample() {
             const float duty = std::clamp(h.duty + sound_.duty_sweep * duty_progress, 0.0f, 1.0f);
             sum += cycles < duty ? h.amplitude : -h.amplitude;
         } else if (k < table_count) {
-            sum += h.amplitude * table_lookup((*tables_)[k], cycles);
+            sum += h.amplitude * h.gain * table_lookup((*tables_)[k], cycles);
         }
+        // Partials that have died away stay silent instead of turning denormal.
+        h.gain = h.gain > 1e-9f ? h.gain * h.fall : 0.0f;
     }
+    if (strike_.on) sum *= strike_.next();
 
     float mix = noise * sound_.noise + sum;
     if (sound_.distortion > 0.0f) mix = fast::tanh(mix * (sound_.distortion + 1.0f));

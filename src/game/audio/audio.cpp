@@ -28,12 +28,12 @@ void Audio::set_volume(float volume) {
 }
 
 void Audio::prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
-                    float start_beat) {
+                    float start_beat, std::shared_ptr<const SongProgram> level_from) {
     player_.stop();
     playing_ = false;
     if (prepared_ && prepared_key_ == key) return;
     prepared_.reset();  // cancelled before the new render queues behind it
-    prepared_ = player_.prepare_at(std::move(program), start_beat);
+    prepared_ = player_.prepare_at(std::move(program), start_beat, std::move(level_from));
     prepared_key_ = key;
 }
 

@@ -142,8 +142,11 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         // Another speed is another render of the song.
         if (plan_ && plan_->speed != 1.0f) key += fmt::format("|speed {}", plan_->speed);
         // Only the backing chosen is rendered, and only when its key is new.
+        // A backing plays at the level of the song as written.
+        std::shared_ptr<const SongProgram> written;
+        if (melody != MelodyInBacking::on) written = std::make_shared<const SongProgram>(*program);
         shape_backing(*program, melody);
-        audio_->prepare(key, program);
+        audio_->prepare(key, program, 0.0f, std::move(written));
         run_audio_ = true;
         if (piano) {
             auto sounds = merged_sounds(*program);
