@@ -11,8 +11,8 @@
 #include "game/config.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
-#include "io/escape.hpp"
 #include "options/options.hpp"
+#include "results_lines.hpp"
 #include "store/difficulty.hpp"
 
 namespace velorin::track_tool {
@@ -43,15 +43,6 @@ constexpr double spare_seconds = 60.0;
     file.help = "Track document, MIDI file or audio recording to play";
     builder.positional(std::move(file));
     return builder.build();
-}
-
-void print_results(const Results& results) {
-    fmt::print(
-        "title {}\nperfect {}\ngreat {}\ngood {}\nmiss {}\nmax combo {}\nscore {}\nrank {}\n"
-        "failed {}\n",
-        io::escape_controls(results.title), results.counts[0], results.counts[1], results.counts[2],
-        results.counts[3], results.max_combo, results.score, rank_name(results.rank),
-        results.failed ? "yes" : "no");
 }
 
 }  // namespace

@@ -24,19 +24,12 @@
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
+#include "game/replay/feed.hpp"
+#include "game/replay/replay_files.hpp"
 #include "game/songs/song_library.hpp"
 
 namespace velorin {
 namespace {
-
-// The file's modification time in nanoseconds since 1970; 0 when unknown.
-std::int64_t modified_ns(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(path, error);
-    if (error) return 0;
-    const auto since_1970 = std::chrono::file_clock::to_sys(written).time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count();
-}
 
 // The instrument the keys sound: the one of that name, else the song's own
 // sound of that name, else the first instrument.
@@ -60,7 +53,7 @@ Run::~Run() {
 bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& setup) {
     end();
     const songs::LibrarySong& song = library.songs()[index];
-    const SongMode mode = library.mode_of(index);
+    const SongMode mode = setup.mode.value_or(library.mode_of(index));
     const Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
 
     std::shared_ptr<SongProgram> program;
@@ -88,7 +81,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         const KeyboardWidth width =
             setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
         if (auto piano = PianoPlay::from_program(*program, config_, width)) {
-            piano->set_autopilot(setup.autopilot);
+            piano->set_autopilot(setup.autopilot && !setup.replay);
             piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
         } else {
@@ -105,7 +98,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         const MelodyInBacking melody =
             piano ? setup.settings.melody_in_backing : MelodyInBacking::on;
         const std::string key = fmt::format(
-            "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
+            "{}|{}|{}|{}|{}", song.path.string(), song_file_modified(song.path),
             song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
         // Only the backing chosen is rendered, and only when its key is new.
         shape_backing(*program, melody);
@@ -137,10 +130,55 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     practice_ = piano && setup.settings.wait_for_keys;
     results_.reset();
     song_ = index;
+    playback_.reset();
+    playback_next_ = 0;
+    was_held_ = {};
+    if (setup.replay) {
+        playback_ = *setup.replay;
+        recorder_ = ReplayRecorder{};
+    } else {
+        start_recording(song, setup);
+    }
     loading_timer_ = 0;
     loading_progress_ = 0;
     count_in_ = 0;
     return run_audio_;
+}
+
+void Run::start_recording(const songs::LibrarySong& song, const RunSetup& setup) {
+    Replay header;
+    header.song = song.file_name;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(song.path, error);
+    header.path = (error ? song.path : absolute).string();
+    header.song_size = song_file_size(song.path);
+    header.song_modified = song_file_modified(song.path);
+    const bool piano = session_->is_piano();
+    header.mode = piano ? SongMode::Piano : SongMode::Lanes;
+    header.wide_keyboard = piano && setup.midi_keyboard;
+    header.settings = setup.settings;
+    recorder_.begin(std::move(header));
+}
+
+void Run::keep_replay(const std::optional<SaveDir>& save_dir) {
+    saved_replay_.reset();
+    if (playback_ || !recorder_.active()) {
+        recorder_.end();
+        return;
+    }
+    recorder_.end();
+    Replay replay = recorder_.replay();
+    replay.date = replay_date_now();
+    replay.score = session_->score();
+    replay.failed = failed_;
+    if (save_dir) {
+        if (auto saved = save_replay(save_dir->path(), replay, practice_)) {
+            saved_replay_ = std::move(*saved);
+        } else {
+            std::fprintf(stderr, "Failed to save the replay: %s\n", saved.error().c_str());
+        }
+    }
+    last_replay_ = std::move(replay);
 }
 
 void Run::stop_piano() {
@@ -197,6 +235,20 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
     std::optional<double> position;
     if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
     clock_.advance(position, note_offset_ms);
+    if (playback_) {
+        if (practice_ && session_->piano()) {
+            if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
+        }
+        const bool over = step_playback();
+        if (practice_ && run_audio_) {
+            if (const auto hold = music_hold(note_offset_ms)) {
+                audio_->hold_at(*hold);
+            } else {
+                audio_->release_hold();
+            }
+        }
+        return over;
+    }
     if (!session_->is_piano()) return step_lanes_run(controls, bindings, autopilot);
     if (practice_) {
         if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
@@ -236,6 +288,19 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
         }
     }
     const LaneStep step = step_lanes(play, pressed, now, lags);
+    std::vector<ReplayEvent> inputs;
+    for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+        if (pressed[lane])
+            inputs.push_back(ReplayEvent{ReplayInput::Press, lane, now - lags[lane]});
+    }
+    if (!autopilot) {
+        for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+            if (was_held_[lane] && !effects_.held[lane])
+                inputs.push_back(ReplayEvent{ReplayInput::Release, lane, now});
+            was_held_[lane] = effects_.held[lane];
+        }
+    }
+    recorder_.step(now, std::move(inputs), !step.hits.empty() || !step.misses.empty());
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
@@ -245,7 +310,16 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
 
 bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
-    piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
+    const bool suspended = piano.any_suspended();
+    const auto judged =
+        piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
+    std::vector<ReplayEvent> inputs;
+    for (const PianoPlay::TakenKey& taken : piano.taken()) {
+        inputs.push_back(ReplayEvent{taken.down ? ReplayInput::KeyDown : ReplayInput::KeyUp,
+                                     taken.key, taken.at});
+    }
+    // A hold left at a pause ends at a step's clock, so such steps are kept.
+    recorder_.step(clock_.now(), std::move(inputs), !judged.empty() || suspended);
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
     if (midi_voices_) midi_voices_->advance(static_cast<float>(step_seconds));
     if (!practice_ && piano.judge().health() <= 0) {
@@ -253,6 +327,31 @@ bool Run::step_piano_run() {
         return true;
     }
     return piano.finished();
+}
+
+bool Run::step_playback() {
+    const float now = clock_.now();
+    const std::vector<ReplayStep>& steps = playback_->steps;
+    bool over = false;
+    while (!over && playback_next_ < steps.size() && steps[playback_next_].clock <= now) {
+        const ReplayStep& step = steps[playback_next_++];
+        const FedStep fed = feed_step(*session_, step, practice_, piano_voices_.get());
+        for (const Judged& hit : fed.lane_hits) effects_.burst(hit.lane, hit.grade, hit.error);
+        for (const Judged& miss : fed.lane_misses) effects_.burst(miss.lane, miss.grade);
+        for (const ReplayEvent& event : step.events) {
+            if (event.input == ReplayInput::Press) effects_.held[event.target] = true;
+            if (event.input == ReplayInput::Release) effects_.held[event.target] = false;
+        }
+        failed_ = fed.failed;
+        over = fed.failed || fed.finished;
+    }
+    effects_.update(static_cast<float>(step_seconds));
+    if (PianoPlay* piano = session_->piano()) {
+        piano->fade(static_cast<float>(step_seconds));
+        if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
+    }
+    // A replay cut short ends where its steps end.
+    return over || playback_next_ >= steps.size();
 }
 
 bool Run::play_out_now() {
@@ -279,6 +378,7 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
         }
     }
     if (!session_ || !song_) return false;
+    keep_replay(save_dir);
     const songs::LibrarySong& song = library.songs()[*song_];
     Results results;
     results.title = song.chart.title;
@@ -290,7 +390,7 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.accuracy = shown_accuracy(results.counts);
     results.timing = summarise(session_->hits().all());
     results.practice = practice_;
-    if (!failed_ && !practice_) {
+    if (!failed_ && !practice_ && !playback_) {
         Scores& scores = library.scores();
         const std::string key = score_key(song.file_name, session_->is_piano());
         results.new_best = scores.record(key, results.score);
@@ -309,7 +409,9 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
 void Run::pause() {
     if (audio_) audio_->pause();
     count_in_ = 0;
-    if (session_) {
+    recorder_.pause();
+    // A watched run's judge follows its replay alone.
+    if (session_ && !playback_) {
         if (PianoPlay* piano = session_->piano()) piano->suspend(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
@@ -329,22 +431,24 @@ void Run::set_fall_time(float seconds) {
 }
 
 bool Run::key(Key key, bool pressed, float lag) {
-    if (!session_) return false;
+    if (!session_ || playback_) return false;
     PianoPlay* piano = session_->piano();
     return piano && piano->key(key_name(key), pressed, lag);
 }
 
 void Run::sound_midi(const MidiEvent& event) {
+    if (playback_) return;
     if (midi_voices_ && session_ && session_->is_piano()) midi_voices_->play(event);
 }
 
 void Run::judge_midi(const MidiEvent& event, float lag) {
-    if (!session_ || event.kind == MidiKind::Pedal) return;
+    if (!session_ || playback_ || event.kind == MidiKind::Pedal) return;
     if (PianoPlay* piano = session_->piano())
         piano->pitch_key(midi_pitch(event.note), event.kind == MidiKind::NoteOn, lag);
 }
 
 void Run::release_all() {
+    if (playback_) return;
     effects_.held = {};
     if (session_) {
         if (PianoPlay* piano = session_->piano()) piano->release_all();

@@ -16,6 +16,8 @@
 #include "game/piano/instruments.hpp"
 #include "game/play/clock.hpp"
 #include "game/play/session.hpp"
+#include "game/replay/recorder.hpp"
+#include "game/replay/replay.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "store/save_dir.hpp"
@@ -31,6 +33,9 @@ class PianoSoundBank;
 class PianoVoices;
 class SongLibrary;
 struct SongProgram;
+namespace songs {
+struct LibrarySong;
+}
 
 // What a run is started with besides its song.
 struct RunSetup {
@@ -40,6 +45,11 @@ struct RunSetup {
     std::optional<std::filesystem::path> onset_cache;
     // A MIDI keyboard is connected: the piano keyboard covers the song's whole range.
     bool midi_keyboard = false;
+    // A replay to watch: its inputs play the run, the player's do not. The
+    // settings and the keyboard given must be the replay's.
+    const Replay* replay = nullptr;
+    // The mode to play instead of the library's choice for the song.
+    std::optional<SongMode> mode = std::nullopt;
 };
 
 class Run {
@@ -61,6 +71,8 @@ class Run {
     // results stay.
     void end();
     void forget_results() { results_.reset(); }
+    // Shows these results again (a watched run went back to them).
+    void show_results(Results results) { results_ = std::move(results); }
 
     // One step of the loading screen: true once the song can start.
     bool step_loading();
@@ -98,6 +110,12 @@ class Run {
     void set_volume(float volume);
 
     const Session* session() const { return session_ ? &*session_ : nullptr; }
+    // The run plays a replay back.
+    bool watching() const { return playback_.has_value(); }
+    // The inputs of the last run that ended, as a replay (none for a watched one).
+    const std::optional<Replay>& last_replay() const { return last_replay_; }
+    // Where the last run's replay was saved, if it was.
+    const std::optional<std::filesystem::path>& saved_replay() const { return saved_replay_; }
     // The library index of the run's song.
     std::optional<std::size_t> song_index() const { return song_; }
     // The song time of the run in seconds (negative during the lead-in).
@@ -125,6 +143,11 @@ class Run {
   private:
     bool step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot);
     bool step_piano_run();
+    // The replay's steps up to the clock, fed as they were played.
+    bool step_playback();
+    void start_recording(const songs::LibrarySong& song, const RunSetup& setup);
+    // The replay of the run that just ended, saved in `save_dir`.
+    void keep_replay(const std::optional<SaveDir>& save_dir);
     void stop_piano();
     // Where the music of a practice run stands still: the note it waits for,
     // as heard (the note offset later); nothing while it need not wait.
@@ -151,6 +174,12 @@ class Run {
     float count_in_ = 0;
     float fall_time_;
     float lead_in_;
+    ReplayRecorder recorder_;
+    std::optional<Replay> playback_;
+    std::array<bool, 4> was_held_{};  // the lanes held at the step before
+    std::size_t playback_next_ = 0;
+    std::optional<Replay> last_replay_;
+    std::optional<std::filesystem::path> saved_replay_;
 };
 
 }  // namespace velorin

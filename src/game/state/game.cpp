@@ -8,7 +8,10 @@
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "game/replay/replay_files.hpp"
 #include "io/escape.hpp"
+#include "io/propagate.hpp"
+#include "store/files.hpp"
 
 namespace velorin {
 namespace {
@@ -218,6 +221,68 @@ void Game::press_pause() {
     menu_.show(Screen::Pause, pause_rows, 0);
 }
 
+std::expected<void, std::string> Game::watch_replay(const Replay& replay) {
+    const auto& songs = library_.songs();
+    std::size_t index = 0;
+    while (index < songs.size() && songs[index].file_name != replay.song) ++index;
+    if (index == songs.size()) return std::unexpected(fmt::format("no song {}", replay.song));
+    VELORIN_TRY(same_song, check_song(replay, songs[index].path));
+    Settings settings = replay.settings;
+    settings.volume = menu_.settings().volume;
+    std::optional<Results> from;
+    if (menu_.screen() == Screen::Results && run_.results()) from = run_.results();
+    const bool loading = run_.launch(library_, index,
+                                     {settings, menu_.instruments(), false, onset_cache(),
+                                      replay.wide_keyboard, &replay, replay.mode});
+    watched_from_ = std::move(from);
+    controls_.release_all();
+    menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
+    give_up_silent_run();
+    return {};
+}
+
+bool Game::watch_last_run() {
+    if (!run_.last_replay()) return false;
+    const Replay replay = *run_.last_replay();
+    if (auto watched = watch_replay(replay); !watched) {
+        notices_.push_back(fmt::format("Cannot watch the replay: {}", watched.error()));
+        return false;
+    }
+    return true;
+}
+
+bool Game::watch_best(std::size_t index) {
+    if (index >= library_.size() || !save_dir_) return false;
+    const songs::LibrarySong& song = library_.songs()[index];
+    SongMode mode = library_.mode_of(index);
+    const auto path =
+        best_replay_path(save_dir_->path(), song.file_name, mode, menu_.settings().difficulty);
+    auto replay = load_replay(path);
+    if (!replay && !files::is_file(path)) {
+        notices_.push_back("No replay of this song yet");
+        return false;
+    }
+    std::string why = replay ? std::string() : replay.error();
+    if (replay) {
+        auto watched = watch_replay(*replay);
+        if (watched) return true;
+        why = watched.error();
+    }
+    notices_.push_back(fmt::format("Cannot watch the replay: {}", why));
+    return false;
+}
+
+void Game::stop_watching() {
+    std::optional<Results> from = std::exchange(watched_from_, std::nullopt);
+    if (!from) {
+        open_songs();
+        return;
+    }
+    run_.end();
+    run_.show_results(std::move(*from));
+    menu_.show(Screen::Results, results_rows, 0);
+}
+
 void Game::activate(std::size_t row) {
     perform(menu_.activate(row, library_.size()));
 }
@@ -298,6 +363,10 @@ void Game::handle_key(Key key, bool pressed, float lag) {
     if (pressed && menu_.waiting_for_key()) {
         // The key that started the wait, still held, repeats: no new key.
         if (!controls_.source(key).down) take_key(key);
+        return;
+    }
+    if (menu_.screen() == Screen::Play && run_.watching() && key == Key::Escape) {
+        if (pressed) stop_watching();
         return;
     }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;

@@ -74,6 +74,16 @@ class Game {
     void open_title();
     void open_songs();
     void press_pause();
+    // Plays a replay back in a run of its song, as it was played: the
+    // player's keys only pause it (Escape returns to where it was started).
+    // Fails when the song is not in the library ("no song {name}") or its file
+    // changed ("the song has changed since this replay was made").
+    [[nodiscard]] std::expected<void, std::string> watch_replay(const Replay& replay);
+    // Watches the run that just ended; false without one.
+    bool watch_last_run();
+    // Watches the best replay kept for the song at `index` in its mode and
+    // difficulty; false (and a notice) without one.
+    bool watch_best(std::size_t index);
 
     // Menus.
     void activate(std::size_t row);
@@ -146,6 +156,8 @@ class Game {
     // A key pressed while the key bindings screen waits for one.
     void take_key(Key key);
     std::optional<std::filesystem::path> onset_cache() const;
+    // Escape in a watched run: back to the results or the song list.
+    void stop_watching();
 
     Config config_;
     std::optional<SaveDir> save_dir_;
@@ -160,6 +172,8 @@ class Game {
     MidiMenuSound midi_menu_;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
+    // A watched run was started from these results; Escape shows them again.
+    std::optional<Results> watched_from_;
     std::vector<std::string> notices_;
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };
