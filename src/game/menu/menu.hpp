@@ -24,6 +24,7 @@ enum class MenuAction : std::uint8_t {
     None,
     Launch,     // start song `MenuChoice::song`
     PlayAgain,  // start the last run's song again
+    WatchReplay,  // watch the last run as it was played
     Resume,     // the paused run goes on
     Restart,    // the paused run starts over
     OpenSongs,  // the run (if any) ends and the song list shows

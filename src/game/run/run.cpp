@@ -205,6 +205,8 @@ void Run::end() {
     run_audio_ = false;
     music_failure_.reset();
     effects_.held = {};
+    playback_.reset();
+    playback_next_ = 0;
 }
 
 bool Run::step_loading() {

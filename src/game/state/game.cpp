@@ -272,6 +272,12 @@ bool Game::watch_best(std::size_t index) {
     return false;
 }
 
+bool Game::has_best_replay(std::size_t index) const {
+    if (index >= library_.size() || !save_dir_) return false;
+    return files::is_file(best_replay_path(save_dir_->path(), library_.songs()[index].file_name,
+                                           library_.mode_of(index), menu_.settings().difficulty));
+}
+
 void Game::stop_watching() {
     std::optional<Results> from = std::exchange(watched_from_, std::nullopt);
     if (!from) {
@@ -304,6 +310,9 @@ void Game::perform(const MenuChoice& choice) {
             break;
         case MenuAction::PlayAgain:
             if (run_.song_index()) launch_song(*run_.song_index());
+            break;
+        case MenuAction::WatchReplay:
+            watch_last_run();
             break;
         case MenuAction::Resume:
             // A note speed chosen while paused shows through the count-in.
@@ -363,6 +372,11 @@ void Game::handle_key(Key key, bool pressed, float lag) {
     if (pressed && menu_.waiting_for_key()) {
         // The key that started the wait, still held, repeats: no new key.
         if (!controls_.source(key).down) take_key(key);
+        return;
+    }
+    if (menu_.screen() == Screen::Songs && key == Key::KeyR && !menu_.waiting_for_key()) {
+        if (pressed && !controls_.source(key).down) watch_best(menu_.cursor());
+        controls_.handle_key(key, pressed, lag);
         return;
     }
     if (menu_.screen() == Screen::Play && run_.watching() && key == Key::Escape) {

@@ -84,6 +84,8 @@ class Game {
     // Watches the best replay kept for the song at `index` in its mode and
     // difficulty; false (and a notice) without one.
     bool watch_best(std::size_t index);
+    // A best replay is kept for the song at `index` in its mode and difficulty.
+    bool has_best_replay(std::size_t index) const;
 
     // Menus.
     void activate(std::size_t row);

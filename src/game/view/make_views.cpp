@@ -40,6 +40,7 @@ SongsView songs_view(const Game& game) {
                    .player = game.menu().character().name,
                    .no_songs = library.size() == 0,
                    .count = library.size()};
+    view.best_replay = game.has_best_replay(game.menu().cursor());
     view.lines.reserve(view.menu.rows.size());
     for (const MenuRow& row : view.menu.rows) {
         if (row.index >= library.size()) {
@@ -113,7 +114,8 @@ PlayView play_view(const Game& game) {
                           key_label(keys[3])},
             .hit_timing = game.menu().settings().hit_timing,
             .piano_keys = piano ? piano_keys_view(*piano, game.menu().settings().key_labels)
-                                : PianoKeysView{}};
+                                : PianoKeysView{},
+            .replay = run.watching()};
 }
 
 Scene scene_of(const Game& game) {

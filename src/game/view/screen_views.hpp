@@ -56,6 +56,7 @@ struct SongsView {
     std::string_view player;  // the current character's name
     bool no_songs = false;
     std::size_t count = 0;  // songs in the list; the rows show a part when it is longer
+    bool best_replay = false;  // the highlighted song has a best run to watch (R)
 };
 
 struct SettingsView {
@@ -110,6 +111,7 @@ struct PlayView {
     std::array<std::string, 4> lane_keys;
     HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
     PianoKeysView piano_keys;                      // in piano mode
+    bool replay = false;                           // the run is a replay being watched
 };
 
 }  // namespace velorin
