@@ -13,10 +13,12 @@
 #include "app/shoot.hpp"
 #include "app/stage.hpp"
 #include "app/window.hpp"
+#include "audio/system/sound_system.hpp"
 #include "character/character.hpp"
 #include "game/audio/audio.hpp"
 #include "game/config.hpp"
 #include "game/midi/midi_input.hpp"
+#include "game/replay/replay_files.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "io/escape.hpp"
@@ -101,6 +103,31 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     return {};
 }
 
+// A replay recorded offscreen with its sound. Its song is looked for where
+// the windowed game lists songs, the imported ones of the save folder too.
+[[nodiscard]] std::expected<void, std::string> run_replay_clip(const LaunchRequest& request,
+                                                               const Config& config,
+                                                               std::vector<Character> characters) {
+    // The same option faults as any clip, before the replay is read.
+    auto format = capture::Format::offscreen(request.width, request.height).with_fps(request.fps);
+    if (!format) return std::unexpected(format.error());
+    VELORIN_TRY(replay, load_replay(*request.replay));
+    auto game = std::make_unique<Game>(
+        config, std::move(characters), std::vector<songs::LibrarySong>{}, std::nullopt,
+        [](float volume) { return std::make_unique<Audio>(SoundSystem::offline(256), volume); });
+    game->set_listings(listings(request, SaveDir(request.save_dir)));
+    // The command line's pianist, else the replay's when it is there.
+    const std::string who = request.character.value_or(replay->settings.character);
+    if (auto used = game->use_character(who); !used && request.character)
+        return std::unexpected(used.error());
+    capture::ClipRequest clip;
+    clip.folder = *request.record;
+    clip.shot.width = request.width;
+    clip.shot.height = request.height;
+    clip.fps = request.fps;
+    return record_replay(*game, clip, *replay);
+}
+
 // A screenshot of one screen, drawn offscreen.
 [[nodiscard]] std::expected<void, std::string> run_headless(const LaunchRequest& request,
                                                             const Config& config,
@@ -180,6 +207,7 @@ LaunchRequest read_request(const Values& values) {
     request.fps = static_cast<std::uint32_t>(values.integer("fps").value_or(30));
     request.seconds = values.number("seconds").value_or(5.0f);
     request.autopilot = values.flag("autopilot");
+    request.replay = values.path("replay");
     return request;
 }
 
@@ -243,7 +271,12 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     auto characters = scan(request.assets / "characters");
 
     // 9 onwards: the window or a headless job.
-    auto finished = request.headless()
+    if (request.replay && !request.record) {
+        print_line(err, "--replay is recorded with --record DIR");
+        return 1;
+    }
+    auto finished = request.replay ? run_replay_clip(request, *config, std::move(characters))
+                    : request.headless()
                         ? run_headless(request, *config, std::move(characters))
                         : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {

@@ -35,6 +35,7 @@ struct LaunchRequest {
     std::uint32_t fps = 30;
     float seconds = 5.0f;
     bool autopilot = false;
+    std::optional<std::filesystem::path> replay;  // recorded with --record
 
     bool wants_reset() const { return reset_all || reset_settings || reset_progress; }
     // A screenshot or a clip: no window is opened.

@@ -9,11 +9,13 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/config.hpp"
+#include "game/replay/replay.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
 #include "options/options.hpp"
 #include "results_lines.hpp"
 #include "store/difficulty.hpp"
+#include "store/files.hpp"
 
 namespace velorin::track_tool {
 
@@ -39,6 +41,10 @@ constexpr double spare_seconds = 60.0;
                        .value_name("DIR")
                        .default_value("assets")
                        .help_text("The assets directory whose game.cfg sets the rules"));
+    builder.option(cli::OptionSpec("save-replay", cli::Kind::path())
+                       .in_scope(cli::Scope::native_only)
+                       .value_name("FILE")
+                       .help_text("Also write the run's replay to this file"));
     cli::PositionalSpec file("file");
     file.help = "Track document, MIDI file or audio recording to play";
     builder.positional(std::move(file));
@@ -84,6 +90,12 @@ int run_autoplay(Args args) {
         return 1;
     }
     print_results(*game.run().results());
+    if (auto out = values->path("save-replay"); out && game.run().last_replay()) {
+        if (auto written = files::write(*out, format_replay(*game.run().last_replay())); !written) {
+            fmt::print(stderr, "{}\n", written.error());
+            return 1;
+        }
+    }
     return 0;
 }
 
