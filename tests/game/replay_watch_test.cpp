@@ -7,8 +7,8 @@
 
 #include "game/replay/replay_files.hpp"
 #include "game/view/make_views.hpp"
-#include "store/files.hpp"
 #include "game_fixture.hpp"
+#include "store/files.hpp"
 
 namespace velorin::testing {
 namespace {

@@ -53,11 +53,16 @@ bool read_time(std::string_view text, float& out) {
     return read_number(text, out) && std::isfinite(out);
 }
 
+bool is_control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+// A value as one line: control characters become spaces, and the spaces at
+// either end go, as reading would drop them.
 std::string no_controls(std::string_view value) {
     std::string text(value);
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    return text;
+    std::replace_if(text.begin(), text.end(), is_control, ' ');
+    return std::string(store_lines::trim(text));
 }
 
 class Parser {
@@ -101,9 +106,9 @@ class Parser {
     void header(std::string_view line, std::string& settings_text) {
         const auto [key, value, has_value] = store_lines::split_head(line);
         if (key == "song") {
-            replay_.song = std::string(value);
+            replay_.song = no_controls(value);
         } else if (key == "path") {
-            replay_.path = std::string(value);
+            replay_.path = no_controls(value);
         } else if (key == "song_size") {
             if (!read_number(value, replay_.song_size))
                 fail(fmt::format("invalid song_size '{}'", value));
@@ -124,9 +129,9 @@ class Parser {
                 fail(fmt::format("keyboard is standard or wide, not '{}'", value));
             replay_.wide_keyboard = value == "wide";
         } else if (key == "version") {
-            replay_.version = std::string(value);
+            replay_.version = no_controls(value);
         } else if (key == "date") {
-            replay_.date = std::string(value);
+            replay_.date = no_controls(value);
         } else if (key == "score") {
             if (!read_number(value, replay_.score)) fail(fmt::format("invalid score '{}'", value));
         } else if (key == "failed") {
@@ -138,8 +143,9 @@ class Parser {
                 settings_text += line;
                 settings_text += '\n';
             }
-        } else {
-            replay_.extra.emplace_back(std::string(key), std::string(value));
+        } else if (std::none_of(key.begin(), key.end(), is_control)) {
+            // A key no version could have written (control characters) is dropped.
+            replay_.extra.emplace_back(std::string(key), no_controls(value));
         }
     }
 
@@ -210,7 +216,7 @@ std::string format_replay(const Replay& replay) {
         text += '\n';
     });
     for (const auto& [key, value] : replay.extra)
-        text += fmt::format("{} {}\n", no_controls(key), no_controls(value));
+        text += fmt::format("{} {}\n", key, no_controls(value));
     text += events_line;
     text += '\n';
     for (const ReplayStep& step : replay.steps) {

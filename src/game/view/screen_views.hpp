@@ -56,7 +56,7 @@ struct SongsView {
     std::vector<std::optional<SongLine>> lines;
     std::string_view player;  // the current character's name
     bool no_songs = false;
-    std::size_t count = 0;  // songs in the list; the rows show a part when it is longer
+    std::size_t count = 0;     // songs in the list; the rows show a part when it is longer
     bool best_replay = false;  // the highlighted song has a best run to watch (R)
 };
 

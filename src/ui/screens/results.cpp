@@ -50,7 +50,7 @@ constexpr float table_size = 17.0f;
 constexpr Color count_colour{0.97f, 0.95f, 0.90f, 1.0f};
 
 constexpr std::array<std::string_view, 3> results_labels{"Play again", "Watch replay",
-                                                        "Back to songs"};
+                                                         "Back to songs"};
 
 }  // namespace
 
