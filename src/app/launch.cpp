@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <expected>
@@ -23,6 +24,7 @@
 #include "game/state/game.hpp"
 #include "io/escape.hpp"
 #include "io/propagate.hpp"
+#include "store/files.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
 
@@ -115,7 +117,19 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     auto game = std::make_unique<Game>(
         config, std::move(characters), std::vector<songs::LibrarySong>{}, std::nullopt,
         [](float volume) { return std::make_unique<Audio>(SoundSystem::offline(256), volume); });
-    game->set_listings(listings(request, SaveDir(request.save_dir)));
+    auto songs = listings(request, SaveDir(request.save_dir));
+    // A song found nowhere else is read from where the run played it.
+    const bool listed = std::ranges::any_of(songs, [&](const songs::Listing& listing) {
+        return listing.song.file_name == replay->song;
+    });
+    if (!listed && files::is_file(replay->path)) {
+        const auto format = SongFormat::of(replay->path);
+        if (auto song = songs::read_song(replay->path, std::nullopt); song && format) {
+            song->file_name = replay->song;
+            songs.push_back(songs::Listing{std::move(*song), songs::SongSource::Extra, *format});
+        }
+    }
+    game->set_listings(std::move(songs));
     // The command line's pianist, else the replay's when it is there.
     const std::string who = request.character.value_or(replay->settings.character);
     if (auto used = game->use_character(who); !used && request.character)

@@ -135,6 +135,11 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     was_held_ = {};
     if (setup.replay) {
         playback_ = *setup.replay;
+        playback_releases_ = std::ranges::any_of(playback_->steps, [](const ReplayStep& step) {
+            return std::ranges::any_of(step.events, [](const ReplayEvent& event) {
+                return event.input == ReplayInput::Release;
+            });
+        });
         recorder_ = ReplayRecorder{};
     } else {
         start_recording(song, setup);
@@ -341,11 +346,19 @@ bool Run::step_playback() {
         for (const Judged& hit : fed.lane_hits) effects_.burst(hit.lane, hit.grade, hit.error);
         for (const Judged& miss : fed.lane_misses) effects_.burst(miss.lane, miss.grade);
         for (const ReplayEvent& event : step.events) {
-            if (event.input == ReplayInput::Press) effects_.held[event.target] = true;
+            if (event.input == ReplayInput::Press) {
+                effects_.held[event.target] = true;
+                pressed_at_[event.target] = event.time;
+            }
             if (event.input == ReplayInput::Release) effects_.held[event.target] = false;
         }
         failed_ = fed.failed;
         over = fed.failed || fed.finished;
+    }
+    if (!playback_releases_) {
+        constexpr float shown_press = 0.1f;
+        for (std::size_t lane = 0; lane < effects_.held.size(); ++lane)
+            effects_.held[lane] = effects_.held[lane] && now - pressed_at_[lane] < shown_press;
     }
     effects_.update(static_cast<float>(step_seconds));
     if (PianoPlay* piano = session_->piano()) {

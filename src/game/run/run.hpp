@@ -177,6 +177,9 @@ class Run {
     ReplayRecorder recorder_;
     std::optional<Replay> playback_;
     std::array<bool, 4> was_held_{};  // the lanes held at the step before
+    // A replay without releases (the autopilot's) shows each press briefly.
+    bool playback_releases_ = false;
+    std::array<float, 4> pressed_at_{};
     std::size_t playback_next_ = 0;
     std::optional<Replay> last_replay_;
     std::optional<std::filesystem::path> saved_replay_;
