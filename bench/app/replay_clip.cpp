@@ -60,7 +60,7 @@ void ReplayToVideo(benchmark::State& state) {
         clip.folder = folder;
         clip.fps = 30;
         if (auto recorded = record_replay(game, clip, replay); !recorded) {
-            state.SkipWithError(recorded.error().c_str());
+            state.SkipWithError(recorded.error().display().c_str());
             break;
         }
     }

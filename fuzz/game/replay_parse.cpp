@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto replay = velorin::parse_replay(text);
     if (!replay) {
-        const std::string& error = replay.error();
+        const std::string error = replay.error().display();
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;
     }

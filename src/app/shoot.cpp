@@ -22,8 +22,9 @@
 namespace velorin {
 namespace {
 
-[[nodiscard]] std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
-    return ui::Renderer::load(game.menu().characters());
+[[nodiscard]] std::expected<ui::Renderer, AppError> load_renderer(const Game& game) {
+    VELORIN_TRY(renderer, ui::Renderer::load(game.menu().characters()));
+    return std::move(*renderer);
 }
 
 // Copies a drawn opaque picture (Cairo's premultiplied ARGB32, B, G, R, A in
@@ -53,13 +54,14 @@ class GamePictures final : public capture::PictureSource {
   public:
     GamePictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
-    [[nodiscard]] std::expected<void, std::string> prepare(const capture::Format& format) override {
+    [[nodiscard]] std::expected<void, capture::CaptureError> prepare(
+        const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
         return {};
     }
 
-    [[nodiscard]] std::expected<void, std::string> draw(
+    [[nodiscard]] std::expected<void, capture::CaptureError> draw(
         const capture::PictureRequest& picture) override {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
@@ -67,7 +69,7 @@ class GamePictures final : public capture::PictureSource {
         renderer_.draw(canvas_, scene_of(game_));
         if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
             picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
-            return std::unexpected(std::string("the picture is not the clip's size"));
+            return std::unexpected(capture::CaptureError{"the picture is not the clip's size"});
         copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
         return {};
     }
@@ -86,19 +88,20 @@ class ReplayPictures final : public capture::PictureSource {
   public:
     ReplayPictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
-    [[nodiscard]] std::expected<void, std::string> prepare(const capture::Format& format) override {
+    [[nodiscard]] std::expected<void, capture::CaptureError> prepare(
+        const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         tick_samples_ = std::size_t{format.audio_frames_per_tick()} * 2;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
         return {};
     }
 
-    [[nodiscard]] std::expected<void, std::string> draw(
+    [[nodiscard]] std::expected<void, capture::CaptureError> draw(
         const capture::PictureRequest& picture) override {
         renderer_.draw(canvas_, scene_of(game_));
         if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
             picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
-            return std::unexpected(std::string("the picture is not the clip's size"));
+            return std::unexpected(capture::CaptureError{"the picture is not the clip's size"});
         copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
         return {};
     }
@@ -140,9 +143,8 @@ std::string replay_clip_name(const Replay& replay) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<void, std::string> record_replay(Game& game,
-                                                             capture::ClipRequest request,
-                                                             const Replay& replay) {
+[[nodiscard]] std::expected<void, AppError> record_replay(Game& game, capture::ClipRequest request,
+                                                          const Replay& replay) {
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
     if (!format) return std::unexpected(format.error());
@@ -155,8 +157,8 @@ std::string replay_clip_name(const Replay& replay) {
     }
     if (game.menu().screen() != Screen::Play) {
         auto notices = game.take_notices();
-        return std::unexpected(notices.empty() ? std::string("the replay did not start")
-                                               : notices.back());
+        return std::unexpected(
+            AppError(notices.empty() ? std::string("the replay did not start") : notices.back()));
     }
     VELORIN_TRY(renderer, load_renderer(game));
     ReplayPictures pictures(game, *renderer);
@@ -168,12 +170,10 @@ std::string replay_clip_name(const Replay& replay) {
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                                     std::uint32_t width, std::uint32_t height) {
-    auto headless = ui::Headless::blocking();
-    if (!headless) return std::unexpected(headless.error().display());
-    auto target = headless->target(width, height, ui::PixelFormat::rgba8_unorm);
-    if (!target) return std::unexpected(target.error().display());
+[[nodiscard]] std::expected<void, AppError> shoot(Game& game, const std::filesystem::path& path,
+                                                  std::uint32_t width, std::uint32_t height) {
+    VELORIN_TRY(headless, ui::Headless::blocking());
+    VELORIN_TRY(target, headless->target(width, height, ui::PixelFormat::rgba8_unorm));
     VELORIN_TRY(renderer, load_renderer(game));
     renderer->draw(target->surface(), scene_of(game));
     target->present();
@@ -181,18 +181,18 @@ std::string replay_clip_name(const Replay& replay) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) {
-            return std::unexpected(
-                fmt::format("Create {}: {}", path.parent_path().string(), error.message()));
+            return std::unexpected(AppError{
+                fmt::format("Create {}: {}", path.parent_path().string(), error.message())});
         }
     }
     if (auto saved = ui::save_png(*headless, *target, path); !saved)
-        return std::unexpected(saved.error().display());
+        return std::unexpected(saved.error());
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
-                                                           const capture::ClipRequest& request,
-                                                           std::size_t song) {
+[[nodiscard]] std::expected<void, AppError> record_clip(Game& game,
+                                                        const capture::ClipRequest& request,
+                                                        std::size_t song) {
     // The format is checked before anything is staged or drawn.
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_error.hpp"
 #include "app/stage.hpp"
 #include "game/state/game.hpp"
 
@@ -14,20 +15,19 @@ namespace velorin {
 
 // Draws the game once at width × height and writes it to `path` (creating
 // its folder).
-[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                                     std::uint32_t width, std::uint32_t height);
+[[nodiscard]] std::expected<void, AppError> shoot(Game& game, const std::filesystem::path& path,
+                                                  std::uint32_t width, std::uint32_t height);
 
 // Stages the game and records the clip the request asks for;
 // "Saved {path}" goes to standard error on success.
-[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
-                                                           const capture::ClipRequest& request,
-                                                           std::size_t song);
+[[nodiscard]] std::expected<void, AppError> record_clip(Game& game,
+                                                        const capture::ClipRequest& request,
+                                                        std::size_t song);
 
 // Records a replay being watched, from its start to its results, with the
 // run's sound (the game must have an offline sound system), as fast as it
 // draws, into "{folder}/{song} {date}.mp4"; "Saved {path}" on standard error.
-[[nodiscard]] std::expected<void, std::string> record_replay(Game& game,
-                                                             capture::ClipRequest request,
-                                                             const Replay& replay);
+[[nodiscard]] std::expected<void, AppError> record_replay(Game& game, capture::ClipRequest request,
+                                                          const Replay& replay);
 
 }  // namespace velorin

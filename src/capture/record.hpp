@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 
 namespace velorin::capture {
@@ -53,11 +54,11 @@ class PictureSource {
   public:
     virtual ~PictureSource() = default;
     // Called once, before the first picture, with the clip's final format.
-    [[nodiscard]] virtual std::expected<void, std::string> prepare(const Format& format) {
+    [[nodiscard]] virtual std::expected<void, CaptureError> prepare(const Format& format) {
         (void)format;
         return {};
     }
-    [[nodiscard]] virtual std::expected<void, std::string> draw(const PictureRequest& picture) = 0;
+    [[nodiscard]] virtual std::expected<void, CaptureError> draw(const PictureRequest& picture) = 0;
     // The sound from the picture just drawn to the next one: interleaved
     // stereo at the format's audio rate. Silence unless the source has sound.
     virtual void sound(std::span<float> out) { std::fill(out.begin(), out.end(), 0.0f); }
@@ -68,8 +69,8 @@ class PictureSource {
 // Records the clip the request describes from `source` into request.path(),
 // replacing a file there, with the source's sound. Returns the path of
 // the written file; on failure no file lies under that path.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> record(PictureSource& source,
-                                                                       const ClipRequest& request);
+[[nodiscard]] std::expected<std::filesystem::path, CaptureError> record(PictureSource& source,
+                                                                        const ClipRequest& request);
 
 // Picture count of a clip: fps × seconds rounded to the nearest whole, at least 1.
 std::uint64_t clip_frame_count(std::uint32_t fps, float seconds);

@@ -46,7 +46,7 @@ TEST(ReplayText, WritesAndReadsBackTheSameReplay) {
     EXPECT_NE(text.find("\ndown 12 1.0049\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("volume"), std::string::npos) << text;
     auto read = parse_replay(text);
-    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_TRUE(read.has_value()) << read.error().display();
     EXPECT_EQ(*read, replay);
     // Times read back to the very same floats.
     EXPECT_EQ(read->steps[1].clock, 1.0166667f);
@@ -78,7 +78,7 @@ TEST(ReplayText, FaultsAreOneLineErrors) {
     for (const auto& c : cases) {
         auto read = parse_replay(c.text);
         ASSERT_FALSE(read.has_value()) << c.text;
-        EXPECT_EQ(read.error(), c.error) << c.text;
+        EXPECT_EQ(read.error().display(), c.error) << c.text;
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(ReplayFolderTest, KeepsTheBestPerSongModeAndDifficultyAndTheLastRuns) {
         // Scores rise to 5, then fall; the best keeps the highest.
         replay.score = run <= 5 ? run * 100 : 10;
         auto saved = save_replay(save, replay, false);
-        ASSERT_TRUE(saved.has_value()) << saved.error();
+        ASSERT_TRUE(saved.has_value()) << saved.error().display();
         EXPECT_TRUE(files::is_file(*saved));
     }
     std::size_t runs = 0;
@@ -123,7 +123,7 @@ TEST_F(ReplayFolderTest, AFileThatIsNoReplaySaysWhy) {
     const fs::path path = put("x.replay", "replay 1\nsong a\nmode lanes\nevents\nat x\n");
     auto read = load_replay(path);
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error(), path.string() + ": line 5: invalid clock 'x'");
+    EXPECT_EQ(read.error().display(), path.string() + ": line 5: invalid clock 'x'");
 }
 
 }  // namespace

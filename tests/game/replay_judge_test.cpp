@@ -103,7 +103,7 @@ class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterfac
   protected:
     std::unique_ptr<Game> game(const fs::path& song, bool saving) {
         auto read = songs::read_song(song, std::nullopt);
-        EXPECT_TRUE(read.has_value()) << read.error();
+        EXPECT_TRUE(read.has_value()) << read.error().display();
         std::vector<songs::LibrarySong> list{std::move(*read)};
         std::optional<SaveDir> save;
         if (saving) save.emplace(root_ / "save");
@@ -143,7 +143,7 @@ class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterfac
 
     static Results watch(Game& game, const Replay& replay) {
         auto watched = game.watch_replay(replay);
-        EXPECT_TRUE(watched.has_value()) << watched.error();
+        EXPECT_TRUE(watched.has_value()) << watched.error().display();
         for (int step = 0; step < 400000 && game.menu().screen() == Screen::Play; ++step)
             game.update();
         EXPECT_EQ(game.menu().screen(), Screen::Results);
@@ -170,7 +170,7 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     // The replay as saved, read back from its file.
     ASSERT_TRUE(played->run().saved_replay());
     auto replay = load_replay(*played->run().saved_replay());
-    ASSERT_TRUE(replay.has_value()) << replay.error();
+    ASSERT_TRUE(replay.has_value()) << replay.error().display();
     EXPECT_EQ(*replay, *played->run().last_replay());
     EXPECT_EQ(replay->score, original.score);
     const bool paused = std::ranges::any_of(replay->steps, [](const ReplayStep& step) {

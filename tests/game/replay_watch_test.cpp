@@ -101,12 +101,12 @@ TEST_F(ReplayWatchTest, AChangedSongIsNotPlayed) {
     fs::last_write_time(song, fs::last_write_time(song) + std::chrono::seconds(5));
     auto watched = g->watch_replay(replay);
     ASSERT_FALSE(watched.has_value());
-    EXPECT_EQ(watched.error(), "the song has changed since this replay was made");
+    EXPECT_EQ(watched.error().display(), "the song has changed since this replay was made");
     EXPECT_EQ(g->menu().screen(), Screen::Results);
 
     Replay elsewhere = replay;
     elsewhere.song = "gone.track";
-    EXPECT_EQ(g->watch_replay(elsewhere).error(), "no song gone.track");
+    EXPECT_EQ(g->watch_replay(elsewhere).error().display(), "no song gone.track");
 }
 
 }  // namespace

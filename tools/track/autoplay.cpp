@@ -61,12 +61,12 @@ int run_autoplay(Args args) {
     const std::filesystem::path assets = values->path("assets").value_or("assets");
     auto config = Config::load(assets);
     if (!config) {
-        fmt::print(stderr, "{}\n", config.error());
+        fmt::print(stderr, "{}\n", config.error().display());
         return 1;
     }
     auto song = songs::read_song(*file, std::nullopt);
     if (!song) {
-        fmt::print(stderr, "{}: {}\n", *file, song.error());
+        fmt::print(stderr, "{}: {}\n", *file, song.error().display());
         return 1;
     }
 
@@ -92,7 +92,7 @@ int run_autoplay(Args args) {
     print_results(*game.run().results());
     if (auto out = values->path("save-replay"); out && game.run().last_replay()) {
         if (auto written = files::write(*out, format_replay(*game.run().last_replay())); !written) {
-            fmt::print(stderr, "{}\n", written.error());
+            fmt::print(stderr, "{}\n", written.error().display());
             return 1;
         }
     }

@@ -69,18 +69,18 @@ int run_replay(Args args) {
     const std::filesystem::path assets = values->path("assets").value_or("assets");
     auto replay = load_replay(*file);
     if (!replay) {
-        fmt::print(stderr, "{}\n", replay.error());
+        fmt::print(stderr, "{}\n", replay.error().display());
         return 1;
     }
     auto config = Config::load(assets);
     if (!config) {
-        fmt::print(stderr, "{}\n", config.error());
+        fmt::print(stderr, "{}\n", config.error().display());
         return 1;
     }
     const std::filesystem::path path = song_path(*replay, assets, values->path("songs"));
     auto song = songs::read_song(path, std::nullopt);
     if (!song) {
-        fmt::print(stderr, "{}: {}\n", path.string(), song.error());
+        fmt::print(stderr, "{}: {}\n", path.string(), song.error().display());
         return 1;
     }
     // The song is listed under the name the replay knows it by.
@@ -90,7 +90,7 @@ int run_replay(Args args) {
     list.push_back(std::move(*song));
     Game game(*config, {}, std::move(list), std::nullopt);
     if (auto watched = game.watch_replay(*replay); !watched) {
-        fmt::print(stderr, "{}: {}\n", *file, watched.error());
+        fmt::print(stderr, "{}: {}\n", *file, watched.error().display());
         return 1;
     }
     const double last = replay->steps.empty() ? 0.0 : replay->steps.back().clock;

@@ -33,7 +33,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
                     detect(samples, audio_rate, min_gap)};
 }
 
-[[nodiscard]] std::expected<Analysis, std::string> analyze(
+[[nodiscard]] std::expected<Analysis, GameError> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source) {
     // A cache is believed only when it fits the recording: against the
@@ -55,7 +55,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
         }
     }
     auto samples = decode(path);
-    if (!samples) return std::unexpected(samples.error().display());
+    if (!samples) return std::unexpected(samples.error());
     if (cache && fits_recording(*cache, decoded_seconds(*samples))) {
         if (source) *source = AnalysisSource::Cache;
         return std::move(*cache);
@@ -64,7 +64,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {
             fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(),
-                       written.error());
+                       written.error().display());
         }
     }
     if (source) *source = AnalysisSource::Decoded;

@@ -67,10 +67,10 @@ std::string no_controls(std::string_view value) {
 
 class Parser {
   public:
-    std::expected<Replay, std::string> run(std::string_view text) {
+    std::expected<Replay, GameError> run(std::string_view text) {
         if (text.size() > Replay::max_bytes)
             return std::unexpected(
-                fmt::format("a replay is at most {} MiB", Replay::max_bytes >> 20));
+                GameError(fmt::format("a replay is at most {} MiB", Replay::max_bytes >> 20)));
         std::string settings_text;
         store_lines::for_each_line(text, [&](std::string_view raw) {
             if (error_) return;
@@ -92,11 +92,13 @@ class Parser {
                 event(line);
             }
         });
-        if (error_) return std::unexpected(fmt::format("line {}: {}", line_, *error_));
-        if (line_ == 0) return std::unexpected(std::string("an empty file is not a replay"));
-        if (!in_events_) return std::unexpected(std::string("no \"events\" line"));
-        if (replay_.song.empty()) return std::unexpected(std::string("no \"song\" line"));
-        if (!seen_mode_) return std::unexpected(std::string("no \"mode\" line"));
+        if (error_) return std::unexpected(GameError(fmt::format("line {}: {}", line_, *error_)));
+        if (line_ == 0)
+            return std::unexpected(GameError(std::string("an empty file is not a replay")));
+        if (!in_events_) return std::unexpected(GameError(std::string("no \"events\" line")));
+        if (replay_.song.empty())
+            return std::unexpected(GameError(std::string("no \"song\" line")));
+        if (!seen_mode_) return std::unexpected(GameError(std::string("no \"mode\" line")));
         return std::move(replay_);
     }
 
@@ -232,7 +234,7 @@ std::string format_replay(const Replay& replay) {
     return text;
 }
 
-std::expected<Replay, std::string> parse_replay(std::string_view text) {
+std::expected<Replay, GameError> parse_replay(std::string_view text) {
     return Parser().run(text);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/chart/chart.hpp"
+#include "game/game_error.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {
@@ -76,7 +77,7 @@ bool replay_ignores_setting(std::string_view key);
 std::string format_replay(const Replay& replay);
 
 // The first fault ends the parse: "line 7: unknown event 'jump'".
-[[nodiscard]] std::expected<Replay, std::string> parse_replay(std::string_view text);
+[[nodiscard]] std::expected<Replay, GameError> parse_replay(std::string_view text);
 
 // "lanes" / "piano".
 std::string_view replay_mode_word(SongMode mode);

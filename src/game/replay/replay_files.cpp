@@ -57,8 +57,8 @@ std::filesystem::path best_replay_path(const std::filesystem::path& save_dir, st
                        difficulty_name(difficulty));
 }
 
-std::expected<std::filesystem::path, std::string> save_replay(const std::filesystem::path& save_dir,
-                                                              const Replay& replay, bool practice) {
+std::expected<std::filesystem::path, GameError> save_replay(const std::filesystem::path& save_dir,
+                                                            const Replay& replay, bool practice) {
     const std::string text = format_replay(replay);
     const std::filesystem::path folder = save_dir / replays_folder;
     std::filesystem::path path = folder / run_file_name();
@@ -83,19 +83,21 @@ std::expected<std::filesystem::path, std::string> save_replay(const std::filesys
     // Names sort by their date: the oldest come first.
     for (std::size_t i = 0; i + kept_runs < runs.size(); ++i) {
         if (auto removed = files::remove_file(runs[i]); !removed)
-            std::fprintf(stderr, "%s\n", removed.error().c_str());
+            std::fprintf(stderr, "%s\n", removed.error().display().c_str());
     }
     return path;
 }
 
-std::expected<Replay, std::string> load_replay(const std::filesystem::path& path) {
+std::expected<Replay, GameError> load_replay(const std::filesystem::path& path) {
     if (files::is_file(path) && song_file_size(path) > Replay::max_bytes)
-        return std::unexpected(
-            fmt::format("{}: a replay is at most {} MiB", path.string(), Replay::max_bytes >> 20));
+        return std::unexpected(GameError(
+            fmt::format("{}: a replay is at most {} MiB", path.string(), Replay::max_bytes >> 20)));
     auto text = files::read_to_string(path);
     if (!text) return std::unexpected(text.error());
     auto replay = parse_replay(*text);
-    if (!replay) return std::unexpected(fmt::format("{}: {}", path.string(), replay.error()));
+    if (!replay)
+        return std::unexpected(
+            GameError(fmt::format("{}: {}", path.string(), replay.error().display())));
     return replay;
 }
 
@@ -113,11 +115,10 @@ std::int64_t song_file_modified(const std::filesystem::path& path) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count();
 }
 
-std::expected<void, std::string> check_song(const Replay& replay,
-                                            const std::filesystem::path& path) {
+std::expected<void, GameError> check_song(const Replay& replay, const std::filesystem::path& path) {
     if (song_file_size(path) != replay.song_size ||
         song_file_modified(path) != replay.song_modified)
-        return std::unexpected(std::string(song_changed_error));
+        return std::unexpected(GameError(std::string(song_changed_error)));
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_error.hpp"
 #include "game/replay/replay.hpp"
 #include "store/difficulty.hpp"
 
@@ -26,19 +27,19 @@ std::filesystem::path best_replay_path(const std::filesystem::path& save_dir, st
 // mode and difficulty when it scores more than the one kept (a failed run or
 // a practice run never does), and removes the oldest runs past `kept_runs`.
 // Gives the run's file.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> save_replay(
+[[nodiscard]] std::expected<std::filesystem::path, GameError> save_replay(
     const std::filesystem::path& save_dir, const Replay& replay, bool practice);
 
 // Reads and parses a replay file: "{path}: {error}" on failure.
-[[nodiscard]] std::expected<Replay, std::string> load_replay(const std::filesystem::path& path);
+[[nodiscard]] std::expected<Replay, GameError> load_replay(const std::filesystem::path& path);
 
 // The size and modification time (ns since 1970) of a song file; 0 when unknown.
 std::uint64_t song_file_size(const std::filesystem::path& path);
 std::int64_t song_file_modified(const std::filesystem::path& path);
 
 // Whether the replay's song at `path` is still the file it was made with.
-[[nodiscard]] std::expected<void, std::string> check_song(const Replay& replay,
-                                                          const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, GameError> check_song(const Replay& replay,
+                                                        const std::filesystem::path& path);
 
 // The local time as a replay states it: "2027-01-03 02:45:10".
 std::string replay_date_now();

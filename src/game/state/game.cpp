@@ -19,7 +19,8 @@ namespace {
 std::vector<Instrument> load_instruments() {
     auto list = instruments();
     if (!list) {
-        std::fprintf(stderr, "Piano instruments failed to load: %s\n", list.error().c_str());
+        std::fprintf(stderr, "Piano instruments failed to load: %s\n",
+                     list.error().message.c_str());
         return {};
     }
     return std::move(*list);
@@ -60,7 +61,7 @@ void Game::set_listings(std::vector<songs::Listing> listings) {
     menu_.songs_changed(library_.size());
 }
 
-std::expected<void, std::string> Game::use_character(std::string_view id) {
+std::expected<void, GameError> Game::use_character(std::string_view id) {
     return menu_.use_character(id);
 }
 
@@ -225,11 +226,12 @@ void Game::press_pause() {
     menu_.show(Screen::Pause, pause_rows, 0);
 }
 
-std::expected<void, std::string> Game::watch_replay(const Replay& replay) {
+std::expected<void, GameError> Game::watch_replay(const Replay& replay) {
     const auto& songs = library_.songs();
     std::size_t index = 0;
     while (index < songs.size() && songs[index].file_name != replay.song) ++index;
-    if (index == songs.size()) return std::unexpected(fmt::format("no song {}", replay.song));
+    if (index == songs.size())
+        return std::unexpected(GameError(fmt::format("no song {}", replay.song)));
     VELORIN_TRY(same_song, check_song(replay, songs[index].path));
     Settings settings = replay.settings;
     settings.volume = menu_.settings().volume;
@@ -249,7 +251,7 @@ bool Game::watch_last_run() {
     if (!run_.last_replay()) return false;
     const Replay replay = *run_.last_replay();
     if (auto watched = watch_replay(replay); !watched) {
-        notices_.push_back(fmt::format("Cannot watch the replay: {}", watched.error()));
+        notices_.push_back(fmt::format("Cannot watch the replay: {}", watched.error().display()));
         return false;
     }
     return true;
@@ -266,11 +268,11 @@ bool Game::watch_best(std::size_t index) {
         notices_.push_back("No replay of this song yet");
         return false;
     }
-    std::string why = replay ? std::string() : replay.error();
+    std::string why = replay ? std::string() : replay.error().display();
     if (replay) {
         auto watched = watch_replay(*replay);
         if (watched) return true;
-        why = watched.error();
+        why = watched.error().display();
     }
     notices_.push_back(fmt::format("Cannot watch the replay: {}", why));
     return false;
@@ -449,10 +451,9 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
     return songs::onset_cache(save_dir_->path());
 }
 
-std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
-    if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto listing = songs::import_file(path, save_dir_->path());
-    if (!listing) return std::unexpected(std::move(listing.error()));
+std::expected<std::string, GameError> Game::import_dropped(const std::filesystem::path& path) {
+    if (!save_dir_) return std::unexpected(GameError{"No save folder to import into"});
+    VELORIN_TRY(listing, songs::import_file(path, save_dir_->path()));
     const std::size_t index = take_import(std::move(*listing));
     return fmt::format("Imported {}", library_.songs()[index].chart.title);
 }
@@ -482,7 +483,7 @@ void Game::collect_imports() {
             const std::size_t index = take_import(std::move(*finished->listing));
             text = fmt::format("Imported {}", library_.songs()[index].chart.title);
         } else {
-            text = fmt::format("Import failed: {}", finished->listing.error());
+            text = fmt::format("Import failed: {}", finished->listing.error().display());
         }
         std::fprintf(stderr, "%s\n", io::escape_controls(text).c_str());
         notices_.push_back(std::move(text));
