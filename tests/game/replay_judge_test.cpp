@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Plan { Plays, Fails, Pauses };
+enum class Plan { Plays, Fails, Pauses, WaitsForKeys };
 
 struct Case {
     const char* name;
@@ -43,6 +43,7 @@ const Case cases[] = {
     {"piano_twinkle", "twinkle_variations.track", SongMode::Piano, Plan::Plays, 4},
     {"piano_gymnopedie_paused", "gymnopedie_no1.track", SongMode::Piano, Plan::Pauses, 5},
     {"piano_prelude_fails", "prelude_in_c.track", SongMode::Piano, Plan::Fails, 6},
+    {"piano_minuet_waits_for_keys", "minuet_in_g.track", SongMode::Piano, Plan::WaitsForKeys, 7},
 };
 
 constexpr Key lane_keys[] = {Key::KeyD, Key::KeyF, Key::KeyJ, Key::KeyK};
@@ -70,9 +71,13 @@ std::vector<Input> human_inputs(const Session& session, Plan plan, unsigned seed
     std::vector<Input> inputs;
     std::vector<float> free_from(256, -1e9f);
     for (const Note& note : notes) {
-        if (note.start > stop || unit(random) < 0.08f) continue;
+        // Practice waits for every note, so none is left out.
+        const bool waits = plan == Plan::WaitsForKeys;
+        if (note.start > stop || (!waits && unit(random) < 0.08f)) continue;
         float at = note.start + timing(random);
         if (unit(random) < 0.05f) at += 0.2f;
+        // A run that waits for the keys stands at each note until it is pressed.
+        if (waits) at = std::min(at, note.start);
         at = std::max(at, free_from[note.target] + 0.01f);
         const float held = note.end > note.start ? note.end - note.start - unit(random) * 0.06f
                                                  : 0.05f + unit(random) * 0.1f;
@@ -156,6 +161,7 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     const fs::path song = fs::path(VELORIN_SOURCE_DIR) / "assets/music" / c.song;
     auto played = game(song, true);
     played->set_all_modes(c.mode);
+    if (c.plan == Plan::WaitsForKeys) played->adjust_setting(Setting::WaitForKeys, +1);
     played->start_song(0);
     const Session& session = *played->run().session();
     ASSERT_EQ(session.is_piano(), c.mode == SongMode::Piano);
@@ -166,6 +172,7 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     ASSERT_EQ(played->menu().screen(), Screen::Results);
     const Results original = *played->run().results();
     EXPECT_EQ(original.failed, c.plan == Plan::Fails);
+    EXPECT_EQ(original.practice, c.plan == Plan::WaitsForKeys);
 
     // The replay as saved, read back from its file.
     ASSERT_TRUE(played->run().saved_replay());
@@ -187,11 +194,13 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     EXPECT_EQ(again.max_combo, original.max_combo);
     EXPECT_EQ(again.rank, original.rank);
     EXPECT_EQ(again.failed, original.failed);
+    EXPECT_EQ(again.practice, original.practice);
     EXPECT_EQ(again.accuracy, original.accuracy);
     EXPECT_EQ(again.timing, original.timing);
-    // A run is human: it shows more than one grade, and a failed one misses.
+    // A run is human: it shows more than one grade, and misses unless it waits.
     EXPECT_GT(original.counts[0], 0u);
-    EXPECT_GT(original.counts[3], 0u);
+    EXPECT_GT(original.counts[1], 0u);
+    if (c.plan != Plan::WaitsForKeys) EXPECT_GT(original.counts[3], 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledSongs, ReplayJudgeTest, ::testing::ValuesIn(cases),

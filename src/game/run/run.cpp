@@ -181,7 +181,8 @@ void Run::keep_replay(const std::optional<SaveDir>& save_dir) {
         if (auto saved = save_replay(save_dir->path(), replay, practice_)) {
             saved_replay_ = std::move(*saved);
         } else {
-            std::fprintf(stderr, "Failed to save the replay: %s\n", saved.error().display().c_str());
+            std::fprintf(stderr, "Failed to save the replay: %s\n",
+                         saved.error().display().c_str());
         }
     }
     last_replay_ = std::move(replay);
