@@ -57,7 +57,7 @@ TEST_F(ReplayWatchTest, WatchReplayPlaysTheRunAgainAndEndsOnTheSameResults) {
     EXPECT_EQ(files::list(root_ / "save/replays").size(), 2u);  // the run and its best
 }
 
-TEST_F(ReplayWatchTest, EscapeReturnsToTheResultsAndPauseOnlyPauses) {
+TEST_F(ReplayWatchTest, PauseAndRestartKeepTheReplayAndEscapeReturnsToTheResults) {
     auto g = played();
     const Results original = *g->run().results();
     g->activate(results_watch_row);
@@ -67,6 +67,13 @@ TEST_F(ReplayWatchTest, EscapeReturnsToTheResultsAndPauseOnlyPauses) {
     g->activate(0);  // Resume
     steps(*g, 100);
     ASSERT_EQ(g->menu().screen(), Screen::Play);
+    // Restart plays the replay from its start again.
+    g->press_pause();
+    g->activate(1);  // Restart
+    ASSERT_EQ(g->menu().screen(), Screen::Play);
+    EXPECT_TRUE(g->run().watching());
+    EXPECT_LT(g->run().song_time(), 0.0f);
+    steps(*g, 100);
     g->handle_key(Key::Escape, true);
     g->update();
     ASSERT_EQ(g->menu().screen(), Screen::Results);

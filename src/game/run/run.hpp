@@ -112,6 +112,8 @@ class Run {
     const Session* session() const { return session_ ? &*session_ : nullptr; }
     // The run plays a replay back.
     bool watching() const { return playback_.has_value(); }
+    // The replay being watched, if one is.
+    const std::optional<Replay>& playback() const { return playback_; }
     // The inputs of the last run that ended, as a replay (none for a watched one).
     const std::optional<Replay>& last_replay() const { return last_replay_; }
     // Where the last run's replay was saved, if it was.

@@ -194,6 +194,13 @@ void Game::start_song(std::size_t index) {
 
 void Game::restart() {
     run_.stop_sound();
+    // A watched replay starts over as a replay, going back where it would have.
+    if (run_.watching()) {
+        const Replay replay = *run_.playback();
+        std::optional<Results> from = watched_from_;
+        if (watch_replay(replay)) watched_from_ = std::move(from);
+        return;
+    }
     if (run_.session() && run_.song_index()) launch_song(*run_.song_index());
 }
 
