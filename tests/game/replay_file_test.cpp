@@ -72,7 +72,6 @@ TEST(ReplayText, FaultsAreOneLineErrors) {
         {head + "at 1\npress 1 nan\n", "line 6: invalid time 'nan'"},
         {head + "at 1\npress 1\n", "line 6: invalid time ''"},
         {head + "at inf\n", "line 5: invalid clock 'inf'"},
-        {head + "at 2\nat 1\n", "line 6: the clock goes back"},
         {head + "at 1\npause now\n", "line 6: pause takes nothing after it"},
     };
     for (const auto& c : cases) {

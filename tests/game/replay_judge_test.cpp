@@ -12,7 +12,7 @@
 #include "game/replay/replay_files.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
-#include "temp_root.hpp"
+#include "game_fixture.hpp"
 
 namespace velorin::testing {
 namespace {
@@ -27,6 +27,9 @@ struct Case {
     SongMode mode;
     Plan plan;
     unsigned seed;
+    // Played with sound: the clock follows the music as it is mixed, and
+    // steps back now and then; the replay is watched without sound.
+    bool sound = false;
 };
 
 // One input the player makes at a song time: a lane key or a piano key.
@@ -44,6 +47,9 @@ const Case cases[] = {
     {"piano_gymnopedie_paused", "gymnopedie_no1.track", SongMode::Piano, Plan::Pauses, 5},
     {"piano_prelude_fails", "prelude_in_c.track", SongMode::Piano, Plan::Fails, 6},
     {"piano_minuet_waits_for_keys", "minuet_in_g.track", SongMode::Piano, Plan::WaitsForKeys, 7},
+    {"lanes_pixel_quest_with_sound", "pixel_quest.track", SongMode::Lanes, Plan::Pauses, 8, true},
+    {"piano_entertainer_with_sound", "the_entertainer.track", SongMode::Piano, Plan::Plays, 9,
+     true},
 };
 
 constexpr Key lane_keys[] = {Key::KeyD, Key::KeyF, Key::KeyJ, Key::KeyK};
@@ -106,18 +112,19 @@ float pause_time(const Session& session) {
 
 class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterface<Case> {
   protected:
-    std::unique_ptr<Game> game(const fs::path& song, bool saving) {
+    std::unique_ptr<Game> game(const fs::path& song, bool saving, bool sound = false) {
         auto read = songs::read_song(song, std::nullopt);
         EXPECT_TRUE(read.has_value()) << read.error().display();
         std::vector<songs::LibrarySong> list{std::move(*read)};
         std::optional<SaveDir> save;
         if (saving) save.emplace(root_ / "save");
         return std::make_unique<Game>(Config::builtin(), std::vector<Character>{}, std::move(list),
-                                      save);
+                                      save, sound ? AudioOpener(offline_audio) : AudioOpener());
     }
 
     // Plays the run with the inputs, each sent with its lag before the step.
     static void play(Game& game, const std::vector<Input>& inputs, std::optional<float> pause_at) {
+        SoundRun sound(game);
         const PianoPlay* piano = game.run().session()->piano();
         const std::int32_t base = piano ? piano->base() : 0;
         std::size_t next = 0;
@@ -126,7 +133,7 @@ class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterfac
             if (pause_at && game.run().count_in() == 0 && coming > *pause_at) {
                 pause_at.reset();
                 game.press_pause();
-                for (int i = 0; i < 20; ++i) game.update();
+                for (int i = 0; i < 20; ++i) sound.step();
                 game.activate(0);  // Resume
                 continue;
             }
@@ -142,7 +149,7 @@ class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterfac
                     game.handle_key(lane_keys[input.target], input.down, lag);
                 }
             }
-            game.update();
+            sound.step();
         }
     }
 
@@ -159,10 +166,11 @@ class ReplayJudgeTest : public TempRootTest, public ::testing::WithParamInterfac
 TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     const Case& c = GetParam();
     const fs::path song = fs::path(VELORIN_SOURCE_DIR) / "assets/music" / c.song;
-    auto played = game(song, true);
+    auto played = game(song, true, c.sound);
     played->set_all_modes(c.mode);
     if (c.plan == Plan::WaitsForKeys) played->adjust_setting(Setting::WaitForKeys, +1);
     played->start_song(0);
+    if (c.sound) played->audio()->prepared()->wait();
     const Session& session = *played->run().session();
     ASSERT_EQ(session.is_piano(), c.mode == SongMode::Piano);
     const std::vector<Input> inputs = human_inputs(session, c.plan, c.seed);

@@ -160,8 +160,8 @@ class Parser {
         if (word == "at") {
             float clock = 0;
             if (!read_time(rest, clock)) return fail(fmt::format("invalid clock '{}'", rest));
-            if (!replay_.steps.empty() && clock < replay_.steps.back().clock)
-                return fail("the clock goes back");
+            // The clock may step back a little where it is pulled towards the
+            // music; the steps are fed in their order all the same.
             replay_.steps.push_back(ReplayStep{clock, {}});
             return;
         }
