@@ -29,7 +29,8 @@ Replay sample() {
     replay.settings.note_speed = 2.3f;
     replay.settings.wait_for_keys = true;
     replay.settings.character = "seren";
-    replay.extra = {{"practice_speed", "0.75"}};
+    replay.practice = PracticeChoice{.speed_percent = 75, .from_bar = 3, .to_bar = 9};
+    replay.extra = {{"metronome", "on"}, {"practice_count_in", "2"}};
     replay.steps = {
         {-0.1f, {}},
         {1.0166667f, {{ReplayInput::KeyDown, 12, 1.0049f}, {ReplayInput::KeyDown, 16, 1.0101f}}},
@@ -42,7 +43,8 @@ TEST(ReplayText, WritesAndReadsBackTheSameReplay) {
     const Replay replay = sample();
     const std::string text = format_replay(replay);
     EXPECT_TRUE(text.starts_with("replay 1\nsong fur_elise.track\n")) << text;
-    EXPECT_NE(text.find("\npractice_speed 0.75\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\npractice_speed 75\npractice_from_bar 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmetronome on\npractice_count_in 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ndown 12 1.0049\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("volume"), std::string::npos) << text;
     auto read = parse_replay(text);
@@ -73,6 +75,8 @@ TEST(ReplayText, FaultsAreOneLineErrors) {
         {head + "at 1\npress 1\n", "line 6: invalid time ''"},
         {head + "at inf\n", "line 5: invalid clock 'inf'"},
         {head + "at 1\npause now\n", "line 6: pause takes nothing after it"},
+        {"replay 1\npractice_speed 300\n", "line 2: invalid practice_speed '300'"},
+        {"replay 1\npractice_loop maybe\n", "line 2: practice_loop is yes or no, not 'maybe'"},
     };
     for (const auto& c : cases) {
         auto read = parse_replay(c.text);

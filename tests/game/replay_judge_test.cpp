@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Plan { Plays, Fails, Pauses, WaitsForKeys };
+// PlaysOnSlower: the practice panel's 95% and no fail, the player stopping
+// like a failing one.
+enum class Plan { Plays, Fails, Pauses, WaitsForKeys, PlaysOnSlower };
 
 struct Case {
     const char* name;
@@ -47,6 +49,10 @@ const Case cases[] = {
     {"piano_gymnopedie_paused", "gymnopedie_no1.track", SongMode::Piano, Plan::Pauses, 5},
     {"piano_prelude_fails", "prelude_in_c.track", SongMode::Piano, Plan::Fails, 6},
     {"piano_minuet_waits_for_keys", "minuet_in_g.track", SongMode::Piano, Plan::WaitsForKeys, 7},
+    {"lanes_neon_practice_no_fail", "neon_undertow.track", SongMode::Lanes, Plan::PlaysOnSlower,
+     10},
+    {"piano_prelude_practice_no_fail", "prelude_in_c.track", SongMode::Piano, Plan::PlaysOnSlower,
+     11},
     {"lanes_pixel_quest_with_sound", "pixel_quest.track", SongMode::Lanes, Plan::Pauses, 8, true},
     {"piano_entertainer_with_sound", "the_entertainer.track", SongMode::Piano, Plan::Plays, 9,
      true},
@@ -73,7 +79,8 @@ std::vector<Input> human_inputs(const Session& session, Plan plan, unsigned seed
         for (const PianoNote& note : session.piano()->judge().notes())
             notes.push_back({note.start, note.hold ? note.end : note.start, note.key});
     }
-    const float stop = plan == Plan::Fails ? session.end_time() / 3 : 1e9f;
+    const bool stops = plan == Plan::Fails || plan == Plan::PlaysOnSlower;
+    const float stop = stops ? session.end_time() / 3 : 1e9f;
     std::vector<Input> inputs;
     std::vector<float> free_from(256, -1e9f);
     for (const Note& note : notes) {
@@ -169,7 +176,27 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     auto played = game(song, true, c.sound);
     played->set_all_modes(c.mode);
     if (c.plan == Plan::WaitsForKeys) played->adjust_setting(Setting::WaitForKeys, +1);
-    played->start_song(0);
+    if (c.plan == Plan::PlaysOnSlower) {
+        played->open_songs();
+        // The practice panel: Speed down a step, No fail on, Start.
+        const auto tap = [&](Key key) {
+            played->handle_key(key, true);
+            played->update();
+            played->handle_key(key, false);
+            played->update();
+        };
+        for (const Key key : {Key::Tab, Key::ArrowLeft, Key::ArrowDown, Key::ArrowDown,
+                              Key::ArrowDown, Key::ArrowDown, Key::ArrowRight})
+            tap(key);
+        while (played->practice_panel().row() != PracticeRow::Start) tap(Key::ArrowDown);
+        tap(Key::Enter);
+        ASSERT_EQ(played->menu().screen(), Screen::Play);
+        ASSERT_TRUE(played->run().plan());
+        EXPECT_EQ(played->run().plan()->speed, 0.95f);
+        EXPECT_TRUE(played->run().plan()->no_fail);
+    } else {
+        played->start_song(0);
+    }
     if (c.sound) played->audio()->prepared()->wait();
     const Session& session = *played->run().session();
     ASSERT_EQ(session.is_piano(), c.mode == SongMode::Piano);
@@ -180,7 +207,10 @@ TEST_P(ReplayJudgeTest, FeedingTheReplayJudgesTheSame) {
     ASSERT_EQ(played->menu().screen(), Screen::Results);
     const Results original = *played->run().results();
     EXPECT_EQ(original.failed, c.plan == Plan::Fails);
-    EXPECT_EQ(original.practice, c.plan == Plan::WaitsForKeys);
+    EXPECT_EQ(original.practice, c.plan == Plan::WaitsForKeys || c.plan == Plan::PlaysOnSlower);
+    if (c.plan == Plan::PlaysOnSlower) {
+        EXPECT_EQ(played->run().session()->hp(), 0.0f);  // played on with no health left
+    }
 
     // The replay as saved, read back from its file.
     ASSERT_TRUE(played->run().saved_replay());

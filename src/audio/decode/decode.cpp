@@ -152,13 +152,15 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
 }
 
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path) {
+    const std::filesystem::path& path, unsigned channel) {
     // Sample paths come from song files: devices and pipes (which may never end)
     // are refused, and so are files too large to be a recording.
     const auto bytes = io::read_file<std::string>(path, max_file_bytes);
     if (!bytes)
         return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
-    return decode_bytes(std::as_bytes(std::span(*bytes)));
+    DecodeLimits limits;
+    limits.channel = channel;
+    return decode_bytes(std::as_bytes(std::span(*bytes)), limits);
 }
 
 std::optional<double> header_seconds(const std::filesystem::path& path) {

@@ -30,6 +30,9 @@ struct DecodeError {
 struct DecodeLimits {
     double max_seconds = 3600.0;
     std::size_t max_frames = 3600 * 48000;
+    // 0: the channels averaged; n: only the n-th channel, when the stream
+    // has one (averaged otherwise).
+    unsigned channel = 0;
 };
 
 // Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the
@@ -39,9 +42,9 @@ struct DecodeLimits {
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_bytes(
     std::span<const std::byte> bytes, const DecodeLimits& limits = {});
 
-// Reads the file into memory and decodes it as above.
+// Reads the file into memory and decodes it as above; `channel` as in the limits.
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, unsigned channel = 0);
 
 // The length in seconds that a recording's header gives (its frames over its
 // rate), read without decoding: nothing for an MPEG stream (only decoding

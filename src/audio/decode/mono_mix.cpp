@@ -37,7 +37,10 @@ std::expected<MonoMix, DecodeError> MonoMix::start(int channels, int rate,
     }
     const auto hour_frames = static_cast<std::size_t>(limits.max_seconds * rate);
     const std::size_t max_frames = std::min(hour_frames, limits.max_frames);
-    return MonoMix(channels, rate, max_frames, max_frames == hour_frames, limits.max_seconds);
+    MonoMix mix(channels, rate, max_frames, max_frames == hour_frames, limits.max_seconds);
+    if (limits.channel >= 1 && limits.channel <= static_cast<unsigned>(channels))
+        mix.pick_ = static_cast<int>(limits.channel) - 1;
+    return mix;
 }
 
 void MonoMix::reserve(std::size_t claimed_frames, std::size_t stream_bytes) {
@@ -56,6 +59,11 @@ std::expected<void, DecodeError> MonoMix::add(const float* interleaved, std::siz
             decode_failure(fmt::format("recording holds more than {} frames", max_frames_)));
     }
     const auto channels = static_cast<std::size_t>(channels_);
+    if (pick_ >= 0) {
+        const auto pick = static_cast<std::size_t>(pick_);
+        for (std::size_t f = 0; f < frames; ++f) mono_.push_back(interleaved[f * channels + pick]);
+        return {};
+    }
     const float scale = 1.0f / static_cast<float>(channels);
     for (std::size_t f = 0; f < frames; ++f) {
         const float* frame = interleaved + f * channels;

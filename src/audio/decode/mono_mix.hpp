@@ -1,6 +1,7 @@
 #pragma once
 // What every decoder of the engine does with the frames it decodes: check the
-// stream's channels and rate, mix each frame down to mono under the length
+// stream's channels and rate, mix each frame down to mono (or keep one
+// channel of it) under the length
 // limits, then silence non-finite samples and convert to the engine's rate.
 #include <cstddef>
 #include <expected>
@@ -50,6 +51,7 @@ class MonoMix {
     std::size_t max_frames_;
     bool hour_bound_;  // the limit in force is the length in seconds
     double max_seconds_;
+    int pick_ = -1;  // the one channel kept, or -1 for all of them averaged
     std::vector<float> mono_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace velorin {
 
-FedStep feed_step(Session& session, const ReplayStep& step, bool practice, KeySound* sound) {
+FedStep feed_step(Session& session, const ReplayStep& step, bool can_fail, KeySound* sound) {
     FedStep fed;
     if (Play* play = session.lanes()) {
         for (const ReplayEvent& event : step.events) {
@@ -14,7 +14,7 @@ FedStep feed_step(Session& session, const ReplayStep& step, bool practice, KeySo
                 fed.lane_hits.push_back(*judged);
         }
         fed.lane_misses = play->advance(step.clock);
-        fed.failed = play->health() <= 0;
+        fed.failed = can_fail && play->health() <= 0;
         fed.finished = !fed.failed && play->finished(step.clock);
         return fed;
     }
@@ -28,7 +28,7 @@ FedStep feed_step(Session& session, const ReplayStep& step, bool practice, KeySo
     for (const ReplayEvent& event : step.events) {
         if (event.input == ReplayInput::Pause) piano.suspend(sound);
     }
-    fed.failed = !practice && piano.judge().health() <= 0;
+    fed.failed = can_fail && piano.judge().health() <= 0;
     fed.finished = !fed.failed && piano.finished();
     return fed;
 }

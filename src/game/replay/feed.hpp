@@ -21,8 +21,9 @@ struct FedStep {
     bool finished = false;
 };
 
-// `practice`: the run waited for the keys, so it cannot fail.
-FedStep feed_step(Session& session, const ReplayStep& step, bool practice,
+// `can_fail`: the run ends when its health runs out (not when it waits for
+// the keys or plays on at any health).
+FedStep feed_step(Session& session, const ReplayStep& step, bool can_fail,
                   KeySound* sound = nullptr);
 
 }  // namespace velorin

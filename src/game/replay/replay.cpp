@@ -140,6 +140,8 @@ class Parser {
             if (value != "yes" && value != "no")
                 fail(fmt::format("failed is yes or no, not '{}'", value));
             replay_.failed = value == "yes";
+        } else if (key.starts_with("practice_")) {
+            practice(key, value);
         } else if (is_settings_key(key)) {
             if (!replay_ignores_setting(key)) {
                 settings_text += line;
@@ -147,6 +149,35 @@ class Parser {
             }
         } else if (std::none_of(key.begin(), key.end(), is_control)) {
             // A key no version could have written (control characters) is dropped.
+            replay_.extra.emplace_back(std::string(key), no_controls(value));
+        }
+    }
+
+    // The practice choices: speed in percent, the bars, loop and no fail.
+    void practice(std::string_view key, std::string_view value) {
+        PracticeChoice& choice = replay_.practice ? *replay_.practice : replay_.practice.emplace();
+        const auto yes_no = [&](bool& out) {
+            if (value != "yes" && value != "no")
+                return fail(fmt::format("{} is yes or no, not '{}'", key, value));
+            out = value == "yes";
+        };
+        if (key == "practice_speed") {
+            if (!read_number(value, choice.speed_percent) ||
+                choice.speed_percent < PracticeChoice::min_speed ||
+                choice.speed_percent > PracticeChoice::max_speed)
+                fail(fmt::format("invalid practice_speed '{}'", value));
+        } else if (key == "practice_from_bar") {
+            if (!read_number(value, choice.from_bar) || choice.from_bar == 0)
+                fail(fmt::format("invalid practice_from_bar '{}'", value));
+        } else if (key == "practice_to_bar") {
+            if (!read_number(value, choice.to_bar))
+                fail(fmt::format("invalid practice_to_bar '{}'", value));
+        } else if (key == "practice_loop") {
+            yes_no(choice.loop);
+        } else if (key == "practice_no_fail") {
+            yes_no(choice.no_fail);
+        } else if (std::none_of(key.begin(), key.end(), is_control)) {
+            // A practice choice of a newer version.
             replay_.extra.emplace_back(std::string(key), no_controls(value));
         }
     }
@@ -217,6 +248,13 @@ std::string format_replay(const Replay& replay) {
         text += line;
         text += '\n';
     });
+    if (const auto& practice = replay.practice) {
+        text += fmt::format(
+            "practice_speed {}\npractice_from_bar {}\npractice_to_bar {}\npractice_loop {}\n"
+            "practice_no_fail {}\n",
+            practice->speed_percent, practice->from_bar, practice->to_bar,
+            practice->loop ? "yes" : "no", practice->no_fail ? "yes" : "no");
+    }
     for (const auto& [key, value] : replay.extra)
         text += fmt::format("{} {}\n", key, no_controls(value));
     text += events_line;

@@ -13,6 +13,7 @@
 //   pause               the run paused after the step before
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 
 #include "game/chart/chart.hpp"
 #include "game/game_error.hpp"
+#include "game/practice/choice.hpp"
 #include "store/settings.hpp"
 
 namespace velorin {
@@ -61,6 +63,8 @@ struct Replay {
     // The player's settings that decide the run (difficulty, note offset,
     // note speed, practice, character, piano sound, ...).
     Settings settings;
+    // The practice panel's choices the run was played with, if any.
+    std::optional<PracticeChoice> practice;
     // Its results, for choosing the best run without replaying.
     std::uint32_t score = 0;
     bool failed = false;

@@ -27,6 +27,7 @@
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
 #include "game/midi/midi_event.hpp"
+#include "game/practice/panel.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
@@ -88,6 +89,12 @@ class Game {
     bool watch_best(std::size_t index);
     // A best replay is kept for the song at `index` in its mode and difficulty.
     bool has_best_replay(std::size_t index) const;
+    // The songs screen's practice panel for the highlighted song (Tab, a
+    // gamepad's Y), and its Start row: the song is played with its choices,
+    // and so are its restarts.
+    void open_practice();
+    void start_practice();
+    const PracticePanel& practice_panel() const { return practice_; }
 
     // Menus.
     void activate(std::size_t row);
@@ -151,6 +158,7 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    void step_practice_panel(const Navigation& nav);
     // The calibration screen (calibration_screen.cpp).
     void open_calibration();
     void step_calibration(const Navigation& nav);
@@ -193,6 +201,8 @@ class Game {
     bool midi_keyboard_ = false;
     // A watched run was started from these results; Escape shows them again.
     std::optional<Results> watched_from_;
+    PracticePanel practice_;
+    std::optional<PracticeChoice> run_practice_;  // the choices the runs are launched with
     std::vector<std::string> notices_;
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };

@@ -8,6 +8,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
+#include "ui/screens/practice_panel.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/screens/songs_title.hpp"
@@ -151,11 +152,18 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No songs found");
     }
+    if (view.practice) {
+        draw_dim(painter, frame, songs_dim);
+        draw_practice_panel(painter, frame, view.menu, *view.practice);
+        draw_hint(painter, frame, "Up/Down Select    Left/Right Change    Enter Start    Esc Back");
+        return;
+    }
     if (view.best_replay) {
         painter.text({cx, frame.height - replay_best_above_bottom * s}, hint_size * s,
                      Align::centre, menu_colour::selected, "Replay best (R)");
     }
-    draw_hint(painter, frame, "Up/Down Select    Left/Right Mode    Enter Play    Esc Back");
+    draw_hint(painter, frame,
+              "Up/Down Select    Left/Right Mode    Enter Play    TAB PRACTICE    Esc Back");
 }
 
 }  // namespace velorin::ui
