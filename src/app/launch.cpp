@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <expected>
@@ -13,15 +14,18 @@
 #include "app/shoot.hpp"
 #include "app/stage.hpp"
 #include "app/window.hpp"
+#include "audio/system/sound_system.hpp"
 #include "character/character.hpp"
 #include "game/audio/audio.hpp"
 #include "game/config.hpp"
 #include "game/midi/midi_input.hpp"
+#include "game/replay/replay_files.hpp"
 #include "game/songs/library.hpp"
 #include "game/songs/library_cache.hpp"
 #include "game/state/game.hpp"
 #include "io/escape.hpp"
 #include "io/propagate.hpp"
+#include "store/files.hpp"
 #include "store/save_dir.hpp"
 #include "ui/render/renderer.hpp"
 
@@ -116,6 +120,43 @@ std::vector<songs::Listing> listings(const LaunchRequest& request, const Config&
     return {};
 }
 
+// A replay recorded offscreen with its sound. Its song is looked for where
+// the windowed game lists songs, the imported ones of the save folder too.
+[[nodiscard]] std::expected<void, AppError> run_replay_clip(const LaunchRequest& request,
+                                                            const Config& config,
+                                                            std::vector<Character> characters) {
+    // The same option faults as any clip, before the replay is read.
+    auto format = capture::Format::offscreen(request.width, request.height).with_fps(request.fps);
+    if (!format) return std::unexpected(format.error());
+    VELORIN_TRY(replay, load_replay(*request.replay));
+    auto game = std::make_unique<Game>(
+        config, std::move(characters), std::vector<songs::LibrarySong>{}, std::nullopt,
+        [](float volume) { return std::make_unique<Audio>(SoundSystem::offline(256), volume); });
+    auto songs = listings(request, config, SaveDir(request.save_dir));
+    // A song found nowhere else is read from where the run played it.
+    const bool listed = std::ranges::any_of(songs, [&](const songs::Listing& listing) {
+        return listing.song.file_name == replay->song;
+    });
+    if (!listed && files::is_file(replay->path)) {
+        const auto format = SongFormat::of(replay->path);
+        if (auto song = songs::read_song(replay->path, std::nullopt); song && format) {
+            song->file_name = replay->song;
+            songs.push_back(songs::Listing{std::move(*song), songs::SongSource::Extra, *format});
+        }
+    }
+    game->set_listings(std::move(songs));
+    // The command line's pianist, else the replay's when it is there.
+    const std::string who = request.character.value_or(replay->settings.character);
+    if (auto used = game->use_character(who); !used && request.character)
+        return std::unexpected(used.error());
+    capture::ClipRequest clip;
+    clip.folder = *request.record;
+    clip.shot.width = request.width;
+    clip.shot.height = request.height;
+    clip.fps = request.fps;
+    return record_replay(*game, clip, *replay);
+}
+
 // A screenshot of one screen, drawn offscreen.
 [[nodiscard]] std::expected<void, AppError> run_headless(const LaunchRequest& request,
                                                          const Config& config,
@@ -196,6 +237,7 @@ LaunchRequest read_request(const Values& values) {
     request.seconds = values.number("seconds").value_or(5.0f);
     request.autopilot = values.flag("autopilot");
     request.no_preview = values.flag("no-preview");
+    request.replay = values.path("replay");
     return request;
 }
 
@@ -259,7 +301,12 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     auto characters = scan(request.assets / "characters");
 
     // 9 onwards: the window or a headless job.
-    auto finished = request.headless()
+    if (request.replay && !request.record) {
+        print_line(err, "--replay is recorded with --record DIR");
+        return 1;
+    }
+    auto finished = request.replay ? run_replay_clip(request, *config, std::move(characters))
+                    : request.headless()
                         ? run_headless(request, *config, std::move(characters))
                         : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {

@@ -36,6 +36,7 @@ struct LaunchRequest {
     float seconds = 5.0f;
     bool autopilot = false;
     bool no_preview = false;
+    std::optional<std::filesystem::path> replay;  // recorded with --record
 
     bool wants_reset() const { return reset_all || reset_settings || reset_progress; }
     // A screenshot or a clip: no window is opened.

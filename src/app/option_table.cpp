@@ -84,6 +84,11 @@ OptionsBuilder options_builder() {
     builder.option(OptionSpec("no-preview", Kind::flag())
                        .in_scope(native)
                        .help_text("Play no song previews on the song list"));
+    builder.option(OptionSpec("replay", Kind::path())
+                       .value_name("FILE")
+                       .in_scope(native)
+                       .help_text("Record this replay with its sound instead of --screen: "
+                                  "--record DIR writes DIR/{song} {date}.mp4"));
     builder.option(OptionSpec("print-runspec", Kind::flag())
                        .in_scope(native)
                        .help_text("Print the option declaration and exit"));

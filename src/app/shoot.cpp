@@ -4,11 +4,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "capture/record.hpp"
+#include "game/audio/audio.hpp"
 #include "game/view/make_views.hpp"
 #include "io/propagate.hpp"
 #include "ui/render/canvas.hpp"
@@ -78,7 +81,94 @@ class GamePictures final : public capture::PictureSource {
     std::uint32_t ticks_ = 1;
 };
 
+// A watched replay, picture by picture: each picture shows the game as it
+// stands; the sound that follows it is mixed tick by tick while the game
+// steps on to the next picture, so sound and picture keep together.
+class ReplayPictures final : public capture::PictureSource {
+  public:
+    ReplayPictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
+
+    [[nodiscard]] std::expected<void, capture::CaptureError> prepare(
+        const capture::Format& format) override {
+        ticks_ = format.ticks_per_frame;
+        tick_samples_ = std::size_t{format.audio_frames_per_tick()} * 2;
+        game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
+        return {};
+    }
+
+    [[nodiscard]] std::expected<void, capture::CaptureError> draw(
+        const capture::PictureRequest& picture) override {
+        renderer_.draw(canvas_, scene_of(game_));
+        if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
+            picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
+            return std::unexpected(capture::CaptureError{"the picture is not the clip's size"});
+        copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
+        return {};
+    }
+
+    void sound(std::span<float> out) override {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (std::uint32_t i = 0; i < ticks_; ++i) {
+            const std::size_t at = i * tick_samples_;
+            if (at + tick_samples_ > out.size()) break;
+            if (Audio* audio = game_.audio())
+                audio->system().render(out.subspan(at, tick_samples_));
+            if (game_.menu().screen() == Screen::Play) game_.update();
+        }
+    }
+
+    bool finished() const override { return game_.menu().screen() != Screen::Play; }
+
+  private:
+    Game& game_;
+    const ui::Renderer& renderer_;
+    ui::Canvas canvas_;
+    std::uint32_t ticks_ = 1;
+    std::size_t tick_samples_ = 0;
+};
+
+// A replay clip ends at the run's results, and in any case after a day.
+constexpr float replay_clip_most_seconds = 24 * 3600;
+
+// The clip's name: the song's file name without its extension, then the
+// date the run was played.
+std::string replay_clip_name(const Replay& replay) {
+    std::string song = std::filesystem::path(replay.song).stem().string();
+    for (char& c : song) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    if (song.empty()) song = "replay";
+    return replay.date.empty() ? song : fmt::format("{} {}", song, replay.date);
+}
+
 }  // namespace
+
+[[nodiscard]] std::expected<void, AppError> record_replay(Game& game, capture::ClipRequest request,
+                                                          const Replay& replay) {
+    auto format =
+        capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);
+    if (!format) return std::unexpected(format.error());
+    VELORIN_TRY(watched, game.watch_replay(replay));
+    // The song's sound renders first; the clip starts with the run.
+    while (game.menu().screen() == Screen::Loading) {
+        game.update();
+        if (game.menu().screen() == Screen::Loading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (game.menu().screen() != Screen::Play) {
+        auto notices = game.take_notices();
+        return std::unexpected(
+            AppError(notices.empty() ? std::string("the replay did not start") : notices.back()));
+    }
+    VELORIN_TRY(renderer, load_renderer(game));
+    ReplayPictures pictures(game, *renderer);
+    request.name = replay_clip_name(replay);
+    // As long as the run: the clip stops at its results.
+    request.seconds = replay_clip_most_seconds;
+    VELORIN_TRY(recorded, capture::record(pictures, request));
+    fmt::print(stderr, "Saved {}\n", recorded->string());
+    return {};
+}
 
 [[nodiscard]] std::expected<void, AppError> shoot(Game& game, const std::filesystem::path& path,
                                                   std::uint32_t width, std::uint32_t height) {

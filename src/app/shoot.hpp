@@ -24,4 +24,10 @@ namespace velorin {
                                                         const capture::ClipRequest& request,
                                                         std::size_t song);
 
+// Records a replay being watched, from its start to its results, with the
+// run's sound (the game must have an offline sound system), as fast as it
+// draws, into "{folder}/{song} {date}.mp4"; "Saved {path}" on standard error.
+[[nodiscard]] std::expected<void, AppError> record_replay(Game& game, capture::ClipRequest request,
+                                                          const Replay& replay);
+
 }  // namespace velorin

@@ -14,7 +14,7 @@
 namespace velorin::capture {
 
 std::filesystem::path ClipRequest::path() const {
-    return folder / fmt::format("{}.mp4", shot.screen);
+    return folder / fmt::format("{}.mp4", name.empty() ? shot.screen : name);
 }
 
 std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
@@ -55,14 +55,17 @@ std::uint64_t clip_frame_count(std::uint32_t fps, float seconds) {
 
     VELORIN_TRY(recorder, Recorder::start(path, *format));
 
-    const std::vector<float> silence(format->samples_per_frame(), 0.0f);
-    const std::uint64_t frames = clip_frame_count(request.fps, request.seconds);
-    for (std::uint64_t i = 0; i < frames; ++i) {
+    std::vector<float> sound(format->samples_per_frame(), 0.0f);
+    const std::uint64_t most = clip_frame_count(request.fps, request.seconds);
+    std::uint64_t frames = 0;
+    for (std::uint64_t i = 0; i < most && !(i > 0 && source.finished()); ++i) {
         std::vector<std::uint8_t> picture(format->picture_bytes());
         const std::uint64_t tick = i * format->ticks_per_frame;
         PictureRequest ask{i, tick, format->width, format->height, picture};
         VELORIN_TRY(drawn, source.draw(ask));
-        recorder->audio(silence);
+        source.sound(sound);
+        recorder->audio(sound);
+        ++frames;
         if (auto sent = recorder->frame_blocking(tick, std::move(picture)); !sent) {
             return std::unexpected(std::move(sent.error()));
         }

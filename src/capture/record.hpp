@@ -2,6 +2,7 @@
 // Recording a clip offscreen: picture after picture is drawn by a
 // `PictureSource`, handed to a `Recorder` with one block of silence each, and
 // the finished MP4 is written into the requested folder.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -27,9 +28,10 @@ struct ClipRequest {
     std::filesystem::path folder;
     ShotRequest shot;
     std::uint32_t fps = 30;
-    float seconds = 5.0f;
+    float seconds = 5.0f;  // at most, when the source finishes earlier
+    std::string name;      // the file's name without ".mp4"; the screen's when empty
 
-    // The folder joined with "{screen}.mp4".
+    // The folder joined with "{name}.mp4" ("{screen}.mp4").
     std::filesystem::path path() const;
 };
 
@@ -57,10 +59,15 @@ class PictureSource {
         return {};
     }
     [[nodiscard]] virtual std::expected<void, CaptureError> draw(const PictureRequest& picture) = 0;
+    // The sound from the picture just drawn to the next one: interleaved
+    // stereo at the format's audio rate. Silence unless the source has sound.
+    virtual void sound(std::span<float> out) { std::fill(out.begin(), out.end(), 0.0f); }
+    // Nothing more to show: the clip ends before the next picture.
+    virtual bool finished() const { return false; }
 };
 
 // Records the clip the request describes from `source` into request.path(),
-// replacing a file there. The clip's sound is silence. Returns the path of
+// replacing a file there, with the source's sound. Returns the path of
 // the written file; on failure no file lies under that path.
 [[nodiscard]] std::expected<std::filesystem::path, CaptureError> record(PictureSource& source,
                                                                         const ClipRequest& request);

@@ -53,6 +53,7 @@ TEST(OptionTable, DeclaresEveryOptionInOrder) {
         {"size", KindTag::size, "WxH", "1280x720", native, false},
         {"autopilot", KindTag::flag, "", std::nullopt, native, false},
         {"no-preview", KindTag::flag, "", std::nullopt, native, false},
+        {"replay", KindTag::path, "FILE", std::nullopt, native, false},
         {"print-runspec", KindTag::flag, "", std::nullopt, native, false},
     };
     const auto& specs = table().specs();
@@ -120,6 +121,8 @@ TEST(OptionTable, HelpText) {
         "      --autopilot          Let a bot play with human-like timing, for headless pictures "
         "(command line only)\n"
         "      --no-preview         Play no song previews on the song list (command line only)\n"
+        "      --replay <FILE>      Record this replay with its sound instead of --screen: "
+        "--record DIR writes DIR/{song} {date}.mp4 (command line only)\n"
         "      --print-runspec      Print the option declaration and exit (command line only)\n"
         "  -h, --help               Show this help";
     EXPECT_EQ(table().help(), expected);

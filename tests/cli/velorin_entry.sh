@@ -54,7 +54,7 @@ expect_status 0 "--print-runspec"
 expect_empty err "--print-runspec"
 printf 'runspec-declaration 1\nprogram velorin\nabout Velorin: a four-lane piano rhythm game starring Nilo\n\noption assets\nkind path\nhelp Directory with music, characters and game.cfg\nvalue-name DIR\ndefault assets\nscope native-only\n' >"$work/head"
 head -c "$(wc -c <"$work/head")" "$work/out" | cmp -s - "$work/head" || fail "--print-runspec: unexpected first lines"
-[ "$(grep -c '^option ' "$work/out")" -eq 19 ] || fail "--print-runspec: expected 19 options"
+[ "$(grep -c '^option ' "$work/out")" -eq 20 ] || fail "--print-runspec: expected 20 options"
 [ "$(grep -c '^destructive$' "$work/out")" -eq 3 ] || fail "--print-runspec: expected 3 destructive options"
 run --help --print-runspec
 cmp -s "$work/out" "$work/help" || fail "help must win over --print-runspec"

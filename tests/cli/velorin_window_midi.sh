@@ -104,7 +104,7 @@ PY
 
 drive_midi() {
   export JACK_DEFAULT_SERVER="velorin-cli-$$"
-  jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jackd" 2>&1 &
+  jackd --no-realtime --timeout 10000 --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 128 >"$work/jackd" 2>&1 &
   jack=$!
   local up=""
   for _ in $(seq 100); do

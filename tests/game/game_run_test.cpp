@@ -40,7 +40,7 @@ TEST_F(GameTest, APlayedRunReachesItsResultsAndSavesTheBestAtOnce) {
     EXPECT_EQ(results.max_combo, 4u);
     EXPECT_TRUE(results.new_best);
     EXPECT_FALSE(results.failed);
-    EXPECT_EQ(g->menu().row_count(), 2u);
+    EXPECT_EQ(g->menu().row_count(), 3u);
     EXPECT_EQ(SaveDir(root_ / "save").load_scores().best("song0.track"), 10000000u);
 
     // Played again without a key: four misses, a lower score, no new best.

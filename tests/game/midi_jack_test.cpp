@@ -118,7 +118,14 @@ class JackRunTest : public JackTest {
                                        });
         game_->set_all_modes(SongMode::Piano);
         keys_ = std::make_unique<JackKeys>();
-        ASSERT_EQ(input_.rescan().size(), 1u);
+        // The port shows once the server has taken the client in; on a busy
+        // machine that may take a moment.
+        std::size_t opened = 0;
+        for (int i = 0; i < 200 && opened == 0; ++i) {
+            opened = input_.rescan().size();
+            if (opened == 0) std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(opened, 1u);
         std::this_thread::sleep_for(50ms);
         game_->set_midi_keyboard(input_.connected());
         game_->start_song(0);

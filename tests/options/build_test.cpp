@@ -24,7 +24,7 @@ OptionSpec text(std::string name) {
 TEST(OptionsBuild, GameTableBuilds) {
     auto built = testing::game_table_builder().build();
     ASSERT_TRUE(built.has_value()) << built.error().display();
-    EXPECT_EQ(built->specs().size(), 19u);
+    EXPECT_EQ(built->specs().size(), 20u);
     EXPECT_EQ(built->defaults().at("fps"), Value(std::int64_t{30}));
     EXPECT_EQ(built->defaults().at("size"), Value(Size{1280, 720}));
     EXPECT_EQ(built->defaults().at("assets"), Value(std::filesystem::path("assets")));

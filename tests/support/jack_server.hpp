@@ -35,8 +35,11 @@ class JackServer {
         const std::string name = "velorin-test-" + std::to_string(::getpid());
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         const std::string frames = std::to_string(period);
-        std::vector<std::string> words{"jackd", "--no-realtime", "--name", name,  "-d", "dummy",
-                                       "-r",    "48000",         "-p",     frames};
+        // A long client timeout: on a busy machine an unscheduled client must
+        // not be thrown out by the server.
+        std::vector<std::string> words{
+            "jackd", "--no-realtime", "--timeout", "10000", "--name", name,
+            "-d",    "dummy",         "-r",        "48000", "-p",     frames};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -64,7 +64,7 @@ TEST_F(ResultsScreen, AutopilotRunShowsItsScoreGradeAndTable) {
         EXPECT_NEAR(nr, cx + 90, 3) << line.word;
     }
     const auto rows = g->menu().rows();
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     const Rect& first = rows[0].rect;
     EXPECT_TRUE(gold(pic.at(first.x + 18 + 2 * ui_pulse(*g), first.y + first.h / 2)));
 }

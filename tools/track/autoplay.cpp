@@ -9,11 +9,13 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/config.hpp"
+#include "game/replay/replay.hpp"
 #include "game/songs/library.hpp"
 #include "game/state/game.hpp"
-#include "io/escape.hpp"
 #include "options/options.hpp"
+#include "results_lines.hpp"
 #include "store/difficulty.hpp"
+#include "store/files.hpp"
 
 namespace velorin::track_tool {
 
@@ -39,19 +41,14 @@ constexpr double spare_seconds = 60.0;
                        .value_name("DIR")
                        .default_value("assets")
                        .help_text("The assets directory whose game.cfg sets the rules"));
+    builder.option(cli::OptionSpec("save-replay", cli::Kind::path())
+                       .in_scope(cli::Scope::native_only)
+                       .value_name("FILE")
+                       .help_text("Also write the run's replay to this file"));
     cli::PositionalSpec file("file");
     file.help = "Track document, MIDI file or audio recording to play";
     builder.positional(std::move(file));
     return builder.build();
-}
-
-void print_results(const Results& results) {
-    fmt::print(
-        "title {}\nperfect {}\ngreat {}\ngood {}\nmiss {}\nmax combo {}\nscore {}\nrank {}\n"
-        "failed {}\n",
-        io::escape_controls(results.title), results.counts[0], results.counts[1], results.counts[2],
-        results.counts[3], results.max_combo, results.score, rank_name(results.rank),
-        results.failed ? "yes" : "no");
 }
 
 }  // namespace
@@ -93,6 +90,12 @@ int run_autoplay(Args args) {
         return 1;
     }
     print_results(*game.run().results());
+    if (auto out = values->path("save-replay"); out && game.run().last_replay()) {
+        if (auto written = files::write(*out, format_replay(*game.run().last_replay())); !written) {
+            fmt::print(stderr, "{}\n", written.error().display());
+            return 1;
+        }
+    }
     return 0;
 }
 

@@ -18,7 +18,7 @@ enum PauseRow : std::size_t {
     PauseSettings = 2,
     PauseSongs = 3
 };
-enum ResultsRow : std::size_t { ResultsAgain = 0, ResultsSongs = 1 };
+enum ResultsRow : std::size_t { ResultsAgain = 0, ResultsWatch = 1, ResultsSongs = 2 };
 
 std::vector<Character> or_placeholder(std::vector<Character> characters) {
     if (characters.empty()) characters.push_back(Character::placeholder());
@@ -74,6 +74,7 @@ MenuChoice Menu::activate(std::size_t row, std::size_t songs) {
         case Screen::Results:
             cue(Cue::Confirm);
             if (row == ResultsAgain) return {.action = MenuAction::PlayAgain};
+            if (row == ResultsWatch) return {.action = MenuAction::WatchReplay};
             if (row == ResultsSongs) return {.action = MenuAction::OpenSongs};
             break;
         case Screen::Settings:

@@ -23,12 +23,13 @@ namespace velorin {
 // What a menu choice asks of the owner after the menu changed its own state.
 enum class MenuAction : std::uint8_t {
     None,
-    Launch,     // start song `MenuChoice::song`
-    PlayAgain,  // start the last run's song again
-    Resume,     // the paused run goes on
-    Restart,    // the paused run starts over
-    OpenSongs,  // the run (if any) ends and the song list shows
-    OpenTitle,  // the run (if any) ends and the title shows
+    Launch,       // start song `MenuChoice::song`
+    PlayAgain,    // start the last run's song again
+    WatchReplay,  // watch the last run as it was played
+    Resume,       // the paused run goes on
+    Restart,      // the paused run starts over
+    OpenSongs,    // the run (if any) ends and the song list shows
+    OpenTitle,    // the run (if any) ends and the title shows
     LeaveSettings,
     OpenCalibration,  // the settings' "Calibrate offset" row
     OpenKeys,         // the settings' "Keys" row

@@ -47,7 +47,7 @@ enum class Setting : std::uint8_t {
 
 inline constexpr std::uint32_t title_rows = 3;
 inline constexpr std::uint32_t pause_rows = 4;
-inline constexpr std::uint32_t results_rows = 2;
+inline constexpr std::uint32_t results_rows = 3;
 inline constexpr std::uint32_t settings_rows = 16;
 
 }  // namespace velorin

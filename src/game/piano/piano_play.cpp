@@ -54,6 +54,16 @@ bool PianoPlay::pitch_key(std::int32_t pitch, bool down, float lag) {
     return true;
 }
 
+bool PianoPlay::key_at(std::uint32_t key, bool down, float at) {
+    if (key >= keys_) return false;
+    queue_.push_back(KeyEvent{key, down, 0.0f, true, at});
+    return true;
+}
+
+bool PianoPlay::any_suspended() const {
+    return std::any_of(suspended_.begin(), suspended_.begin() + keys_, [](bool s) { return s; });
+}
+
 void PianoPlay::drive_autopilot() {
     const auto& notes = judge_.notes();
     for (std::size_t i = judge_.first_open(); i < notes.size(); ++i) {
@@ -81,14 +91,16 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
     clock_ = clock;
     if (autopilot_) drive_autopilot();
     std::vector<KeyJudged> events;
+    taken_.clear();
     while (!queue_.empty()) {
         const KeyEvent event = queue_.front();
         queue_.pop_front();
         if (down_[event.key] == event.down) continue;
         down_[event.key] = event.down;
+        const float at = event.at ? *event.at : clock_ - event.lag;
+        taken_.push_back(TakenKey{event.key, event.down, at});
         if (sound && event.sounds) sound->changed(event.key, event.down);
         if (take_back(event, events)) continue;
-        const float at = clock_ - event.lag;
         const auto judged =
             event.down ? judge_.press(event.key, at) : judge_.release(event.key, at);
         if (judged) events.push_back(*judged);
@@ -100,9 +112,13 @@ std::vector<KeyJudged> PianoPlay::update(float clock, float dt, KeySound* sound)
         last_age_ = 0;
         if (event.grade != Grade::Miss) flash_[event.key] = 1;
     }
+    fade(dt);
+    return events;
+}
+
+void PianoPlay::fade(float dt) {
     for (float& level : flash_) level = std::max(level - dt / flash_fall, 0.0f);
     last_age_ += dt;
-    return events;
 }
 
 void PianoPlay::release_all() {
@@ -134,7 +150,7 @@ float PianoPlay::resume_deadline() const {
 bool PianoPlay::take_back(const KeyEvent& event, std::vector<KeyJudged>& events) {
     if (!event.down || !suspended_[event.key]) return false;
     suspended_[event.key] = false;
-    if (clock_ - event.lag <= resume_deadline()) return true;
+    if ((event.at ? *event.at : clock_ - event.lag) <= resume_deadline()) return true;
     // Back too late: the hold ended at the pause, and this is a new press.
     if (const auto released = judge_.release(event.key, suspended_at_)) events.push_back(*released);
     return false;

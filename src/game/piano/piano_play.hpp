@@ -47,11 +47,28 @@ class PianoPlay {
     // computer key; its sound is the caller's, so `KeySound` is not told.
     // False for a pitch outside the keyboard (and with the autopilot on).
     bool pitch_key(std::int32_t pitch, bool down, float lag = 0.0f);
+    // Queues a change of keyboard key `key` that happened at song time `at`
+    // (a replay's input); it sounds through `KeySound`. False for a key off
+    // the keyboard.
+    bool key_at(std::uint32_t key, bool down, float at);
 
     // One game step at song time `clock`: the autopilot's keys, then the
     // queued key events in order (press and release), then the notes that went
     // by. Returns the judgements in that order.
     std::vector<KeyJudged> update(float clock, float dt, KeySound* sound = nullptr);
+    // The key flashes and the judgement shown age by `dt` seconds.
+    void fade(float dt);
+
+    // A key change the last update took, at its song time.
+    struct TakenKey {
+        std::uint32_t key;
+        bool down;
+        float at;
+    };
+    // The key changes the last update took, in the order it took them.
+    const std::vector<TakenKey>& taken() const { return taken_; }
+    // Some hold left at a pause still waits for its key.
+    bool any_suspended() const;
 
     // Queues an up-event for every key that is down.
     void release_all();
@@ -93,6 +110,7 @@ class PianoPlay {
         bool down;
         float lag = 0.0f;    // seconds before the step that takes it
         bool sounds = true;  // `KeySound` sounds it (a MIDI key sounds by itself)
+        std::optional<float> at = std::nullopt;  // its song time, when known exactly
     };
 
     void drive_autopilot();
@@ -110,6 +128,7 @@ class PianoPlay {
     std::array<float, max_piano_keys> flash_{};
     std::array<std::optional<float>, max_piano_keys> bot_release_{};  // keys the autopilot holds
     std::deque<KeyEvent> queue_;
+    std::vector<TakenKey> taken_;
     std::array<bool, max_piano_keys> suspended_{};  // holds left when the run paused
     float suspended_at_ = 0;                        // the clock when it paused
     std::optional<KeyJudged> last_;

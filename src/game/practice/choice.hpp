@@ -26,6 +26,8 @@ struct PracticeChoice {
     // "75%  bars 9-12  loop  no fail": the choices that differ from a plain
     // run, for the heads-up display and the results.
     std::string summary(std::uint32_t bars) const;
+
+    bool operator==(const PracticeChoice&) const = default;
 };
 
 }  // namespace velorin

@@ -26,19 +26,12 @@
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
 #include "game/practice/speed.hpp"
+#include "game/replay/feed.hpp"
+#include "game/replay/replay_files.hpp"
 #include "game/songs/song_library.hpp"
 
 namespace velorin {
 namespace {
-
-// The file's modification time in nanoseconds since 1970; 0 when unknown.
-std::int64_t modified_ns(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(path, error);
-    if (error) return 0;
-    const auto since_1970 = std::chrono::file_clock::to_sys(written).time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count();
-}
 
 // The instrument the keys sound: the one of that name, else the song's own
 // sound of that name, else the first instrument.
@@ -62,7 +55,7 @@ Run::~Run() {
 bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& setup) {
     end();
     const songs::LibrarySong& song = library.songs()[index];
-    const SongMode mode = library.mode_of(index);
+    const SongMode mode = setup.mode.value_or(library.mode_of(index));
     Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
 
     std::shared_ptr<SongProgram> program;
@@ -116,7 +109,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             piano = PianoPlay(cut() ? pass_piano_chart(*notes, *plan_, 0) : *notes, config_);
         }
         if (piano) {
-            piano->set_autopilot(setup.autopilot);
+            piano->set_autopilot(setup.autopilot && !setup.replay);
             piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
         } else {
@@ -136,9 +129,9 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     if (audio_ && program) {
         const MelodyInBacking melody =
             piano ? setup.settings.melody_in_backing : MelodyInBacking::on;
-        std::string key = fmt::format("{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
-                                      song_mode_name(piano ? SongMode::Piano : SongMode::Lanes),
-                                      sound, backing_key(melody));
+        std::string key = fmt::format(
+            "{}|{}|{}|{}|{}", song.path.string(), song_file_modified(song.path),
+            song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
         // Another speed is another render of the song.
         if (plan_ && plan_->speed != 1.0f) key += fmt::format("|speed {}", plan_->speed);
         // Only the backing chosen is rendered, and only when its key is new.
@@ -178,10 +171,65 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     difficulty_ = setup.settings.difficulty;
     results_.reset();
     song_ = index;
+    playback_.reset();
+    playback_next_ = 0;
+    was_held_ = {};
+    if (setup.replay) {
+        playback_ = *setup.replay;
+        playback_releases_ = std::ranges::any_of(playback_->steps, [](const ReplayStep& step) {
+            return std::ranges::any_of(step.events, [](const ReplayEvent& event) {
+                return event.input == ReplayInput::Release;
+            });
+        });
+        recorder_ = ReplayRecorder{};
+    } else if (!(plan_ && plan_->loop)) {
+        // A loop adds its passes as it goes, and keeps no replay.
+        start_recording(song, setup);
+    } else {
+        recorder_ = ReplayRecorder{};
+    }
     loading_timer_ = 0;
     loading_progress_ = 0;
     count_in_ = 0;
     return run_audio_;
+}
+
+void Run::start_recording(const songs::LibrarySong& song, const RunSetup& setup) {
+    Replay header;
+    header.song = song.file_name;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(song.path, error);
+    header.path = (error ? song.path : absolute).string();
+    header.song_size = song_file_size(song.path);
+    header.song_modified = song_file_modified(song.path);
+    const bool piano = session_->is_piano();
+    header.mode = piano ? SongMode::Piano : SongMode::Lanes;
+    header.wide_keyboard = piano && setup.midi_keyboard;
+    header.settings = setup.settings;
+    header.practice = setup.practice;
+    recorder_.begin(std::move(header));
+}
+
+void Run::keep_replay(const std::optional<SaveDir>& save_dir) {
+    saved_replay_.reset();
+    if (playback_ || !recorder_.active()) {
+        recorder_.end();
+        return;
+    }
+    recorder_.end();
+    Replay replay = recorder_.replay();
+    replay.date = replay_date_now();
+    replay.score = session_->score();
+    replay.failed = failed_;
+    if (save_dir) {
+        if (auto saved = save_replay(save_dir->path(), replay, practising())) {
+            saved_replay_ = std::move(*saved);
+        } else {
+            std::fprintf(stderr, "Failed to save the replay: %s\n",
+                         saved.error().display().c_str());
+        }
+    }
+    last_replay_ = std::move(replay);
 }
 
 void Run::stop_piano() {
@@ -208,6 +256,8 @@ void Run::end() {
     run_audio_ = false;
     music_failure_.reset();
     effects_.held = {};
+    playback_.reset();
+    playback_next_ = 0;
 }
 
 bool Run::step_loading() {
@@ -250,6 +300,20 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         if (plan_ && *position > 0) *position += plan_->pass_offset(pass_);
     }
     clock_.advance(position, note_offset_ms);
+    if (playback_) {
+        if (practice_ && session_->piano()) {
+            if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
+        }
+        const bool over = step_playback();
+        if (practice_ && run_audio_) {
+            if (const auto hold = music_hold(note_offset_ms)) {
+                audio_->hold_at(*hold);
+            } else {
+                audio_->release_hold();
+            }
+        }
+        return over;
+    }
     if (!session_->is_piano()) return step_lanes_run(controls, bindings, autopilot);
     if (practice_) {
         if (const auto at = waiting_at(session_->piano()->judge())) clock_.hold_at(*at);
@@ -294,6 +358,19 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
         }
     }
     const LaneStep step = step_lanes(play, pressed, now, lags);
+    std::vector<ReplayEvent> inputs;
+    for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+        if (pressed[lane])
+            inputs.push_back(ReplayEvent{ReplayInput::Press, lane, now - lags[lane]});
+    }
+    if (!autopilot) {
+        for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+            if (was_held_[lane] && !effects_.held[lane])
+                inputs.push_back(ReplayEvent{ReplayInput::Release, lane, now});
+            was_held_[lane] = effects_.held[lane];
+        }
+    }
+    recorder_.step(now, std::move(inputs), !step.hits.empty() || !step.misses.empty());
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
@@ -305,7 +382,16 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
 
 bool Run::step_piano_run() {
     PianoPlay& piano = *session_->piano();
-    piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
+    const bool suspended = piano.any_suspended();
+    const auto judged =
+        piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
+    std::vector<ReplayEvent> inputs;
+    for (const PianoPlay::TakenKey& taken : piano.taken()) {
+        inputs.push_back(ReplayEvent{taken.down ? ReplayInput::KeyDown : ReplayInput::KeyUp,
+                                     taken.key, taken.at});
+    }
+    // A hold left at a pause ends at a step's clock, so such steps are kept.
+    recorder_.step(clock_.now(), std::move(inputs), !judged.empty() || suspended);
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
     if (midi_voices_) midi_voices_->advance(static_cast<float>(step_seconds));
     if (!practice_ && !(plan_ && plan_->no_fail) && piano.judge().health() <= 0) {
@@ -313,6 +399,40 @@ bool Run::step_piano_run() {
         return true;
     }
     return piano.finished();
+}
+
+bool Run::step_playback() {
+    const float now = clock_.now();
+    const std::vector<ReplayStep>& steps = playback_->steps;
+    bool over = false;
+    while (!over && playback_next_ < steps.size() && steps[playback_next_].clock <= now) {
+        const ReplayStep& step = steps[playback_next_++];
+        const bool can_fail = !practice_ && !(plan_ && plan_->no_fail);
+        const FedStep fed = feed_step(*session_, step, can_fail, piano_voices_.get());
+        for (const Judged& hit : fed.lane_hits) effects_.burst(hit.lane, hit.grade, hit.error);
+        for (const Judged& miss : fed.lane_misses) effects_.burst(miss.lane, miss.grade);
+        for (const ReplayEvent& event : step.events) {
+            if (event.input == ReplayInput::Press) {
+                effects_.held[event.target] = true;
+                pressed_at_[event.target] = event.time;
+            }
+            if (event.input == ReplayInput::Release) effects_.held[event.target] = false;
+        }
+        failed_ = fed.failed;
+        over = fed.failed || fed.finished;
+    }
+    if (!playback_releases_) {
+        constexpr float shown_press = 0.1f;
+        for (std::size_t lane = 0; lane < effects_.held.size(); ++lane)
+            effects_.held[lane] = effects_.held[lane] && now - pressed_at_[lane] < shown_press;
+    }
+    effects_.update(static_cast<float>(step_seconds));
+    if (PianoPlay* piano = session_->piano()) {
+        piano->fade(static_cast<float>(step_seconds));
+        if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
+    }
+    // A replay cut short ends where its steps end.
+    return over || playback_next_ >= steps.size();
 }
 
 bool Run::play_out_now() {
@@ -340,6 +460,7 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
         }
     }
     if (!session_ || !song_) return false;
+    keep_replay(save_dir);
     const songs::LibrarySong& song = library.songs()[*song_];
     Results results;
     results.title = song.chart.title;
@@ -353,7 +474,7 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.practice = practising();
     results.practice_text = practice_text_;
     results.loops = loop_pass();
-    if (!failed_ && !practising()) {
+    if (!failed_ && !practising() && !playback_) {
         Scores& scores = library.scores();
         const std::string key = score_key(song.file_name, session_->is_piano(), difficulty_);
         results.new_best = scores.record(key, results.score);
@@ -378,7 +499,9 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
 void Run::pause() {
     if (audio_) audio_->pause();
     count_in_ = 0;
-    if (session_) {
+    recorder_.pause();
+    // A watched run's judge follows its replay alone.
+    if (session_ && !playback_) {
         if (PianoPlay* piano = session_->piano()) piano->suspend(piano_voices_.get());
     }
     if (piano_voices_) piano_voices_->silence();
@@ -398,22 +521,24 @@ void Run::set_fall_time(float seconds) {
 }
 
 bool Run::key(Key key, bool pressed, float lag) {
-    if (!session_) return false;
+    if (!session_ || playback_) return false;
     PianoPlay* piano = session_->piano();
     return piano && piano->key(key_name(key), pressed, lag);
 }
 
 void Run::sound_midi(const MidiEvent& event) {
+    if (playback_) return;
     if (midi_voices_ && session_ && session_->is_piano()) midi_voices_->play(event);
 }
 
 void Run::judge_midi(const MidiEvent& event, float lag) {
-    if (!session_ || event.kind == MidiKind::Pedal) return;
+    if (!session_ || playback_ || event.kind == MidiKind::Pedal) return;
     if (PianoPlay* piano = session_->piano())
         piano->pitch_key(midi_pitch(event.note), event.kind == MidiKind::NoteOn, lag);
 }
 
 void Run::release_all() {
+    if (playback_) return;
     effects_.held = {};
     if (session_) {
         if (PianoPlay* piano = session_->piano()) piano->release_all();

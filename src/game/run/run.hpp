@@ -18,6 +18,8 @@
 #include "game/play/session.hpp"
 #include "game/practice/choice.hpp"
 #include "game/practice/plan.hpp"
+#include "game/replay/recorder.hpp"
+#include "game/replay/replay.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "store/save_dir.hpp"
@@ -33,6 +35,9 @@ class PianoSoundBank;
 class PianoVoices;
 class SongLibrary;
 struct SongProgram;
+namespace songs {
+struct LibrarySong;
+}
 
 // What a run is started with besides its song.
 struct RunSetup {
@@ -44,6 +49,11 @@ struct RunSetup {
     bool midi_keyboard = false;
     // The practice panel's choices for this song; none plays it as written.
     std::optional<PracticeChoice> practice = std::nullopt;
+    // A replay to watch: its inputs play the run, the player's do not. The
+    // settings and the keyboard given must be the replay's.
+    const Replay* replay = nullptr;
+    // The mode to play instead of the library's choice for the song.
+    std::optional<SongMode> mode = std::nullopt;
 };
 
 class Run {
@@ -65,6 +75,8 @@ class Run {
     // results stay.
     void end();
     void forget_results() { results_.reset(); }
+    // Shows these results again (a watched run went back to them).
+    void show_results(Results results) { results_ = std::move(results); }
 
     // One step of the loading screen: true once the song can start.
     bool step_loading();
@@ -102,6 +114,14 @@ class Run {
     void set_volume(float volume);
 
     const Session* session() const { return session_ ? &*session_ : nullptr; }
+    // The run plays a replay back.
+    bool watching() const { return playback_.has_value(); }
+    // The replay being watched, if one is.
+    const std::optional<Replay>& playback() const { return playback_; }
+    // The inputs of the last run that ended, as a replay (none for a watched one).
+    const std::optional<Replay>& last_replay() const { return last_replay_; }
+    // Where the last run's replay was saved, if it was.
+    const std::optional<std::filesystem::path>& saved_replay() const { return saved_replay_; }
     // The library index of the run's song.
     std::optional<std::size_t> song_index() const { return song_; }
     // The song time of the run in seconds (negative during the lead-in).
@@ -142,6 +162,11 @@ class Run {
   private:
     bool step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot);
     bool step_piano_run();
+    // The replay's steps up to the clock, fed as they were played.
+    bool step_playback();
+    void start_recording(const songs::LibrarySong& song, const RunSetup& setup);
+    // The replay of the run that just ended, saved in `save_dir`.
+    void keep_replay(const std::optional<SaveDir>& save_dir);
     void stop_piano();
     // Where the music of a practice run stands still: the note it waits for,
     // as heard (the note offset later); nothing while it need not wait.
@@ -184,6 +209,15 @@ class Run {
     float count_in_ = 0;
     float fall_time_;
     float lead_in_;
+    ReplayRecorder recorder_;
+    std::optional<Replay> playback_;
+    std::array<bool, 4> was_held_{};  // the lanes held at the step before
+    // A replay without releases (the autopilot's) shows each press briefly.
+    bool playback_releases_ = false;
+    std::array<float, 4> pressed_at_{};
+    std::size_t playback_next_ = 0;
+    std::optional<Replay> last_replay_;
+    std::optional<std::filesystem::path> saved_replay_;
 };
 
 }  // namespace velorin

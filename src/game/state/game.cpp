@@ -11,10 +11,12 @@
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "game/import/song_program.hpp"
+#include "game/replay/replay_files.hpp"
 #include "game/songs/song_order.hpp"
 #include "game/songs/song_search.hpp"
 #include "io/escape.hpp"
 #include "io/propagate.hpp"
+#include "store/files.hpp"
 
 namespace velorin {
 namespace {
@@ -260,6 +262,13 @@ void Game::start_song(std::size_t index) {
 
 void Game::restart() {
     run_.stop_sound();
+    // A watched replay starts over as a replay, going back where it would have.
+    if (run_.watching()) {
+        const Replay replay = *run_.playback();
+        std::optional<Results> from = watched_from_;
+        if (watch_replay(replay)) watched_from_ = std::move(from);
+        return;
+    }
     if (run_.session() && run_.song_index()) launch_song(*run_.song_index());
 }
 
@@ -350,6 +359,75 @@ void Game::press_pause() {
     menu_.show(Screen::Pause, pause_rows, 0);
 }
 
+std::expected<void, GameError> Game::watch_replay(const Replay& replay) {
+    const auto& songs = library_.songs();
+    std::size_t index = 0;
+    while (index < songs.size() && songs[index].file_name != replay.song) ++index;
+    if (index == songs.size())
+        return std::unexpected(GameError(fmt::format("no song {}", replay.song)));
+    VELORIN_TRY(same_song, check_song(replay, songs[index].path));
+    Settings settings = replay.settings;
+    settings.volume = menu_.settings().volume;
+    std::optional<Results> from;
+    if (menu_.screen() == Screen::Results && run_.results()) from = run_.results();
+    const bool loading = run_.launch(library_, index,
+                                     {settings, menu_.instruments(), false, onset_cache(),
+                                      replay.wide_keyboard, replay.practice, &replay, replay.mode});
+    watched_from_ = std::move(from);
+    controls_.release_all();
+    menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
+    give_up_silent_run();
+    return {};
+}
+
+bool Game::watch_last_run() {
+    if (!run_.last_replay()) return false;
+    const Replay replay = *run_.last_replay();
+    if (auto watched = watch_replay(replay); !watched) {
+        notices_.push_back(fmt::format("Cannot watch the replay: {}", watched.error().display()));
+        return false;
+    }
+    return true;
+}
+
+bool Game::watch_best(std::size_t index) {
+    if (index >= library_.size() || !save_dir_) return false;
+    const songs::LibrarySong& song = library_.songs()[index];
+    SongMode mode = library_.mode_of(index);
+    const auto path =
+        best_replay_path(save_dir_->path(), song.file_name, mode, menu_.settings().difficulty);
+    auto replay = load_replay(path);
+    if (!replay && !files::is_file(path)) {
+        notices_.push_back("No replay of this song yet");
+        return false;
+    }
+    std::string why = replay ? std::string() : replay.error().display();
+    if (replay) {
+        auto watched = watch_replay(*replay);
+        if (watched) return true;
+        why = watched.error().display();
+    }
+    notices_.push_back(fmt::format("Cannot watch the replay: {}", why));
+    return false;
+}
+
+bool Game::has_best_replay(std::size_t index) const {
+    if (index >= library_.size() || !save_dir_) return false;
+    return files::is_file(best_replay_path(save_dir_->path(), library_.songs()[index].file_name,
+                                           library_.mode_of(index), menu_.settings().difficulty));
+}
+
+void Game::stop_watching() {
+    std::optional<Results> from = std::exchange(watched_from_, std::nullopt);
+    if (!from) {
+        open_songs();
+        return;
+    }
+    run_.end();
+    run_.show_results(std::move(*from));
+    menu_.show(Screen::Results, results_rows, 0);
+}
+
 void Game::activate(std::size_t row) {
     if (menu_.screen() == Screen::Calibration) return activate_calibration(row);
     perform(menu_.activate(row, order_.size()));
@@ -378,6 +456,9 @@ void Game::perform(const MenuChoice& choice) {
             break;
         case MenuAction::PlayAgain:
             if (run_.song_index()) launch_song(*run_.song_index());
+            break;
+        case MenuAction::WatchReplay:
+            watch_last_run();
             break;
         case MenuAction::Resume:
             // A note speed chosen while paused shows through the count-in.
@@ -441,6 +522,17 @@ void Game::handle_key(Key key, bool pressed, float lag) {
     if (pressed && menu_.waiting_for_key()) {
         // The key that started the wait, still held, repeats: no new key.
         if (!controls_.source(key).down) take_key(key);
+        return;
+    }
+    if (menu_.screen() == Screen::Songs && key == Key::F5 && !menu_.waiting_for_key()) {
+        if (pressed && !controls_.source(key).down) {
+            if (const auto song = highlighted_song()) watch_best(*song);
+        }
+        controls_.handle_key(key, pressed, lag);
+        return;
+    }
+    if (menu_.screen() == Screen::Play && run_.watching() && key == Key::Escape) {
+        if (pressed) stop_watching();
         return;
     }
     if (menu_.screen() == Screen::Play && run_.key(key, pressed, lag)) return;

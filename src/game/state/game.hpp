@@ -89,6 +89,18 @@ class Game {
     void open_title();
     void open_songs();
     void press_pause();
+    // Plays a replay back in a run of its song, as it was played: the
+    // player's keys only pause it (Escape returns to where it was started).
+    // Fails when the song is not in the library ("no song {name}") or its file
+    // changed ("the song has changed since this replay was made").
+    [[nodiscard]] std::expected<void, GameError> watch_replay(const Replay& replay);
+    // Watches the run that just ended; false without one.
+    bool watch_last_run();
+    // Watches the best replay kept for the song at `index` in its mode and
+    // difficulty; false (and a notice) without one.
+    bool watch_best(std::size_t index);
+    // A best replay is kept for the song at `index` in its mode and difficulty.
+    bool has_best_replay(std::size_t index) const;
     // The songs screen's practice panel for the highlighted song (Tab, a
     // gamepad's Y), and its Start row: the song is played with its choices,
     // and so are its restarts.
@@ -201,6 +213,8 @@ class Game {
     // Orders and filters the list anew, the cursor staying on `keep` when it
     // is still listed, else going to the first song.
     void refresh_order(std::optional<std::size_t> keep);
+    // Escape in a watched run: back to the results or the song list.
+    void stop_watching();
 
     Config config_;
     std::optional<SaveDir> save_dir_;
@@ -219,6 +233,8 @@ class Game {
     bool previews_off_ = false;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
+    // A watched run was started from these results; Escape shows them again.
+    std::optional<Results> watched_from_;
     PracticePanel practice_;
     std::optional<PracticeChoice> run_practice_;  // the choices the runs are launched with
     std::vector<std::string> notices_;

@@ -106,6 +106,8 @@ SongsView songs_view(const Game& game) {
                    .sort = songs::sort_label(game.menu().settings().song_sort),
                    .reading = game.library_reading(),
                    .practice = std::nullopt};
+    if (const auto highlighted = game.highlighted_song())
+        view.best_replay = game.has_best_replay(*highlighted);
     const PracticePanel& panel = game.practice_panel();
     if (const auto song = game.highlighted_song(); panel.is_open() && song) {
         PracticePanelView shown{library.songs()[*song].chart.title, {}, panel.cursor()};
@@ -200,7 +202,8 @@ PlayView play_view(const Game& game) {
                                 : PianoKeysView{},
             .practice = run.practice_text(),
             .practising = run.practising(),
-            .loop = run.loop_pass()};
+            .loop = run.loop_pass(),
+            .replay = run.watching()};
 }
 
 Scene scene_of(const Game& game) {

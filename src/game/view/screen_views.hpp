@@ -97,6 +97,7 @@ struct SongsView {
     // While the library is read at start: the files read so far and in all.
     std::optional<std::pair<std::size_t, std::size_t>> reading;
     std::optional<PracticePanelView> practice;  // while the practice panel is open
+    bool best_replay = false;                   // the highlighted song has a best run to watch (R)
 };
 
 struct SettingsView {
@@ -177,6 +178,7 @@ struct PlayView {
     std::string_view practice;
     bool practising = false;
     std::uint32_t loop = 0;
+    bool replay = false;  // the run is a replay being watched
 
     // The song time the notes are drawn at.
     float notes_time() const { return song_time + visual_offset; }

@@ -54,7 +54,8 @@ constexpr float table_half_width = 90.0f;
 constexpr float table_size = 17.0f;
 constexpr Color count_colour{0.97f, 0.95f, 0.90f, 1.0f};
 
-constexpr std::array<std::string_view, 2> results_labels{"Play again", "Back to songs"};
+constexpr std::array<std::string_view, 3> results_labels{"Play again", "Watch replay",
+                                                         "Back to songs"};
 
 }  // namespace
 

@@ -119,6 +119,9 @@ bool draw_song_row(Painter& painter, const MenuView& menu, const MenuRow& row,
     return title.cut;
 }
 
+// Over the hint line, when the highlighted song has a best run kept.
+constexpr float replay_best_above_bottom = 52.0f;
+
 // Under the list: "7 / 12" when not every song has a row, and the whole
 // title of the highlighted song when its row cut it.
 void draw_under_list(Painter& painter, const Frame& frame, const SongsView& view,
@@ -207,6 +210,10 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         draw_practice_panel(painter, frame, view.menu, *view.practice);
         draw_hint(painter, frame, "Up/Down Select    Left/Right Change    Enter Start    Esc Back");
         return;
+    }
+    if (view.best_replay) {
+        painter.text({cx, frame.height - replay_best_above_bottom * s}, hint_size * s,
+                     Align::centre, menu_colour::selected, "Replay best (F5)");
     }
     draw_hint(painter, frame,
               view.search.empty()

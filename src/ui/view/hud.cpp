@@ -38,6 +38,9 @@ constexpr float score_spacing = 1.0f;
 constexpr float laurel_offset = 34.0f;  // left of the right margin
 constexpr float laurel_y = 128.0f;
 constexpr float laurel_size = 32.0f;
+constexpr float replay_y = 118.0f;  // under the health bar, while a replay is watched
+constexpr float replay_size = 18.0f;
+constexpr float replay_spacing = 3.0f;
 constexpr float combo_below_strike = 64.0f;
 constexpr float piano_combo_y = 186.0f;
 constexpr float combo_size = 26.0f;
@@ -194,6 +197,10 @@ void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view) 
     painter.text_spaced({xr, score_y * s}, score_size * s, score_spacing * s, Align::right, cream,
                         score_digits(session ? session->score() : 0u));
     if (!session) return;
+    if (view.replay) {
+        painter.gold_text({bar_x * s, replay_y * s}, replay_size * s, replay_spacing * s,
+                          Align::left, "REPLAY");
+    }
     draw_song_lines(painter, frame, view);
     painter.text({xr, accuracy_y * s}, accuracy_size * s, Align::right, accuracy_colour,
                  accuracy_text(view.accuracy));
