@@ -54,6 +54,31 @@ inline float shape(Curve curve, float t) {
     return lerp_table(table, shape_steps, t);
 }
 
+// shape(curve, t[i]) for a block of positions: the table is chosen once and
+// the loop has no branch, so a block of envelope costs a few loads a sample.
+inline void shape_block(Curve curve, const float* t, float* out, std::size_t count) {
+    if (!curve.ease_in && !curve.ease_out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const float x = t[i] > 0.0f ? t[i] : 0.0f;
+            out[i] = x > 1.0f ? 1.0f : x;
+        }
+        return;
+    }
+    const Tables& tab = tables();
+    const float* table = curve.ease_in ? (curve.ease_out ? tab.ease : tab.ease_in) : tab.ease_out;
+    constexpr float steps = static_cast<float>(shape_steps);
+    for (std::size_t i = 0; i < count; ++i) {
+        float x = t[i] > 0.0f ? t[i] : 0.0f;
+        x = x > 1.0f ? 1.0f : x;
+        const float scaled = x * steps;
+        const auto whole = static_cast<std::size_t>(scaled);
+        const std::size_t k = whole < shape_steps ? whole : shape_steps - 1;
+        const float f = scaled - static_cast<float>(k);
+        const float value = table[k] + (table[k + 1] - table[k]) * f;
+        out[i] = whole < shape_steps ? value : table[shape_steps];
+    }
+}
+
 // 2^x for the moderate exponents of pitch offsets.
 inline float exp2(float x) {
     if (!(x > -120.0f)) return 0.0f;

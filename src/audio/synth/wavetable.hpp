@@ -46,4 +46,27 @@ inline float table_lookup(const Wavetable& table, float cycles) {
     return table[i] + (table[next] - table[i]) * (j - static_cast<float>(i));
 }
 
+// sum[i] += amplitude * table_lookup(table, cycles[i]) over a block, the
+// wrap to the first entry done by index arithmetic instead of a branch.
+inline void add_table_reads(const Wavetable& table, float amplitude, const float* cycles,
+                            float* sum, std::size_t count) {
+    const std::size_t size = table.size();
+    if (size == 0) {
+        const float silent = amplitude * 0.0f;
+        for (std::size_t i = 0; i < count; ++i) sum[i] += silent;
+        return;
+    }
+    const float* entries = table.data();
+    const float scale = static_cast<float>(size);
+    const std::size_t last = size - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float j = cycles[i] * scale;
+        const std::size_t whole = j > 0.0f ? static_cast<std::size_t>(j) : 0;
+        const std::size_t k = whole < last ? whole : last;
+        const std::size_t next = whole < last ? k + 1 : 0;
+        const float value = entries[k] + (entries[next] - entries[k]) * (j - static_cast<float>(k));
+        sum[i] += amplitude * value;
+    }
+}
+
 }  // namespace velorin
