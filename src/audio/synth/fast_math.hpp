@@ -71,11 +71,12 @@ inline void shape_block(Curve curve, const float* t, float* out, std::size_t cou
         float x = t[i] > 0.0f ? t[i] : 0.0f;
         x = x > 1.0f ? 1.0f : x;
         const float scaled = x * steps;
-        const auto whole = static_cast<std::size_t>(scaled);
-        const std::size_t k = whole < shape_steps ? whole : shape_steps - 1;
+        const auto whole = static_cast<std::int32_t>(scaled);
+        constexpr auto top = static_cast<std::int32_t>(shape_steps);
+        const std::int32_t k = whole < top ? whole : top - 1;
         const float f = scaled - static_cast<float>(k);
         const float value = table[k] + (table[k + 1] - table[k]) * f;
-        out[i] = whole < shape_steps ? value : table[shape_steps];
+        out[i] = whole < top ? value : table[shape_steps];
     }
 }
 

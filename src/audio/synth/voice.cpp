@@ -6,6 +6,16 @@
 
 #include "audio/synth/fast_math.hpp"
 
+// The block loops are built twice, for the processors of the last ten years
+// (eight lanes and table reads by gather) and for any x86-64; the choice is
+// made once when the program loads. Neither contracts multiply-adds, so both
+// compute the same samples.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELORIN_BLOCK_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define VELORIN_BLOCK_LOOPS
+#endif
+
 namespace velorin {
 namespace {
 
@@ -35,6 +45,12 @@ float cascade_correction(std::uint32_t stages) {
 
 std::uint32_t stage_count(std::uint32_t order) {
     return std::clamp<std::uint32_t>(order, 1, 4);
+}
+
+// A sample's place in its block as a double, through a 32-bit integer so
+// that the loops converting it vectorise.
+double index(std::size_t i) {
+    return static_cast<double>(static_cast<std::int32_t>(i));
 }
 
 float wrap_unit(double x) {
@@ -219,7 +235,7 @@ std::vector<float> Voice::render() {
     return out;
 }
 
-void Voice::envelope_block(float* out, std::size_t count) const {
+VELORIN_BLOCK_LOOPS void Voice::envelope_block(float* out, std::size_t count) const {
     const std::uint64_t n0 = n_;
     const std::uint64_t last = n0 + count - 1;
     const float sustain = sound_.sustain;
@@ -240,7 +256,7 @@ void Voice::envelope_block(float* out, std::size_t count) const {
         const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(count, attack_ - n0));
         const double stage = static_cast<double>(attack_);
         for (std::size_t i = 0; i < m; ++i)
-            t[i] = static_cast<float>((base + static_cast<double>(i)) / stage);
+            t[i] = static_cast<float>((base + index(i)) / stage);
         fast::shape_block(sound_.attack.curve, t.data(), a.data(), m);
     }
     if (held_) {
@@ -248,7 +264,7 @@ void Voice::envelope_block(float* out, std::size_t count) const {
             const double fade = static_cast<double>(std::max<std::uint64_t>(release_fade_, 1));
             const double from = static_cast<double>(release_start_);
             for (std::size_t i = 0; i < count; ++i) {
-                const double x = 1.0 - ((base + static_cast<double>(i)) - from) / fade;
+                const double x = 1.0 - ((base + index(i)) - from) / fade;
                 t[i] = static_cast<float>(std::max(x, 0.0));
             }
             const Curve curve =
@@ -267,7 +283,7 @@ void Voice::envelope_block(float* out, std::size_t count) const {
             const double stage = static_cast<double>(decay_);
             const double begin = len - stage;
             for (std::size_t i = from; i < count; ++i) {
-                const double x = (base + static_cast<double>(i)) - begin;
+                const double x = (base + index(i)) - begin;
                 t[i] = x > 0.0 ? static_cast<float>(std::max(1.0 - x / stage, 0.0)) : 1.0f;
             }
             fast::shape_block(sound_.decay.curve, t.data() + from, d.data() + from, count - from);
@@ -276,7 +292,7 @@ void Voice::envelope_block(float* out, std::size_t count) const {
             const std::size_t from = n0 >= length_ ? 0 : static_cast<std::size_t>(length_ - n0);
             const double stage = static_cast<double>(release_);
             for (std::size_t i = from; i < count; ++i) {
-                const double x = 1.0 - ((base + static_cast<double>(i)) - len) / stage;
+                const double x = 1.0 - ((base + index(i)) - len) / stage;
                 t[i] = static_cast<float>(std::max(x, 0.0));
             }
             std::array<float, block> q;
@@ -335,7 +351,7 @@ bool Voice::advance_block(double* advance, std::size_t count) {
     return false;
 }
 
-void Voice::harmonics_block(const double* advance, bool constant, float* sum, std::size_t count) {
+VELORIN_BLOCK_LOOPS void Voice::harmonics_block(const double* advance, bool constant, float* sum, std::size_t count) {
     std::fill(sum, sum + count, 0.0f);
     const std::size_t table_count = tables_ ? tables_->size() : 0;
     const std::uint32_t steps = sound_.steps;
@@ -351,7 +367,7 @@ void Voice::harmonics_block(const double* advance, bool constant, float* sum, st
             // Each phase from the block's start, so the loop has no carried
             // dependency: the same phases to far below a float's resolution.
             for (std::size_t i = 0; i < count; ++i) {
-                const double x = c + static_cast<double>(i) * step;
+                const double x = c + index(i) * step;
                 cycles[i] = static_cast<float>(x - static_cast<double>(static_cast<int>(x)));
             }
             h.cycles = reach - std::floor(reach);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -48,24 +49,29 @@ inline float table_lookup(const Wavetable& table, float cycles) {
 
 // sum[i] += amplitude * table_lookup(table, cycles[i]) over a block, the
 // wrap to the first entry done by index arithmetic instead of a branch.
-inline void add_table_reads(const Wavetable& table, float amplitude, const float* cycles,
-                            float* sum, std::size_t count) {
+inline void add_table_reads(const Wavetable& table, float amplitude,
+                            const float* __restrict cycles, float* __restrict sum,
+                            std::size_t count) {
     const std::size_t size = table.size();
     if (size == 0) {
         const float silent = amplitude * 0.0f;
         for (std::size_t i = 0; i < count; ++i) sum[i] += silent;
         return;
     }
-    const float* entries = table.data();
+    const float* __restrict entries = table.data();
     const float scale = static_cast<float>(size);
-    const std::size_t last = size - 1;
+    // Phases lie in [0, 1], so 32-bit indices hold them; the masks pick the
+    // last entry and its wrap to the first without a branch.
+    const auto last = static_cast<std::int32_t>(size - 1);
     for (std::size_t i = 0; i < count; ++i) {
         const float j = cycles[i] * scale;
-        const std::size_t whole = j > 0.0f ? static_cast<std::size_t>(j) : 0;
-        const std::size_t k = whole < last ? whole : last;
-        const std::size_t next = whole < last ? k + 1 : 0;
-        const float value = entries[k] + (entries[next] - entries[k]) * (j - static_cast<float>(k));
-        sum[i] += amplitude * value;
+        const std::int32_t whole = static_cast<std::int32_t>(j > 0.0f ? j : 0.0f);
+        const std::int32_t inside = whole < last ? -1 : 0;
+        const std::int32_t k = (whole & inside) | (last & ~inside);
+        const std::int32_t next = (k + 1) & inside;
+        const float low = entries[k];
+        const float high = entries[next];
+        sum[i] += amplitude * (low + (high - low) * (j - static_cast<float>(k)));
     }
 }
 
