@@ -22,9 +22,10 @@ namespace {
 
 const std::filesystem::path pieces = "/usr/share/games/openttd/baseset/openmsx";
 
-// CPU seconds of one render of each set before the block voice.
-constexpr double before_pieces_cpu = 0.0;
-constexpr double before_dense_cpu = 0.0;
+// CPU seconds of one render of each set before the block voice (the least
+// of three runs).
+constexpr double before_pieces_cpu = 8.0;
+constexpr double before_dense_cpu = 6.2;
 constexpr double target_pieces = 0.48;
 constexpr double target_dense = 0.28;
 

@@ -255,8 +255,7 @@ VELORIN_BLOCK_LOOPS void Voice::envelope_block(float* out, std::size_t count) co
     if (n0 < attack_) {
         const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(count, attack_ - n0));
         const double stage = static_cast<double>(attack_);
-        for (std::size_t i = 0; i < m; ++i)
-            t[i] = static_cast<float>((base + index(i)) / stage);
+        for (std::size_t i = 0; i < m; ++i) t[i] = static_cast<float>((base + index(i)) / stage);
         fast::shape_block(sound_.attack.curve, t.data(), a.data(), m);
     }
     if (held_) {
@@ -351,7 +350,8 @@ bool Voice::advance_block(double* advance, std::size_t count) {
     return false;
 }
 
-VELORIN_BLOCK_LOOPS void Voice::harmonics_block(const double* advance, bool constant, float* sum, std::size_t count) {
+VELORIN_BLOCK_LOOPS void Voice::harmonics_block(const double* advance, bool constant, float* sum,
+                                                std::size_t count) {
     std::fill(sum, sum + count, 0.0f);
     const std::size_t table_count = tables_ ? tables_->size() : 0;
     const std::uint32_t steps = sound_.steps;

@@ -49,9 +49,8 @@ inline float table_lookup(const Wavetable& table, float cycles) {
 
 // sum[i] += amplitude * table_lookup(table, cycles[i]) over a block, the
 // wrap to the first entry done by index arithmetic instead of a branch.
-inline void add_table_reads(const Wavetable& table, float amplitude,
-                            const float* __restrict cycles, float* __restrict sum,
-                            std::size_t count) {
+inline void add_table_reads(const Wavetable& table, float amplitude, const float* __restrict cycles,
+                            float* __restrict sum, std::size_t count) {
     const std::size_t size = table.size();
     if (size == 0) {
         const float silent = amplitude * 0.0f;
