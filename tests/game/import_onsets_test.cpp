@@ -240,23 +240,28 @@ TEST(SpectrumPitch, ScoresTheHarmonicSeries) {
     }
 }
 
-TEST(MergeClose, KeepsTheStrongerOfOnsetsCloserThanTheGap) {
+TEST(MergeClose, KeepsTheAttackWithTheStrongerPitchAndStrength) {
     struct Case {
         const char* name;
         std::vector<Onset> in;
         std::vector<Onset> out;
     };
     const Case cases[] = {
-        {"0.1 s apart merge into the stronger", {{1.0f, 0, 2}, {1.1f, 5, 3}}, {{1.1f, 5, 3}}},
+        {"0.1 s apart merge at the earlier time, with the stronger's pitch and strength",
+         {{1.0f, 0, 2}, {1.1f, 5, 3}},
+         {{1.0f, 5, 3}}},
         {"the earlier one may be the stronger", {{1.0f, 0, 4}, {1.1f, 5, 3}}, {{1.0f, 0, 4}}},
         {"0.12 s apart both stay", {{1.0f, 0, 2}, {1.12f, 5, 3}}, {{1.0f, 0, 2}, {1.12f, 5, 3}}},
         {"0.12 s apart both stay later on",
          {{0.5f, 0, 2}, {0.62f, 5, 3}},
          {{0.5f, 0, 2}, {0.62f, 5, 3}}},
         {"equal strength keeps the first", {{1.0f, 0, 3}, {1.05f, 5, 3}}, {{1.0f, 0, 3}}},
-        {"a replacing onset moves the reference",
+        {"the gap counts from the attack, not from a stronger onset after it",
          {{1.0f, 0, 1}, {1.08f, 1, 2}, {1.16f, 2, 1}, {1.30f, 3, 1}},
-         {{1.08f, 1, 2}, {1.30f, 3, 1}}},
+         {{1.0f, 1, 2}, {1.16f, 2, 1}, {1.30f, 3, 1}}},
+        {"three close onsets keep the first time and the strongest",
+         {{2.0f, 0, 1}, {2.05f, 4, 5}, {2.1f, 7, 3}},
+         {{2.0f, 4, 5}}},
         {"nothing in, nothing out", {}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(merge_close(c.in, game_min_gap), c.out) << c.name;

@@ -128,7 +128,12 @@ std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap) {
         if (!kept.empty() &&
             static_cast<double>(onset.time) - static_cast<double>(kept.back().time) <
                 static_cast<double>(min_gap)) {
-            if (onset.strength > kept.back().strength) kept.back() = onset;
+            // The attack is the earlier onset: a stronger one after it only
+            // lends its pitch and strength.
+            if (onset.strength > kept.back().strength) {
+                kept.back().pitch = onset.pitch;
+                kept.back().strength = onset.strength;
+            }
         } else {
             kept.push_back(onset);
         }

@@ -33,8 +33,9 @@ std::vector<std::size_t> peak_frames(std::span<const float> flux);
 float spectrum_pitch(std::span<const float> magnitudes, unsigned rate);
 
 // Walks the onsets in order; one that follows the last kept onset by less
-// than `min_gap` seconds merges with it, the strictly stronger of the two
-// surviving whole.
+// than `min_gap` seconds merges with it: the kept onset keeps its (earlier)
+// time, the attack, and takes the pitch and strength of the strictly stronger
+// of the two.
 std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap);
 
 // The onsets of mono samples at `rate` Hz, in time order. A recording shorter
