@@ -17,6 +17,6 @@ sleep 2
 kill "\$game"
 wait "\$game"
 RUN
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run.sh"
+xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$work/run.sh"
 if grep -q "ALSA lib" "$work/err"; then fail "ALSA printed: $(head -3 "$work/err")"; fi
 echo ok

@@ -68,7 +68,7 @@ mkdir -p "$work/assets/music"
   for i in $(seq 0 15); do printf 'sine %d %d 0.5\n' "$i" $(( (i * 5) % 12 )); done
 } >"$work/assets/music/timing.track"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
   fail "$(cat "$work/drive") $(cat "$work/err" 2>/dev/null)"
 mkdir -p "$build/test-pictures"
 cp "$work/results.png" "$build/test-pictures/window_results.png"

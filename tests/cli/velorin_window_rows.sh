@@ -74,7 +74,7 @@ sed -e 's/^hp_miss .*/hp_miss 0/' -e 's/^hp_good .*/hp_good 0/' assets/game.cfg 
   for beat in $(seq 24 2 38); do printf 'sine %s 15 0.5\n' "$beat"; done
 } >"$work/assets/music/two_octaves.track"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
   fail "$(cat "$work/drive")"
 
 # scores.cfg holds "{score} {song}#{mode}" lines.

@@ -100,7 +100,7 @@ TRACK
   2>"$work/err" || fail "render: $(cat "$work/err")"
 mv "$work/recording.wav" "$work/songs/recording.wav"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
+xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$0" "$build" --inside "$work" >"$work/drive" 2>&1 ||
   fail "$(cat "$work/drive")"
 for save in "$work"/save-*; do
   [ -d "$save" ] || continue

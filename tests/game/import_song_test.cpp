@@ -89,6 +89,7 @@ TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {
         {"/music/tab\tstop.ogg", "the file path contains a control character"},
         {"/music/escape\x1b.ogg", "the file path contains a control character"},
         {"/music/delete\x7f.ogg", "the file path contains a control character"},
+        {"/music/\x8b\x87\xc0sil.ogg", "the file path is not valid UTF-8 text"},
         {"/music/end\n# Sounds\n## x\nsample \"/etc/passwd\".ogg",
          "the file path contains a quote"},
         {"/music/injected\n## Recording\nsine 0 0 1.ogg",

@@ -9,7 +9,7 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "game/songs/library.hpp"
-#include "io/escape.hpp"
+#include "game/songs/listing_row.hpp"
 #include "options/options.hpp"
 
 namespace velorin::track_tool {
@@ -42,30 +42,6 @@ namespace {
     return builder.build();
 }
 
-const char* source_name(songs::SongSource source) {
-    switch (source) {
-        case songs::SongSource::Assets:
-            return "assets";
-        case songs::SongSource::Imported:
-            return "imported";
-        case songs::SongSource::Extra:
-            return "extra";
-    }
-    return "assets";
-}
-
-const char* format_name(SongFormat format) {
-    switch (format.kind) {
-        case SongFormat::Kind::Track:
-            return "track";
-        case SongFormat::Kind::Midi:
-            return "midi";
-        case SongFormat::Kind::Audio:
-            return "audio";
-    }
-    return "track";
-}
-
 }  // namespace
 
 int run_songs(Args args) {
@@ -75,14 +51,8 @@ int run_songs(Args args) {
     const auto listings =
         songs::library(assets / "music", values->path("save-dir"), values->path("songs"));
     for (const songs::Listing& listing : listings) {
-        const songs::LibrarySong& song = listing.song;
-        // Names and titles come from files: a tab, a line break or an escape
-        // sequence in one is written as an escape, so every row keeps its
-        // seven fields and the terminal its colours.
-        fmt::print("{}\t{}\t{}\t{}\t{}\t{}\t{:.3f}\n", io::escape_controls(song.file_name),
-                   io::escape_controls(song.chart.title), song_mode_name(song.mode()),
-                   source_name(listing.source), format_name(listing.format),
-                   song.chart.notes.size(), song.chart.length);
+        const std::string row = songs::listing_row(listing);
+        std::fwrite(row.data(), 1, row.size(), stdout);
     }
     return 0;
 }

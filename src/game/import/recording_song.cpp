@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/text.hpp"
 #include "game/chart/float_text.hpp"
 #include "game/chart/lanes.hpp"
 #include "song/track/multisong/length_limit.hpp"
@@ -30,6 +31,9 @@ bool is_control(char c) {
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) absolute = path;
     const std::string text = absolute.string();
+    // The document is text: a path that is not UTF-8 cannot be written in it.
+    if (!is_valid_utf8(text))
+        return std::unexpected(std::string("the file path is not valid UTF-8 text"));
     if (text.find('"') != std::string::npos)
         return std::unexpected(std::string("the file path contains a quote"));
     for (const char c : text) {

@@ -20,7 +20,8 @@ inline constexpr std::string_view program_name = "recording.track";
 // when possible), lasting max(length, 1) seconds. The path is written between
 // double quotes on a line of its own, so a path holding a quote ("the file
 // path contains a quote") or a control character such as a line break ("the
-// file path contains a control character") is refused.
+// file path contains a control character") is refused, and so is one that is
+// not UTF-8 ("the file path is not valid UTF-8 text").
 [[nodiscard]] std::expected<std::string, std::string> program_text(
     const std::filesystem::path& path, float length);
 

@@ -82,6 +82,7 @@ MenuChoice Menu::activate(std::size_t row, std::size_t songs) {
             return activate_keys(row);
         case Screen::Loading:
         case Screen::Play:
+        case Screen::Calibration:  // the game runs the calibration's rows
             break;
     }
     return {};
@@ -195,6 +196,7 @@ MenuChoice Menu::back() {
         case Screen::Title:
         case Screen::Loading:
         case Screen::Play:
+        case Screen::Calibration:
             break;
     }
     return {};

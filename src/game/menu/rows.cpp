@@ -12,6 +12,8 @@ constexpr float slot_pitch = 150;  // from one slot to the next
 constexpr float slot_gap = slot_pitch - slot_size;
 // Slots shrink down to this to fit the window; beyond it the strip scrolls.
 constexpr float min_slot_scale = 0.6f;
+// Under the calibration's mark and its texts.
+constexpr float calibration_top = 430;
 
 std::vector<MenuRow> column(const MenuShape& shape, float top, std::size_t first, std::size_t count,
                             float s) {
@@ -97,6 +99,8 @@ std::vector<MenuRow> menu_rows(const MenuShape& shape) {
         }
         case Screen::Characters:
             return character_slots(shape, s);
+        case Screen::Calibration:
+            return column(shape, calibration_top, 0, shape.rows, s);
         case Screen::Loading:
         case Screen::Play:
             return {};

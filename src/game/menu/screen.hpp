@@ -13,6 +13,7 @@ enum class Screen : std::uint8_t {
     Pause = 5,
     Results = 6,
     Settings = 7,
+    Calibration = 8,
     Keys = 9,  // the key bindings, opened from the settings
 };
 

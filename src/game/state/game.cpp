@@ -36,7 +36,8 @@ Game::Game(Config config, std::vector<Character> characters, std::vector<songs::
       bindings_(default_bindings()),
       menu_(std::move(characters), load_settings(save_dir_), load_instruments()),
       audio_(open_audio ? open_audio(menu_.settings().volume) : nullptr),
-      run_(config_, audio_.get()) {
+      run_(config_, audio_.get()),
+      calibration_(audio_.get()) {
     menu_.set_default_note_speed(config_.fall_time);
     bind_chosen_keys();
     if (save_dir_) {
@@ -83,6 +84,9 @@ void Game::update() {
             } else {
                 step_run();
             }
+            break;
+        case Screen::Calibration:
+            step_calibration(nav);
             break;
         default:
             step_menu(nav);
@@ -219,10 +223,12 @@ void Game::press_pause() {
 }
 
 void Game::activate(std::size_t row) {
+    if (menu_.screen() == Screen::Calibration) return activate_calibration(row);
     perform(menu_.activate(row, library_.size()));
 }
 
 void Game::back() {
+    if (menu_.screen() == Screen::Calibration) return leave_calibration(Setting::CalibrateOffset);
     perform(menu_.back());
 }
 
@@ -257,10 +263,11 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::LeaveSettings:
             if (menu_.leave_settings(run_.session() != nullptr)) end_run();
             break;
+        case MenuAction::OpenCalibration:
+            open_calibration();
+            break;
         case MenuAction::OpenKeys:
             menu_.open_keys();
-            break;
-        case MenuAction::OpenCalibration:
             break;
     }
 }

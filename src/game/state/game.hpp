@@ -19,6 +19,7 @@
 #include "controls/bindings.hpp"
 #include "controls/chosen_keys.hpp"
 #include "controls/controls.hpp"
+#include "game/calibration/calibration.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
 #include "game/menu/menu.hpp"
@@ -100,6 +101,11 @@ class Game {
     void set_midi_keyboard(bool connected) { midi_keyboard_ = connected; }
     const MidiMenuSound& midi_menu_sound() const { return midi_menu_; }
     void release_controls();
+    // A tap on the calibration screen `lag` seconds before the coming step,
+    // for inputs other than the controls (a MIDI keyboard's keys); ignored
+    // unless a calibration is running. Space and the lane keys tap by
+    // themselves.
+    void calibration_tap(float lag) { calibration_.tap(lag); }
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
@@ -121,6 +127,7 @@ class Game {
     const Menu& menu() const { return menu_; }
     const SongLibrary& library() const { return library_; }
     const Run& run() const { return run_; }
+    const Calibration& calibration() const { return calibration_; }
     const Config& config() const { return config_; }
     const std::optional<SaveDir>& save_dir() const { return save_dir_; }
     // The keys the lanes and Pause are bound to.
@@ -131,6 +138,13 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    // The calibration screen (calibration_screen.cpp).
+    void open_calibration();
+    void step_calibration(const Navigation& nav);
+    void activate_calibration(std::size_t row);
+    void show_calibration(std::size_t cursor);
+    // Back to the settings with the cursor on `row`.
+    void leave_calibration(Setting row);
     // Does what a menu choice asks of the run and the saved settings.
     void perform(const MenuChoice& choice);
     void end_run();
@@ -158,6 +172,8 @@ class Game {
     std::unique_ptr<Audio> audio_;
     Run run_;  // after the sound it plays through
     MidiMenuSound midi_menu_;
+    // After the sound too: its clicks play through it.
+    Calibration calibration_;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
     std::vector<std::string> notices_;

@@ -101,6 +101,7 @@ PlayView play_view(const Game& game) {
     return {.character = &game.menu().character(),
             .session = session,
             .effects = session ? &run.effects() : nullptr,
+            .visual_offset = static_cast<float>(game.menu().settings().visual_offset_ms) / 1000.0f,
             .song_time = run.song_time(),
             .fall_time = run.fall_time(),
             .count_in = count_in_digit(run.count_in()),
@@ -155,6 +156,9 @@ Scene scene_of(const Game& game) {
         case Screen::Pause:
             scene.play = play_view(game);
             scene.view = pause_view(game);
+            break;
+        case Screen::Calibration:
+            scene.view = calibration_view(game);
             break;
     }
     return scene;

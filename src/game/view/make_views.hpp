@@ -17,6 +17,7 @@ ResultsView results_view(const Game& game);
 PauseView pause_view(const Game& game);
 LoadingView loading_view(const Game& game);
 PlayView play_view(const Game& game);
+CalibrationView calibration_view(const Game& game);  // in calibration_view.cpp
 // Everything the current screen shows.
 Scene scene_of(const Game& game);
 

@@ -21,7 +21,7 @@ struct Scene {
     std::optional<PlayView> play;
     // The view of the screen itself; none on the play screen.
     std::variant<std::monostate, TitleView, CharactersView, SongsView, SettingsView, ResultsView,
-                 PauseView, LoadingView, KeysView>
+                 PauseView, LoadingView, KeysView, CalibrationView>
         view;
 };
 

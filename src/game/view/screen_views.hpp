@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "character/character.hpp"
+#include "game/calibration/phase.hpp"
 #include "game/menu/rows.hpp"
 #include "game/play/session.hpp"
 #include "game/run/effects.hpp"
@@ -85,6 +86,24 @@ struct PauseView {
     MenuView menu;
 };
 
+// The calibration screen: the metronome's mark, what the try has counted or
+// found, and the rows it offers.
+struct CalibrationView {
+    MenuView menu;
+    std::vector<CalibrationRow> rows;  // what each row of `menu` is
+    CalibrationPart part = CalibrationPart::sound;
+    CalibrationPhase phase = CalibrationPhase::ready;
+    float glow = 0;  // the mark's brightness, 0..1
+    // While running: 4, 3, 2, 1 over the count-in clicks; 0 before the first
+    // click and once the clicks to tap have begun.
+    int count_in = 0;
+    std::size_t click = 0;       // clicks to tap reached so far, 0..24
+    std::size_t clicks = 0;      // clicks to tap in all
+    std::size_t taps = 0;        // taps counted so far
+    TapSummary summary;          // once done
+    std::int32_t offset_ms = 0;  // the part's offset in the settings now
+};
+
 struct LoadingView {
     float progress = 0.0f;  // 0 while unknown
     float seconds = 0.0f;   // spent loading
@@ -96,6 +115,9 @@ struct PlayView {
     const Character* character = nullptr;
     const Session* session = nullptr;
     const Effects* effects = nullptr;  // with the run only
+    // Seconds the notes are drawn ahead of the song time, for a display that
+    // shows them late (the visual offset); judgement keeps the song time.
+    float visual_offset = 0.0f;
     float song_time = 0.0f;
     float fall_time = 0.0f;   // seconds a note takes to reach the strike line
     int count_in = 0;         // 3, 2, 1 while a resumed run counts in; else 0
@@ -110,6 +132,9 @@ struct PlayView {
     std::array<std::string, 4> lane_keys;
     HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
     PianoKeysView piano_keys;                      // in piano mode
+
+    // The song time the notes are drawn at.
+    float notes_time() const { return song_time + visual_offset; }
 };
 
 }  // namespace velorin

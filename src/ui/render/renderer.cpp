@@ -107,6 +107,8 @@ void draw_screen(Painter& painter, const Frame& frame, const Renderer& renderer,
         draw_loading(painter, frame, *view);
     } else if (const auto* view = std::get_if<PauseView>(&scene.view)) {
         draw_pause(painter, frame, *view);
+    } else if (const auto* view = std::get_if<CalibrationView>(&scene.view)) {
+        draw_calibration(painter, frame, art, *view);
     }
 }
 

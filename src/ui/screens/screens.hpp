@@ -23,6 +23,9 @@ void draw_settings(Painter& painter, const Frame& frame, const CharacterArt& art
 void draw_keys(Painter& painter, const Frame& frame, const CharacterArt& art, const KeysView& view);
 void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
                   const ResultsView& view);
+// The metronome's mark, the try's progress or summary, and its rows.
+void draw_calibration(Painter& painter, const Frame& frame, const CharacterArt& art,
+                      const CalibrationView& view);
 // Overlays over the play picture.
 void draw_loading(Painter& painter, const Frame& frame, const LoadingView& view);
 void draw_pause(Painter& painter, const Frame& frame, const PauseView& view);

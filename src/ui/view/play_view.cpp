@@ -285,7 +285,7 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
 
     if (piano) {
         piano_view::draw_over_columns(painter, frame, layout, *piano, view.piano_keys,
-                                      view.song_time, view.fall_time);
+                                      view.notes_time(), view.fall_time);
         draw_hit_timing(painter, piano_view::popup_point(frame, layout), view.hit_timing,
                         shown_judgement(*piano), piano->judge().config(),
                         piano->judge().hits().recent(), view.song_time);
@@ -312,7 +312,7 @@ void draw_play(Painter& painter, const Frame& frame, const CharacterArt& art, co
         return;
     }
     NoteStrips own_strips;
-    draw_notes(painter, track, theme, *session->lanes(), view.song_time, view.fall_time,
+    draw_notes(painter, track, theme, *session->lanes(), view.notes_time(), view.fall_time,
                layers ? layers->note_strips() : own_strips);
     draw_strike_line(painter, frame, layout, theme, effects);
     draw_sparks(painter, track, theme, effects);

@@ -27,12 +27,19 @@ sine 24 12 1
 sine 32 7 1
 sine 40 4 1
 TRACK
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$script" "$build" --inside "$work" >"$work/drive" 2>&1
+  # Window tests run side by side: each looks for a free display from a number
+  # of its own, so that two never race for the same one.
+  xvfb-run -a -n "$((100 + $$ % 4000))" -s "-screen 0 1280x800x24" bash "$script" "$build" --inside "$work" >"$work/drive" 2>&1
 }
 
-# Sets `game` (the process) and `wid` (its window); fails after 10 s.
+# Sets `game` (the process) and `wid` (its window); fails after 10 s. With a
+# file name, the game plays its sound into that file (SDL's disk driver, a
+# real audio clock paced like a device), else into nothing.
 start_game() {
-  SDL_AUDIODRIVER=dummy "$build/velorin" --assets "$work/assets" --save-dir "$work/save" 2>"$work/err" &
+  local driver=dummy
+  [ -n "${1:-}" ] && driver=disk
+  SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="${1:-}" "$build/velorin" --assets "$work/assets" \
+    --save-dir "$work/save" 2>"$work/err" &
   game=$!
   trap 'kill "$game" 2>/dev/null' EXIT
   wid=""
