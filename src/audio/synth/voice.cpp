@@ -9,8 +9,10 @@
 // The block loops are built twice, for the processors of the last ten years
 // (eight lanes and table reads by gather) and for any x86-64; the choice is
 // made once when the program loads. Neither contracts multiply-adds, so both
-// compute the same samples.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// compute the same samples. Sanitizer builds keep one: the choosing code runs
+// before a sanitizer's runtime is ready and would crash there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define VELORIN_BLOCK_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define VELORIN_BLOCK_LOOPS
