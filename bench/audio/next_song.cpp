@@ -27,7 +27,7 @@ void next_song(benchmark::State& state, const char* file) {
     auto converted = midi::program(pieces / file);
     if (!converted) {
         state.SkipWithError(
-            ("cannot load " + std::string(file) + ": " + converted.error()).c_str());
+            ("cannot load " + std::string(file) + ": " + converted.error().display()).c_str());
         return;
     }
     const auto program = std::make_shared<const SongProgram>(*std::move(converted));

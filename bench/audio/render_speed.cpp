@@ -151,7 +151,7 @@ void BM_RenderDense(benchmark::State& state) {
     const std::vector<std::uint8_t> bytes = dense_midi();
     auto program = program_from_bytes(bytes);
     if (!program) {
-        state.SkipWithError(program.error().c_str());
+        state.SkipWithError(program.error().display().c_str());
         return;
     }
     double cpu = 0.0;

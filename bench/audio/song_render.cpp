@@ -26,7 +26,8 @@ double peak_rss_mib() {
 void song_render(benchmark::State& state, const char* file) {
     auto program = midi::program(pieces / file);
     if (!program) {
-        state.SkipWithError(("cannot load " + std::string(file) + ": " + program.error()).c_str());
+        state.SkipWithError(
+            ("cannot load " + std::string(file) + ": " + program.error().display()).c_str());
         return;
     }
     SongRenderRequest request;

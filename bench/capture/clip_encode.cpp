@@ -91,7 +91,7 @@ BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 class Prepared : public PictureSource {
   public:
     explicit Prepared(const std::vector<std::vector<std::uint8_t>>& frames) : frames_(frames) {}
-    std::expected<void, std::string> draw(const PictureRequest& picture) override {
+    std::expected<void, CaptureError> draw(const PictureRequest& picture) override {
         const auto& frame = frames_[picture.index % frames_.size()];
         std::memcpy(picture.rgba.data(), frame.data(), frame.size());
         return {};

@@ -93,7 +93,7 @@ void BM_AnalyzeUncached(benchmark::State& state) {
         state.ResumeTiming();
         auto analysis = analyze(song.path(), song.cache());
         if (!analysis)
-            state.SkipWithError(analysis.error().c_str());
+            state.SkipWithError(analysis.error().message.c_str());
         else
             onsets = analysis->onsets.size();
     }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto file = velorin::CharacterFile::parse(text);
     if (!file) {
-        if (file.error().empty()) std::abort();
+        if (file.error().display().empty()) std::abort();
         return 0;
     }
     if (file->name.empty() || file->hall.empty() || file->portrait.empty()) std::abort();

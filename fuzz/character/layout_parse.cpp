@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto layout = velorin::Layout::parse(text);
     if (!layout) {
-        if (layout.error().empty()) std::abort();
+        if (layout.error().display().empty()) std::abort();
         return 0;
     }
     if (!layout->check()) std::abort();

@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto pairs = velorin::parse_pairs(text);
     if (map.has_value() != pairs.has_value()) std::abort();
     if (!map) {
-        if (pairs.error() != map.error().display() || pairs.error().empty()) std::abort();
+        if (pairs.error() != map.error() || pairs.error().display().empty()) std::abort();
         return 0;
     }
     if (*map != *pairs) std::abort();
     for (const auto& [key, value] : *map) {
         const auto number = velorin::number(*map, key);
         const auto gap = velorin::gap(*map, key);
-        if (!number && number.error().empty()) std::abort();
-        if (!gap && gap.error().empty()) std::abort();
+        if (!number && number.error().display().empty()) std::abort();
+        if (!gap && gap.error().display().empty()) std::abort();
         if (number && gap && *gap && !(**gap == *number || (*gap != *gap && *number != *number)))
             std::abort();
     }

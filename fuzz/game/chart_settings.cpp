@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto settings = velorin::ChartSettings::parse(text);
     if (!settings) {
-        const std::string& error = settings.error();
+        const std::string error = settings.error().display();
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;
     }

@@ -63,7 +63,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
 }
 
 // The game of a run, with its songs and the command line's character and mode.
-[[nodiscard]] std::expected<std::unique_ptr<Game>, std::string> make_game(
+[[nodiscard]] std::expected<std::unique_ptr<Game>, AppError> make_game(
     const LaunchRequest& request, const Config& config, std::vector<Character> characters,
     std::optional<SaveDir> save_dir, const AudioOpener& audio) {
     auto songs = listings(request, save_dir);
@@ -73,38 +73,38 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
     game->set_listings(std::move(songs));
     if (request.character) {
         if (auto used = game->use_character(*request.character); !used)
-            return std::unexpected(used.error());
+            return std::unexpected(AppError{std::move(used.error())});
     }
     if (request.mode) game->set_all_modes(*request.mode);
     return game;
 }
 
 // The windowed game: the frame loop runs until the window closes.
-[[nodiscard]] std::expected<void, std::string> run_window(const LaunchRequest& request,
-                                                          const Config& config,
-                                                          std::vector<Character> characters,
-                                                          const SaveDir& save_dir) {
-    auto game = make_game(request, config, std::move(characters), save_dir,
-                          [](float volume) { return Audio::open(volume); });
-    if (!game) return std::unexpected(game.error());
+[[nodiscard]] std::expected<void, AppError> run_window(const LaunchRequest& request,
+                                                       const Config& config,
+                                                       std::vector<Character> characters,
+                                                       const SaveDir& save_dir) {
+    VELORIN_TRY(game, make_game(request, config, std::move(characters), save_dir,
+                                [](float volume) { return Audio::open(volume); }));
     (*game)->use_gamepads();
     (*game)->set_autopilot(request.autopilot);
     App app(std::move(*game));
     app.use_midi(std::make_unique<MidiInput>());
-    auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, std::string> {
+    auto looped = run_window_loop(app, [&]() -> std::expected<ui::Renderer, AppError> {
         auto renderer = ui::Renderer::load(app.game().menu().characters());
         if (!renderer)
-            return std::unexpected(fmt::format("Failed to load font: {}", renderer.error()));
-        return renderer;
+            return std::unexpected(
+                AppError{fmt::format("Failed to load font: {}", renderer.error().display())});
+        return std::move(*renderer);
     });
-    if (!looped) return std::unexpected(looped.error().message);
+    if (!looped) return std::unexpected(std::move(looped.error()));
     return {};
 }
 
 // A screenshot of one screen, drawn offscreen.
-[[nodiscard]] std::expected<void, std::string> run_headless(const LaunchRequest& request,
-                                                            const Config& config,
-                                                            std::vector<Character> characters) {
+[[nodiscard]] std::expected<void, AppError> run_headless(const LaunchRequest& request,
+                                                         const Config& config,
+                                                         std::vector<Character> characters) {
     VELORIN_TRY(made, make_game(request, config, std::move(characters), std::nullopt, {}));
     Game& game = **made;
     game.set_autopilot(request.autopilot);
@@ -113,7 +113,7 @@ std::vector<songs::Listing> listings(const LaunchRequest& request,
                             request.screen == "results" || request.screen == "loading";
     if (run_screen && game.library().songs().empty()) {
         return std::unexpected(
-            fmt::format("No songs to play: the {} screen needs a song", request.screen));
+            AppError{fmt::format("No songs to play: the {} screen needs a song", request.screen)});
     }
     std::size_t song = 0;
     if (request.song) {
@@ -209,7 +209,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 6. A reset wins over everything below and loads nothing.
     // A file that is there but cannot be removed fails the run with one line.
     if (request.wants_reset()) {
-        std::expected<void, std::string> reset;
+        std::expected<void, StoreError> reset;
         if (request.reset_all) {
             reset = save_dir.reset(true, true);
         } else {
@@ -221,7 +221,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
             }
         }
         if (!reset) {
-            print_error(err, reset.error());
+            print_error(err, reset.error().display());
             return 1;
         }
         return 0;
@@ -235,7 +235,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     // 7. The game's rules and timings.
     auto config = Config::load(request.assets);
     if (!config) {
-        print_error(err, config.error());
+        print_error(err, config.error().display());
         return 1;
     }
 
@@ -247,7 +247,7 @@ int launch(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
                         ? run_headless(request, *config, std::move(characters))
                         : run_window(request, *config, std::move(characters), save_dir);
     if (!finished) {
-        print_error(err, finished.error());
+        print_error(err, finished.error().display());
         return 1;
     }
     return 0;

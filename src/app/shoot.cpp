@@ -19,8 +19,9 @@
 namespace velorin {
 namespace {
 
-[[nodiscard]] std::expected<ui::Renderer, std::string> load_renderer(const Game& game) {
-    return ui::Renderer::load(game.menu().characters());
+[[nodiscard]] std::expected<ui::Renderer, AppError> load_renderer(const Game& game) {
+    VELORIN_TRY(renderer, ui::Renderer::load(game.menu().characters()));
+    return std::move(*renderer);
 }
 
 // Copies a drawn opaque picture (Cairo's premultiplied ARGB32, B, G, R, A in
@@ -50,13 +51,14 @@ class GamePictures final : public capture::PictureSource {
   public:
     GamePictures(Game& game, const ui::Renderer& renderer) : game_(game), renderer_(renderer) {}
 
-    [[nodiscard]] std::expected<void, std::string> prepare(const capture::Format& format) override {
+    [[nodiscard]] std::expected<void, capture::CaptureError> prepare(
+        const capture::Format& format) override {
         ticks_ = format.ticks_per_frame;
         game_.set_window_size(static_cast<float>(format.width), static_cast<float>(format.height));
         return {};
     }
 
-    [[nodiscard]] std::expected<void, std::string> draw(
+    [[nodiscard]] std::expected<void, capture::CaptureError> draw(
         const capture::PictureRequest& picture) override {
         if (picture.index > 0) {
             for (std::uint32_t i = 0; i < ticks_; ++i) game_.update();
@@ -64,7 +66,7 @@ class GamePictures final : public capture::PictureSource {
         renderer_.draw(canvas_, scene_of(game_));
         if (canvas_.width() != picture.width || canvas_.height() != picture.height ||
             picture.rgba.size() < std::size_t{picture.width} * picture.height * 4)
-            return std::unexpected(std::string("the picture is not the clip's size"));
+            return std::unexpected(capture::CaptureError{"the picture is not the clip's size"});
         copy_picture(canvas_.surface(), picture.rgba, picture.width, picture.height);
         return {};
     }
@@ -78,12 +80,10 @@ class GamePictures final : public capture::PictureSource {
 
 }  // namespace
 
-[[nodiscard]] std::expected<void, std::string> shoot(Game& game, const std::filesystem::path& path,
-                                                     std::uint32_t width, std::uint32_t height) {
-    auto headless = ui::Headless::blocking();
-    if (!headless) return std::unexpected(headless.error().display());
-    auto target = headless->target(width, height, ui::PixelFormat::rgba8_unorm);
-    if (!target) return std::unexpected(target.error().display());
+[[nodiscard]] std::expected<void, AppError> shoot(Game& game, const std::filesystem::path& path,
+                                                  std::uint32_t width, std::uint32_t height) {
+    VELORIN_TRY(headless, ui::Headless::blocking());
+    VELORIN_TRY(target, headless->target(width, height, ui::PixelFormat::rgba8_unorm));
     VELORIN_TRY(renderer, load_renderer(game));
     renderer->draw(target->surface(), scene_of(game));
     target->present();
@@ -91,18 +91,18 @@ class GamePictures final : public capture::PictureSource {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) {
-            return std::unexpected(
-                fmt::format("Create {}: {}", path.parent_path().string(), error.message()));
+            return std::unexpected(AppError{
+                fmt::format("Create {}: {}", path.parent_path().string(), error.message())});
         }
     }
     if (auto saved = ui::save_png(*headless, *target, path); !saved)
-        return std::unexpected(saved.error().display());
+        return std::unexpected(saved.error());
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> record_clip(Game& game,
-                                                           const capture::ClipRequest& request,
-                                                           std::size_t song) {
+[[nodiscard]] std::expected<void, AppError> record_clip(Game& game,
+                                                        const capture::ClipRequest& request,
+                                                        std::size_t song) {
     // The format is checked before anything is staged or drawn.
     auto format =
         capture::Format::offscreen(request.shot.width, request.shot.height).with_fps(request.fps);

@@ -13,6 +13,7 @@
 #include "app/frame_log.hpp"
 #include "app/window_manager.hpp"
 #include "controls/scancode.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 namespace {
@@ -37,7 +38,7 @@ class Window {
         if (window_) SDL_DestroyWindow(window_);
     }
 
-    [[nodiscard]] std::expected<void, WindowError> open() {
+    [[nodiscard]] std::expected<void, AppError> open() {
         // The picture is drawn on the CPU: the window system's own shared
         // memory presents it, where a GL texture would cost an upload (and a
         // software GL renderer far more).
@@ -50,7 +51,7 @@ class Window {
         return {};
     }
 
-    [[nodiscard]] std::expected<void, WindowError> draw(App& app) {
+    [[nodiscard]] std::expected<void, AppError> draw(App& app) {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return fail("Failed to create surface: {}");
         // The game lays its picture out for the surface it is drawn into.
@@ -126,8 +127,8 @@ class Window {
     Clock::duration drawing() const { return drawing_; }
 
   private:
-    std::unexpected<WindowError> fail(const char* pattern) {
-        return std::unexpected(WindowError{fmt::format(fmt::runtime(pattern), sdl_error())});
+    std::unexpected<AppError> fail(const char* pattern) {
+        return std::unexpected(AppError{fmt::format(fmt::runtime(pattern), sdl_error())});
     }
 
     static bool cairo_layout(std::uint32_t format) {
@@ -235,20 +236,20 @@ void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into, 
 
 }  // namespace
 
-[[nodiscard]] std::expected<void, WindowError> run_window_loop(
-    App& app, const RendererFactory& make_renderer) {
+[[nodiscard]] std::expected<void, AppError> run_window_loop(App& app,
+                                                            const RendererFactory& make_renderer) {
     const auto set = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
-        return std::unexpected(WindowError{"Failed to create event loop: no display"});
+        return std::unexpected(AppError{"Failed to create event loop: no display"});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::unexpected(
-            WindowError{fmt::format("Failed to create event loop: {}", sdl_error())});
+            AppError{fmt::format("Failed to create event loop: {}", sdl_error())});
     if (invisible_driver()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return std::unexpected(WindowError{"Failed to create event loop: no display"});
+        return std::unexpected(AppError{"Failed to create event loop: no display"});
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     struct Quit {
@@ -258,8 +259,7 @@ void sleep_taking_events(Clock::time_point until, std::vector<SDL_Event>& into, 
     Window window;
     if (auto opened = window.open(); !opened) return opened;
     {
-        auto renderer = make_renderer();
-        if (!renderer) return std::unexpected(WindowError{renderer.error()});
+        VELORIN_TRY(renderer, make_renderer());
         app.set_renderer(std::move(*renderer));
     }
     const auto [width, height] = window.size();

@@ -9,20 +9,17 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/app_error.hpp"
 
 namespace velorin {
 
-struct WindowError {
-    std::string message;  // one line for standard error
-};
-
 // Makes the renderer once the window exists (its font and the characters' art).
-using RendererFactory = std::function<std::expected<ui::Renderer, std::string>()>;
+using RendererFactory = std::function<std::expected<ui::Renderer, AppError>()>;
 
 // Runs the frame loop until the window is closed or the game quits. With the
 // environment variable VELORIN_FRAME_LOG set, the frame times are summed up on
 // standard error at the end.
-[[nodiscard]] std::expected<void, WindowError> run_window_loop(
-    App& app, const RendererFactory& make_renderer);
+[[nodiscard]] std::expected<void, AppError> run_window_loop(App& app,
+                                                            const RendererFactory& make_renderer);
 
 }  // namespace velorin

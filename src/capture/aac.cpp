@@ -22,8 +22,8 @@ std::string library_error(int code) {
     return text;
 }
 
-std::unexpected<std::string> failed(std::string_view context, std::string_view detail) {
-    return std::unexpected(fmt::format("{}: {}", context, detail));
+std::unexpected<CaptureError> failed(std::string_view context, std::string_view detail) {
+    return std::unexpected(CaptureError{fmt::format("{}: {}", context, detail)});
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void AacEncoder::Release::operator()(AVPacket* packet) const {
     av_packet_free(&packet);
 }
 
-std::expected<AacEncoder, std::string> AacEncoder::create(const Format& format) {
+std::expected<AacEncoder, CaptureError> AacEncoder::create(const Format& format) {
     // The library reports its statistics on standard error when an encoder
     // closes; only its errors are worth a line there.
     static std::once_flag quiet;
@@ -88,7 +88,7 @@ std::expected<AacEncoder, std::string> AacEncoder::create(const Format& format) 
     return encoder;
 }
 
-std::expected<std::size_t, std::string> AacEncoder::encode(
+std::expected<std::size_t, CaptureError> AacEncoder::encode(
     std::span<const std::int16_t> block, std::vector<std::vector<std::uint8_t>>& frames) {
     AVFrame& frame = *frame_;
     if (int code = av_frame_make_writable(&frame); code < 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 
 struct AVCodecContext;
@@ -24,7 +25,7 @@ inline constexpr std::size_t max_audio_config_bytes = 64;
 class AacEncoder {
   public:
     // Errors carry the context "AAC encoder" or "AAC encoder info".
-    [[nodiscard]] static std::expected<AacEncoder, std::string> create(const Format& format);
+    [[nodiscard]] static std::expected<AacEncoder, CaptureError> create(const Format& format);
 
     // Sample frames per AAC frame (1024).
     std::uint32_t frame_length() const { return frame_length_; }
@@ -36,7 +37,7 @@ class AacEncoder {
     // frames and appends every AAC frame the encoder finished to `frames`.
     // Returns the count of values consumed (0 if the encoder refused the
     // block); errors carry "AAC encode".
-    [[nodiscard]] std::expected<std::size_t, std::string> encode(
+    [[nodiscard]] std::expected<std::size_t, CaptureError> encode(
         std::span<const std::int16_t> block, std::vector<std::vector<std::uint8_t>>& frames);
 
   private:

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "io/propagate.hpp"
+
 namespace velorin::capture {
 namespace {
 
@@ -40,20 +42,20 @@ ClipEncoder::ClipEncoder(const Format& format, OutputFile file, H264Encoder vide
     yuv_.resize(format.width, format.height);
 }
 
-std::expected<ClipEncoder, std::string> ClipEncoder::create(const std::filesystem::path& path,
-                                                            const Format& format) {
-    if (auto valid = format.validate(); !valid) return std::unexpected(std::move(valid.error()));
-    if (auto size = check_h264_size(format); !size) return std::unexpected(size.error());
+std::expected<ClipEncoder, CaptureError> ClipEncoder::create(const std::filesystem::path& path,
+                                                             const Format& format) {
+    VELORIN_TRY(valid, format.validate());
+    VELORIN_TRY(size, check_h264_size(format));
     auto file = OutputFile::create(path);
-    if (!file) return std::unexpected(fmt::format("Create {}: {}", path.string(), file.error()));
-    auto video = H264Encoder::create(format);
-    if (!video) return std::unexpected(std::move(video.error()));
-    auto audio = AacEncoder::create(format);
-    if (!audio) return std::unexpected(std::move(audio.error()));
+    if (!file)
+        return std::unexpected(
+            CaptureError{fmt::format("Create {}: {}", path.string(), file.error().display())});
+    VELORIN_TRY(video, H264Encoder::create(format));
+    VELORIN_TRY(audio, AacEncoder::create(format));
     return ClipEncoder(format, std::move(*file), std::move(*video), std::move(*audio));
 }
 
-std::expected<void, std::string> ClipEncoder::push_audio(std::span<const float> samples) {
+std::expected<void, CaptureError> ClipEncoder::push_audio(std::span<const float> samples) {
     // Dropping the encoder's delay from the input lets the decoded sound
     // start with the first picture.
     const std::size_t skipped =
@@ -66,15 +68,15 @@ std::expected<void, std::string> ClipEncoder::push_audio(std::span<const float> 
     return write_audio_frames();
 }
 
-std::expected<void, std::string> ClipEncoder::encode_audio_blocks() {
+std::expected<void, CaptureError> ClipEncoder::encode_audio_blocks() {
     const std::size_t block = 2 * static_cast<std::size_t>(audio_.frame_length());
     std::size_t start = 0;
     while (pcm_.size() - start >= block) {
         const std::size_t frames_before = unwritten_audio_.size();
-        auto consumed = audio_.encode(std::span(pcm_).subspan(start, block), unwritten_audio_);
-        if (!consumed) return std::unexpected(std::move(consumed.error()));
+        VELORIN_TRY(consumed,
+                    audio_.encode(std::span(pcm_).subspan(start, block), unwritten_audio_));
         if (*consumed == 0 && unwritten_audio_.size() == frames_before) {
-            return std::unexpected(std::string("AAC encode: encoder made no progress"));
+            return std::unexpected(CaptureError{"AAC encode: encoder made no progress"});
         }
         start += *consumed;
     }
@@ -82,7 +84,7 @@ std::expected<void, std::string> ClipEncoder::encode_audio_blocks() {
     return {};
 }
 
-std::expected<void, std::string> ClipEncoder::write_audio_frames() {
+std::expected<void, CaptureError> ClipEncoder::write_audio_frames() {
     if (!muxer_) return {};
     // Every AAC frame can be started from: the sound track has no sync table.
     for (const auto& frame : unwritten_audio_) {
@@ -96,13 +98,13 @@ std::expected<void, std::string> ClipEncoder::write_audio_frames() {
     return {};
 }
 
-std::expected<void, std::string> ClipEncoder::write_pending(std::uint64_t until_tick) {
+std::expected<void, CaptureError> ClipEncoder::write_pending(std::uint64_t until_tick) {
     const std::uint64_t scale = video_timescale / format_.tick_rate;
     const std::uint64_t ticks = until_tick - pending_->tick;
     if (ticks > std::numeric_limits<std::uint32_t>::max() / scale) {
-        return std::unexpected(std::string("Frame duration overflow"));
+        return std::unexpected(CaptureError{"Frame duration overflow"});
     }
-    if (!muxer_) return std::unexpected(std::string("MP4 muxer missing"));
+    if (!muxer_) return std::unexpected(CaptureError{"MP4 muxer missing"});
     auto written = muxer_->write(video_track, pending_->bytes,
                                  static_cast<std::uint32_t>(ticks * scale), pending_->key);
     if (!written) return written;
@@ -110,19 +112,20 @@ std::expected<void, std::string> ClipEncoder::write_pending(std::uint64_t until_
     return {};
 }
 
-std::expected<void, std::string> ClipEncoder::push_video(std::uint64_t tick,
-                                                         std::span<const std::uint8_t> rgba) {
+std::expected<void, CaptureError> ClipEncoder::push_video(std::uint64_t tick,
+                                                          std::span<const std::uint8_t> rgba) {
     if (rgba.size() != format_.picture_bytes()) {
-        return std::unexpected(fmt::format("Frame has {} bytes, expected {}x{} RGBA", rgba.size(),
-                                           format_.width, format_.height));
+        return std::unexpected(
+            CaptureError{fmt::format("Frame has {} bytes, expected {}x{} RGBA", rgba.size(),
+                                     format_.width, format_.height)});
     }
     if (pending_ && tick <= pending_->tick) {
-        return std::unexpected(fmt::format("Frame tick {} is not after the previous frame", tick));
+        return std::unexpected(
+            CaptureError{fmt::format("Frame tick {} is not after the previous frame", tick)});
     }
     rgba_to_yuv420(rgba, format_.width, format_.height, yuv_);
     const auto time_ms = static_cast<std::int64_t>(tick * 1000 / format_.tick_rate);
-    auto encoded = video_.encode(yuv_, time_ms);
-    if (!encoded) return std::unexpected(std::move(encoded.error()));
+    VELORIN_TRY(encoded, video_.encode(yuv_, time_ms));
 
     PendingSample sample;
     sample.tick = pending_ ? tick : 0;  // the clip starts with its first picture
@@ -136,7 +139,7 @@ std::expected<void, std::string> ClipEncoder::push_video(std::uint64_t tick,
             pps_.assign(unit.begin(), unit.end());
         } else if (type != nal_delimiter) {
             if (unit.size() > std::numeric_limits<std::uint32_t>::max()) {
-                return std::unexpected(std::string("H.264 encode: NAL unit too large"));
+                return std::unexpected(CaptureError{"H.264 encode: NAL unit too large"});
             }
             append_be32(sample.bytes, static_cast<std::uint32_t>(unit.size()));
             sample.bytes.insert(sample.bytes.end(), unit.begin(), unit.end());
@@ -147,7 +150,7 @@ std::expected<void, std::string> ClipEncoder::push_video(std::uint64_t tick,
 
     if (!muxer_) {
         if (sps_.empty() || pps_.empty()) {
-            return std::unexpected(std::string("H.264 encode: first frame carried no SPS/PPS"));
+            return std::unexpected(CaptureError{"H.264 encode: first frame carried no SPS/PPS"});
         }
         std::vector<Track> tracks(2);
         tracks[video_track].kind = VideoTrack{sps_, pps_, format_.width, format_.height};
@@ -165,11 +168,11 @@ std::expected<void, std::string> ClipEncoder::push_video(std::uint64_t tick,
     return write_audio_frames();
 }
 
-std::expected<Summary, std::string> ClipEncoder::finish(std::uint64_t end_tick) && {
-    if (!pending_) return std::unexpected(std::string("Clip ended without any video frame"));
+std::expected<Summary, CaptureError> ClipEncoder::finish(std::uint64_t end_tick) && {
+    if (!pending_) return std::unexpected(CaptureError{"Clip ended without any video frame"});
     if (end_tick <= pending_->tick) {
-        return std::unexpected(fmt::format("Clip ends at tick {}, before its last frame {}",
-                                           end_tick, pending_->tick));
+        return std::unexpected(CaptureError{fmt::format(
+            "Clip ends at tick {}, before its last frame {}", end_tick, pending_->tick)});
     }
     if (auto written = write_pending(end_tick); !written) return std::unexpected(written.error());
     pending_.reset();
@@ -179,13 +182,13 @@ std::expected<Summary, std::string> ClipEncoder::finish(std::uint64_t end_tick) 
     std::uint32_t blocks = 0;
     while ((unwritten_audio_.size() + audio_frames_) * audio_.frame_length() < target) {
         if (blocks == max_padding_blocks) {
-            return std::unexpected(std::string("AAC encode: padding did not converge"));
+            return std::unexpected(CaptureError{"AAC encode: padding did not converge"});
         }
-        if (auto pushed = push_audio(silence); !pushed) return std::unexpected(pushed.error());
+        VELORIN_TRY(pushed, push_audio(silence));
         ++blocks;
     }
     if (auto written = write_audio_frames(); !written) return std::unexpected(written.error());
-    if (auto finished = muxer_->finish(); !finished) return std::unexpected(finished.error());
+    VELORIN_TRY(finished, muxer_->finish());
 
     Summary summary;
     summary.video_samples = video_samples_;

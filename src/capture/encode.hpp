@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/aac.hpp"
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 #include "capture/h264.hpp"
 #include "capture/mux.hpp"
@@ -38,18 +39,18 @@ struct Summary {
 class ClipEncoder {
   public:
     // Validates the format and creates the file and both encoders.
-    [[nodiscard]] static std::expected<ClipEncoder, std::string> create(
+    [[nodiscard]] static std::expected<ClipEncoder, CaptureError> create(
         const std::filesystem::path& path, const Format& format);
 
     // Interleaved stereo samples at the format's audio rate, any count.
-    [[nodiscard]] std::expected<void, std::string> push_audio(std::span<const float> samples);
+    [[nodiscard]] std::expected<void, CaptureError> push_audio(std::span<const float> samples);
     // A packed RGBA picture (width × height × 4 bytes, top row first) shown
     // from `tick` on; ticks must grow.
-    [[nodiscard]] std::expected<void, std::string> push_video(std::uint64_t tick,
-                                                              std::span<const std::uint8_t> rgba);
+    [[nodiscard]] std::expected<void, CaptureError> push_video(std::uint64_t tick,
+                                                               std::span<const std::uint8_t> rgba);
     // Ends the clip at `end_tick` (after the last picture), pads the sound to
     // that length and writes the file under its name.
-    [[nodiscard]] std::expected<Summary, std::string> finish(std::uint64_t end_tick) &&;
+    [[nodiscard]] std::expected<Summary, CaptureError> finish(std::uint64_t end_tick) &&;
 
     const Format& format() const { return format_; }
 
@@ -61,9 +62,9 @@ class ClipEncoder {
     };
 
     ClipEncoder(const Format& format, OutputFile file, H264Encoder video, AacEncoder audio);
-    [[nodiscard]] std::expected<void, std::string> encode_audio_blocks();
-    std::expected<void, std::string> write_audio_frames();
-    [[nodiscard]] std::expected<void, std::string> write_pending(std::uint64_t until_tick);
+    [[nodiscard]] std::expected<void, CaptureError> encode_audio_blocks();
+    std::expected<void, CaptureError> write_audio_frames();
+    [[nodiscard]] std::expected<void, CaptureError> write_pending(std::uint64_t until_tick);
 
     Format format_;
     std::optional<OutputFile> file_;  // moves into the muxer with the first picture

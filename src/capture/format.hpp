@@ -5,6 +5,8 @@
 #include <expected>
 #include <string>
 
+#include "capture/capture_error.hpp"
+
 namespace velorin::capture {
 
 // Frame and end times are whole ticks of this clock; the video timescale is a
@@ -33,11 +35,11 @@ struct Format {
     static Format offscreen(std::uint32_t width, std::uint32_t height);
 
     // The first rule the format breaks, as its message.
-    [[nodiscard]] std::expected<void, std::string> validate() const;
+    [[nodiscard]] std::expected<void, CaptureError> validate() const;
 
     // The same format at `fps` frames a second (fps must divide the tick rate),
     // validated.
-    [[nodiscard]] std::expected<Format, std::string> with_fps(std::uint32_t fps) const;
+    [[nodiscard]] std::expected<Format, CaptureError> with_fps(std::uint32_t fps) const;
 
     // Frames a second: tick rate / ticks per frame.
     std::uint32_t fps() const { return tick_rate / ticks_per_frame; }

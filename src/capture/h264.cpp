@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 #include <wels/codec_api.h>
 
+#include "io/propagate.hpp"
+
 namespace velorin::capture {
 namespace {
 
-std::unexpected<std::string> failed(std::string_view context, int code) {
-    return std::unexpected(fmt::format("{}: OpenH264 error {}", context, code));
+std::unexpected<CaptureError> failed(std::string_view context, int code) {
+    return std::unexpected(CaptureError{fmt::format("{}: OpenH264 error {}", context, code)});
 }
 
 SEncParamExt parameters(ISVCEncoder& encoder, const Format& format) {
@@ -68,16 +70,16 @@ std::span<const std::uint8_t> without_start_code(std::span<const std::uint8_t> u
 
 }  // namespace
 
-[[nodiscard]] std::expected<void, std::string> check_h264_size(const Format& format) {
+[[nodiscard]] std::expected<void, CaptureError> check_h264_size(const Format& format) {
     const auto pixels = static_cast<std::uint64_t>(format.width) * format.height;
     if (format.width >= min_h264_side && format.height >= min_h264_side &&
         pixels <= max_h264_pixels) {
         return {};
     }
-    return std::unexpected(fmt::format(
+    return std::unexpected(CaptureError{fmt::format(
         "Video size {}x{} cannot be encoded: each side must be at least {} and the picture at "
         "most {} pixels",
-        format.width, format.height, min_h264_side, max_h264_pixels));
+        format.width, format.height, min_h264_side, max_h264_pixels)});
 }
 
 void H264Encoder::Release::operator()(ISVCEncoder* encoder) const {
@@ -85,8 +87,8 @@ void H264Encoder::Release::operator()(ISVCEncoder* encoder) const {
     WelsDestroySVCEncoder(encoder);
 }
 
-std::expected<H264Encoder, std::string> H264Encoder::create(const Format& format) {
-    if (auto size = check_h264_size(format); !size) return std::unexpected(size.error());
+std::expected<H264Encoder, CaptureError> H264Encoder::create(const Format& format) {
+    VELORIN_TRY(size, check_h264_size(format));
     ISVCEncoder* raw = nullptr;
     if (int code = WelsCreateSVCEncoder(&raw); code != 0 || raw == nullptr) {
         return failed("H.264 encoder", code);
@@ -106,8 +108,8 @@ std::expected<H264Encoder, std::string> H264Encoder::create(const Format& format
     return encoder;
 }
 
-std::expected<EncodedPicture, std::string> H264Encoder::encode(const Yuv420& picture,
-                                                               std::int64_t time_ms) {
+std::expected<EncodedPicture, CaptureError> H264Encoder::encode(const Yuv420& picture,
+                                                                std::int64_t time_ms) {
     SSourcePicture source{};
     source.iColorFormat = videoFormatI420;
     source.iPicWidth = static_cast<int>(picture.width);

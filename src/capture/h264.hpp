@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 #include "capture/yuv.hpp"
 
@@ -33,18 +34,18 @@ inline constexpr std::uint64_t max_h264_pixels = 9'437'184;
 
 // Nothing when the encoder takes the format's picture size, else one line
 // saying which sizes it takes.
-[[nodiscard]] std::expected<void, std::string> check_h264_size(const Format& format);
+[[nodiscard]] std::expected<void, CaptureError> check_h264_size(const Format& format);
 
 // Used by one thread (the encoder's).
 class H264Encoder {
   public:
     // Errors carry the context "H.264 encoder".
-    [[nodiscard]] static std::expected<H264Encoder, std::string> create(const Format& format);
+    [[nodiscard]] static std::expected<H264Encoder, CaptureError> create(const Format& format);
 
     // Encodes one picture of the format's size; errors carry "H.264 encode".
     // A picture the encoder skipped has no units.
-    [[nodiscard]] std::expected<EncodedPicture, std::string> encode(const Yuv420& picture,
-                                                                    std::int64_t time_ms);
+    [[nodiscard]] std::expected<EncodedPicture, CaptureError> encode(const Yuv420& picture,
+                                                                     std::int64_t time_ms);
 
   private:
     struct Release {

@@ -291,20 +291,23 @@ std::vector<std::uint8_t> moov_box(std::span<const Track> tracks) {
 Muxer::Muxer(OutputFile file, std::vector<Track> tracks)
     : file_(std::move(file)), tracks_(std::move(tracks)) {}
 
-std::expected<Muxer, std::string> Muxer::start(OutputFile file, std::vector<Track> tracks) {
+std::expected<Muxer, CaptureError> Muxer::start(OutputFile file, std::vector<Track> tracks) {
     if (auto written = file.write(header_bytes()); !written) {
-        return std::unexpected(fmt::format("Write MP4 header: {}", written.error()));
+        return std::unexpected(
+            CaptureError{fmt::format("Write MP4 header: {}", written.error().display())});
     }
     return Muxer(std::move(file), std::move(tracks));
 }
 
-std::expected<void, std::string> Muxer::write(std::size_t track,
-                                              std::span<const std::uint8_t> bytes,
-                                              std::uint32_t duration, bool sync) {
-    if (track >= tracks_.size()) return std::unexpected(fmt::format("No MP4 track {}", track));
+std::expected<void, CaptureError> Muxer::write(std::size_t track,
+                                               std::span<const std::uint8_t> bytes,
+                                               std::uint32_t duration, bool sync) {
+    if (track >= tracks_.size())
+        return std::unexpected(CaptureError{fmt::format("No MP4 track {}", track)});
     const std::uint64_t offset = file_.position();
     if (auto written = file_.write(bytes); !written) {
-        return std::unexpected(fmt::format("Write MP4 sample: {}", written.error()));
+        return std::unexpected(
+            CaptureError{fmt::format("Write MP4 sample: {}", written.error().display())});
     }
     Track& into = tracks_[track];
     into.offsets.push_back(offset);
@@ -314,9 +317,9 @@ std::expected<void, std::string> Muxer::write(std::size_t track,
     return {};
 }
 
-std::expected<void, std::string> Muxer::finish() {
-    auto failed = [](std::string_view context, const std::string& error) {
-        return std::unexpected(fmt::format("{}: {}", context, error));
+std::expected<void, CaptureError> Muxer::finish() {
+    auto failed = [](std::string_view context, const CaptureError& error) {
+        return std::unexpected(CaptureError{fmt::format("{}: {}", context, error.display())});
     };
     const std::uint64_t mdat_size = file_.position() - mdat_offset;
     if (auto written = file_.write(moov_box(tracks_)); !written)

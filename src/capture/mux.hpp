@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "capture/capture_error.hpp"
 #include "capture/output_file.hpp"
 
 namespace velorin::capture {
@@ -52,17 +53,17 @@ std::vector<std::uint8_t> moov_box(std::span<const Track> tracks);
 class Muxer {
   public:
     // Writes the `ftyp` box and the `mdat` header with its size still 0.
-    [[nodiscard]] static std::expected<Muxer, std::string> start(OutputFile file,
-                                                                 std::vector<Track> tracks);
+    [[nodiscard]] static std::expected<Muxer, CaptureError> start(OutputFile file,
+                                                                  std::vector<Track> tracks);
 
     // Appends one sample to track `track` (0 video, 1 audio).
-    [[nodiscard]] std::expected<void, std::string> write(std::size_t track,
-                                                         std::span<const std::uint8_t> bytes,
-                                                         std::uint32_t duration, bool sync);
+    [[nodiscard]] std::expected<void, CaptureError> write(std::size_t track,
+                                                          std::span<const std::uint8_t> bytes,
+                                                          std::uint32_t duration, bool sync);
 
     // Writes the `moov` box, sets the `mdat` size, syncs the file to disk and
     // gives it its real name.
-    [[nodiscard]] std::expected<void, std::string> finish();
+    [[nodiscard]] std::expected<void, CaptureError> finish();
 
     const std::vector<Track>& tracks() const { return tracks_; }
 

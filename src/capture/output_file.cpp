@@ -16,8 +16,8 @@ std::string reason(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-std::unexpected<std::string> system_failure() {
-    return std::unexpected(reason(errno));
+std::unexpected<CaptureError> system_failure() {
+    return std::unexpected(CaptureError{reason(errno)});
 }
 
 std::filesystem::path temporary_for(const std::filesystem::path& path) {
@@ -26,8 +26,8 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
     return temporary;
 }
 
-[[nodiscard]] std::expected<void, std::string> write_all(int fd, const std::uint8_t* data,
-                                                         std::size_t size) {
+[[nodiscard]] std::expected<void, CaptureError> write_all(int fd, const std::uint8_t* data,
+                                                          std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -42,10 +42,11 @@ std::filesystem::path temporary_for(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<OutputFile, std::string> OutputFile::create(const std::filesystem::path& path) {
+std::expected<OutputFile, CaptureError> OutputFile::create(const std::filesystem::path& path) {
     // The final name is checked before anything is written, and again before
     // the rename: a FIFO, device, socket or folder there is refused.
-    if (auto refused = files::refused_output(path)) return std::unexpected(std::move(*refused));
+    if (auto refused = files::refused_output(path))
+        return std::unexpected(CaptureError{std::move(*refused)});
     std::filesystem::path temporary = temporary_for(path);
     // A stray temporary file is replaced, never written through a link; the
     // new one is made afresh, so no FIFO put there meanwhile is ever opened.
@@ -93,8 +94,8 @@ void OutputFile::abandon() {
     ::unlink(temporary_.c_str());
 }
 
-std::expected<void, std::string> OutputFile::write(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     position_ += bytes.size();
     if (buffer_.size() + bytes.size() <= output_buffer_bytes) {
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -106,16 +107,16 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::uint8_t>
     return {};
 }
 
-std::expected<void, std::string> OutputFile::flush() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::flush() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     auto written = write_all(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return written;
 }
 
-std::expected<void, std::string> OutputFile::write_at(std::uint64_t offset,
-                                                      std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::write_at(std::uint64_t offset,
+                                                       std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -129,8 +130,8 @@ std::expected<void, std::string> OutputFile::write_at(std::uint64_t offset,
     return {};
 }
 
-std::expected<void, std::string> OutputFile::sync() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::sync() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     int result;
     do {
         result = ::fsync(fd_);
@@ -139,24 +140,24 @@ std::expected<void, std::string> OutputFile::sync() {
     return {};
 }
 
-std::expected<void, std::string> OutputFile::commit() {
-    if (fd_ < 0) return std::unexpected(reason(EBADF));
+std::expected<void, CaptureError> OutputFile::commit() {
+    if (fd_ < 0) return std::unexpected(CaptureError{reason(EBADF)});
     // close reports a delayed write error of some file systems.
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
-        return std::unexpected(reason(error));
+        return std::unexpected(CaptureError{reason(error)});
     }
     if (auto refused = files::refused_output(path_)) {
         ::unlink(temporary_.c_str());
-        return std::unexpected(std::move(*refused));
+        return std::unexpected(CaptureError{std::move(*refused)});
     }
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
-        return std::unexpected(reason(error));
+        return std::unexpected(CaptureError{reason(error)});
     }
     return {};
 }

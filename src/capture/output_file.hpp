@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.hpp"
+
 namespace velorin::capture {
 
 inline constexpr std::size_t output_buffer_bytes = 8'192;
@@ -19,7 +21,7 @@ class OutputFile {
     // Creates the temporary file beside `path` afresh; the error is the
     // system's text, or why the final name is refused (a folder, FIFO, device
     // or socket is there: `files::refused_output`).
-    [[nodiscard]] static std::expected<OutputFile, std::string> create(
+    [[nodiscard]] static std::expected<OutputFile, CaptureError> create(
         const std::filesystem::path& path);
 
     OutputFile(OutputFile&& other) noexcept;
@@ -30,16 +32,16 @@ class OutputFile {
     ~OutputFile();
 
     // Appends through the buffer; the error is the system's text.
-    [[nodiscard]] std::expected<void, std::string> write(std::span<const std::uint8_t> bytes);
-    std::expected<void, std::string> flush();
+    [[nodiscard]] std::expected<void, CaptureError> write(std::span<const std::uint8_t> bytes);
+    std::expected<void, CaptureError> flush();
     // Overwrites bytes already in the file (flush first).
-    [[nodiscard]] std::expected<void, std::string> write_at(std::uint64_t offset,
-                                                            std::span<const std::uint8_t> bytes);
+    [[nodiscard]] std::expected<void, CaptureError> write_at(std::uint64_t offset,
+                                                             std::span<const std::uint8_t> bytes);
     // Forces the written bytes to the disk.
-    [[nodiscard]] std::expected<void, std::string> sync();
+    [[nodiscard]] std::expected<void, CaptureError> sync();
     // Closes the file and renames it to its real name, replacing a file or a
     // link there; refused as `create` is when something else took the name.
-    [[nodiscard]] std::expected<void, std::string> commit();
+    [[nodiscard]] std::expected<void, CaptureError> commit();
 
     // Bytes appended so far, buffered ones included.
     std::uint64_t position() const { return position_; }

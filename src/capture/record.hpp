@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 
 namespace velorin::capture {
@@ -51,18 +52,18 @@ class PictureSource {
   public:
     virtual ~PictureSource() = default;
     // Called once, before the first picture, with the clip's final format.
-    [[nodiscard]] virtual std::expected<void, std::string> prepare(const Format& format) {
+    [[nodiscard]] virtual std::expected<void, CaptureError> prepare(const Format& format) {
         (void)format;
         return {};
     }
-    [[nodiscard]] virtual std::expected<void, std::string> draw(const PictureRequest& picture) = 0;
+    [[nodiscard]] virtual std::expected<void, CaptureError> draw(const PictureRequest& picture) = 0;
 };
 
 // Records the clip the request describes from `source` into request.path(),
 // replacing a file there. The clip's sound is silence. Returns the path of
 // the written file; on failure no file lies under that path.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> record(PictureSource& source,
-                                                                       const ClipRequest& request);
+[[nodiscard]] std::expected<std::filesystem::path, CaptureError> record(PictureSource& source,
+                                                                        const ClipRequest& request);
 
 // Picture count of a clip: fps × seconds rounded to the nearest whole, at least 1.
 std::uint64_t clip_frame_count(std::uint32_t fps, float seconds);

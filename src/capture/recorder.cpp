@@ -6,21 +6,23 @@
 #include <system_error>
 #include <utility>
 
+#include "io/propagate.hpp"
+
 namespace velorin::capture {
 
 // What the encoder thread leaves behind, read after it has been joined.
 struct Recorder::State {
     MessageQueue queue;
     std::thread thread;
-    std::optional<std::expected<Summary, std::string>> result;  // none if it aborted
+    std::optional<std::expected<Summary, CaptureError>> result;  // none if it aborted
 };
 
 namespace {
 
 constexpr const char* finished_message = "Recorder already finished";
 
-[[nodiscard]] std::expected<Summary, std::string> encoder_loop(MessageQueue& queue,
-                                                               ClipEncoder encoder) {
+[[nodiscard]] std::expected<Summary, CaptureError> encoder_loop(MessageQueue& queue,
+                                                                ClipEncoder encoder) {
     while (auto message = queue.pop()) {
         if (auto* audio = std::get_if<AudioMessage>(&*message)) {
             if (auto pushed = encoder.push_audio(audio->samples); !pushed) {
@@ -34,7 +36,7 @@ constexpr const char* finished_message = "Recorder already finished";
             return std::move(encoder).finish(std::get<FinishMessage>(*message).end_tick);
         }
     }
-    return std::unexpected(std::string("Recorder queue closed before the clip was finished"));
+    return std::unexpected(CaptureError{"Recorder queue closed before the clip was finished"});
 }
 
 }  // namespace
@@ -67,10 +69,9 @@ void Recorder::abandon() {
     state_.reset();
 }
 
-std::expected<Recorder, std::string> Recorder::start(const std::filesystem::path& path,
-                                                     const Format& format) {
-    auto encoder = ClipEncoder::create(path, format);
-    if (!encoder) return std::unexpected(std::move(encoder.error()));
+std::expected<Recorder, CaptureError> Recorder::start(const std::filesystem::path& path,
+                                                      const Format& format) {
+    VELORIN_TRY(encoder, ClipEncoder::create(path, format));
     auto state = std::make_unique<State>();
     State* shared = state.get();
     try {
@@ -83,7 +84,8 @@ std::expected<Recorder, std::string> Recorder::start(const std::filesystem::path
             shared->queue.close();
         });
     } catch (const std::system_error& error) {
-        return std::unexpected(fmt::format("Start encoder thread: {}", error.code().message()));
+        return std::unexpected(
+            CaptureError{fmt::format("Start encoder thread: {}", error.code().message())});
     }
     // Named from here, so the name is in place before `start` returns.
     pthread_setname_np(state->thread.native_handle(), encoder_thread_name);
@@ -94,23 +96,23 @@ void Recorder::audio(std::span<const float> samples) {
     pending_audio_.insert(pending_audio_.end(), samples.begin(), samples.end());
 }
 
-std::string Recorder::stopped() {
+CaptureError Recorder::stopped() {
     state_->thread.join();
-    std::string message;
+    CaptureError error;
     if (!state_->result) {
-        message = "Encoder thread panicked";
+        error.message = "Encoder thread panicked";
     } else if (!*state_->result) {
-        message = std::move(state_->result->error());
+        error = std::move(state_->result->error());
     } else {
-        message = "Encoder stopped early";
+        error.message = "Encoder stopped early";
     }
     state_.reset();
-    return message;
+    return error;
 }
 
-std::expected<void, std::string> Recorder::frame_blocking(std::uint64_t tick,
-                                                          std::vector<std::uint8_t> picture) {
-    if (!state_) return std::unexpected(std::string(finished_message));
+std::expected<void, CaptureError> Recorder::frame_blocking(std::uint64_t tick,
+                                                           std::vector<std::uint8_t> picture) {
+    if (!state_) return std::unexpected(CaptureError{std::string(finished_message)});
     if (!pending_audio_.empty()) {
         Message audio = AudioMessage{std::move(pending_audio_)};
         pending_audio_ = {};
@@ -121,9 +123,9 @@ std::expected<void, std::string> Recorder::frame_blocking(std::uint64_t tick,
     return {};
 }
 
-std::expected<bool, std::string> Recorder::frame(std::uint64_t tick,
-                                                 std::vector<std::uint8_t> picture) {
-    if (!state_) return std::unexpected(std::string(finished_message));
+std::expected<bool, CaptureError> Recorder::frame(std::uint64_t tick,
+                                                  std::vector<std::uint8_t> picture) {
+    if (!state_) return std::unexpected(CaptureError{std::string(finished_message)});
     if (!pending_audio_.empty()) {
         Message audio = AudioMessage{std::move(pending_audio_)};
         switch (state_->queue.try_push(audio)) {
@@ -152,8 +154,8 @@ std::expected<bool, std::string> Recorder::frame(std::uint64_t tick,
     return std::unexpected(stopped());
 }
 
-std::expected<Summary, std::string> Recorder::finish(std::uint64_t end_tick) {
-    if (!state_) return std::unexpected(std::string(finished_message));
+std::expected<Summary, CaptureError> Recorder::finish(std::uint64_t end_tick) {
+    if (!state_) return std::unexpected(CaptureError{std::string(finished_message)});
     if (!pending_audio_.empty()) {
         Message audio = AudioMessage{std::move(pending_audio_)};
         pending_audio_ = {};
@@ -164,12 +166,12 @@ std::expected<Summary, std::string> Recorder::finish(std::uint64_t end_tick) {
     state_->queue.close();
     if (!state_->thread.joinable()) {
         state_.reset();
-        return std::unexpected(std::string("Encoder thread missing"));
+        return std::unexpected(CaptureError{"Encoder thread missing"});
     }
     state_->thread.join();
     auto result = std::move(state_->result);
     state_.reset();
-    if (!result) return std::unexpected(std::string("Encoder thread panicked"));
+    if (!result) return std::unexpected(CaptureError{"Encoder thread panicked"});
     return std::move(*result);
 }
 

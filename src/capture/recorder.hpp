@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/capture_error.hpp"
 #include "capture/encode.hpp"
 #include "capture/format.hpp"
 #include "capture/queue.hpp"
@@ -26,7 +27,7 @@ inline constexpr const char* encoder_thread_name = "clip-encoder";
 class Recorder {
   public:
     // Creates the encoder for `path` and starts its thread.
-    [[nodiscard]] static std::expected<Recorder, std::string> start(
+    [[nodiscard]] static std::expected<Recorder, CaptureError> start(
         const std::filesystem::path& path, const Format& format);
 
     Recorder(Recorder&&) noexcept;
@@ -39,16 +40,16 @@ class Recorder {
     void audio(std::span<const float> samples);
     // Sends the pending audio and the picture shown from `tick` on (packed
     // RGBA of the format's size), waiting while the queue is full.
-    [[nodiscard]] std::expected<void, std::string> frame_blocking(
+    [[nodiscard]] std::expected<void, CaptureError> frame_blocking(
         std::uint64_t tick, std::vector<std::uint8_t> picture);
     // The same without waiting: when the queue is full the picture is dropped
     // (and counted) and audio that could not be queued stays pending. True
     // when the picture was queued.
-    [[nodiscard]] std::expected<bool, std::string> frame(std::uint64_t tick,
-                                                         std::vector<std::uint8_t> picture);
+    [[nodiscard]] std::expected<bool, CaptureError> frame(std::uint64_t tick,
+                                                          std::vector<std::uint8_t> picture);
     // Sends the pending audio and the end of the clip at `end_tick`, then
     // waits for the encoder's summary.
-    [[nodiscard]] std::expected<Summary, std::string> finish(std::uint64_t end_tick);
+    [[nodiscard]] std::expected<Summary, CaptureError> finish(std::uint64_t end_tick);
 
     // Pictures `frame` dropped because the queue was full.
     std::uint64_t dropped() const { return dropped_; }
@@ -59,7 +60,7 @@ class Recorder {
     struct State;
     Recorder(const Format& format, std::unique_ptr<State> state);
     // The queue was found closed: the thread has ended; its result explains why.
-    std::string stopped();
+    CaptureError stopped();
     void abandon();
 
     Format format_;

@@ -28,32 +28,37 @@ std::string id_of(const std::filesystem::path& folder) {
     return text;
 }
 
+// A file's fault led by its path.
+CharacterError in_file(const std::filesystem::path& path, const CharacterError& error) {
+    return CharacterError{fmt::format("{}: {}", path.string(), error.display())};
+}
+
 }  // namespace
 
-std::expected<std::optional<Character>, std::string> Character::load(
+std::expected<std::optional<Character>, CharacterError> Character::load(
     const std::filesystem::path& folder, const std::optional<Layout>& fallback) {
     const std::filesystem::path character_path = folder / character_file_name;
-    const std::expected<std::string, std::string> text = character_files::read_text(character_path);
+    const std::expected<std::string, CharacterError> text =
+        character_files::read_text(character_path);
     if (!text) {
         if (character_files::too_large(character_path))
-            return std::unexpected(fmt::format("{}: {}", character_path.string(), text.error()));
+            return std::unexpected(in_file(character_path, text.error()));
         return std::nullopt;
     }
-    std::expected<CharacterFile, std::string> file = CharacterFile::parse(*text);
-    if (!file) return std::unexpected(fmt::format("{}: {}", character_path.string(), file.error()));
+    std::expected<CharacterFile, CharacterError> file = CharacterFile::parse(*text);
+    if (!file) return std::unexpected(in_file(character_path, file.error()));
     if (!is_file(folder / file->hall) || !is_file(folder / file->portrait)) return std::nullopt;
 
     const std::filesystem::path layout_path =
         folder / (file->layout ? *file->layout : std::string(layout_file_name));
     Layout layout;
-    if (const std::expected<std::string, std::string> layout_text =
+    if (const std::expected<std::string, CharacterError> layout_text =
             character_files::read_text(layout_path)) {
-        std::expected<Layout, std::string> parsed = Layout::parse(*layout_text);
-        if (!parsed)
-            return std::unexpected(fmt::format("{}: {}", layout_path.string(), parsed.error()));
+        std::expected<Layout, CharacterError> parsed = Layout::parse(*layout_text);
+        if (!parsed) return std::unexpected(in_file(layout_path, parsed.error()));
         layout = std::move(*parsed);
     } else if (file->layout) {
-        return std::unexpected(fmt::format("{}: {}", layout_path.string(), layout_text.error()));
+        return std::unexpected(in_file(layout_path, layout_text.error()));
     } else {
         layout = fallback ? *fallback : Layout::defaults();
     }
@@ -94,8 +99,8 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
 
     const std::filesystem::path star = characters_folder / default_character_id;
     if (auto loaded = Character::load(star, std::nullopt); !loaded) {
-        report(io::escape_controls(
-            fmt::format("Skipping character {}: {}", default_character_id, loaded.error())));
+        report(io::escape_controls(fmt::format("Skipping character {}: {}", default_character_id,
+                                               loaded.error().display())));
     } else if (*loaded) {
         fallback = (*loaded)->layout;
         characters.push_back(std::move(**loaded));
@@ -115,7 +120,7 @@ std::vector<Character> scan(const std::filesystem::path& characters_folder,
     for (const std::filesystem::path& folder : folders) {
         auto loaded = Character::load(folder, fallback);
         if (!loaded) {
-            skip(folder, loaded.error());
+            skip(folder, loaded.error().display());
         } else if (*loaded) {
             characters.push_back(std::move(**loaded));
         }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character/character_error.hpp"
 #include "character/layout.hpp"
 #include "character/theme.hpp"
 
@@ -32,7 +33,7 @@ struct Character {
     // an existing file); an error for a bad character.cfg or layout file.
     // Without a layout file of its own the character takes `fallback`, or the
     // default layout when there is none.
-    [[nodiscard]] static std::expected<std::optional<Character>, std::string> load(
+    [[nodiscard]] static std::expected<std::optional<Character>, CharacterError> load(
         const std::filesystem::path& folder, const std::optional<Layout>& fallback);
 
     // Id "nilo", name "Nilo", no folder, the default layout and theme.

@@ -3,24 +3,24 @@
 #include "character/config_file.hpp"
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
 namespace {
 
-[[nodiscard]] std::expected<std::string, std::string> required(const ConfigMap& pairs,
-                                                               std::string_view key) {
+[[nodiscard]] std::expected<std::string, CharacterError> required(const ConfigMap& pairs,
+                                                                  std::string_view key) {
     const auto found = pairs.find(key);
     const std::string_view value = found == pairs.end() ? std::string_view{} : trim(found->second);
-    if (value.empty()) return std::unexpected("missing key " + std::string(key));
+    if (value.empty()) return std::unexpected(CharacterError{"missing key " + std::string(key)});
     return std::string(value);
 }
 
 }  // namespace
 
-std::expected<CharacterFile, std::string> CharacterFile::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> pairs = parse_pairs(text);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
+std::expected<CharacterFile, CharacterError> CharacterFile::parse(std::string_view text) {
+    VELORIN_TRY(pairs, parse_pairs(text));
 
     CharacterFile file;
     struct Required {
@@ -33,8 +33,7 @@ std::expected<CharacterFile, std::string> CharacterFile::parse(std::string_view 
         {"Character:portrait", &file.portrait},
     };
     for (const Required& entry : names) {
-        std::expected<std::string, std::string> value = required(*pairs, entry.key);
-        if (!value) return std::unexpected(std::move(value.error()));
+        VELORIN_TRY(value, required(*pairs, entry.key));
         *entry.field = std::move(*value);
     }
     if (const auto found = pairs->find("Character:layout"); found != pairs->end()) {
@@ -53,10 +52,9 @@ std::expected<CharacterFile, std::string> CharacterFile::parse(std::string_view 
         {"Theme:piano_accent", &file.theme.piano_accent},
     };
     for (const Colour& entry : colours) {
-        std::expected<Color, std::string> value = color(*pairs, entry.key, *entry.field);
+        std::expected<Color, CharacterError> value = color(*pairs, entry.key, *entry.field);
         if (!value)
-            return std::unexpected(
-                character_files::at_line(text, entry.key, std::move(value.error())));
+            return std::unexpected(character_files::at_line(text, entry.key, value.error()));
         *entry.field = *value;
     }
     return file;

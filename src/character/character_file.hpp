@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "character/character_error.hpp"
 #include "character/theme.hpp"
 
 namespace velorin {
@@ -23,7 +24,7 @@ struct CharacterFile {
     // (trimmed, not empty); "Character:layout" and the four "Theme:" colours
     // are optional; other keys are ignored. Fails with the line reader's
     // error, "missing key {key}" or a colour error.
-    [[nodiscard]] static std::expected<CharacterFile, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<CharacterFile, CharacterError> parse(std::string_view text);
 };
 
 }  // namespace velorin

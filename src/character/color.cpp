@@ -26,8 +26,8 @@ std::optional<float> channel(std::string_view pair) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<Color, std::string> parse_color(std::string_view text) {
-    const std::unexpected<std::string> failed(fmt::format("not a hex color: {}", text));
+[[nodiscard]] std::expected<Color, CharacterError> parse_color(std::string_view text) {
+    const std::unexpected<CharacterError> failed(fmt::format("not a hex color: {}", text));
     std::string_view digits = trim(text);
     while (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
     if (digits.size() != 6 && digits.size() != 8) return failed;
@@ -41,12 +41,14 @@ std::optional<float> channel(std::string_view pair) {
     return result;
 }
 
-[[nodiscard]] std::expected<Color, std::string> color(const ConfigMap& pairs, std::string_view key,
-                                                      Color fallback) {
+[[nodiscard]] std::expected<Color, CharacterError> color(const ConfigMap& pairs,
+                                                         std::string_view key, Color fallback) {
     const auto found = pairs.find(key);
     if (found == pairs.end()) return fallback;
-    std::expected<Color, std::string> parsed = parse_color(found->second);
-    if (!parsed) return std::unexpected(fmt::format("{}: {}", key, parsed.error()));
+    std::expected<Color, CharacterError> parsed = parse_color(found->second);
+    if (!parsed)
+        return std::unexpected(
+            CharacterError{fmt::format("{}: {}", key, parsed.error().display())});
     return parsed;
 }
 

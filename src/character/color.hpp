@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "character/character_error.hpp"
 #include "document/config_lines.hpp"
 
 namespace velorin {
@@ -21,11 +22,11 @@ struct Color {
 // Six or eight hexadecimal digits (red, green, blue, optional alpha), with
 // any number of leading '#' and surrounding white space. Without the alpha
 // pair the alpha is 1. Fails with "not a hex color: {text as given}".
-[[nodiscard]] std::expected<Color, std::string> parse_color(std::string_view text);
+[[nodiscard]] std::expected<Color, CharacterError> parse_color(std::string_view text);
 
 // The colour under `key`, or `fallback` when the key is absent. A bad value
 // fails with "{key}: {colour error}".
-[[nodiscard]] std::expected<Color, std::string> color(const ConfigMap& pairs, std::string_view key,
-                                                      Color fallback);
+[[nodiscard]] std::expected<Color, CharacterError> color(const ConfigMap& pairs,
+                                                         std::string_view key, Color fallback);
 
 }  // namespace velorin

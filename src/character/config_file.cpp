@@ -8,10 +8,11 @@
 
 namespace velorin::character_files {
 
-[[nodiscard]] std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<std::string, CharacterError> read_text(
+    const std::filesystem::path& path) {
     auto bytes = io::read_file<std::string>(path, max_bytes);
-    if (!bytes) return std::unexpected(bytes.error().reason());
-    if (!is_valid_utf8(*bytes)) return std::unexpected("not valid UTF-8 text");
+    if (!bytes) return std::unexpected(CharacterError{bytes.error().reason()});
+    if (!is_valid_utf8(*bytes)) return std::unexpected(CharacterError{"not valid UTF-8 text"});
     return std::move(*bytes);
 }
 
@@ -21,9 +22,9 @@ bool too_large(const std::filesystem::path& path) {
            static_cast<std::uintmax_t>(info.st_size) > max_bytes;
 }
 
-std::string at_line(std::string_view text, std::string_view key, std::string error) {
+CharacterError at_line(std::string_view text, std::string_view key, const CharacterError& error) {
     if (const auto line = line_of_key(text, key))
-        return "line " + std::to_string(*line) + ": " + error;
+        return CharacterError{"line " + std::to_string(*line) + ": " + error.display()};
     return error;
 }
 

@@ -5,6 +5,7 @@
 #include "character/config_file.hpp"
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
@@ -33,20 +34,19 @@ Layout Layout::defaults() {
     return Layout{};
 }
 
-std::expected<Layout, std::string> Layout::load(const std::filesystem::path& folder) {
+std::expected<Layout, CharacterError> Layout::load(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / layout_file_name;
-    const std::expected<std::string, std::string> text = character_files::read_text(path);
+    const std::expected<std::string, CharacterError> text = character_files::read_text(path);
     if (!text) {
         if (character_files::too_large(path))
-            return std::unexpected(path.string() + ": " + text.error());
+            return std::unexpected(CharacterError{path.string() + ": " + text.error().display()});
         return defaults();
     }
     return parse(*text);
 }
 
-std::expected<Layout, std::string> Layout::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> pairs = parse_pairs(text);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
+std::expected<Layout, CharacterError> Layout::parse(std::string_view text) {
+    VELORIN_TRY(pairs, parse_pairs(text));
 
     Layout layout = defaults();
     if (const auto found = pairs->find("Background:image"); found != pairs->end())
@@ -71,24 +71,25 @@ std::expected<Layout, std::string> Layout::parse(std::string_view text) {
     };
     for (const Coordinate& coordinate : coordinates) {
         if (!pairs->contains(coordinate.key)) continue;
-        std::expected<float, std::string> value =
+        std::expected<float, config::Error> value =
             number_in(*pairs, coordinate.key, coordinate_range);
         if (!value)
-            return std::unexpected(
-                character_files::at_line(text, coordinate.key, std::move(value.error())));
+            return std::unexpected(character_files::at_line(text, coordinate.key, value.error()));
         *coordinate.field = *value;
     }
 
-    if (std::expected<void, std::string> valid = layout.check(); !valid)
+    if (std::expected<void, CharacterError> valid = layout.check(); !valid)
         return std::unexpected(std::move(valid.error()));
     return layout;
 }
 
-std::expected<void, std::string> Layout::check() const {
-    if (top_left.y >= bottom_left.y) return std::unexpected(std::string(track_bottom_message));
+std::expected<void, CharacterError> Layout::check() const {
+    if (top_left.y >= bottom_left.y)
+        return std::unexpected(CharacterError{std::string(track_bottom_message)});
     if (top_left.x >= top_right.x || bottom_left.x >= bottom_right.x)
-        return std::unexpected(std::string(track_edges_message));
-    if (top_left.y >= strike_y) return std::unexpected(std::string(strike_line_message));
+        return std::unexpected(CharacterError{std::string(track_edges_message)});
+    if (top_left.y >= strike_y)
+        return std::unexpected(CharacterError{std::string(strike_line_message)});
     return {};
 }
 

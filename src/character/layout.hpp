@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "character/character_error.hpp"
+
 namespace velorin {
 
 struct Point {
@@ -40,19 +42,19 @@ struct Layout {
     // Reads "layout.cfg" in the folder. A file that cannot be read or is not
     // UTF-8 gives the defaults silently, one over its size limit an error
     // naming it; otherwise the result of `parse`.
-    [[nodiscard]] static std::expected<Layout, std::string> load(
+    [[nodiscard]] static std::expected<Layout, CharacterError> load(
         const std::filesystem::path& folder);
 
     // Starts from the defaults and takes "Background:image", "Portrait:image",
     // "Track:{corner}_{x|y}" and "Track:Strike:y"; unknown keys are ignored.
     // Fails with the line reader's error, a number that is not one or lies
     // outside -1..2 (led by "line {n}: "), or a broken rule.
-    [[nodiscard]] static std::expected<Layout, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<Layout, CharacterError> parse(std::string_view text);
 
     // The validity rules, first broken one wins: the track bottom below its
     // top, the right edge right of the left one, the strike line below the
     // top. Only the left edge's heights take part.
-    [[nodiscard]] std::expected<void, std::string> check() const;
+    [[nodiscard]] std::expected<void, CharacterError> check() const;
 
     // The playing field: where the edges cross the entry line (the height of
     // top_left) and the strike line; far-left, far-right, near-right, near-left.

@@ -17,9 +17,9 @@ bool is_controller_event(Uint32 type) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<SdlGamepads>, std::string> SdlGamepads::open() {
+std::expected<std::unique_ptr<SdlGamepads>, GamepadError> SdlGamepads::open() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        return std::unexpected(std::string(SDL_GetError()));
+        return std::unexpected(GamepadError{SDL_GetError()});
     return std::unique_ptr<SdlGamepads>(new SdlGamepads());
 }
 
@@ -130,7 +130,8 @@ bool SdlGamepads::held(GamepadId id, GamepadButton button) const {
 Controls Controls::with_gamepads() {
     auto gamepads = SdlGamepads::open();
     if (!gamepads) {
-        fmt::print(stderr, "Gamepad support failed to initialise: {}\n", gamepads.error());
+        fmt::print(stderr, "Gamepad support failed to initialise: {}\n",
+                   gamepads.error().display());
         return Controls(nullptr);
     }
     return Controls(std::move(*gamepads));

@@ -18,10 +18,17 @@
 
 namespace velorin {
 
+// Why SDL's game controller support could not start: SDL's own words.
+struct GamepadError {
+    std::string message;
+
+    std::string display() const { return message; }
+};
+
 class SdlGamepads final : public GamepadLibrary {
   public:
     // Starts SDL's game controller support; the error is one line.
-    [[nodiscard]] static std::expected<std::unique_ptr<SdlGamepads>, std::string> open();
+    [[nodiscard]] static std::expected<std::unique_ptr<SdlGamepads>, GamepadError> open();
     ~SdlGamepads() override;
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;

@@ -14,6 +14,16 @@ std::string Error::display() const {
             return "Multiple values found for key: " + key;
         case Kind::KeysTooLong:
             return "Qualified keys too long in total (header names are repeated in every key)";
+        case Kind::EmptyFloat:
+            return "cannot parse float from empty string";
+        case Kind::InvalidFloat:
+            return "invalid float literal";
+        case Kind::MissingKey:
+            return "missing key " + key;
+        case Kind::NotANumber:
+            return "key " + key + " is not a number: " + reason;
+        case Kind::OutOfRange:
+            return "key " + key + " is " + reason;
     }
     return {};
 }
@@ -21,7 +31,7 @@ std::string Error::display() const {
 [[nodiscard]] std::expected<void, Error> parse_line(ConfigMap& map, header::Parser& parser,
                                                     std::string& prefix, std::string_view line) {
     if (auto header = parser.parse_header(line)) {
-        if (!*header) return std::unexpected(Error{Error::Kind::SkippedLevel, {}});
+        if (!*header) return std::unexpected(Error{Error::Kind::SkippedLevel, {}, {}});
         // Rebuilt from the open path, cutting back to the kept names so that a
         // header costs its own length rather than the whole path's.
         const std::vector<std::string>& path = parser.path();
@@ -39,7 +49,7 @@ std::string Error::display() const {
     std::string qualified = prefix;
     qualified += key;
     if (map.contains(qualified))
-        return std::unexpected(Error{Error::Kind::DuplicateKey, std::move(qualified)});
+        return std::unexpected(Error{Error::Kind::DuplicateKey, std::move(qualified), {}});
     map.emplace(std::move(qualified), std::string(value));
     return {};
 }
@@ -59,7 +69,7 @@ std::string Error::display() const {
         if (map.size() == before) continue;
         // The pair just added holds at most the prefix and the line.
         stored += prefix.size() + line.size();
-        if (stored > budget) return std::unexpected(Error{Error::Kind::KeysTooLong, {}});
+        if (stored > budget) return std::unexpected(Error{Error::Kind::KeysTooLong, {}, {}});
     }
     return map;
 }

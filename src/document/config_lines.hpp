@@ -16,15 +16,31 @@ using ConfigMap = std::map<std::string, std::string, std::less<>>;
 
 namespace config {
 
+// A fault of a configuration text: of its lines, or of a value read from it.
 struct Error {
-    enum class Kind { SkippedLevel, DuplicateKey, KeysTooLong };
+    enum class Kind {
+        SkippedLevel,
+        DuplicateKey,
+        KeysTooLong,
+        EmptyFloat,
+        InvalidFloat,
+        MissingKey,
+        NotANumber,
+        OutOfRange,
+    };
     Kind kind;
-    std::string key;  // the qualified key of a duplicate
+    std::string key;  // the qualified key of a duplicate, missing or unreadable value
+    // Why the value of a NotANumber key is not a number; for OutOfRange the
+    // value and the range it missed ("{value}, outside {low}..{high}").
+    std::string reason;
 
     // "Subheader found without a corresponding header",
     // "Multiple values found for key: {key}" or, for a text whose keys would
     // repeat long header names far beyond the size of the text itself,
-    // "Qualified keys too long in total (header names are repeated in every key)".
+    // "Qualified keys too long in total (header names are repeated in every key)";
+    // for values "cannot parse float from empty string", "invalid float literal",
+    // "missing key {key}", "key {key} is not a number: {reason}" or
+    // "key {key} is {value}, outside {low}..{high}".
     std::string display() const;
     bool operator==(const Error&) const = default;
 };

@@ -5,13 +5,12 @@
 #include <limits>
 
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 
-[[nodiscard]] std::expected<ConfigMap, std::string> parse_pairs(std::string_view text) {
-    std::expected<ConfigMap, config::Error> map = config::parse_config_str(text);
-    if (!map) return std::unexpected(map.error().display());
-    return std::move(*map);
+[[nodiscard]] std::expected<ConfigMap, config::Error> parse_pairs(std::string_view text) {
+    return config::parse_config_str(text);
 }
 
 namespace {
@@ -60,11 +59,16 @@ long long magnitude(std::string_view digits) {
     return exponent - static_cast<long long>(leading) - 1;
 }
 
+config::Error missing_key(std::string_view key) {
+    return config::Error{config::Error::Kind::MissingKey, std::string(key), {}};
+}
+
 }  // namespace
 
-[[nodiscard]] std::expected<float, std::string> parse_float(std::string_view text) {
-    if (text.empty()) return std::unexpected("cannot parse float from empty string");
-    const std::unexpected<std::string> invalid("invalid float literal");
+[[nodiscard]] std::expected<float, config::Error> parse_float(std::string_view text) {
+    if (text.empty())
+        return std::unexpected(config::Error{config::Error::Kind::EmptyFloat, {}, {}});
+    const std::unexpected invalid(config::Error{config::Error::Kind::InvalidFloat, {}, {}});
     bool negative = false;
     std::string_view body = text;
     if (body[0] == '+' || body[0] == '-') {
@@ -107,12 +111,15 @@ long long magnitude(std::string_view digits) {
     return sign * value;
 }
 
-[[nodiscard]] std::expected<float, std::string> number(const ConfigMap& map, std::string_view key) {
+[[nodiscard]] std::expected<float, config::Error> number(const ConfigMap& map,
+                                                         std::string_view key) {
     const auto found = map.find(key);
-    if (found == map.end()) return std::unexpected("missing key " + std::string(key));
-    std::expected<float, std::string> value = parse_float(trim(found->second));
-    if (!value)
-        return std::unexpected("key " + std::string(key) + " is not a number: " + value.error());
+    if (found == map.end()) return std::unexpected(missing_key(key));
+    std::expected<float, config::Error> value = parse_float(trim(found->second));
+    if (!value) {
+        return std::unexpected(config::Error{config::Error::Kind::NotANumber, std::string(key),
+                                             value.error().display()});
+    }
     return value;
 }
 
@@ -147,25 +154,26 @@ std::string end_text(float value) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<float, std::string> number_in(const ConfigMap& map,
-                                                          std::string_view key, ValueRange range) {
-    std::expected<float, std::string> value = number(map, key);
+[[nodiscard]] std::expected<float, config::Error> number_in(const ConfigMap& map,
+                                                            std::string_view key,
+                                                            ValueRange range) {
+    std::expected<float, config::Error> value = number(map, key);
     if (!value) return value;
     if (!(*value >= range.low && *value <= range.high)) {
-        return std::unexpected("key " + std::string(key) + " is " +
-                               std::string(trim(map.find(key)->second)) + ", outside " +
-                               end_text(range.low) + ".." + end_text(range.high));
+        return std::unexpected(config::Error{config::Error::Kind::OutOfRange, std::string(key),
+                                             std::string(trim(map.find(key)->second)) +
+                                                 ", outside " + end_text(range.low) + ".." +
+                                                 end_text(range.high)});
     }
     return value;
 }
 
-[[nodiscard]] std::expected<std::optional<float>, std::string> gap(const ConfigMap& map,
-                                                                   std::string_view key) {
+[[nodiscard]] std::expected<std::optional<float>, config::Error> gap(const ConfigMap& map,
+                                                                     std::string_view key) {
     const auto found = map.find(key);
-    if (found == map.end()) return std::unexpected("missing key " + std::string(key));
+    if (found == map.end()) return std::unexpected(missing_key(key));
     if (trim(found->second) == "none") return std::nullopt;
-    std::expected<float, std::string> value = number(map, key);
-    if (!value) return std::unexpected(std::move(value.error()));
+    VELORIN_TRY(value, number(map, key));
     return *value;
 }
 

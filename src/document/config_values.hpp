@@ -11,19 +11,19 @@
 
 namespace velorin {
 
-// Reads the text with the configuration line format; the error is the line
-// reader's display text.
-[[nodiscard]] std::expected<ConfigMap, std::string> parse_pairs(std::string_view text);
+// Reads the text with the configuration line format.
+[[nodiscard]] std::expected<ConfigMap, config::Error> parse_pairs(std::string_view text);
 
 // Reads a decimal float in the standard grammar (optional sign, digits with
 // optional fraction and exponent, or inf/infinity/nan in any letter case).
 // Values beyond the float range become infinite, tiny ones zero. Fails with
 // "cannot parse float from empty string" or "invalid float literal".
-[[nodiscard]] std::expected<float, std::string> parse_float(std::string_view text);
+[[nodiscard]] std::expected<float, config::Error> parse_float(std::string_view text);
 
 // The value of `key`, trimmed and read as a float. Fails with
 // "missing key {key}" or "key {key} is not a number: {reason}".
-[[nodiscard]] std::expected<float, std::string> number(const ConfigMap& map, std::string_view key);
+[[nodiscard]] std::expected<float, config::Error> number(const ConfigMap& map,
+                                                         std::string_view key);
 
 // The 1-based number of the line of `text` that gives the qualified key, or
 // nothing when no line does (or the text does not read). For error texts:
@@ -38,11 +38,11 @@ struct ValueRange {
 
 // As `number`, and the value must lie in `range` (so never inf or nan):
 // "key {key} is {value}, outside {low}..{high}".
-[[nodiscard]] std::expected<float, std::string> number_in(const ConfigMap& map,
-                                                          std::string_view key, ValueRange range);
+[[nodiscard]] std::expected<float, config::Error> number_in(const ConfigMap& map,
+                                                            std::string_view key, ValueRange range);
 
 // As `number`, except that the value "none" gives no value (no limit).
-[[nodiscard]] std::expected<std::optional<float>, std::string> gap(const ConfigMap& map,
-                                                                   std::string_view key);
+[[nodiscard]] std::expected<std::optional<float>, config::Error> gap(const ConfigMap& map,
+                                                                     std::string_view key);
 
 }  // namespace velorin

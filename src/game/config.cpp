@@ -5,6 +5,7 @@
 
 #include "document/config_values.hpp"
 #include "document/text.hpp"
+#include "io/propagate.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin {
@@ -84,41 +85,40 @@ constexpr WindowOrder window_order[] = {
 };
 
 // The error of a key, led by the line that gives it when one does.
-std::unexpected<std::string> at_line(std::string_view text, std::string_view key,
-                                     std::string error) {
+std::unexpected<GameError> at_line(std::string_view text, std::string_view key,
+                                   const GameError& error) {
     if (const auto line = line_of_key(text, key))
-        return std::unexpected("line " + std::to_string(*line) + ": " + error);
-    return std::unexpected(std::move(error));
+        return std::unexpected(GameError{"line " + std::to_string(*line) + ": " + error.display()});
+    return std::unexpected(error);
 }
 
 }  // namespace
 
-std::expected<Config, std::string> Config::parse(std::string_view text) {
-    std::expected<ConfigMap, std::string> map = parse_pairs(text);
-    if (!map) return std::unexpected(std::move(map.error()));
+std::expected<Config, GameError> Config::parse(std::string_view text) {
+    VELORIN_TRY(map, parse_pairs(text));
 
     Config config;
     for (const NumberKey& entry : number_keys) {
-        std::expected<float, std::string> value = number_in(*map, entry.key, entry.range);
-        if (!value) return at_line(text, entry.key, std::move(value.error()));
+        std::expected<float, config::Error> value = number_in(*map, entry.key, entry.range);
+        if (!value) return at_line(text, entry.key, value.error());
         config.*entry.field = *value;
     }
     for (const GapKey& entry : gap_keys) {
-        std::expected<std::optional<float>, std::string> value = gap(*map, entry.key);
-        if (!value) return at_line(text, entry.key, std::move(value.error()));
+        std::expected<std::optional<float>, config::Error> value = gap(*map, entry.key);
+        if (!value) return at_line(text, entry.key, value.error());
         if (*value) {
-            std::expected<float, std::string> ranged = number_in(*map, entry.key, gap_seconds);
-            if (!ranged) return at_line(text, entry.key, std::move(ranged.error()));
+            std::expected<float, config::Error> ranged = number_in(*map, entry.key, gap_seconds);
+            if (!ranged) return at_line(text, entry.key, ranged.error());
         }
         config.*entry.field = *value;
     }
     for (const WindowOrder& order : window_order) {
         if (config.*order.narrow_field > config.*order.wide_field) {
             return at_line(text, order.narrow,
-                           "key " + std::string(order.narrow) + " is " +
-                               std::string(trim(map->find(order.narrow)->second)) +
-                               ", wider than " + std::string(order.wide) + " " +
-                               std::string(trim(map->find(order.wide)->second)));
+                           GameError{"key " + std::string(order.narrow) + " is " +
+                                     std::string(trim(map->find(order.narrow)->second)) +
+                                     ", wider than " + std::string(order.wide) + " " +
+                                     std::string(trim(map->find(order.wide)->second))});
         }
     }
     return config;
@@ -126,24 +126,24 @@ std::expected<Config, std::string> Config::parse(std::string_view text) {
 
 namespace {}  // namespace
 
-std::expected<Config, std::string> Config::load(const std::filesystem::path& assets_dir) {
+std::expected<Config, GameError> Config::load(const std::filesystem::path& assets_dir) {
     const std::filesystem::path path = assets_dir / "game.cfg";
     auto bytes = io::read_file<std::string>(path, max_file_bytes);
     if (!bytes) {
         // A file far larger than a configuration is a file that is wrong, not
         // one that is missing.
         if (bytes.error().kind == io::ReadError::Kind::too_large)
-            return std::unexpected(path.string() + ": " + bytes.error().reason());
+            return std::unexpected(GameError{path.string() + ": " + bytes.error().reason()});
         return parse(builtin_game_config);
     }
     if (!is_valid_utf8(*bytes)) return parse(builtin_game_config);
     auto config = parse(*bytes);
-    if (!config) return std::unexpected(path.string() + ": " + config.error());
+    if (!config) return std::unexpected(GameError{path.string() + ": " + config.error().display()});
     return config;
 }
 
 Config Config::builtin() {
-    std::expected<Config, std::string> config = parse(builtin_game_config);
+    std::expected<Config, GameError> config = parse(builtin_game_config);
     // The embedded text is the bundled game.cfg, which a test parses.
     return config ? *config : Config{};
 }

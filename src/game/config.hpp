@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_error.hpp"
 #include "store/difficulty.hpp"
 
 namespace velorin {
@@ -56,13 +57,13 @@ struct Config {
     // "key {key} is not a number: {reason}", a value outside the key's range
     // ("key {key} is {value}, outside {low}..{high}") or a judgement window
     // wider than the next; a key's error is led by "line {n}: ".
-    [[nodiscard]] static std::expected<Config, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<Config, GameError> parse(std::string_view text);
 
     // Reads "game.cfg" in the assets directory. A file that cannot be read or
     // is not UTF-8 gives the built-in configuration; a file that reads but is
     // wrong, or is larger than `max_file_bytes`, gives its error led by
     // "{path}: ".
-    [[nodiscard]] static std::expected<Config, std::string> load(
+    [[nodiscard]] static std::expected<Config, GameError> load(
         const std::filesystem::path& assets_dir);
 
     // The configuration of the built-in text.

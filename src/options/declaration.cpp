@@ -91,19 +91,19 @@ struct KindFault {
 }
 
 // The kind from unescaped tokens; `shown` is the token text for messages.
-[[nodiscard]] std::expected<Kind, std::string> kind_or_message(std::span<const std::string> tokens,
-                                                               std::string_view shown) {
+[[nodiscard]] std::expected<Kind, DeclarationError> kind_or_message(
+    std::span<const std::string> tokens, std::string_view shown) {
     if (tokens.empty() || (tokens.size() == 1 && tokens[0].empty()))
-        return std::unexpected("kind is empty");
+        return std::unexpected(DeclarationError::value_text("kind is empty"));
     std::size_t pos = 0;
     auto kind = kind_from(tokens, pos);
     if (kind && pos != tokens.size()) kind = std::unexpected(KindFault{true, {}});
     if (!kind) {
         if (kind.error().incomplete)
-            return std::unexpected(
-                fmt::format("unknown or incomplete kind \"{}\"", printable(shown)));
-        return std::unexpected(
-            fmt::format("\"{}\" is not a number", printable(kind.error().token)));
+            return std::unexpected(DeclarationError::value_text(
+                fmt::format("unknown or incomplete kind \"{}\"", printable(shown))));
+        return std::unexpected(DeclarationError::value_text(
+            fmt::format("\"{}\" is not a number", printable(kind.error().token))));
     }
     return *kind;
 }
@@ -117,7 +117,7 @@ std::string escape_token(std::string_view text) {
     return escape(text, true);
 }
 
-[[nodiscard]] std::expected<std::string, std::string> unescape(std::string_view text) {
+[[nodiscard]] std::expected<std::string, DeclarationError> unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -126,7 +126,8 @@ std::string escape_token(std::string_view text) {
             out += c;
             continue;
         }
-        if (i + 1 == text.size()) return std::unexpected("text ends inside an escape");
+        if (i + 1 == text.size())
+            return std::unexpected(DeclarationError::value_text("text ends inside an escape"));
         char e = text[++i];
         switch (e) {
             case '\\':
@@ -146,8 +147,8 @@ std::string escape_token(std::string_view text) {
                 break;
             default: {
                 std::size_t n = utf8::first_length(text.substr(i));
-                return std::unexpected(
-                    fmt::format("unknown escape \\{}", printable(text.substr(i, n))));
+                return std::unexpected(DeclarationError::value_text(
+                    fmt::format("unknown escape \\{}", printable(text.substr(i, n)))));
             }
         }
     }
@@ -184,7 +185,8 @@ std::vector<std::string> kind_tokens(const Kind& kind) {
     return {};
 }
 
-[[nodiscard]] std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens) {
+[[nodiscard]] std::expected<Kind, DeclarationError> parse_kind(
+    std::span<const std::string> tokens) {
     std::string shown;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (i) shown += ' ';
@@ -348,7 +350,7 @@ class Reader {
             return {};
         }
         auto value = unescape(raw);
-        if (!value) return fail(number, value.error());
+        if (!value) return fail(number, value.error().message);
         if (key == "program")
             program_ = *value;
         else if (key == "about")
@@ -392,14 +394,14 @@ class Reader {
                     std::size_t sp = raw.find(' ', start);
                     auto token =
                         unescape(raw.substr(start, sp == std::string_view::npos ? sp : sp - start));
-                    if (!token) return fail(number, token.error());
+                    if (!token) return fail(number, token.error().message);
                     tokens.push_back(std::move(*token));
                     if (sp == std::string_view::npos) break;
                     start = sp + 1;
                 }
             }
             auto kind = kind_or_message(tokens, raw);
-            if (!kind) return fail(number, kind.error());
+            if (!kind) return fail(number, kind.error().message);
             o.kind = std::move(*kind);
             return {};
         }
@@ -410,7 +412,7 @@ class Reader {
             return {};
         }
         auto value = unescape(raw);
-        if (!value) return fail(number, value.error());
+        if (!value) return fail(number, value.error().message);
         if (key == "short") {
             if (value->empty() || !utf8::is_valid(*value) || utf8::count(*value) != 1)
                 return fail(number, "short needs exactly one character");

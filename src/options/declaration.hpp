@@ -28,12 +28,12 @@ std::string write(const Options& options);
 std::string escape_text(std::string_view text);
 // As escape_text, and space and tab too, so no token holds white space.
 std::string escape_token(std::string_view text);
-// Undoes both escapings; the error is the bare message.
-[[nodiscard]] std::expected<std::string, std::string> unescape(std::string_view text);
+// Undoes both escapings; the error is a `value_text` with the bare message.
+[[nodiscard]] std::expected<std::string, DeclarationError> unescape(std::string_view text);
 
 // The kind as its tokens ("integer", "1", "60"), not yet escaped.
 std::vector<std::string> kind_tokens(const Kind& kind);
-// The kind from unescaped tokens; the error is the bare message.
-[[nodiscard]] std::expected<Kind, std::string> parse_kind(std::span<const std::string> tokens);
+// The kind from unescaped tokens; the error is a `value_text` with the bare message.
+[[nodiscard]] std::expected<Kind, DeclarationError> parse_kind(std::span<const std::string> tokens);
 
 }  // namespace velorin::cli::declaration

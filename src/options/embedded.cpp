@@ -12,11 +12,11 @@
 
 namespace velorin::cli::embedded {
 
-[[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(
+[[nodiscard]] std::expected<std::vector<std::uint64_t>, EmbeddedTableError> begin_offsets(
     std::istream& file) {
     file.clear();
     file.seekg(0);
-    if (!file) return std::unexpected(std::string("cannot seek to the start of the file"));
+    if (!file) return std::unexpected(EmbeddedTableError{"cannot seek to the start of the file"});
 
     std::vector<std::uint64_t> offsets;
     std::string block(block_size, '\0');
@@ -26,7 +26,7 @@ namespace velorin::cli::embedded {
 
     while (true) {
         file.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (file.bad()) return std::unexpected(std::string("cannot read the file"));
+        if (file.bad()) return std::unexpected(EmbeddedTableError{"cannot read the file"});
         auto got = static_cast<std::size_t>(file.gcount());
         if (got == 0) break;
         window.append(block.data(), got);
@@ -42,17 +42,17 @@ namespace velorin::cli::embedded {
     return offsets;
 }
 
-[[nodiscard]] std::expected<std::optional<Options>, std::string> options_after(
+[[nodiscard]] std::expected<std::optional<Options>, EmbeddedTableError> options_after(
     std::istream& file, std::uint64_t offset) {
     file.clear();
     file.seekg(static_cast<std::streamoff>(offset + begin_marker.size()));
     if (!file)
-        return std::unexpected(
-            fmt::format("cannot seek to offset {}", offset + begin_marker.size()));
+        return std::unexpected(EmbeddedTableError{
+            fmt::format("cannot seek to offset {}", offset + begin_marker.size())});
 
     std::string data(declaration::max_bytes + end_marker.size(), '\0');
     file.read(data.data(), static_cast<std::streamsize>(data.size()));
-    if (file.bad()) return std::unexpected(std::string("cannot read the file"));
+    if (file.bad()) return std::unexpected(EmbeddedTableError{"cannot read the file"});
     data.resize(static_cast<std::size_t>(file.gcount()));
 
     std::size_t end = data.find(end_marker);
@@ -68,17 +68,21 @@ namespace velorin::cli::embedded {
 
 namespace velorin::cli {
 
-std::expected<std::optional<Options>, std::string> Options::from_executable(
+std::expected<std::optional<Options>, EmbeddedTableError> Options::from_executable(
     const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return std::unexpected(
-            fmt::format("cannot open {}: {}", path.string(), std::strerror(errno)));
+        return std::unexpected(EmbeddedTableError{
+            fmt::format("cannot open {}: {}", path.string(), std::strerror(errno))});
     auto offsets = embedded::begin_offsets(file);
-    if (!offsets) return std::unexpected(fmt::format("{}: {}", path.string(), offsets.error()));
+    if (!offsets)
+        return std::unexpected(
+            EmbeddedTableError{fmt::format("{}: {}", path.string(), offsets.error().display())});
     for (std::uint64_t offset : *offsets) {
         auto found = embedded::options_after(file, offset);
-        if (!found) return std::unexpected(fmt::format("{}: {}", path.string(), found.error()));
+        if (!found)
+            return std::unexpected(
+                EmbeddedTableError{fmt::format("{}: {}", path.string(), found.error().display())});
         if (*found) return found;
     }
     return std::optional<Options>();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "options/errors.hpp"
+
 namespace velorin::cli {
 class Options;
 }
@@ -22,12 +24,12 @@ inline constexpr std::size_t block_size = 1 << 20;
 
 // The offset of the first NUL of every start marker, in file order; or the
 // read failure as text.
-[[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> begin_offsets(
+[[nodiscard]] std::expected<std::vector<std::uint64_t>, EmbeddedTableError> begin_offsets(
     std::istream& file);
 // The table declared after the start marker at `offset`: nothing when no end
 // marker follows, the text is not UTF-8 or does not read as a declaration;
 // a seek or read failure as text.
-[[nodiscard]] std::expected<std::optional<Options>, std::string> options_after(
+[[nodiscard]] std::expected<std::optional<Options>, EmbeddedTableError> options_after(
     std::istream& file, std::uint64_t offset);
 
 }  // namespace velorin::cli::embedded

@@ -202,4 +202,8 @@ DeclarationError DeclarationError::declaration_text(std::size_t line, std::strin
     return e;
 }
 
+DeclarationError DeclarationError::value_text(std::string_view message) {
+    return decl(Code::value_text, std::string(message));
+}
+
 }  // namespace velorin::cli

@@ -1,6 +1,7 @@
 #pragma once
-// The two failure values of the option engine: a fault in a command line
-// (CommandLineError) and a fault in an option table (DeclarationError). Both carry
+// The failure values of the option engine: a fault in a command line
+// (CommandLineError), a fault in an option table (DeclarationError) and a file
+// whose embedded table could not be searched (EmbeddedTableError). All carry
 // their finished one-line text; the engine never prints anything itself.
 #include <cstddef>
 #include <string>
@@ -80,6 +81,7 @@ struct DeclarationError {
         bad_default_condition,
         bad_positional,
         declaration_text,
+        value_text,
     };
 
     Code code = Code::bad_name;
@@ -102,6 +104,18 @@ struct DeclarationError {
     static DeclarationError bad_default_condition(std::string_view name);
     static DeclarationError bad_positional(std::string_view name);
     static DeclarationError declaration_text(std::size_t line, std::string_view message);
+    // A fault of one value of a declaration text (an escape, a kind) with its
+    // bare message: the reader puts it at its line with `declaration_text`.
+    static DeclarationError value_text(std::string_view message);
+};
+
+// A file whose embedded option table could not be searched: a failed open,
+// seek or read, with the finished one-line text ("{path}: cannot read the file").
+struct EmbeddedTableError {
+    std::string message;
+
+    std::string display() const { return message; }
+    bool operator==(const EmbeddedTableError&) const = default;
 };
 
 }  // namespace velorin::cli

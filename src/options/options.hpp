@@ -73,7 +73,7 @@ class Options {
     // The first declaration carried inside a program file that reads as a
     // table; nothing when it carries none; or the file's open, read or seek
     // failure as text.
-    [[nodiscard]] static std::expected<std::optional<Options>, std::string> from_executable(
+    [[nodiscard]] static std::expected<std::optional<Options>, EmbeddedTableError> from_executable(
         const std::filesystem::path& path);
 
     // Same program, about, options, positional and switches.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "io/descriptor.hpp"
+#include "io/propagate.hpp"
 #include "io/read_file.hpp"
 
 namespace velorin::files {
@@ -23,8 +24,8 @@ std::string reason(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-std::string failure(std::string_view what, const fs::path& path, int error) {
-    return fmt::format("{} {}: {}", what, path.string(), reason(error));
+StoreError failure(std::string_view what, const fs::path& path, int error) {
+    return StoreError{fmt::format("{} {}: {}", what, path.string(), reason(error))};
 }
 
 using io::Descriptor;
@@ -61,7 +62,7 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 
 // Flushes the folder's entry list so a finished rename survives a power loss.
 // File systems that cannot sync folders report EINVAL; that is not a failure.
-[[nodiscard]] std::expected<void, std::string> sync_dir(const fs::path& dir) {
+[[nodiscard]] std::expected<void, StoreError> sync_dir(const fs::path& dir) {
     fs::path target = dir.empty() ? fs::path(".") : dir;
     Descriptor fd(open_retrying(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return {};  // the file is in place; nothing more can be done
@@ -72,15 +73,16 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> check_target(const fs::path& path) {
+[[nodiscard]] std::expected<void, StoreError> check_target(const fs::path& path) {
     if (auto refused = refused_output(path))
-        return std::unexpected(fmt::format("cannot write {}: {}", path.string(), *refused));
+        return std::unexpected(
+            StoreError{fmt::format("cannot write {}: {}", path.string(), *refused)});
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> write_bytes(const fs::path& path,
-                                                           const std::uint8_t* data,
-                                                           std::size_t size) {
+[[nodiscard]] std::expected<void, StoreError> write_bytes(const fs::path& path,
+                                                          const std::uint8_t* data,
+                                                          std::size_t size) {
     if (auto target = check_target(path); !target) return target;
     std::error_code ignored;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ignored);
@@ -100,10 +102,10 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     }
 
-    auto abandon = [&](std::string message) -> std::expected<void, std::string> {
+    auto abandon = [&](StoreError error) -> std::expected<void, StoreError> {
         if (fd.valid()) fd.close();
         ::unlink(temporary.c_str());
-        return std::unexpected(std::move(message));
+        return std::unexpected(std::move(error));
     };
     if (int error = write_all(fd.get(), data, size); error != 0) {
         return abandon(failure("cannot write", temporary, error));
@@ -117,8 +119,8 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return std::unexpected(fmt::format("cannot rename {} to {}: {}", temporary.string(),
-                                           path.string(), reason(error)));
+        return std::unexpected(StoreError{fmt::format(
+            "cannot rename {} to {}: {}", temporary.string(), path.string(), reason(error))});
     }
     return sync_dir(path.parent_path());
 }
@@ -139,47 +141,47 @@ std::optional<std::string> refused_output(const fs::path& path) {
     return "a device, not a regular file";
 }
 
-[[nodiscard]] std::expected<Bytes, std::string> read(const fs::path& path) {
+[[nodiscard]] std::expected<Bytes, StoreError> read(const fs::path& path) {
     // A FIFO or a device in place of a saved file must not hang or flood the game.
     auto bytes = io::read_file<Bytes>(path, max_read_bytes);
     if (!bytes)
         return std::unexpected(
-            fmt::format("cannot read {}: {}", path.string(), bytes.error().reason()));
+            StoreError{fmt::format("cannot read {}: {}", path.string(), bytes.error().reason())});
     return std::move(*bytes);
 }
 
-[[nodiscard]] std::expected<std::string, std::string> read_to_string(const fs::path& path) {
-    auto bytes = read(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+[[nodiscard]] std::expected<std::string, StoreError> read_to_string(const fs::path& path) {
+    VELORIN_TRY(bytes, read(path));
     std::string text(bytes->begin(), bytes->end());
-    if (!is_utf8(text)) return std::unexpected(fmt::format("{} is not valid UTF-8", path.string()));
+    if (!is_utf8(text))
+        return std::unexpected(StoreError{fmt::format("{} is not valid UTF-8", path.string())});
     return text;
 }
 
-[[nodiscard]] std::expected<void, std::string> write(const fs::path& path, std::string_view bytes) {
+[[nodiscard]] std::expected<void, StoreError> write(const fs::path& path, std::string_view bytes) {
     return write_bytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-[[nodiscard]] std::expected<void, std::string> write(const fs::path& path, const Bytes& bytes) {
+[[nodiscard]] std::expected<void, StoreError> write(const fs::path& path, const Bytes& bytes) {
     return write_bytes(path, bytes.data(), bytes.size());
 }
 
-[[nodiscard]] std::expected<void, std::string> copy(const fs::path& from, const fs::path& to) {
-    auto bytes = read(from);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+[[nodiscard]] std::expected<void, StoreError> copy(const fs::path& from, const fs::path& to) {
+    VELORIN_TRY(bytes, read(from));
     return write(to, *bytes);
 }
 
-[[nodiscard]] std::expected<void, std::string> remove_file(const fs::path& path) {
+[[nodiscard]] std::expected<void, StoreError> remove_file(const fs::path& path) {
     if (::unlink(path.c_str()) != 0) return std::unexpected(failure("cannot remove", path, errno));
     return {};
 }
 
-[[nodiscard]] std::expected<void, std::string> remove_dir_all(const fs::path& path) {
+[[nodiscard]] std::expected<void, StoreError> remove_dir_all(const fs::path& path) {
     std::error_code error;
     fs::remove_all(path, error);
     if (error)
-        return std::unexpected(fmt::format("cannot remove {}: {}", path.string(), error.message()));
+        return std::unexpected(
+            StoreError{fmt::format("cannot remove {}: {}", path.string(), error.message())});
     return {};
 }
 

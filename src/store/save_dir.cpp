@@ -22,8 +22,8 @@ const char* environment(const char* name) {
 
 // One line on standard error. Written without fmt::print, which throws when
 // the stream fails: a failed save must never take the game down with it.
-void report(std::string_view what, const std::string& error) {
-    const std::string line = fmt::format("Failed to save {}: {}\n", what, error);
+void report(std::string_view what, const StoreError& error) {
+    const std::string line = fmt::format("Failed to save {}: {}\n", what, error.display());
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -63,16 +63,17 @@ bool unreadable(const std::filesystem::path& path, std::size_t limit) {
 // Before a save replaces a file that could not be read whole, the old file is
 // moved aside (replacing an older copy), so the lines that could not be read
 // are still there for the player. A failure stops the save.
-[[nodiscard]] std::expected<void, std::string> keep_unreadable(const std::filesystem::path& path,
-                                                               std::size_t limit) {
+[[nodiscard]] std::expected<void, StoreError> keep_unreadable(const std::filesystem::path& path,
+                                                              std::size_t limit) {
     if (!unreadable(path, limit)) return {};
     std::filesystem::path kept = path;
     kept += SaveDir::unreadable_suffix;
     std::error_code error;
     std::filesystem::rename(path, kept, error);
     if (error) {
-        return std::unexpected(fmt::format("cannot keep the unreadable {} as {}: {}", path.string(),
-                                           kept.string(), error.message()));
+        return std::unexpected(
+            StoreError{fmt::format("cannot keep the unreadable {} as {}: {}", path.string(),
+                                   kept.string(), error.message())});
     }
     say(fmt::format("Kept the unreadable {} as {}", path.string(), kept.string()));
     return {};
@@ -102,8 +103,8 @@ std::optional<std::string> SaveDir::read(std::string_view name) const {
     return std::move(*bytes);
 }
 
-std::expected<void, std::string> SaveDir::write_file(std::string_view name,
-                                                     std::string_view text) const {
+std::expected<void, StoreError> SaveDir::write_file(std::string_view name,
+                                                    std::string_view text) const {
     const std::filesystem::path path = join(name);
     if (auto kept = keep_unreadable(path, limit_of(name)); !kept) return kept;
     return files::write(path, text);
@@ -135,11 +136,11 @@ bool SaveDir::save_song_modes(const SongModes& modes) const {
     return saved.has_value();
 }
 
-std::expected<void, std::string> SaveDir::write_settings(const Settings& settings) const {
+std::expected<void, StoreError> SaveDir::write_settings(const Settings& settings) const {
     return write_file(settings_file, settings.serialize());
 }
 
-std::expected<void, std::string> SaveDir::write_scores(const Scores& scores) const {
+std::expected<void, StoreError> SaveDir::write_scores(const Scores& scores) const {
     return write_file(scores_file, scores.serialize());
 }
 
@@ -161,9 +162,9 @@ bool SaveDir::save_accuracies(const BestAccuracies& accuracies) const {
     return saved.has_value();
 }
 
-std::expected<void, std::string> SaveDir::reset(bool settings, bool progress) const {
-    std::expected<void, std::string> first;
-    const auto keep_first = [&](std::expected<void, std::string> done) {
+std::expected<void, StoreError> SaveDir::reset(bool settings, bool progress) const {
+    std::expected<void, StoreError> first;
+    const auto keep_first = [&](std::expected<void, StoreError> done) {
         if (!done && first) first = std::move(done);
     };
     // A file that is not there is already reset.

@@ -11,6 +11,7 @@
 #include "store/scores.hpp"
 #include "store/settings.hpp"
 #include "store/song_modes.hpp"
+#include "store/store_error.hpp"
 
 namespace velorin {
 
@@ -67,20 +68,20 @@ class SaveDir {
     bool save_song_modes(const SongModes& modes) const;
 
     // The same saves without the report, for callers that show the error themselves.
-    [[nodiscard]] std::expected<void, std::string> write_settings(const Settings& settings) const;
-    std::expected<void, std::string> write_scores(const Scores& scores) const;
+    [[nodiscard]] std::expected<void, StoreError> write_settings(const Settings& settings) const;
+    std::expected<void, StoreError> write_scores(const Scores& scores) const;
 
     // Removes settings.cfg and modes.cfg (settings), scores.cfg and accuracy.cfg
     // (progress), and with both also the onset cache. Missing files are no
     // failure; imported songs stay. A file that is there but cannot be removed
     // (a folder of that name, a read-only save folder) does not stop the rest;
     // the first such failure is returned, naming the file.
-    [[nodiscard]] std::expected<void, std::string> reset(bool settings, bool progress) const;
+    [[nodiscard]] std::expected<void, StoreError> reset(bool settings, bool progress) const;
 
   private:
     // The atomic write of one saved file, keeping an unreadable old one first.
-    [[nodiscard]] std::expected<void, std::string> write_file(std::string_view name,
-                                                              std::string_view text) const;
+    [[nodiscard]] std::expected<void, StoreError> write_file(std::string_view name,
+                                                             std::string_view text) const;
 
     std::filesystem::path path_;
 };

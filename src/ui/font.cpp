@@ -62,7 +62,7 @@ float Font::descender() const {
     return state_->descender;
 }
 
-[[nodiscard]] std::expected<Font, std::string> load_font() {
+[[nodiscard]] std::expected<Font, FontError> load_font() {
     auto state = std::make_shared<Font::State>();
 
     // Shaping straight from the bytes, with HarfBuzz's own unhinted metrics
@@ -76,7 +76,7 @@ float Font::descender() const {
     state->shaper = hb_font_create(face);
     hb_face_destroy(face);
     if (units == 0 || hb_face_get_glyph_count(hb_font_get_face(state->shaper)) == 0)
-        return std::unexpected(std::string("failed to load the built-in font: no glyphs"));
+        return std::unexpected(FontError{"failed to load the built-in font: no glyphs"});
     state->units_per_em = static_cast<int>(units);
     hb_font_set_scale(state->shaper, state->units_per_em, state->units_per_em);
     hb_font_extents_t extents{};
@@ -86,12 +86,13 @@ float Font::descender() const {
 
     auto glyphs = std::make_unique<Glyphs>();
     if (FT_Error error = FT_Init_FreeType(&glyphs->library))
-        return std::unexpected(fmt::format("failed to start FreeType: error {}", error));
+        return std::unexpected(FontError{fmt::format("failed to start FreeType: error {}", error)});
     if (FT_Error error = FT_New_Memory_Face(glyphs->library, embedded_font_bytes.data(),
                                             static_cast<FT_Long>(embedded_font_bytes.size()), 0,
                                             &glyphs->face)) {
         release_glyphs(glyphs.release());
-        return std::unexpected(fmt::format("failed to load the built-in font: error {}", error));
+        return std::unexpected(
+            FontError{fmt::format("failed to load the built-in font: error {}", error)});
     }
     cairo_font_face_t* cairo = cairo_ft_font_face_create_for_ft_face(glyphs->face, 0);
     const cairo_status_t status =
@@ -99,8 +100,8 @@ float Font::descender() const {
     if (status != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cairo);
         release_glyphs(glyphs.release());
-        return std::unexpected(std::string("failed to load the built-in font: ") +
-                               cairo_status_to_string(status));
+        return std::unexpected(FontError{std::string("failed to load the built-in font: ") +
+                                         cairo_status_to_string(status)});
     }
     glyphs.release();  // now Cairo's
     state->cairo = cairo;

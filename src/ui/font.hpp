@@ -16,6 +16,15 @@ namespace velorin::ui {
 extern const std::span<const std::uint8_t> embedded_font_bytes;
 
 // Shared by every painter of one canvas; cheap to copy.
+// Why the built-in font could not be loaded: FreeType's, HarfBuzz's or
+// Cairo's reason in one line ("failed to load the built-in font: no glyphs").
+struct FontError {
+    std::string message;
+
+    std::string display() const { return message; }
+    bool operator==(const FontError&) const = default;
+};
+
 class Font {
   public:
     cairo_font_face_t* cairo_face() const;
@@ -29,11 +38,11 @@ class Font {
     struct State;
 
   private:
-    friend std::expected<Font, std::string> load_font();
+    friend std::expected<Font, FontError> load_font();
     std::shared_ptr<const State> state_;
 };
 
 // Loads the built-in font; fails with FreeType's or HarfBuzz's reason.
-[[nodiscard]] std::expected<Font, std::string> load_font();
+[[nodiscard]] std::expected<Font, FontError> load_font();
 
 }  // namespace velorin::ui

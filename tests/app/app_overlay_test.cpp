@@ -73,7 +73,7 @@ class AppOverlay : public GameTest {
     std::unique_ptr<App> app() {
         auto made = std::make_unique<App>(game(1, true));
         auto renderer = ui::Renderer::load(std::vector<Character>{Character::placeholder()});
-        EXPECT_TRUE(renderer) << renderer.error();
+        EXPECT_TRUE(renderer) << renderer.error().display();
         if (renderer) made->set_renderer(std::move(*renderer));
         made->resized(width, height);
         return made;

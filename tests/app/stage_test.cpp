@@ -33,7 +33,7 @@ class Stage : public ::testing::Test {
             << "# Meta\ntitle Staged\n\n# Songs\n## main\ntempo 60\nlength 30\nlayer Lead\n\n"
                "# Layers\n## Lead\nsine 0 0 1\nsine 4 4 1\nsine 8 7 1\nsine 20 12 1\n";
         auto song = songs::read_song(dir_ / "s.track", std::nullopt);
-        ASSERT_TRUE(song.has_value()) << song.error();
+        ASSERT_TRUE(song.has_value()) << song.error().display();
         game_ = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},
                                        std::vector<songs::LibrarySong>{*song}, std::nullopt);
         game_->set_autopilot(true);

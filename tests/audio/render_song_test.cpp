@@ -289,7 +289,7 @@ sine 0 0 1.5
     too_long.length = 1e9f;
     auto refused = mix_frames(too_long, 44100 * 1800);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "song 'main' lasts longer than the limit of 1800 s");
+    EXPECT_EQ(refused.error().display(), "song 'main' lasts longer than the limit of 1800 s");
 }
 
 // The song's mix as the player starts it: the layers moved to `start`, then

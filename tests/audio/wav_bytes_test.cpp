@@ -22,7 +22,7 @@ TEST(WavBytes, ReadsBackExactlyAndRepeats) {
         frames.push_back(x);
     }
     const auto bytes = float_wav_bytes(frames, 2, 44100);
-    ASSERT_TRUE(bytes) << bytes.error();
+    ASSERT_TRUE(bytes) << bytes.error().display();
     ASSERT_GT(bytes->size(), 80'000u);
     EXPECT_EQ(std::memcmp(bytes->data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(bytes->data() + 8, "WAVE", 4), 0);

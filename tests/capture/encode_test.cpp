@@ -29,7 +29,7 @@ class EncodeTest : public ::testing::Test {
   protected:
     ClipEncoder encoder(const Format& format = small_format()) {
         auto created = ClipEncoder::create(path_, format);
-        EXPECT_TRUE(created) << created.error();
+        EXPECT_TRUE(created) << created.error().display();
         return std::move(created).value();  // throws, and fails the test, on an error
     }
 
@@ -45,11 +45,11 @@ TEST_F(EncodeTest, ThreeSecondClip) {
     for (std::uint32_t i = 0; i < 90; ++i) {
         ASSERT_TRUE(clip.push_audio(step_sound));
         auto pushed = clip.push_video(i * 2, gradient(64, 48, i));
-        ASSERT_TRUE(pushed) << pushed.error();
+        ASSERT_TRUE(pushed) << pushed.error().display();
     }
     EXPECT_FALSE(fs::exists(path_));
     auto summary = std::move(clip).finish(180);
-    ASSERT_TRUE(summary) << summary.error();
+    ASSERT_TRUE(summary) << summary.error().display();
     EXPECT_EQ(summary->video_samples, 90u);
     EXPECT_EQ(summary->frame_periods, 90u);
     EXPECT_EQ(summary->end_tick, 180u);
@@ -85,7 +85,7 @@ TEST_F(EncodeTest, LastPictureLastsUntilTheEnd) {
     ASSERT_TRUE(clip.push_video(0, gradient(64, 48, 0)));
     ASSERT_TRUE(clip.push_video(298, gradient(64, 48, 1)));
     auto summary = std::move(clip).finish(300);
-    ASSERT_TRUE(summary) << summary.error();
+    ASSERT_TRUE(summary) << summary.error().display();
     EXPECT_EQ(summary->video_samples, 2u);
     EXPECT_EQ(summary->frame_periods, 150u);
     // A five-second clip carries at least 5 × 48,000 / 1024 AAC frames.
@@ -105,10 +105,10 @@ TEST_F(EncodeTest, BadPicturesAndEnds) {
         ClipEncoder clip = encoder();
         auto wrong = clip.push_video(0, std::vector<std::uint8_t>(64 * 48 * 3));
         ASSERT_FALSE(wrong);
-        EXPECT_EQ(wrong.error(), "Frame has 9216 bytes, expected 64x48 RGBA");
+        EXPECT_EQ(wrong.error().display(), "Frame has 9216 bytes, expected 64x48 RGBA");
         auto empty = std::move(clip).finish(10);
         ASSERT_FALSE(empty);
-        EXPECT_EQ(empty.error(), "Clip ended without any video frame");
+        EXPECT_EQ(empty.error().display(), "Clip ended without any video frame");
     }
     {
         ClipEncoder clip = encoder();
@@ -116,10 +116,10 @@ TEST_F(EncodeTest, BadPicturesAndEnds) {
         ASSERT_TRUE(clip.push_video(6, gradient(64, 48, 1)));
         auto again = clip.push_video(6, gradient(64, 48, 2));
         ASSERT_FALSE(again);
-        EXPECT_EQ(again.error(), "Frame tick 6 is not after the previous frame");
+        EXPECT_EQ(again.error().display(), "Frame tick 6 is not after the previous frame");
         auto early = std::move(clip).finish(6);
         ASSERT_FALSE(early);
-        EXPECT_EQ(early.error(), "Clip ends at tick 6, before its last frame 6");
+        EXPECT_EQ(early.error().display(), "Clip ends at tick 6, before its last frame 6");
     }
     // A clip that failed leaves no file behind.
     EXPECT_TRUE(fs::is_empty(temp_.path()));
@@ -130,7 +130,7 @@ TEST_F(EncodeTest, CreateFailures) {
     odd.height = 47;
     auto invalid = ClipEncoder::create(path_, odd);
     ASSERT_FALSE(invalid);
-    EXPECT_EQ(invalid.error(), "Video size 64x47 must be even and between 2 and 65535");
+    EXPECT_EQ(invalid.error().display(), "Video size 64x47 must be even and between 2 and 65535");
 
     // Sizes the H.264 encoder refuses fail with one line, before any file.
     for (const auto [width, height] :
@@ -141,10 +141,11 @@ TEST_F(EncodeTest, CreateFailures) {
         const std::string printed =
             ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error(), fmt::format("Video size {}x{} cannot be encoded: each side must "
-                                               "be at least 16 and the picture at most 9437184 "
-                                               "pixels",
-                                               width, height));
+        EXPECT_EQ(refused.error().display(),
+                  fmt::format("Video size {}x{} cannot be encoded: each side must "
+                              "be at least 16 and the picture at most 9437184 "
+                              "pixels",
+                              width, height));
         EXPECT_EQ(printed, "");
         EXPECT_FALSE(fs::exists(path_));
     }
@@ -153,7 +154,8 @@ TEST_F(EncodeTest, CreateFailures) {
     const fs::path missing = temp_ / "no" / "clip.mp4";
     auto uncreatable = ClipEncoder::create(missing, small_format());
     ASSERT_FALSE(uncreatable);
-    EXPECT_EQ(uncreatable.error(), "Create " + missing.string() + ": No such file or directory");
+    EXPECT_EQ(uncreatable.error().display(),
+              "Create " + missing.string() + ": No such file or directory");
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ TEST(FormatTest, ValidationNamesTheFirstBrokenRule) {
     for (const Case& c : cases) {
         auto result = c.format.validate();
         if (std::string(c.message).empty()) {
-            EXPECT_TRUE(result) << c.name << ": " << result.error();
+            EXPECT_TRUE(result) << c.name << ": " << result.error().display();
         } else {
             ASSERT_FALSE(result) << c.name;
-            EXPECT_EQ(result.error(), c.message) << c.name;
+            EXPECT_EQ(result.error().display(), c.message) << c.name;
         }
     }
 }
@@ -73,12 +73,12 @@ TEST(FormatTest, WithFpsAcceptsExactlyTheDivisorsOfTheTickRate) {
             std::find(std::begin(allowed), std::end(allowed), fps) != std::end(allowed);
         auto format = valid().with_fps(fps);
         if (divides) {
-            ASSERT_TRUE(format) << fps << ": " << format.error();
+            ASSERT_TRUE(format) << fps << ": " << format.error().display();
             EXPECT_EQ(format->ticks_per_frame, 60 / fps) << fps;
             EXPECT_EQ(format->fps(), fps);
         } else {
             ASSERT_FALSE(format) << fps;
-            EXPECT_EQ(format.error(),
+            EXPECT_EQ(format.error().display(),
                       fmt::format("Frame rate {} must divide the tick rate 60", fps));
         }
     }
@@ -89,7 +89,7 @@ TEST(FormatTest, WithFpsValidatesTheResult) {
     odd.width = 5;
     auto format = odd.with_fps(30);
     ASSERT_FALSE(format);
-    EXPECT_EQ(format.error(), "Video size 5x720 must be even and between 2 and 65535");
+    EXPECT_EQ(format.error().display(), "Video size 5x720 must be even and between 2 and 65535");
 }
 
 TEST(FormatTest, OffscreenClipRoundsTheSizeDownToEven) {
@@ -107,7 +107,7 @@ TEST(FormatTest, OffscreenClipRoundsTheSizeDownToEven) {
     // A 1 × 1 request rounds to nothing and is refused.
     auto tiny = Format::offscreen(1, 1).with_fps(30);
     ASSERT_FALSE(tiny);
-    EXPECT_EQ(tiny.error(), "Video size 0x0 must be even and between 2 and 65535");
+    EXPECT_EQ(tiny.error().display(), "Video size 0x0 must be even and between 2 and 65535");
 }
 
 TEST(FormatTest, ClipFrameCount) {

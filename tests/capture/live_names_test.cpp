@@ -44,7 +44,7 @@ TEST(LiveNames, FreePathNumbersTakenNames) {
     velorin::testing::TempDir temp;
     const fs::path folder = temp / "save" / "screenshots";
     auto first = free_path(folder, "velorin", 1700000000123, "png");
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().display();
     EXPECT_EQ(*first, folder / "velorin-1700000000123.png");
     EXPECT_TRUE(fs::is_directory(folder)) << "missing folders are created";
 
@@ -65,15 +65,15 @@ TEST(LiveNames, FreePathReportsAFolderThatCannotBeCreated) {
     const fs::path folder = temp / "file" / "videos";
     auto path = free_path(folder, "velorin", 5, "mp4");
     ASSERT_FALSE(path);
-    EXPECT_EQ(path.error().rfind("creating " + folder.string() + " failed: ", 0), 0u)
-        << path.error();
+    EXPECT_EQ(path.error().display().rfind("creating " + folder.string() + " failed: ", 0), 0u)
+        << path.error().display();
 }
 
 TEST(LiveNames, SettingsGiveThirtyFramesOfTwoTicks) {
     const CaptureSettings settings;
     EXPECT_EQ(settings.name, "velorin");
     auto format = settings.format(1280, 720);
-    ASSERT_TRUE(format) << format.error();
+    ASSERT_TRUE(format) << format.error().display();
     EXPECT_EQ(*format, (Format{.width = 1280,
                                .height = 720,
                                .tick_rate = 60,
@@ -83,7 +83,8 @@ TEST(LiveNames, SettingsGiveThirtyFramesOfTwoTicks) {
                                .audio_bitrate = 192'000}));
     CaptureSettings seven;
     seven.frames_per_second = 7;
-    EXPECT_EQ(seven.format(1280, 720).error(), "Frame rate 7 must divide the tick rate 60");
+    EXPECT_EQ(seven.format(1280, 720).error().display(),
+              "Frame rate 7 must divide the tick rate 60");
 }
 
 }  // namespace

@@ -128,9 +128,9 @@ class MuxTest : public ::testing::Test {
 TEST_F(MuxTest, TinyClipIsWrittenByteForByte) {
     const fs::path path = dir_ / "tiny.mp4";
     auto file = OutputFile::create(path);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().display();
     auto muxer = Muxer::start(std::move(*file), tiny_tracks());
-    ASSERT_TRUE(muxer) << muxer.error();
+    ASSERT_TRUE(muxer) << muxer.error().display();
     const std::vector<std::uint8_t> first = {0xAA, 0xAA, 0xAA}, audio = {0xBB, 0xBB},
                                     second = {0xCC};
     ASSERT_TRUE(muxer->write(0, first, 3000, true));
@@ -157,7 +157,7 @@ TEST_F(MuxTest, UnknownTrackIsRefused) {
     const std::vector<std::uint8_t> bytes = {1};
     auto written = muxer->write(2, bytes, 1, true);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error(), "No MP4 track 2");
+    EXPECT_EQ(written.error().display(), "No MP4 track 2");
 }
 
 TEST_F(MuxTest, AbandonedClipLeavesNoFile) {

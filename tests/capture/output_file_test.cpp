@@ -52,7 +52,7 @@ TEST(OutputFile, RefusesWhatIsNoFileAtTheFinalName) {
     for (const Case& c : cases) {
         auto file = OutputFile::create(c.path);
         ASSERT_FALSE(file) << c.path;
-        EXPECT_EQ(file.error(), c.error) << c.path;
+        EXPECT_EQ(file.error().display(), c.error) << c.path;
         EXPECT_EQ(std::filesystem::symlink_status(c.path).type(), c.type) << c.path;
     }
     if (listener >= 0) ::close(listener);
@@ -66,7 +66,7 @@ TEST(OutputFile, RefusesWhatIsNoFileAtTheFinalName) {
     ASSERT_EQ(::mkfifo((dir / "late.mp4").c_str(), 0600), 0);
     const auto committed = late->commit();
     ASSERT_FALSE(committed);
-    EXPECT_EQ(committed.error(), "a FIFO, not a regular file");
+    EXPECT_EQ(committed.error().display(), "a FIFO, not a regular file");
     EXPECT_FALSE(std::filesystem::exists(dir / "late.mp4.tmp"));
 }
 
@@ -79,7 +79,7 @@ TEST(OutputFile, ReplacesAFileOrALinkNeverItsTarget) {
     std::filesystem::create_symlink(dir / "target", dir / "old.mp4.tmp");
     for (const char* name : {"old.mp4", "link.mp4"}) {
         auto file = OutputFile::create(dir / name);
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.error().display();
         ASSERT_TRUE(file->write(bytes));
         ASSERT_TRUE(file->flush());
         ASSERT_TRUE(file->commit());

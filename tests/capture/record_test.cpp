@@ -30,16 +30,16 @@ class Synthetic : public PictureSource {
     std::vector<std::uint64_t> ticks;
     Format prepared;
 
-    std::expected<void, std::string> prepare(const Format& format) override {
+    std::expected<void, CaptureError> prepare(const Format& format) override {
         prepared = format;
         return {};
     }
 
-    std::expected<void, std::string> draw(const PictureRequest& picture) override {
-        if (picture.index == fail_at) return std::unexpected(std::string("drawing failed"));
+    std::expected<void, CaptureError> draw(const PictureRequest& picture) override {
+        if (picture.index == fail_at) return std::unexpected(CaptureError{"drawing failed"});
         ticks.push_back(picture.tick);
         if (picture.rgba.size() != std::size_t{picture.width} * picture.height * 4) {
-            return std::unexpected(std::string("wrong buffer"));
+            return std::unexpected(CaptureError{"wrong buffer"});
         }
         if (!quarters) {
             auto image = gradient(picture.width, picture.height, picture.index * 3);
@@ -87,7 +87,7 @@ class RecordTest : public ::testing::Test {
 TEST_F(RecordTest, TwoSecondClipHoldsOneVideoAndOneAudioTrack) {
     Synthetic source;
     auto recorded = record(source, request(321, 241, 2.0f));
-    ASSERT_TRUE(recorded) << recorded.error();
+    ASSERT_TRUE(recorded) << recorded.error().display();
     EXPECT_EQ(*recorded, temp_ / "clips" / "play.mp4");
     ASSERT_EQ(source.ticks.size(), 60u);
     for (std::size_t i = 0; i < source.ticks.size(); ++i) EXPECT_EQ(source.ticks[i], 2 * i);
@@ -123,7 +123,7 @@ TEST_F(RecordTest, ColoursSurviveTheRoundTrip) {
     Synthetic source;
     source.quarters = true;
     auto recorded = record(source, request(64, 64, 0.2f));
-    ASSERT_TRUE(recorded) << recorded.error();
+    ASSERT_TRUE(recorded) << recorded.error().display();
     const fs::path raw = temp_ / "frame.rgb";
     ASSERT_TRUE(run("ffmpeg -v error -i '" + recorded->string() +
                     "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'")
@@ -144,7 +144,7 @@ TEST_F(RecordTest, ColoursSurviveTheRoundTrip) {
 TEST_F(RecordTest, ShortestClipHasOnePicture) {
     Synthetic source;
     auto recorded = record(source, request(32, 32, 0.0f));
-    ASSERT_TRUE(recorded) << recorded.error();
+    ASSERT_TRUE(recorded) << recorded.error().display();
     EXPECT_EQ(source.ticks.size(), 1u);
     EXPECT_EQ(probe(*recorded, "v", "nb_read_frames"), "nb_read_frames=1\n");
 }
@@ -154,7 +154,7 @@ TEST_F(RecordTest, ExistingClipIsReplaced) {
     velorin::testing::put(temp_ / "clips" / "play.mp4", "old clip");
     Synthetic source;
     auto recorded = record(source, request(32, 32, 0.1f));
-    ASSERT_TRUE(recorded) << recorded.error();
+    ASSERT_TRUE(recorded) << recorded.error().display();
     EXPECT_GT(fs::file_size(*recorded), 100u);
 }
 
@@ -164,9 +164,9 @@ TEST_F(RecordTest, BadRequestsAndFailuresLeaveNoClip) {
     seven.fps = 7;
     auto bad_rate = record(source, seven);
     ASSERT_FALSE(bad_rate);
-    EXPECT_EQ(bad_rate.error(), "Frame rate 7 must divide the tick rate 60");
+    EXPECT_EQ(bad_rate.error().display(), "Frame rate 7 must divide the tick rate 60");
     seven.fps = 0;
-    EXPECT_EQ(record(source, seven).error(), "Frame rate 0 must divide the tick rate 60");
+    EXPECT_EQ(record(source, seven).error().display(), "Frame rate 0 must divide the tick rate 60");
 
     // A file where the folder should be.
     velorin::testing::put(temp_ / "blocked", "");
@@ -174,14 +174,15 @@ TEST_F(RecordTest, BadRequestsAndFailuresLeaveNoClip) {
     blocked.folder = temp_ / "blocked" / "clips";
     auto no_folder = record(source, blocked);
     ASSERT_FALSE(no_folder);
-    EXPECT_EQ(no_folder.error(), "Create " + blocked.folder.string() + ": Not a directory");
+    EXPECT_EQ(no_folder.error().display(),
+              "Create " + blocked.folder.string() + ": Not a directory");
 
     // The picture source fails halfway, after an old clip was there.
     velorin::testing::put(temp_ / "clips" / "play.mp4", "old clip");
     source.fail_at = 10;
     auto failed = record(source, request(32, 32, 1.0f));
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "drawing failed");
+    EXPECT_EQ(failed.error().display(), "drawing failed");
     EXPECT_TRUE(fs::is_empty(temp_ / "clips"));
 }
 
@@ -199,7 +200,7 @@ TEST_F(RecordTest, FullDiskLeavesNoClip) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     ASSERT_FALSE(recorded);
-    EXPECT_EQ(recorded.error(), "Write MP4 sample: File too large");
+    EXPECT_EQ(recorded.error().display(), "Write MP4 sample: File too large");
     EXPECT_TRUE(fs::is_empty(temp_ / "clips"));
 }
 

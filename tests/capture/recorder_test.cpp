@@ -36,7 +36,7 @@ class RecorderTest : public ::testing::Test {
   protected:
     Recorder start(const Format& format = small_format()) {
         auto recorder = Recorder::start(path_, format);
-        EXPECT_TRUE(recorder) << recorder.error();
+        EXPECT_TRUE(recorder) << recorder.error().display();
         return std::move(recorder).value();  // throws, and fails the test, on an error
     }
 
@@ -54,16 +54,16 @@ TEST_F(RecorderTest, EncodesOnItsOwnThreadAndFinishesOnce) {
         ASSERT_TRUE(recorder.frame_blocking(2 * i, gradient(64, 48, i)));
     }
     auto summary = recorder.finish(40);
-    ASSERT_TRUE(summary) << summary.error();
+    ASSERT_TRUE(summary) << summary.error().display();
     EXPECT_EQ(summary->video_samples, 20u);
     EXPECT_EQ(summary->frame_periods, 20u);
     EXPECT_GE(summary->audio_frames * 1024, 40u * 800);
     EXPECT_TRUE(fs::exists(path_));
     EXPECT_TRUE(recorder.finished());
 
-    for (auto result :
-         {recorder.frame_blocking(50, gradient(64, 48, 0)).error(),
-          recorder.frame(50, gradient(64, 48, 0)).error(), recorder.finish(60).error()}) {
+    for (auto result : {recorder.frame_blocking(50, gradient(64, 48, 0)).error().display(),
+                        recorder.frame(50, gradient(64, 48, 0)).error().display(),
+                        recorder.finish(60).error().display()}) {
         EXPECT_EQ(result, "Recorder already finished");
     }
 }
@@ -78,12 +78,12 @@ TEST_F(RecorderTest, FrameDropsInsteadOfWaiting) {
     for (std::uint32_t i = 0; i < 60; ++i) {
         recorder.audio(sound);
         auto sent = recorder.frame(i, picture);
-        ASSERT_TRUE(sent) << sent.error();
+        ASSERT_TRUE(sent) << sent.error().display();
         queued += *sent;
     }
     EXPECT_EQ(queued + recorder.dropped(), 60u);
     auto summary = recorder.finish(60);
-    ASSERT_TRUE(summary) << summary.error();
+    ASSERT_TRUE(summary) << summary.error().display();
     EXPECT_EQ(summary->video_samples, queued);
     // Sound is never dropped: the clip's audio covers the whole second.
     EXPECT_GE(summary->audio_frames * 1024, 48000u);
@@ -96,12 +96,12 @@ TEST_F(RecorderTest, EncoderErrorsReachTheRecordingThread) {
     std::string error;
     for (std::uint32_t i = 1; i < 100 && error.empty(); ++i) {
         if (auto sent = recorder.frame_blocking(2 * i, gradient(64, 48, i)); !sent)
-            error = sent.error();
+            error = sent.error().display();
     }
-    if (error.empty()) error = recorder.finish(1000).error();
+    if (error.empty()) error = recorder.finish(1000).error().display();
     EXPECT_EQ(error, "Frame has 10 bytes, expected 64x48 RGBA");
     EXPECT_TRUE(recorder.finished());
-    EXPECT_EQ(recorder.finish(1000).error(), "Recorder already finished");
+    EXPECT_EQ(recorder.finish(1000).error().display(), "Recorder already finished");
     EXPECT_TRUE(fs::is_empty(temp_.path()));
 }
 
@@ -120,7 +120,7 @@ TEST_F(RecorderTest, StartFailsWithTheEncodersMessage) {
     bad.audio_bitrate = 0;
     auto recorder = Recorder::start(path_, bad);
     ASSERT_FALSE(recorder);
-    EXPECT_EQ(recorder.error(), "Bitrates must be nonzero");
+    EXPECT_EQ(recorder.error().display(), "Bitrates must be nonzero");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr const char* complete =
 
 TEST(CharacterFile, ReadsNamesLayoutAndThemeWithDefaults) {
     const auto file = CharacterFile::parse(complete);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().display();
     EXPECT_EQ(file->name, "Ayla Verne");
     EXPECT_EQ(file->hall, "hall.png");
     EXPECT_EQ(file->portrait, "portrait.png");
@@ -72,7 +72,7 @@ TEST(CharacterFile, FirstProblemWins) {
     for (const BadCase& c : cases) {
         const auto file = CharacterFile::parse(c.text);
         ASSERT_FALSE(file) << c.name;
-        EXPECT_EQ(file.error(), c.message) << c.name;
+        EXPECT_EQ(file.error().display(), c.message) << c.name;
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(CharactersFolder, LoadsNameThemeAndPicturePaths) {
     const auto folder = add("mira", character_cfg("  Mira  ", "# Theme\nnote_fill ##b89eff\n"));
     write(folder / "layout.cfg", star_layout);
     const auto loaded = Character::load(folder, std::nullopt);
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.error().display();
     ASSERT_TRUE(*loaded);
     const Character& mira = **loaded;
     EXPECT_EQ(mira.id, "mira");
@@ -84,7 +84,7 @@ TEST_F(CharactersFolder, FoldersThatAreNotCharactersGiveNothing) {
 
     for (const auto& folder : {empty, no_hall, no_portrait, hall_is_folder, not_utf8}) {
         const auto loaded = Character::load(folder, std::nullopt);
-        ASSERT_TRUE(loaded) << folder << ": " << loaded.error();
+        ASSERT_TRUE(loaded) << folder << ": " << loaded.error().display();
         EXPECT_FALSE(*loaded) << folder;
     }
 }
@@ -115,26 +115,27 @@ TEST_F(CharactersFolder, NamedLayoutMustExistAndBadFilesAreErrors) {
     const auto named = add("named", character_cfg("N", "layout stage.cfg\n"));
     const auto missing = Character::load(named, Layout::defaults());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), (named / "stage.cfg").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error().display(),
+              (named / "stage.cfg").string() + ": No such file or directory");
 
     write(named / "stage.cfg", star_layout);
     EXPECT_EQ(Character::load(named, std::nullopt).value()->layout.top_left.x, 0.6f);
 
     const auto bad_layout = add("bad_layout", character_cfg("L"));
     write(bad_layout / "layout.cfg", "# Track\ntop_left_y 0.5\n");
-    EXPECT_EQ(Character::load(bad_layout, std::nullopt).error(),
+    EXPECT_EQ(Character::load(bad_layout, std::nullopt).error().display(),
               (bad_layout / "layout.cfg").string() + ": track bottom must lie below its top");
 
     // A bad character.cfg is reported even when its pictures are missing.
     const auto bad_cfg = root_ / "bad_cfg";
     std::filesystem::create_directories(bad_cfg);
     write(bad_cfg / "character.cfg", "# Character\nname    \n");
-    EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error(),
+    EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error().display(),
               (bad_cfg / "character.cfg").string() + ": missing key Character:name");
 
     // A character.cfg over its size limit is reported, not taken for a missing one.
     std::filesystem::resize_file(bad_cfg / "character.cfg", std::uintmax_t{40} << 30);
-    EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error(),
+    EXPECT_EQ(Character::load(bad_cfg, std::nullopt).error().display(),
               (bad_cfg / "character.cfg").string() + ": larger than its limit of 1 MiB");
 }
 

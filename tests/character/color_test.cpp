@@ -24,7 +24,7 @@ TEST(ParseColor, AcceptsSixOrEightDigitsWithHashesAndBlanks) {
     };
     for (const ColorCase& c : cases) {
         const auto parsed = parse_color(c.text);
-        ASSERT_TRUE(parsed) << c.name << ": " << parsed.error();
+        ASSERT_TRUE(parsed) << c.name << ": " << parsed.error().display();
         EXPECT_EQ(*parsed, c.expected) << c.name;
     }
 }
@@ -47,7 +47,7 @@ TEST(ParseColor, RefusesOtherLengthsAndNonHexWithTheTextAsGiven) {
     for (const char* text : bad) {
         const auto parsed = parse_color(text);
         ASSERT_FALSE(parsed) << text;
-        EXPECT_EQ(parsed.error(), std::string("not a hex color: ") + text);
+        EXPECT_EQ(parsed.error().display(), std::string("not a hex color: ") + text);
     }
 }
 
@@ -57,7 +57,8 @@ TEST(ColorLookup, DefaultWhenAbsentAndKeyPrefixOnError) {
     EXPECT_EQ(color(pairs, "Theme:note_glow", fallback).value(), fallback);
     EXPECT_EQ(color(pairs, "Theme:note_fill", fallback).value(),
               (Color{184 / 255.0f, 158 / 255.0f, 1.0f, 1.0f}));
-    EXPECT_EQ(color(pairs, "Theme:spark", fallback).error(), "Theme:spark: not a hex color: 12345");
+    EXPECT_EQ(color(pairs, "Theme:spark", fallback).error().display(),
+              "Theme:spark: not a hex color: 12345");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(LayoutParse, ReadsEveryKeyAndKeepsDefaultsOfAbsentOnes) {
         "# Background\nimage  stage.png \n# Portrait\nimage face.png\n"
         "# Track\ntop_left_x 0.3\ntop_right_y 0.05\nbottom_right_x 0.99\n"
         "## Strike\ny 0.4\n# Other\nignored yes\n");
-    ASSERT_TRUE(layout) << layout.error();
+    ASSERT_TRUE(layout) << layout.error().display();
     EXPECT_EQ(layout->hall, "stage.png");
     EXPECT_EQ(layout->portrait, "face.png");
     EXPECT_EQ(layout->top_left, (Point{0.3f, 0.031f}));
@@ -103,13 +103,13 @@ TEST(LayoutParse, FailsWithTheFirstBrokenRuleOrValue) {
     for (const BadLayout& c : cases) {
         const auto layout = Layout::parse(c.text);
         ASSERT_FALSE(layout) << c.name;
-        EXPECT_EQ(layout.error(), c.message) << c.name;
+        EXPECT_EQ(layout.error().display(), c.message) << c.name;
     }
 }
 
 TEST(LayoutParse, RightEdgeHeightsAreNotChecked) {
     const auto layout = Layout::parse("# Track\ntop_right_y 0.9\nbottom_right_y 0.1\n");
-    EXPECT_TRUE(layout) << layout.error();
+    EXPECT_TRUE(layout) << layout.error().display();
 }
 
 TEST(LayoutLoad, MissingOrNonUtf8FileGivesDefaultsAndABadFileItsError) {
@@ -122,14 +122,15 @@ TEST(LayoutLoad, MissingOrNonUtf8FileGivesDefaultsAndABadFileItsError) {
     EXPECT_EQ(Layout::load(dir).value(), Layout::defaults());
 
     std::ofstream(dir / "layout.cfg", std::ios::binary) << "# Track\n## Strike\ny 0.02\n";
-    EXPECT_EQ(Layout::load(dir).error(), "strike line must lie below the top of the track");
+    EXPECT_EQ(Layout::load(dir).error().display(),
+              "strike line must lie below the top of the track");
 
     std::ofstream(dir / "layout.cfg", std::ios::binary) << "# Track\n## Strike\ny 0.5\n";
     EXPECT_EQ(Layout::load(dir).value().strike_y, 0.5f);
 
     // A file over the size limit is there and wrong: its error names it and the limit.
     std::filesystem::resize_file(dir / "layout.cfg", std::uintmax_t{40} << 30);
-    EXPECT_EQ(Layout::load(dir).error(),
+    EXPECT_EQ(Layout::load(dir).error().display(),
               (dir / "layout.cfg").string() + ": larger than its limit of 1 MiB");
     std::filesystem::remove_all(dir);
 }

@@ -179,7 +179,8 @@ class SdlGamepadQueue : public ::testing::Test {
   protected:
     void SetUp() override {
         auto opened = SdlGamepads::open();
-        if (!opened) GTEST_SKIP() << "no game controller support here: " << opened.error();
+        if (!opened)
+            GTEST_SKIP() << "no game controller support here: " << opened.error().display();
         pads = std::move(*opened);
     }
 

@@ -11,7 +11,7 @@ namespace {
 
 ConfigMap pairs_ok(std::string_view text) {
     auto map = parse_pairs(text);
-    EXPECT_TRUE(map) << map.error();
+    EXPECT_TRUE(map) << map.error().display();
     return map ? *map : ConfigMap{};
 }
 
@@ -63,7 +63,7 @@ TEST(ConfigLines, ErrorsEndTheRead) {
     for (const Case& c : cases) {
         const auto map = parse_pairs(c.text);
         ASSERT_FALSE(map) << c.text;
-        EXPECT_EQ(map.error(), c.error) << c.text;
+        EXPECT_EQ(map.error().display(), c.error) << c.text;
         const auto raw = config::parse_config_str(c.text);
         ASSERT_FALSE(raw);
         EXPECT_EQ(raw.error().display(), c.error);
@@ -105,7 +105,7 @@ TEST(ConfigLines, KeysRepeatingHugeHeadersFailInsteadOfGrowingWithoutBound) {
         if (c.reads) {
             EXPECT_EQ(map->size(), c.keys);
         } else {
-            EXPECT_EQ(map.error(),
+            EXPECT_EQ(map.error().display(),
                       "Qualified keys too long in total (header names are repeated in every key)");
         }
     }
@@ -145,7 +145,7 @@ TEST(ConfigValues, NumberReadsTheStandardGrammar) {
     for (const Case& c : cases) {
         const ConfigMap map{{"S:k", std::string(c.value)}};
         const auto value = number(map, "S:k");
-        ASSERT_TRUE(value) << c.value << ": " << value.error();
+        ASSERT_TRUE(value) << c.value << ": " << value.error().display();
         EXPECT_EQ(*value, c.expected) << c.value;
     }
     for (const std::string_view nan : {"NaN", "nan", "-nan"}) {
@@ -178,20 +178,21 @@ TEST(ConfigValues, NumberAndGapErrors) {
         const ConfigMap map{{"Timing:lead_in", std::string(c.value)}};
         const auto value = number(map, "Timing:lead_in");
         ASSERT_FALSE(value) << c.value;
-        EXPECT_EQ(value.error(), "key Timing:lead_in is not a number: " + std::string(c.reason))
+        EXPECT_EQ(value.error().display(),
+                  "key Timing:lead_in is not a number: " + std::string(c.reason))
             << c.value;
     }
-    EXPECT_EQ(number(ConfigMap{}, "Rank:rank_c").error(), "missing key Rank:rank_c");
-    EXPECT_EQ(gap(ConfigMap{}, "Difficulty:hard").error(), "missing key Difficulty:hard");
+    EXPECT_EQ(number(ConfigMap{}, "Rank:rank_c").error().display(), "missing key Rank:rank_c");
+    EXPECT_EQ(gap(ConfigMap{}, "Difficulty:hard").error().display(), "missing key Difficulty:hard");
 }
 
 TEST(ConfigValues, GapReadsNoneAsNoLimit) {
     const ConfigMap map = pairs_ok("# Difficulty\neasy 0.35\nhard  none \nnormal\nodd None\n");
     EXPECT_EQ(gap(map, "Difficulty:easy").value(), 0.35f);
     EXPECT_EQ(gap(map, "Difficulty:hard").value(), std::nullopt);
-    EXPECT_EQ(gap(map, "Difficulty:normal").error(),
+    EXPECT_EQ(gap(map, "Difficulty:normal").error().display(),
               "key Difficulty:normal is not a number: cannot parse float from empty string");
-    EXPECT_EQ(gap(map, "Difficulty:odd").error(),
+    EXPECT_EQ(gap(map, "Difficulty:odd").error().display(),
               "key Difficulty:odd is not a number: invalid float literal");
 }
 

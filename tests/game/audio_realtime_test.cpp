@@ -86,7 +86,7 @@ class Realtime : public ::testing::Test {
         program = std::make_shared<const SongProgram>(std::move(*loaded));
         audio = std::make_unique<Audio>(SoundSystem::offline(block_frames), 0.8f);
         auto sounds = sound_bank();
-        ASSERT_TRUE(sounds) << sounds.error();
+        ASSERT_TRUE(sounds) << sounds.error().display();
         bank = std::make_unique<PianoSoundBank>(std::move(*sounds), nullptr);
         auto list = instruments();
         ASSERT_TRUE(list && !list->empty());
@@ -238,7 +238,7 @@ TEST(RealtimeScenarios, EveryBlockSizeSpeedInstrumentJumpAndCapture) {
          Capture::left_to_fill},
     };
     auto sounds = sound_bank();
-    ASSERT_TRUE(sounds) << sounds.error();
+    ASSERT_TRUE(sounds) << sounds.error().display();
     const PianoSoundBank bank(std::move(*sounds), nullptr);
     auto list = instruments();
     ASSERT_TRUE(list && !list->empty());

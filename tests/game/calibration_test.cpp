@@ -43,7 +43,7 @@ TEST(Metronome, HundredBeatsPerMinuteFourCountInTwentyFourToTap) {
     EXPECT_EQ(metronome::measured_clicks, 24u);
     EXPECT_DOUBLE_EQ(metronome::click_time(27), 16.2);
     EXPECT_DOUBLE_EQ(metronome::end_time, 16.5);
-    ASSERT_TRUE(metronome::program()) << metronome::program().error();
+    ASSERT_TRUE(metronome::program()) << metronome::program().error().display();
 }
 
 TEST(TapRules, QuantilesInterpolateBetweenRanks) {

@@ -36,7 +36,7 @@ TEST(ChartFromProgram, TimesNotesByTheTempoAndNamesTheChart) {
     const auto program =
         program_of(song("## Lead\nsine 0 0 1\nsine 1 4 1\nsine 3 7 1\nsine 2 4 1\n"));
     const auto chart = chart_from_program(program, "fallback");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(chart->title, "fallback");
     EXPECT_EQ(chart->length, 4.0f);
     EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.5f, 1.0f, 1.5f}));
@@ -63,7 +63,7 @@ TEST(ChartFromProgram, MergesNotesWithinAThousandthOfABeat) {
         program_of(song("## Lead\nsine 1 60 1\nsine 1.0005 64 1\nsine 2 50 1 chord 4 9\n"
                         "sine 2.002 51 1\n"));
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     ASSERT_EQ(chart->notes.size(), 3u);
     EXPECT_EQ(chart->notes[0].pitch, 64.0f);
     EXPECT_EQ(chart->notes[0].time, 0.5f);
@@ -86,7 +86,7 @@ TEST(ChartFromProgram, AChordsPitchIsItsLargestOffset) {
     for (const Case& c : cases) {
         const auto chart = chart_from_program(
             program_of(song(std::string("## Lead\nsine 1 10 1") + c.chord + "\n")), "t");
-        ASSERT_TRUE(chart) << chart.error();
+        ASSERT_TRUE(chart) << chart.error().display();
         ASSERT_EQ(chart->notes.size(), 1u);
         EXPECT_EQ(chart->notes[0].pitch, c.pitch) << c.chord;
     }
@@ -102,7 +102,7 @@ TEST(ChartFromProgram, PlacesMotifsAndSubtracksWithTheirOffsetsAndOverrides) {
         "## Bass\nsine 0 0 1\nsine 1 1 1\nsine 2 2 1\n  \nsubtrack Deep 3\n"
         "## Deep\nsine 0 -5 1\n");
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0, 4, 5, 8, 9, 10, 11}));
     std::vector<float> pitches;
     for (const ChartNote& note : chart->notes) pitches.push_back(note.pitch);
@@ -116,7 +116,7 @@ TEST(ChartFromProgram, TrimKeepsARunOfThePlacedNotes) {
         "# Layers\n## Lead\nmotif hook 0 sine\n  trim 1 2\nsubtrack Back 8\n  trim 3 9\n"
         "## Back\nsine 0 0 1\nsine 1 0 1\nsine 2 0 1\nsine 3 7 1\n");
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{1, 2, 11}));
 }
 
@@ -131,7 +131,7 @@ TEST(ChartFromProgram, PlacementsSnapToTheirScaleAsTheySound) {
         "snap triad\n"
         "## Inner\nsine 0 0 1\nsine 1 4 1\n");
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     std::vector<float> pitches;
     for (const ChartNote& note : chart->notes) pitches.push_back(note.pitch);
     EXPECT_EQ(pitches, (std::vector<float>{0, 4, 10, 0, 4}));
@@ -144,7 +144,7 @@ TEST(ChartFromProgram, ASubtracksGrooveWorksOnSongBeats) {
         "# Songs\n## main\ntempo 60\nlength 8\nlayer Lead\n\n# Layers\n"
         "## Lead\nsubtrack Inner 0.5\n## Inner\n@swing 0.5 0.5\nsine 0 0 0.1\nsine 0.5 1 0.1\n");
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0.75f, 1.0f}));
 }
 
@@ -159,7 +159,7 @@ TEST(ChartFromProgram, PlacementsThatFanOutAreBounded) {
     layers += "## L24\nsine 0 0 1\n";
     const auto chart = chart_from_program(program_of(song(layers)), "t");
     ASSERT_FALSE(chart);
-    EXPECT_EQ(chart.error(), "layer 'Lead' places more than 1048576 notes");
+    EXPECT_EQ(chart.error().display(), "layer 'Lead' places more than 1048576 notes");
 }
 
 TEST(ChartFromProgram, DeeplyNestedSubtracksFail) {
@@ -174,11 +174,11 @@ TEST(ChartFromProgram, DeeplyNestedSubtracksFail) {
         return song(layers);
     };
     const auto fits = chart_from_program(program_of(chain(255)), "t");
-    ASSERT_TRUE(fits) << fits.error();
+    ASSERT_TRUE(fits) << fits.error().display();
     EXPECT_EQ(fits->notes.size(), 1u);
     const auto deep = chart_from_program(program_of(chain(100000)), "t");
     ASSERT_FALSE(deep);
-    EXPECT_EQ(deep.error(), "subtracks of layer 'Lead' nest deeper than 256 layers");
+    EXPECT_EQ(deep.error().display(), "subtracks of layer 'Lead' nest deeper than 256 layers");
 }
 
 TEST(ChartFromProgram, GrooveMovesOwnNotesButNotSubtracks) {
@@ -190,7 +190,7 @@ TEST(ChartFromProgram, GrooveMovesOwnNotesButNotSubtracks) {
         "subtrack Other 2\n"
         "## Other\nsine 0.5 4 0.1\n");
     const auto chart = chart_from_program(program, "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0.375f, 0.75f, 1.0f, 1.875f, 2.5f}));
 }
 
@@ -215,7 +215,7 @@ TEST(ChartFromProgram, Errors) {
     for (const Case& c : cases) {
         const auto chart = chart_from_program(program_of(c.text), "t");
         ASSERT_FALSE(chart) << c.error;
-        EXPECT_EQ(chart.error(), c.error);
+        EXPECT_EQ(chart.error().display(), c.error);
     }
 }
 
@@ -228,7 +228,7 @@ TEST(ChartFromLayer, ChartsAnyLayerAndUnrollsLoops) {
                         "sine 3 5 1\nsine 5 7 1\n",
                         12, "layer Lead\nlayer Loop\n"));
     const auto chart = chart_from_layer(program, "Loop", "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     // Beats 0 1 2 3 | 4 5 6 | 7 8 9 | 10 11 (beat 5's own note lies beyond the loop).
     std::vector<float> expected;
     for (float beat : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) expected.push_back(beat / 2);
@@ -243,7 +243,7 @@ TEST(ChartFromLayer, ALoopWithoutARepeatingPartPlaysOnce) {
     const auto program =
         program_of(song("## Lead\n@loop 2 skip 5\nsine 0 0 1\nsine 1 2 1\nsine 3 4 1\n", 12));
     const auto chart = chart_from_layer(program, "Lead", "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.5f}));
 }
 
@@ -251,14 +251,14 @@ TEST(ChartFromLayer, AChosenLayerMayPlaceTheLeadLayer) {
     const auto program =
         program_of(song("## Lead\nsine 0 0 1\nsine 1 1 1\n## Both\nsine 4 9 1\nsubtrack Lead 2\n"));
     const auto chart = chart_from_layer(program, "Both", "t");
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{1, 1.5f, 2}));
 }
 
 TEST(ChartFromLayer, UnknownLayer) {
     const auto chart = chart_from_layer(program_of(song("## Lead\nsine 0 0 1\n")), "Drums", "t");
     ASSERT_FALSE(chart);
-    EXPECT_EQ(chart.error(), "no layer named Drums");
+    EXPECT_EQ(chart.error().display(), "no layer named Drums");
 }
 
 TEST(PickLayer, MostNotesThenHigherPitchSkippingMutedLayers) {
@@ -296,33 +296,34 @@ TEST_F(ProgramChart, UsesLeadOrTheChosenLayerAndTheGap) {
                         "## Other\nsine 1 0 1\n",
                         8, "layer Other\nlayer Lead\n"));
     auto chart = program_chart(dir / "tune.track", program);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(chart->title, "tune");
     EXPECT_EQ(chart->notes.size(), 3u);
 
     write("tune.chart.cfg", "# Chart\nmin_gap 0.2\n");
     chart = program_chart(dir / "tune.track", program);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.2f}));
 
     write("tune.chart.cfg", "# Chart\nlayer Other\n");
     chart = program_chart(dir / "tune.track", program);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(times(*chart), (std::vector<float>{0.5f}));
 
     write("tune.chart.cfg", "# Chart\nlayer Nothing\n");
-    EXPECT_EQ(program_chart(dir / "tune.track", program).error(), "no layer named Nothing");
+    EXPECT_EQ(program_chart(dir / "tune.track", program).error().display(),
+              "no layer named Nothing");
 }
 
 TEST_F(ProgramChart, PicksALayerWithoutLead) {
     const auto program =
         program_of(song("## Keys\nsine 0 0 1\n## Quiet\n", 8, "layer Quiet\nlayer Keys\n"));
     const auto chart = program_chart(dir / "keys.track", program);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(chart->notes.size(), 1u);
 
     const auto silent = program_of(song("## Quiet\n", 8, "layer Quiet\n"));
-    EXPECT_EQ(program_chart(dir / "keys.track", silent).error(), "no layer has notes");
+    EXPECT_EQ(program_chart(dir / "keys.track", silent).error().display(), "no layer has notes");
 }
 
 TEST_F(ProgramChart, SettingsErrorsCarryTheSettingsPath) {
@@ -330,7 +331,7 @@ TEST_F(ProgramChart, SettingsErrorsCarryTheSettingsPath) {
     const auto chart =
         program_chart(dir / "drums.track", program_of(song("## Lead\nsine 0 0 1\n")));
     ASSERT_FALSE(chart);
-    EXPECT_EQ(chart.error(),
+    EXPECT_EQ(chart.error().display(),
               (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
 }
 

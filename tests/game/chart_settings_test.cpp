@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 TEST(ChartSettingsParse, ReadsEachKey) {
     const auto settings =
         ChartSettings::parse("# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n");
-    ASSERT_TRUE(settings) << settings.error();
+    ASSERT_TRUE(settings) << settings.error().display();
     EXPECT_EQ(settings->layer, "Melody Two");
     EXPECT_EQ(settings->min_gap, 0.25f);
     EXPECT_EQ(settings->mode, SongMode::Piano);
@@ -70,7 +70,7 @@ TEST(ChartSettingsParse, Errors) {
     for (const Case& c : cases) {
         const auto settings = ChartSettings::parse(c.text);
         ASSERT_FALSE(settings) << c.text;
-        EXPECT_EQ(settings.error(), c.error);
+        EXPECT_EQ(settings.error().display(), c.error);
     }
 }
 
@@ -91,7 +91,7 @@ class ChartSettingsFile : public ::testing::Test {
 TEST_F(ChartSettingsFile, ReadsTheSiblingOfTheSong) {
     write(dir / "tune.chart.cfg", "# Chart\nmode lanes\n");
     const auto settings = ChartSettings::for_song(dir / "tune.track");
-    ASSERT_TRUE(settings) << settings.error();
+    ASSERT_TRUE(settings) << settings.error().display();
     EXPECT_EQ(settings->mode, SongMode::Lanes);
 }
 
@@ -110,7 +110,7 @@ TEST_F(ChartSettingsFile, ErrorsNameTheSettingsFile) {
     write(dir / "drums.chart.cfg", "# Chart\nmode drums\n");
     const auto settings = ChartSettings::for_song(dir / "drums.track");
     ASSERT_FALSE(settings);
-    EXPECT_EQ(settings.error(),
+    EXPECT_EQ(settings.error().display(),
               (dir / "drums.chart.cfg").string() + ": mode is neither lanes nor piano: drums");
 }
 

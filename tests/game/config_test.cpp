@@ -37,7 +37,7 @@ class AssetsDir : public ::testing::Test {
 
 TEST(Config, BuiltinTextGivesTheRules) {
     const auto parsed = Config::parse(builtin_game_config);
-    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_TRUE(parsed) << parsed.error().display();
     EXPECT_EQ(Config::builtin(), *parsed);
     EXPECT_EQ(parsed->perfect_window, 0.045f);
     EXPECT_EQ(parsed->max_score, 10000000.0f);
@@ -92,7 +92,7 @@ TEST(Config, ParseErrorsNameTheFirstBadKey) {
     for (const Case& c : cases) {
         const auto config = Config::parse(c.text);
         ASSERT_FALSE(config) << c.error;
-        EXPECT_EQ(config.error(), c.error);
+        EXPECT_EQ(config.error().display(), c.error);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(Config, ValuesOutsideTheirRangesAreRefusedWithTheirLine) {
     for (const Case& c : cases) {
         const auto config = Config::parse(replaced(builtin, c.from, c.to));
         ASSERT_FALSE(config) << c.to;
-        EXPECT_EQ(config.error(), c.error);
+        EXPECT_EQ(config.error().display(), c.error);
     }
     // The ends of each range are inside it.
     const auto edges =
@@ -145,7 +145,7 @@ TEST(Config, ValuesOutsideTheirRangesAreRefusedWithTheirLine) {
                                                  "lead_in 2.5", "lead_in 0"),
                                         "hp_miss -0.07", "hp_miss -1"),
                                "max_score 10000000", "max_score 2147483648"));
-    ASSERT_TRUE(edges) << edges.error();
+    ASSERT_TRUE(edges) << edges.error().display();
     EXPECT_EQ(edges->fall_time, 10.0f);
 }
 
@@ -153,7 +153,7 @@ TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
     const std::string text = replaced(std::string(builtin_game_config), "hard none",
                                       "hard 0.05\nextra word\n# Later\nx 1");
     const auto config = Config::parse(text);
-    ASSERT_TRUE(config) << config.error();
+    ASSERT_TRUE(config) << config.error().display();
     EXPECT_EQ(config->hard, 0.05f);
     EXPECT_EQ(
         Config::parse(replaced(std::string(builtin_game_config), "easy 0.35", "easy none"))->easy,
@@ -162,7 +162,7 @@ TEST(Config, AcceptsNumbersForHardAndIgnoresUnknownKeys) {
 
 TEST_F(AssetsDir, MissingFileGivesExactlyTheDefaults) {
     const auto config = Config::load(dir_);
-    ASSERT_TRUE(config) << config.error();
+    ASSERT_TRUE(config) << config.error().display();
     EXPECT_EQ(*config, Config::builtin());
     EXPECT_EQ(Config::load(dir_ / "no such dir").value(), Config::builtin());
 }
@@ -185,10 +185,10 @@ TEST_F(AssetsDir, FileThatIsNotUtf8OrNotAFileFallsBack) {
 TEST_F(AssetsDir, FileOverItsLimitIsAnErrorNamingTheLimit) {
     write(replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 4") +
           std::string(2 << 20, '\n'));
-    EXPECT_EQ(Config::load(dir_).error(),
+    EXPECT_EQ(Config::load(dir_).error().display(),
               (dir_ / "game.cfg").string() + ": larger than its limit of 1 MiB");
     std::filesystem::resize_file(dir_ / "game.cfg", std::uintmax_t{40} << 30);
-    EXPECT_EQ(Config::load(dir_).error(),
+    EXPECT_EQ(Config::load(dir_).error().display(),
               (dir_ / "game.cfg").string() + ": larger than its limit of 1 MiB");
 }
 
@@ -197,11 +197,11 @@ TEST_F(AssetsDir, FileThatReadsIsUsedAndItsErrorsReturned) {
     EXPECT_EQ(Config::load(dir_).value().lead_in, 4.0f);
     const std::string path = (dir_ / "game.cfg").string();
     write(replaced(std::string(builtin_game_config), "rank_c 0.5\n", ""));
-    EXPECT_EQ(Config::load(dir_).error(), path + ": missing key Rank:rank_c");
+    EXPECT_EQ(Config::load(dir_).error().display(), path + ": missing key Rank:rank_c");
     write("");
-    EXPECT_EQ(Config::load(dir_).error(), path + ": missing key Timing:perfect_window");
+    EXPECT_EQ(Config::load(dir_).error().display(), path + ": missing key Timing:perfect_window");
     write(replaced(std::string(builtin_game_config), "fall_time 1.7", "fall_time 50"));
-    EXPECT_EQ(Config::load(dir_).error(),
+    EXPECT_EQ(Config::load(dir_).error().display(),
               path + ": line 6: key Timing:fall_time is 50, outside 0.2..10");
     // Saved by an editor that marks UTF-8 files.
     write("\xEF\xBB\xBF" + replaced(std::string(builtin_game_config), "lead_in 2.5", "lead_in 3"));

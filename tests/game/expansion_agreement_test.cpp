@@ -93,7 +93,7 @@ TEST(ExpansionAgreement, ChartRenderAndLengthDescribeTheSameNotes) {
         const SongProgram program = program_of(c.text);
         EXPECT_EQ(testing::expansion_disagreement(program), "");
         const auto chart = chart_from_program(program, "t");
-        ASSERT_TRUE(chart) << chart.error();
+        ASSERT_TRUE(chart) << chart.error().display();
         std::vector<float> times;
         for (const ChartNote& note : chart->notes) times.push_back(note.time);
         EXPECT_EQ(times, c.times);
@@ -136,7 +136,7 @@ TEST(ExpansionAgreement, ErrorsAreTheSameForChartAndRender) {
         const SongProgram program = program_of(song("# Layers\n" + c.layers));
         const auto chart = chart_from_program(program, "t");
         ASSERT_FALSE(chart) << c.chart;
-        EXPECT_EQ(chart.error(), c.chart);
+        EXPECT_EQ(chart.error().display(), c.chart);
         const DocumentBank bank(program);
         const auto played = layer_notes(bank, *bank.find_layer("Lead"));
         ASSERT_FALSE(played) << c.render;

@@ -26,7 +26,7 @@ class GameTest : public TempRootTest {
   protected:
     songs::LibrarySong song(const std::string& name, const std::string& text = short_song) {
         auto read = songs::read_song(put("music" / fs::path(name), text), std::nullopt);
-        EXPECT_TRUE(read.has_value()) << read.error();
+        EXPECT_TRUE(read.has_value()) << read.error().display();
         return read.value();  // throws, and fails the test, on an error
     }
 

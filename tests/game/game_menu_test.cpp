@@ -302,13 +302,13 @@ TEST_F(GameTest, TheWheelScrollsTheSongListWithTheCursor) {
 
 TEST_F(GameTest, ImportingNeedsASaveFolderAndReplacesASongOfTheSameName) {
     auto headless = game(1);
-    EXPECT_EQ(headless->import_dropped(put("drop/x.track", short_song)).error(),
+    EXPECT_EQ(headless->import_dropped(put("drop/x.track", short_song)).error().display(),
               "No save folder to import into");
 
     auto g = game(2, true);
     const std::string other = "# Meta\ntitle Other\n" + short_song.substr(short_song.find("\n\n"));
     const auto imported = g->import_dropped(put("drop/song1.track", other));
-    ASSERT_TRUE(imported.has_value()) << imported.error();
+    ASSERT_TRUE(imported.has_value()) << imported.error().display();
     EXPECT_EQ(*imported, "Imported Other");
     ASSERT_EQ(g->library().songs().size(), 2u);
     EXPECT_EQ(g->library().songs()[1].chart.title, "Other");
@@ -362,8 +362,9 @@ TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {
     for (const fs::path& drop : drops) {
         const auto imported = g->import_dropped(drop);
         ASSERT_FALSE(imported.has_value()) << drop;
-        EXPECT_FALSE(imported.error().empty());
-        EXPECT_EQ(imported.error().find('\n'), std::string::npos) << imported.error();
+        EXPECT_FALSE(imported.error().display().empty());
+        EXPECT_EQ(imported.error().display().find('\n'), std::string::npos)
+            << imported.error().display();
     }
     EXPECT_EQ(g->library().songs().size(), 1u);
     EXPECT_EQ(g->menu().screen(), Screen::Title);
@@ -371,7 +372,7 @@ TEST_F(GameTest, DroppedFoldersAndVanishedFilesGiveAReasonAndChangeNothing) {
 
 TEST_F(GameTest, AnUnknownCharacterNamesThePlayableOnes) {
     auto g = game(1);
-    EXPECT_EQ(g->use_character("mira").error(), "Unknown character mira; playable: nilo");
+    EXPECT_EQ(g->use_character("mira").error().display(), "Unknown character mira; playable: nilo");
     EXPECT_TRUE(g->use_character("nilo").has_value());
 }
 

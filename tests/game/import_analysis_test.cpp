@@ -176,14 +176,14 @@ TEST_F(Analyze, SecondAnalysisIsServedFromTheCacheBitForBit) {
     const fs::path recording = wav("plucks.wav", plucks(3.0));
     AnalysisSource source = AnalysisSource::Cache;
     const auto first = analyze(recording, cache(), &source);
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().display();
     EXPECT_EQ(source, AnalysisSource::Decoded);
     EXPECT_EQ(first->length, 3.0f);
     EXPECT_GE(first->onsets.size(), 8u);
     EXPECT_EQ(read_all(cache_file(recording)), cache_text(*first));
 
     const auto second = analyze(recording, cache(), &source);
-    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second) << second.error().display();
     EXPECT_EQ(source, AnalysisSource::Cache);
     EXPECT_EQ(bits(*second), bits(*first));
     // Without a cache folder nothing is read or written.
@@ -198,7 +198,7 @@ TEST_F(Analyze, AWholeCacheFileThatFitsTheRecordingIsBelievedAsItIs) {
     put(cache_file(recording), "onsets 1\nlength 1.002\n0.5 7 1.25\n");
     AnalysisSource source = AnalysisSource::Decoded;
     const auto analysis = analyze(recording, cache(), &source);
-    ASSERT_TRUE(analysis) << analysis.error();
+    ASSERT_TRUE(analysis) << analysis.error().display();
     EXPECT_EQ(source, AnalysisSource::Cache);
     EXPECT_EQ(*analysis, (Analysis{1.002f, {{0.5f, 7.0f, 1.25f}}}));
 }
@@ -234,7 +234,7 @@ TEST_F(Analyze, ACacheThatDoesNotFitItsRecordingIsRecomputed) {
         ::testing::internal::CaptureStderr();
         const auto analysis = analyze(recording, cache(), &source);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
-        ASSERT_TRUE(analysis) << analysis.error();
+        ASSERT_TRUE(analysis) << analysis.error().display();
         EXPECT_EQ(source, AnalysisSource::Decoded) << c.name;
         EXPECT_EQ(*analysis, *fresh) << c.name;
         EXPECT_EQ(read_all(cache_file(recording)), cache_text(*fresh)) << c.name;
@@ -289,7 +289,7 @@ TEST_F(Analyze, DamagedOrOutdatedCacheFilesAreRecomputedAndOverwritten) {
         put(cache_file(recording), text);
         AnalysisSource source = AnalysisSource::Cache;
         const auto analysis = analyze(recording, cache(), &source);
-        ASSERT_TRUE(analysis) << analysis.error();
+        ASSERT_TRUE(analysis) << analysis.error().display();
         EXPECT_EQ(source, AnalysisSource::Decoded) << text;
         EXPECT_EQ(*analysis, *fresh) << text;
         EXPECT_EQ(read_all(cache_file(recording)), expected) << text;
@@ -312,7 +312,7 @@ TEST_F(Analyze, AnUnwritableCacheStillGivesTheAnalysis) {
     ::testing::internal::CaptureStderr();
     const auto analysis = analyze(recording, dir_ / "blocked" / "onset-cache");
     const std::string said = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(analysis) << analysis.error();
+    ASSERT_TRUE(analysis) << analysis.error().display();
     EXPECT_EQ(analysis->length, 1.0f);
     EXPECT_TRUE(said.starts_with(
         fmt::format("Could not cache onsets in {}: ", (dir_ / "blocked" / "onset-cache").string())))
@@ -340,9 +340,9 @@ TEST_F(Analyze, RecordingsBecomeSongsOfTheirLength) {
     for (const Case c : {Case{1.5, 1.5f}, Case{0.4, 1.0f}}) {
         const fs::path take = wav(fmt::format("take-{}.wav", c.seconds), plucks(c.seconds));
         const auto analysis = analyze(take, cache());
-        ASSERT_TRUE(analysis) << analysis.error();
+        ASSERT_TRUE(analysis) << analysis.error().display();
         const auto song = program(take, analysis->length);
-        ASSERT_TRUE(song) << song.error();
+        ASSERT_TRUE(song) << song.error().display();
         EXPECT_EQ(song->song_length("recording"), c.song) << c.seconds;
         const Chart made = chart(analysis->onsets, "take", analysis->length);
         ASSERT_EQ(made.notes.size(), analysis->onsets.size());
@@ -395,9 +395,9 @@ TEST_F(Analyze, BadRecordingsGiveAnErrorOrNoOnsets) {
         const auto analysis = analyze(dir_ / c.file, cache());
         if (!analysis) {
             EXPECT_TRUE(c.outcome == Outcome::Fails || c.outcome == Outcome::Either)
-                << c.file << ": " << analysis.error();
-            EXPECT_FALSE(analysis.error().empty()) << c.file;
-            EXPECT_EQ(analysis.error().find('\n'), std::string::npos) << c.file;
+                << c.file << ": " << analysis.error().display();
+            EXPECT_FALSE(analysis.error().display().empty()) << c.file;
+            EXPECT_EQ(analysis.error().display().find('\n'), std::string::npos) << c.file;
             EXPECT_FALSE(fs::exists(cache_file(dir_ / c.file))) << c.file;
             continue;
         }

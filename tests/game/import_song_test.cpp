@@ -37,14 +37,14 @@ TEST(SongFormat, FollowsTheExtensionInAnyCase) {
 
 TEST(RecordingProgram, PlaysTheFileAsOneLongSample) {
     const auto text = recording::program_text("/music/tune.ogg", 1.5f);
-    ASSERT_TRUE(text) << text.error();
+    ASSERT_TRUE(text) << text.error().display();
     EXPECT_EQ(*text,
               "# Songs\n\n## recording\ntempo 60\nlength 1.5\nlayer Recording\n\n"
               "# Sounds\n\n## recording\nsample \"/music/tune.ogg\"\n\n"
               "# Layers\n\n## Recording\nrecording 0 0 1.5\n");
 
     const auto program = recording::program("/music/tune.ogg", 1.5f);
-    ASSERT_TRUE(program) << program.error();
+    ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(program->entry, "recording");
     EXPECT_EQ(program->song_length("recording"), 1.5f);
     const Layer* layer = program->resolve_layer("Recording");
@@ -65,7 +65,7 @@ TEST(RecordingProgram, LastsAtLeastOneSecond) {
          {Case{1.5f, 1.5f}, Case{0.4f, 1.0f}, Case{0.0f, 1.0f}, Case{1.0f, 1.0f},
           Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}, Case{312.25f, 312.25f}}) {
         const auto program = recording::program("/music/tune.wav", c.length);
-        ASSERT_TRUE(program) << program.error();
+        ASSERT_TRUE(program) << program.error().display();
         EXPECT_EQ(program->song_length("recording"), c.song) << c.length;
     }
 }
@@ -98,16 +98,16 @@ TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {
     for (const Case& c : cases) {
         const auto program = recording::program(c.path, 2.0f);
         ASSERT_FALSE(program) << c.path;
-        EXPECT_EQ(program.error(), c.error) << c.path;
+        EXPECT_EQ(program.error().display(), c.error) << c.path;
     }
     // A recording the player would refuse for its length is refused here too.
     EXPECT_TRUE(recording::program("/music/long.ogg", 1800.0f));
     const auto long_one = recording::program("/music/long.ogg", 1800.5f);
     ASSERT_FALSE(long_one);
-    EXPECT_EQ(long_one.error(), "song 'recording' lasts longer than the limit of 1800 s");
+    EXPECT_EQ(long_one.error().display(), "song 'recording' lasts longer than the limit of 1800 s");
     // Spaces, other punctuation and UTF-8 letters are fine.
     const auto program = recording::program("/music/Ünïcode song #1 (live) 'x'.ogg", 2.0f);
-    EXPECT_TRUE(program) << program.error();
+    EXPECT_TRUE(program) << program.error().display();
 }
 
 TEST(RecordingChart, OneNotePerOnsetWithLanesByPitch) {

@@ -73,7 +73,7 @@ TEST(LoopingLead, ItsSoundStartsWhereItsChartNotesAre) {
     for (const Case& c : cases) {
         const auto program = program_for(c);
         const auto chart = chart_from_layer(*program, "Lead", "t");
-        ASSERT_TRUE(chart) << chart.error();
+        ASSERT_TRUE(chart) << chart.error().display();
         ASSERT_GE(chart->notes.size(), 9u) << c.name << ": the loop repeats several times";
 
         SongRenderRequest request;

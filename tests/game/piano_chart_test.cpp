@@ -75,7 +75,7 @@ TEST(PianoChart, TimesFoldsAndMarksHolds) {
     // Pitches -9..20 fit above the C at -9, except 33, an octave above 21.
     const auto chart = piano_chart(
         program_of(song("sine 0 -9 0.2\nsine 1 20 1\nsine 2 33 0.44\nsine 3 0 0.45\n")), 0.45f);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     EXPECT_EQ(chart->base, -9);
     EXPECT_EQ(chart->moved, 1u);
     EXPECT_EQ(chart->length, 8.0f);
@@ -99,7 +99,7 @@ TEST(PianoChart, SortsByStartThenKeyAndDropsRepeatsOfAKey) {
             "sine 1 5 0.1\nsine 1 2 0.1\nsine 1.0005 5 0.1\nsine 1.0002 2 0.1\nsine 1.0015 2 0.1\n"
             "sine 0.5 7 0.1\nsine 0 -9 0.1\nsine 0 20 0.1\n")),
         0.45f);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     std::vector<std::pair<float, std::uint32_t>> got;
     for (const PianoNote& note : chart->notes) got.push_back({note.start, note.key});
     const std::vector<std::pair<float, std::uint32_t>> expected{{0, 0},  {0, 29}, {0.5f, 16},
@@ -114,7 +114,7 @@ TEST(PianoChart, TrimsAHoldBeforeTheNextNoteOfItsKey) {
     const auto chart = piano_chart(program_of(song("sine 0 0 0.5\nsine 0.3 0 0.1\nsine 2 4 2\nsine "
                                                    "3.5 4 0.1\nsine 5 4 1\nsine 5.2 7 0.1\n")),
                                    0.45f);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     ASSERT_EQ(chart->notes.size(), 6u);
     EXPECT_FALSE(chart->notes[0].hold);
     EXPECT_NEAR(chart->notes[0].end, 0.075f, 1e-6);
@@ -129,7 +129,7 @@ TEST(PianoChart, GrooveMovesStartAndEnd) {
     // Groove 0.5 over 0.5 beats: 0.5 moves to 0.75 and 1.5 to 1.75; the note
     // 0.5..1.5 becomes 0.75..1.75.
     const auto chart = piano_chart(program_of(song("@swing 0.5 0.5\nsine 0.5 0 1\n")), 0.45f);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     ASSERT_EQ(chart->notes.size(), 1u);
     EXPECT_EQ(chart->notes[0].start, 0.75f);
     EXPECT_EQ(chart->notes[0].end, 1.75f);
@@ -143,7 +143,7 @@ TEST(PianoChart, ALoopingLeadRepeatsOverTheSong) {
                                     "sine 6 9 1\n",
                                     10)),
                     0.45f);
-    ASSERT_TRUE(chart) << chart.error();
+    ASSERT_TRUE(chart) << chart.error().display();
     std::vector<std::pair<float, float>> spans;
     for (const PianoNote& note : chart->notes) spans.push_back({note.start, note.end});
     const std::vector<std::pair<float, float>> expected{{0, 1}, {2, 2.5f}, {3, 4}, {5, 5.5f},
@@ -153,7 +153,7 @@ TEST(PianoChart, ALoopingLeadRepeatsOverTheSong) {
 
 TEST(PianoChart, EmptyLeadAndErrors) {
     const auto empty = piano_chart(program_of(song("")), 0.45f);
-    ASSERT_TRUE(empty) << empty.error();
+    ASSERT_TRUE(empty) << empty.error().display();
     EXPECT_EQ(empty->base, -21);
     EXPECT_TRUE(empty->notes.empty());
 
@@ -161,10 +161,10 @@ TEST(PianoChart, EmptyLeadAndErrors) {
         program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsine 0 0 1\n"),
         0.45f);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "no Lead layer");
+    EXPECT_EQ(missing.error().display(), "no Lead layer");
     const auto cyclic = piano_chart(program_of(song("subtrack Lead 1\n")), 0.45f);
     ASSERT_FALSE(cyclic);
-    EXPECT_EQ(cyclic.error(), "cyclic subtrack Lead");
+    EXPECT_EQ(cyclic.error().display(), "cyclic subtrack Lead");
 }
 
 TEST(Keyboard, LayoutAndSpans) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Instruments, BuiltInListInOrder) {
     const auto list = instruments();
-    ASSERT_TRUE(list) << list.error();
+    ASSERT_TRUE(list) << list.error().display();
     const std::vector<Instrument> expected{
         {"grand_piano", "Grand Piano", 5},
         {"electric_piano", "Electric Piano", 3.5f},
@@ -27,16 +27,16 @@ TEST(Instruments, BuiltInListInOrder) {
 }
 
 TEST(Instruments, ListErrors) {
-    EXPECT_EQ(parse_instruments("# bell\nfade 2\n").error(), "missing key bell:label");
-    EXPECT_EQ(parse_instruments("# bell\nlabel Bell\nfade long\n").error(),
+    EXPECT_EQ(parse_instruments("# bell\nfade 2\n").error().display(), "missing key bell:label");
+    EXPECT_EQ(parse_instruments("# bell\nlabel Bell\nfade long\n").error().display(),
               "key bell:fade is not a number: invalid float literal");
-    EXPECT_EQ(parse_instruments("## bell\n").error(),
+    EXPECT_EQ(parse_instruments("## bell\n").error().display(),
               "Subheader found without a corresponding header");
 }
 
 TEST(SoundBank, OneSoundPerInstrument) {
     const auto bank = sound_bank();
-    ASSERT_TRUE(bank) << bank.error();
+    ASSERT_TRUE(bank) << bank.error().display();
     const auto list = instruments();
     ASSERT_EQ(bank->entries.size(), list->size());
     for (std::size_t i = 0; i < list->size(); ++i)
@@ -70,7 +70,7 @@ TEST(PianoSounds, SongDefaultIsTheFirstSoundTag) {
 
 TEST(PianoSounds, TheSongsOwnSoundWins) {
     const auto merged = merged_sounds(program_of(song_text));
-    ASSERT_TRUE(merged) << merged.error();
+    ASSERT_TRUE(merged) << merged.error().display();
     EXPECT_EQ(merged->entries.size(), 7u);
     ASSERT_NE(merged->get("harp"), nullptr);
     ASSERT_EQ(merged->get("harp")->harmonics.size(), 1u);
@@ -95,7 +95,7 @@ TEST(PianoSounds, ApplyToSongWithoutLeadChangesNothing) {
         program_of("# Songs\n## main\nlength 4\nlayer Keys\n\n# Layers\n## Keys\nsaw 0 0 1\n");
     const auto applied = apply_to_song(program, "celesta");
     ASSERT_FALSE(applied);
-    EXPECT_EQ(applied.error(), "no Lead layer");
+    EXPECT_EQ(applied.error().display(), "no Lead layer");
     EXPECT_EQ(program.resolve_sound("celesta"), nullptr);
     EXPECT_EQ(program.document.sections.layers.get("Keys")->notes[0].sound, "saw");
 }

@@ -87,12 +87,12 @@ TEST(PianoChart, TheWholeRangeKeyboardPlaysEveryNoteAtItsOwnPitch) {
     const SongProgram program =
         program_of(song("sine 0 -21 0.2\nsine 1 0 0.2\nsine 2 30 0.2\nsine 3 -2 0.2\n"));
     const auto folded = piano_chart(program, default_hold_min);
-    ASSERT_TRUE(folded) << folded.error();
+    ASSERT_TRUE(folded) << folded.error().display();
     EXPECT_EQ(folded->keys, 30u);
     EXPECT_GT(folded->moved, 0u);
 
     const auto wide = piano_chart(program, default_hold_min, KeyboardWidth::WholeRange);
-    ASSERT_TRUE(wide) << wide.error();
+    ASSERT_TRUE(wide) << wide.error().display();
     EXPECT_EQ(wide->keys, 61u);
     EXPECT_EQ(wide->base, -21);
     EXPECT_EQ(wide->moved, 0u);

@@ -22,7 +22,7 @@ Chart etude() {
     auto program = SongProgram::load(fixture);
     EXPECT_TRUE(program) << (program ? "" : program.error().display());
     auto chart = program_chart(fixture, *program);
-    EXPECT_TRUE(chart) << (chart ? "" : chart.error());
+    EXPECT_TRUE(chart) << (chart ? "" : chart.error().display());
     return chart_for(*chart, Difficulty::normal, Config::builtin());
 }
 

@@ -74,7 +74,7 @@ TEST_F(Library, ImportCopiesTheSongAndItsChartSettingsButNeverOntoItself) {
     const fs::path dropped = put("downloads/tune.track", one_note);
     put("downloads/tune.chart.cfg", "Chart:mode piano\n");
     auto imported = import_file(dropped, root_ / "save");
-    ASSERT_TRUE(imported) << imported.error();
+    ASSERT_TRUE(imported) << imported.error().display();
     EXPECT_EQ(imported->source, SongSource::Imported);
     EXPECT_EQ(imported->song.path, root_ / "save/songs/tune.track");
     EXPECT_TRUE(fs::exists(root_ / "save/songs/tune.chart.cfg"));
@@ -83,13 +83,13 @@ TEST_F(Library, ImportCopiesTheSongAndItsChartSettingsButNeverOntoItself) {
     // Dropping the imported copy again leaves it as it is.
     const auto before = fs::last_write_time(root_ / "save/songs/tune.track");
     auto again = import_file(root_ / "save/songs/tune.track", root_ / "save");
-    ASSERT_TRUE(again) << again.error();
+    ASSERT_TRUE(again) << again.error().display();
     EXPECT_EQ(fs::last_write_time(root_ / "save/songs/tune.track"), before);
 }
 
 TEST_F(Library, ImportErrors) {
     const fs::path text = put("downloads/readme.txt", "hello");
-    EXPECT_EQ(import_file(text, root_ / "save").error(),
+    EXPECT_EQ(import_file(text, root_ / "save").error().display(),
               text.string() + " is no .track, MIDI or audio file (ogg, mp3, wav, flac)");
 
     // A recording of silence holds no onsets, so no chart.
@@ -102,11 +102,12 @@ TEST_F(Library, ImportErrors) {
     const auto imported = import_file(quiet, root_ / "save");
     ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(imported);
-    EXPECT_EQ(imported.error(), quiet.string() + " is no playable song: the chart has no notes");
+    EXPECT_EQ(imported.error().display(),
+              quiet.string() + " is no playable song: the chart has no notes");
 }
 
 // Two seconds of plucks: a recording with onsets to chart.
-std::expected<files::Bytes, std::string> plucks_wav() {
+std::expected<files::Bytes, DecodeError> plucks_wav() {
     std::vector<float> plucks(44100 * 2, 0.0f);
     for (std::size_t start = 0; start < plucks.size(); start += 11025)
         for (std::size_t i = 0; i < 2000; ++i)
@@ -134,7 +135,7 @@ TEST_F(Library, RecordingsThePlayerCouldNotPlayAreNotListedOrImported) {
     ASSERT_TRUE(files::write(dropped, *wav));
     const auto imported = import_file(dropped, root_ / "save");
     ASSERT_FALSE(imported);
-    EXPECT_EQ(imported.error(),
+    EXPECT_EQ(imported.error().display(),
               dropped.string() + " is no playable song: the file path contains a quote");
     EXPECT_FALSE(fs::exists(root_ / "save/songs/q\"uote.wav"));
 }
@@ -209,7 +210,7 @@ TEST_F(Library, AFolderNamedLikeASongIsSaidToBeADirectory) {
     EXPECT_EQ(names(listings), (std::vector<std::string>{"song.track"}));
     EXPECT_EQ(errors, "Skipping " + (root_ / "music/folder.track").string() +
                           ": it is a directory, not a song file\n");
-    EXPECT_EQ(import_file(root_ / "music/folder.track", root_ / "save").error(),
+    EXPECT_EQ(import_file(root_ / "music/folder.track", root_ / "save").error().display(),
               (root_ / "music/folder.track").string() + " is a directory, not a song file");
 }
 

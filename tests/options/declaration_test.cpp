@@ -223,8 +223,8 @@ TEST(OptionsDeclaration, EscapesRoundTrip) {
         EXPECT_EQ(unescape(escape_text(text)), text);
         EXPECT_EQ(unescape(escape_token(text)), text);
     }
-    EXPECT_EQ(unescape("\\"), std::unexpected(std::string("text ends inside an escape")));
-    EXPECT_EQ(unescape("\\x"), std::unexpected(std::string("unknown escape \\x")));
+    EXPECT_EQ(unescape("\\").error().display(), "text ends inside an escape");
+    EXPECT_EQ(unescape("\\x").error().display(), "unknown escape \\x");
 }
 
 TEST(OptionsDeclaration, KindTokensRoundTrip) {
@@ -242,14 +242,13 @@ TEST(OptionsDeclaration, KindTokensRoundTrip) {
                           Kind::list(Kind::number(0.5))};
     for (const Kind& kind : kinds) {
         auto back = parse_kind(kind_tokens(kind));
-        ASSERT_TRUE(back.has_value()) << back.error();
+        ASSERT_TRUE(back.has_value()) << back.error().display();
         EXPECT_EQ(*back, kind) << kind.expectation();
     }
-    EXPECT_EQ(parse_kind(std::vector<std::string>{}),
-              std::unexpected(std::string("kind is empty")));
+    EXPECT_EQ(parse_kind(std::vector<std::string>{}).error().display(), "kind is empty");
     EXPECT_EQ(parse_kind(std::vector<std::string>{"choice", "a b"}).value(), Kind::choice({"a b"}));
-    EXPECT_EQ(parse_kind(std::vector<std::string>{"nope"}),
-              std::unexpected(std::string("unknown or incomplete kind \"nope\"")));
+    EXPECT_EQ(parse_kind(std::vector<std::string>{"nope"}).error().display(),
+              "unknown or incomplete kind \"nope\"");
 }
 
 TEST(OptionsDeclaration, GameTableStartsAsDocumented) {

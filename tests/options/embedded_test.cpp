@@ -86,7 +86,7 @@ TEST(OptionsEmbedded, SkipsCarriedTextThatIsNoTable) {
                            "ELF" +
                                carried("runspec-declaration 1\nbogus\n") + carried(small));
     auto table = Options::from_executable(path);
-    ASSERT_TRUE(table.has_value()) << table.error();
+    ASSERT_TRUE(table.has_value()) << table.error().display();
     ASSERT_TRUE(table->has_value());
     EXPECT_EQ((*table)->program(), "small");
     std::filesystem::remove(path);
@@ -95,13 +95,14 @@ TEST(OptionsEmbedded, SkipsCarriedTextThatIsNoTable) {
 TEST(OptionsEmbedded, ProgramFilesWithoutADeclaration) {
     auto path = write_file("plain.bin", std::string(3000, '\0') + "runspec-embedded-begin");
     auto table = Options::from_executable(path);
-    ASSERT_TRUE(table.has_value()) << table.error();
+    ASSERT_TRUE(table.has_value()) << table.error().display();
     EXPECT_FALSE(table->has_value());
     std::filesystem::remove(path);
 
     auto missing = Options::from_executable("/nonexistent/velorin-options-missing");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_NE(missing.error().find("/nonexistent/velorin-options-missing"), std::string::npos);
+    EXPECT_NE(missing.error().display().find("/nonexistent/velorin-options-missing"),
+              std::string::npos);
 }
 
 TEST(OptionsEmbedded, CarriesTheGameTable) {
@@ -109,7 +110,7 @@ TEST(OptionsEmbedded, CarriesTheGameTable) {
     auto path =
         write_file("game.bin", std::string(5000, 'z') + carried(game.declaration()) + "tail");
     auto table = Options::from_executable(path);
-    ASSERT_TRUE(table.has_value()) << table.error();
+    ASSERT_TRUE(table.has_value()) << table.error().display();
     ASSERT_TRUE(table->has_value());
     EXPECT_TRUE(**table == game);
     std::filesystem::remove(path);

@@ -147,7 +147,7 @@ TEST(MidiConvert, FailuresHaveTheirOwnMessages) {
         EXPECT_EQ(import.error().display(), c.message);
         const auto program = program_from_bytes(c.bytes);
         ASSERT_FALSE(program);
-        EXPECT_EQ(program.error(), c.message);
+        EXPECT_EQ(program.error().display(), c.message);
     }
 }
 
@@ -161,7 +161,7 @@ TEST(MidiConvert, ProgramLoadsWithTheBuiltInSounds) {
         .off(10, 9, 36)
         .end();
     const auto program = program_from_bytes(midi_file({t}));
-    ASSERT_TRUE(program) << program.error();
+    ASSERT_TRUE(program) << program.error().display();
     EXPECT_EQ(program->entry, "midi_track");
     const Layer* layer = program->resolve_layer("Strings");
     ASSERT_NE(layer, nullptr);
@@ -188,7 +188,7 @@ TEST(MidiConvert, BendsSoundWhereTheyWereSent) {
     TrackBytes late;  // a 3-beat note bent up one beat in
     late.on(0, 0, 69).bend(480, 0, 16383).off(960, 0, 69).end();
     const auto one = program_from_bytes(midi_file({late}));
-    ASSERT_TRUE(one) << one.error();
+    ASSERT_TRUE(one) << one.error().display();
     const Note& bent = one->resolve_layer("Track 1")->notes.at(0);
     EXPECT_EQ(sounding(bent, 0.0f), 0.0f);
     EXPECT_EQ(sounding(bent, 0.33f), 0.0f);
@@ -198,7 +198,7 @@ TEST(MidiConvert, BendsSoundWhereTheyWereSent) {
     TrackBytes early;  // the bend comes a beat before the note: 494 Hz, not 440
     early.bend(0, 0, 16383).on(480, 0, 69).off(480, 0, 69).end();
     const auto two = program_from_bytes(midi_file({early}));
-    ASSERT_TRUE(two) << two.error();
+    ASSERT_TRUE(two) << two.error().display();
     const Note& held = two->resolve_layer("Track 1")->notes.at(0);
     EXPECT_NEAR(sounding(held, 0.0f), up, 1e-4f);
     EXPECT_NEAR(440.0 * std::exp2(sounding(held, 0.5f) / 12.0), 493.9, 0.1);
@@ -218,7 +218,7 @@ TEST(MidiConvert, ProgramReadsFiles) {
     EXPECT_TRUE(midi::program(dir / "one.mid"));
     const auto missing = midi::program(dir / "missing.mid");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error().display(), "No such file or directory");
 }
 
 // The MIDI files of a Debian music package: real-world input from several tools.
@@ -239,7 +239,7 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         const auto bytes = midi::read_file(path);
-        ASSERT_TRUE(bytes) << bytes.error();
+        ASSERT_TRUE(bytes) << bytes.error().display();
         const auto parsed = parse_midi(*bytes);
         ASSERT_TRUE(parsed) << parsed.error().display();
         const auto import = song_from_midi(*bytes);
@@ -249,7 +249,7 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
         std::size_t layer = 0;
         for (const MidiTrack& track : parsed->tracks) {
             std::size_t struck = 0;
-            for (const MidiEvent& e : track.events)
+            for (const SmfEvent& e : track.events)
                 struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
             if (struck == 0) continue;
             ASSERT_LT(layer, sections.layers.entries.size());
@@ -267,7 +267,7 @@ TEST(MidiConvert, RealFilesKeepEveryNote) {
         EXPECT_TRUE(back->sections == sections);
 
         const auto program = program_from_bytes(*bytes);
-        ASSERT_TRUE(program) << program.error();
+        ASSERT_TRUE(program) << program.error().display();
     }
 }
 

@@ -54,15 +54,16 @@ TEST_F(SongFile, TheExtensionPicksTheFormat) {
     for (const auto& n : names) EXPECT_EQ(is_midi_file(n.name), n.midi) << n.name;
 
     auto track = load_song_file(put("song.track", kTrack));
-    ASSERT_TRUE(track) << track.error();
+    ASSERT_TRUE(track) << track.error().display();
     EXPECT_EQ(track->entry, "tune");
     auto midi = load_song_file(put("song.MIDI", one_note_midi()));
-    ASSERT_TRUE(midi) << midi.error();
+    ASSERT_TRUE(midi) << midi.error().display();
     EXPECT_EQ(midi->entry, kMidiSongName);
     // A track document under a MIDI name is read as MIDI, and the other way round.
     auto swapped = load_song_file(put("song.mid", kTrack));
     ASSERT_FALSE(swapped);
-    EXPECT_TRUE(swapped.error().starts_with("could not parse MIDI data")) << swapped.error();
+    EXPECT_TRUE(swapped.error().display().starts_with("could not parse MIDI data"))
+        << swapped.error().display();
     EXPECT_FALSE(load_song_file(put("other.track", one_note_midi())));
 }
 
@@ -86,7 +87,7 @@ TEST_F(SongFile, OnlyRegularFilesAreRead) {
     for (const auto& c : cases) {
         auto loaded = load_song_file(c.path);
         ASSERT_FALSE(loaded) << c.path;
-        EXPECT_EQ(loaded.error(), c.error) << c.path;
+        EXPECT_EQ(loaded.error().display(), c.error) << c.path;
     }
 }
 

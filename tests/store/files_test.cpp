@@ -51,7 +51,8 @@ TEST(Files, FailedWriteKeepsTheOldFileAndCleansUp) {
     std::filesystem::create_directories(dir / "settings.cfg/inner");
     auto written = files::write(dir / "settings.cfg", std::string_view("x"));
     ASSERT_FALSE(written);
-    EXPECT_NE(written.error().find("settings.cfg"), std::string::npos) << written.error();
+    EXPECT_NE(written.error().display().find("settings.cfg"), std::string::npos)
+        << written.error().display();
     EXPECT_TRUE(files::is_dir(dir / "settings.cfg/inner"));
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.cfg.tmp"));
 
@@ -96,7 +97,7 @@ TEST(Files, WriteIsOnlyForRegularFilesAndNewNames) {
         const auto path = dir / c.name;
         auto written = files::write(path, std::string_view("RIFF"));
         ASSERT_FALSE(written) << c.name;
-        EXPECT_EQ(written.error(), "cannot write " + path.string() + ": " + c.error);
+        EXPECT_EQ(written.error().display(), "cannot write " + path.string() + ": " + c.error);
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dir / (c.name + ".tmp"))) << c.name;
     }
@@ -139,7 +140,7 @@ TEST(Files, ReadGivesBytesAndTextChecksUtf8) {
 
     auto missing = files::read(dir / "missing");
     ASSERT_FALSE(missing);
-    EXPECT_NE(missing.error().find("missing"), std::string::npos);
+    EXPECT_NE(missing.error().display().find("missing"), std::string::npos);
     EXPECT_FALSE(files::read(dir.path()));  // a folder is not a file
 }
 
@@ -150,7 +151,8 @@ TEST(Files, ReadRefusesAFifoWithoutWaitingForAWriter) {
     ASSERT_EQ(::mkfifo((dir / "settings.cfg").c_str(), 0600), 0);
     auto read = files::read(dir / "settings.cfg");
     ASSERT_FALSE(read);
-    EXPECT_NE(read.error().find("not a regular file"), std::string::npos) << read.error();
+    EXPECT_NE(read.error().display().find("not a regular file"), std::string::npos)
+        << read.error().display();
     EXPECT_FALSE(files::read("/dev/zero"));  // would never end
 }
 

@@ -338,7 +338,8 @@ TEST(SaveDir, AResetThatCannotRemoveAFileSaysWhichAndCarriesOn) {
         }
         auto reset = SaveDir(dir.path()).reset(c.settings, c.progress);
         ASSERT_FALSE(reset);
-        EXPECT_EQ(reset.error(), "cannot remove " + (dir / c.folder).string() + ": Is a directory");
+        EXPECT_EQ(reset.error().display(),
+                  "cannot remove " + (dir / c.folder).string() + ": Is a directory");
         EXPECT_TRUE(std::filesystem::is_directory(dir / c.folder / "inner"));
         EXPECT_EQ(std::filesystem::exists(dir / "settings.cfg"), c.settings_left);
         EXPECT_EQ(std::filesystem::exists(dir / "scores.cfg"), c.scores_left);

@@ -119,7 +119,7 @@ inline std::string expansion_disagreement(const SongProgram& original) {
     if (!timing) return {};
     if (!chart)
         return fmt::format("the render plays {} notes but the chart fails: {}", notes->size(),
-                           chart.error());
+                           chart.error().display());
 
     const std::vector<BeatPitch> sounded = merged(*notes);
     if (sounded.size() != chart->notes.size()) {

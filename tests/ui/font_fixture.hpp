@@ -12,7 +12,7 @@ class FontTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         auto loaded = load_font();
-        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_TRUE(loaded) << loaded.error().display();
         font_ = new Font(std::move(*loaded));
     }
     static void TearDownTestSuite() {

@@ -123,7 +123,7 @@ class HitTimingPicture : public ::testing::Test {
     // piano notes are played here at set distances from their starts.
     static std::unique_ptr<Game> run(SongMode mode, float w, float h) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-        EXPECT_TRUE(song.has_value()) << song.error();
+        EXPECT_TRUE(song.has_value()) << song.error().display();
         std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         auto game =
@@ -176,7 +176,7 @@ class HitTimingPicture : public ::testing::Test {
 
 TEST_F(HitTimingPicture, BarTicksCaretAndTextUnderThePopup) {
     auto loaded = Renderer::load(std::vector<Character>{characters_->front()});
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.error().display();
     const Renderer& renderer = *loaded;
     for (const SongMode mode : {SongMode::Lanes, SongMode::Piano}) {
         for (const auto& [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{640.0f, 360.0f}}) {

@@ -172,7 +172,7 @@ TEST_F(PlayHud, PictureShowsTitleAndProgress) {
     const float length = play_view(*g).length;
     while (g->menu().screen() == Screen::Play && g->run().song_time() < length / 2) g->update();
     auto renderer = ui::Renderer::load(std::vector<Character>{Character::placeholder()});
-    ASSERT_TRUE(renderer) << renderer.error();
+    ASSERT_TRUE(renderer) << renderer.error().display();
     ui::Canvas canvas;
     const Scene scene = scene_of(*g);
     renderer->draw(canvas, scene);

@@ -206,7 +206,7 @@ TEST_F(PianoLabels, NamesMoveUnderNarrowKeysAndLettersStayReadable) {
 // lie, and the keyboard shows its letters there and the band under it.
 TEST_F(PianoLabels, APianoRunInTheRowsLayout) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-    ASSERT_TRUE(song.has_value()) << song.error();
+    ASSERT_TRUE(song.has_value()) << song.error().display();
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     const testing::TempDir save_dir;
@@ -223,7 +223,7 @@ TEST_F(PianoLabels, APianoRunInTheRowsLayout) {
     EXPECT_EQ(piano->computer_keys().layout(), KeyboardLayout::rows);
 
     auto renderer = Renderer::load(std::vector<Character>{Character::placeholder()});
-    ASSERT_TRUE(renderer.has_value()) << renderer.error();
+    ASSERT_TRUE(renderer.has_value()) << renderer.error().display();
     Canvas canvas;
     const Scene scene = scene_of(g);
     renderer->draw(canvas, scene);

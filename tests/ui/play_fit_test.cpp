@@ -51,7 +51,7 @@ class PlayFit : public ::testing::Test {
     // with the autopilot at the keys.
     static std::unique_ptr<Game> run(std::size_t character, SongMode mode, Size size) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-        EXPECT_TRUE(song.has_value()) << song.error();
+        EXPECT_TRUE(song.has_value()) << song.error().display();
         std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         std::vector<Character> cast{(*characters_)[character]};
@@ -68,7 +68,7 @@ class PlayFit : public ::testing::Test {
 
     static Renderer renderer(std::size_t character) {
         auto loaded = Renderer::load(std::vector<Character>{(*characters_)[character]});
-        EXPECT_TRUE(loaded.has_value()) << loaded.error();
+        EXPECT_TRUE(loaded.has_value()) << loaded.error().display();
         return std::move(*loaded);
     }
 

@@ -75,7 +75,7 @@ class PlayPicture : public ::testing::Test {
     std::unique_ptr<Game> game(SongMode mode, float width, float height,
                                std::vector<Character> characters = {}) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-        EXPECT_TRUE(song.has_value()) << song.error();
+        EXPECT_TRUE(song.has_value()) << song.error().display();
         std::vector<songs::LibrarySong> list;
         if (song) list.push_back(std::move(*song));
         auto made = std::make_unique<Game>(Config::builtin(), std::move(characters),
@@ -95,7 +95,7 @@ class PlayPicture : public ::testing::Test {
 
     Renderer renderer() {
         auto loaded = Renderer::load(std::vector<Character>{Character::placeholder()});
-        EXPECT_TRUE(loaded.has_value()) << loaded.error();
+        EXPECT_TRUE(loaded.has_value()) << loaded.error().display();
         return std::move(*loaded);
     }
 };
@@ -215,7 +215,7 @@ TEST_F(PlayPicture, PianoRun) {
 // the stage) and the hall shows where the gradient would be.
 TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-    ASSERT_TRUE(song.has_value()) << song.error();
+    ASSERT_TRUE(song.has_value()) << song.error().display();
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);
@@ -224,7 +224,7 @@ TEST_F(PlayPicture, LanesRunOverACharactersHall) {
     g.set_autopilot(true);
     play_until(g, 8.0f);
     auto r = Renderer::load(g.menu().characters());
-    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_TRUE(r.has_value()) << r.error().display();
     ASSERT_TRUE(r->art().at(0).background());
 
     Canvas canvas;
@@ -336,7 +336,7 @@ TEST_F(PlayPicture, ATrackFarBeyondTheWindowStillDrawsThePicture) {
     g->update();
     ASSERT_TRUE(g->run().effects().held[0]);
     auto loaded = Renderer::load(g->menu().characters());
-    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     Canvas kept;
     loaded->draw(kept, scene_of(*g));
     Canvas fresh(kept.width(), kept.height());
@@ -374,7 +374,7 @@ TEST_F(PlayPicture, EveryScreenAtTheWindowSize) {
 
 TEST_F(PlayPicture, StageFitsTheShownCharactersHall) {
     auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-    ASSERT_TRUE(song.has_value()) << song.error();
+    ASSERT_TRUE(song.has_value()) << song.error().display();
     std::vector<songs::LibrarySong> list;
     list.push_back(std::move(*song));
     Game g(Config::builtin(), scan("tests/fixtures/characters"), std::move(list), std::nullopt);

@@ -26,7 +26,7 @@ class VisualOffset : public ::testing::TestWithParam<SongMode> {
   protected:
     static void SetUpTestSuite() {
         auto loaded = Renderer::load(std::vector<Character>{Character::placeholder()});
-        ASSERT_TRUE(loaded.has_value()) << loaded.error();
+        ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
         renderer_ = new Renderer(std::move(*loaded));
     }
     static void TearDownTestSuite() {
@@ -38,7 +38,7 @@ class VisualOffset : public ::testing::TestWithParam<SongMode> {
     // set through its settings row.
     std::unique_ptr<Game> run_with_offset(int steps_of_5_ms) {
         auto song = songs::read_song("tests/fixtures/game/autopilot.track", std::nullopt);
-        EXPECT_TRUE(song.has_value()) << song.error();
+        EXPECT_TRUE(song.has_value()) << song.error().display();
         std::vector<songs::LibrarySong> list;
         list.push_back(std::move(*song));
         auto g = std::make_unique<Game>(Config::builtin(), std::vector<Character>{},

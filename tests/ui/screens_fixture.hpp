@@ -108,7 +108,7 @@ class ScreenTest : public GameTest {
   protected:
     static void SetUpTestSuite() {
         auto loaded = ui::load_font();
-        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_TRUE(loaded) << loaded.error().display();
         font_ = new ui::Font(std::move(*loaded));
     }
     static void TearDownTestSuite() {

@@ -157,7 +157,7 @@ TEST_F(TitleScreen, LoadingPanelShowsTheCaptionAndTheBar) {
 TEST_F(TitleScreen, OverlaysLieOverThePlayPictureThroughTheRenderer) {
     auto g = game_with(1);
     auto renderer = ui::Renderer::load(g->menu().characters());
-    ASSERT_TRUE(renderer) << renderer.error();
+    ASSERT_TRUE(renderer) << renderer.error().display();
     auto through_renderer = [&](const std::string& name) {
         Picture pic(1280, 720);
         renderer->draw(pic.surface(), scene_of(*g));

@@ -64,12 +64,12 @@ int run_autoplay(Args args) {
     const std::filesystem::path assets = values->path("assets").value_or("assets");
     auto config = Config::load(assets);
     if (!config) {
-        fmt::print(stderr, "{}\n", config.error());
+        fmt::print(stderr, "{}\n", config.error().display());
         return 1;
     }
     auto song = songs::read_song(*file, std::nullopt);
     if (!song) {
-        fmt::print(stderr, "{}: {}\n", *file, song.error());
+        fmt::print(stderr, "{}: {}\n", *file, song.error().display());
         return 1;
     }
 

@@ -80,7 +80,7 @@ int run_chart(Args args) {
         }
         auto song = songs::read_song(file, std::nullopt);
         if (!song) {
-            fmt::print(stderr, "{}: {}\n", file, song.error());
+            fmt::print(stderr, "{}: {}\n", file, song.error().display());
             return 1;
         }
         print_lanes(chart_for(song->chart, difficulty, Config::builtin()));
@@ -88,13 +88,13 @@ int run_chart(Args args) {
     }
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     if (values->flag("piano")) {
         auto chart = piano_chart(*program, default_hold_min);
         if (!chart) {
-            fmt::print(stderr, "{}: {}\n", file, chart.error());
+            fmt::print(stderr, "{}: {}\n", file, chart.error().display());
             return 1;
         }
         print_piano(*chart);
@@ -102,7 +102,7 @@ int run_chart(Args args) {
     }
     auto chart = program_chart(file, *program);
     if (!chart) {
-        fmt::print(stderr, "{}: {}\n", file, chart.error());
+        fmt::print(stderr, "{}: {}\n", file, chart.error().display());
         return 1;
     }
     print_lanes(chart_for(*chart, difficulty, Config::builtin()));

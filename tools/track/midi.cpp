@@ -44,7 +44,7 @@ int run_midi(Args args) {
     const std::string& path = *single;
     auto bytes = midi::read_file(path);
     if (!bytes) {
-        fmt::print(stderr, "{}: {}\n", path, bytes.error());
+        fmt::print(stderr, "{}: {}\n", path, bytes.error().display());
         return 1;
     }
     auto import = song_from_midi(*bytes);
@@ -56,7 +56,7 @@ int run_midi(Args args) {
     if (const auto out = values->path("output")) {
         if (auto written = files::write(*out, text); !written) {
             // The store's message names the file it could not write.
-            fmt::print(stderr, "{}: {}\n", path, written.error());
+            fmt::print(stderr, "{}: {}\n", path, written.error().display());
             return 1;
         }
         return 0;

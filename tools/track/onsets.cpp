@@ -68,7 +68,7 @@ int run_onsets(Args args) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    std::expected<recording::Analysis, std::string> analysis;
+    std::expected<recording::Analysis, GameError> analysis;
     recording::AnalysisSource source = recording::AnalysisSource::Decoded;
     if (game_gap) {
         analysis = recording::analyze(file, cache, &source);
@@ -77,11 +77,11 @@ int run_onsets(Args args) {
         if (samples) {
             analysis = recording::analysis_of(*samples, static_cast<float>(*min_gap));
         } else {
-            analysis = std::unexpected(samples.error().display());
+            analysis = std::unexpected(GameError(samples.error()));
         }
     }
     if (!analysis) {
-        fmt::print(stderr, "{}: {}\n", file, analysis.error());
+        fmt::print(stderr, "{}: {}\n", file, analysis.error().display());
         return 1;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

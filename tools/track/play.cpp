@@ -76,8 +76,11 @@ void on_interrupt(int) {
 // store's atomic write.
 [[nodiscard]] std::expected<void, std::string> write_capture(const std::filesystem::path& path,
                                                              const std::vector<float>& samples) {
-    VELORIN_TRY(wav, float_wav_bytes(samples, 2, static_cast<int>(output_rate)));
-    return files::write(path, *wav);
+    auto wav = float_wav_bytes(samples, 2, static_cast<int>(output_rate));
+    if (!wav) return std::unexpected(wav.error().display());
+    auto written = files::write(path, *wav);
+    if (!written) return std::unexpected(written.error().display());
+    return {};
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ int run_play(Args args) {
     const std::string& file = *single;
     auto loaded = song_program_of(file, std::nullopt);
     if (!loaded) {
-        fmt::print(stderr, "{}: {}\n", file, loaded.error());
+        fmt::print(stderr, "{}: {}\n", file, loaded.error().display());
         return 1;
     }
     if (const auto song = values->text("song")) {

@@ -80,7 +80,7 @@ int run_render(Args args) {
     const auto started = std::chrono::steady_clock::now();
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error());
+        fmt::print(stderr, "{}: {}\n", file, program.error().display());
         return 1;
     }
     request.song = values->text("song").value_or(program->entry);
@@ -90,7 +90,7 @@ int run_render(Args args) {
             return 1;
         }
         if (auto seconds = checked_song_seconds(*program, request.song); !seconds) {
-            fmt::print(stderr, "{}: {}\n", file, seconds.error());
+            fmt::print(stderr, "{}: {}\n", file, seconds.error().display());
             return 1;
         }
     }
@@ -101,7 +101,7 @@ int run_render(Args args) {
     }
     auto frames = mix_frames(*rendered, request.limits.max_layer_frames);
     if (!frames) {
-        fmt::print(stderr, "{}: {}\n", file, frames.error());
+        fmt::print(stderr, "{}: {}\n", file, frames.error().display());
         return 1;
     }
     const std::vector<float> mix = mix_song(*rendered, *frames);
@@ -109,12 +109,12 @@ int run_render(Args args) {
         std::chrono::steady_clock::now() - started);
     auto wav = float_wav_bytes(mix, 2, static_cast<int>(audio_rate));
     if (!wav) {
-        fmt::print(stderr, "velorin-track render: {}\n", wav.error());
+        fmt::print(stderr, "velorin-track render: {}\n", wav.error().display());
         return 1;
     }
     if (auto written = files::write(*output, *wav); !written) {
         // The store's message names the file it could not write.
-        fmt::print(stderr, "velorin-track render: {}\n", written.error());
+        fmt::print(stderr, "velorin-track render: {}\n", written.error().display());
         return 1;
     }
     fmt::print(stderr, "{} layers, {:.1f} s of audio, rendered in {} ms\n", rendered->layers.size(),

@@ -16,9 +16,10 @@ namespace velorin {
 inline constexpr unsigned audio_rate = 44100;
 
 // Why a recording could not be turned into samples: the file could not be read
-// (open) or its bytes are not audio the decoder understands (decode).
+// (open) or its bytes are not audio the decoder understands (decode); or why
+// samples could not be written as a WAV file (encode).
 struct DecodeError {
-    enum class Kind { open, decode };
+    enum class Kind { open, decode, encode };
     Kind kind = Kind::decode;
     std::string message;  // one line, the reader's or decoder's own words
 

@@ -56,11 +56,15 @@ sf_count_t sink_tell(void* user) {
     return sink_of(user).position;
 }
 
+std::unexpected<DecodeError> encode_failed(std::string message) {
+    return std::unexpected(DecodeError{DecodeError::Kind::encode, std::move(message)});
+}
+
 }  // namespace
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> float_wav_bytes(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, DecodeError> float_wav_bytes(
     std::span<const float> interleaved, int channels, int rate) {
-    if (channels <= 0) return std::unexpected(std::string("cannot encode WAV: no channels"));
+    if (channels <= 0) return encode_failed("cannot encode WAV: no channels");
     MemorySink sink;
     SF_VIRTUAL_IO io{sink_length, sink_seek, sink_read, sink_write, sink_tell};
     SF_INFO info{};
@@ -69,16 +73,15 @@ sf_count_t sink_tell(void* user) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     if (file == nullptr)
-        return std::unexpected(fmt::format("cannot encode WAV: {}", sf_strerror(nullptr)));
+        return encode_failed(fmt::format("cannot encode WAV: {}", sf_strerror(nullptr)));
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const auto frames =
         static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
     const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
     const std::string failure = written == frames ? std::string() : sf_strerror(file);
     // Closing writes the final sizes into the header.
-    if (sf_close(file) != 0 && failure.empty())
-        return std::unexpected(std::string("cannot encode WAV"));
-    if (!failure.empty()) return std::unexpected(fmt::format("cannot encode WAV: {}", failure));
+    if (sf_close(file) != 0 && failure.empty()) return encode_failed("cannot encode WAV");
+    if (!failure.empty()) return encode_failed(fmt::format("cannot encode WAV: {}", failure));
     return std::move(sink.bytes);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/effects/params.hpp"
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "song/model/effect.hpp"
 #include "song/model/tempo.hpp"
 #include "song/track/multisong/sections.hpp"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "audio/effects/params.hpp"
-#include "audio/error/player_error.hpp"
 #include "audio/mixer/master_mix.hpp"
 #include "audio/player/playback.hpp"
 #include "audio/player/prepared_song.hpp"
+#include "audio/player_error.hpp"
 #include "audio/system/sound_system.hpp"
 
 namespace velorin {

@@ -4,7 +4,7 @@
 #include <expected>
 #include <vector>
 
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/render/document_bank.hpp"
 #include "song/expand/expand_error.hpp"
 #include "song/expand/placed_note.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/effects/params.hpp"
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/render/document_bank.hpp"
 #include "audio/sampler/sample_cache.hpp"
 #include "song/expand/placed_note.hpp"

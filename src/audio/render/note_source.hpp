@@ -8,7 +8,7 @@
 #include <optional>
 #include <variant>
 
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/render/sound_set.hpp"
 #include "audio/render/voice_cache.hpp"
 #include "audio/sampler/sample_cache.hpp"

@@ -29,7 +29,7 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
     return controls;
 }
 
-[[nodiscard]] std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
+[[nodiscard]] std::expected<std::uint64_t, PlayerError> mix_frames(const RenderedSong& song,
                                                                    std::uint64_t max_frames) {
     std::uint64_t frames = frame_at(song.tempo.seconds_at(song.length));
     if (song.length <= 0.0f) {
@@ -39,11 +39,14 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params) {
         }
     }
     if (auto ok = check_song_seconds(song.song, static_cast<double>(frames) / 44100.0); !ok) {
-        return std::unexpected(std::move(ok.error()));
+        return std::unexpected(
+            PlayerError::make(PlayerError::Kind::length, {}, ok.error().display()));
     }
     if (frames > max_frames) {
-        return std::unexpected(fmt::format("song '{}' lasts longer than the limit of {} s",
-                                           track::excerpt(song.song), max_frames / 44100));
+        return std::unexpected(
+            PlayerError::make(PlayerError::Kind::length, {},
+                              fmt::format("song '{}' lasts longer than the limit of {} s",
+                                          track::excerpt(song.song), max_frames / 44100)));
     }
     return frames;
 }

@@ -11,6 +11,7 @@
 #include "audio/mixer/loudness.hpp"
 #include "audio/mixer/master_mix.hpp"
 #include "audio/mixer/shared_mix.hpp"
+#include "audio/player_error.hpp"
 #include "audio/render/song_render.hpp"
 
 namespace velorin {
@@ -21,7 +22,7 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params);
 
 // Frames of the mix: the song's end at its tempo; a song of length 0 runs
 // as long as its longest buffer. Fails when that is more than `max_frames`.
-[[nodiscard]] std::expected<std::uint64_t, std::string> mix_frames(const RenderedSong& song,
+[[nodiscard]] std::expected<std::uint64_t, PlayerError> mix_frames(const RenderedSong& song,
                                                                    std::uint64_t max_frames);
 
 // The song's rendered layers as the live mix reads them (skipped layers

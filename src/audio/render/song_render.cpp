@@ -81,7 +81,8 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
     rendered.params = effective_params(*song, request.game_values);
     const double seconds = rendered.tempo.seconds_at(rendered.length);
     if (auto ok = check_song_seconds(rendered.song, seconds); !ok) {
-        return std::unexpected(PlayerError::make(PlayerError::Kind::document, {}, ok.error()));
+        return std::unexpected(
+            PlayerError::make(PlayerError::Kind::document, {}, ok.error().display()));
     }
 
     const std::size_t count = rendered.layers.size();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/effects/params.hpp"
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/render/layer_render.hpp"
 #include "song/model/tempo.hpp"
 #include "song/track/multisong/program.hpp"

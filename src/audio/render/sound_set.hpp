@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/synth/resolve.hpp"
 #include "audio/synth/sound_bank.hpp"
 #include "song/model/sound.hpp"

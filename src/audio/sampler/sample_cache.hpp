@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/decode/decode.hpp"
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/sampler/sample_playback.hpp"
 #include "audio/synth/sound_bank.hpp"
 #include "song/model/sample.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 #include "audio/synth/sound_bank.hpp"
 #include "audio/synth/voice.hpp"
 #include "audio/synth/wavetable.hpp"

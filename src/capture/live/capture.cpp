@@ -17,8 +17,8 @@ namespace {
 constexpr const char* screenshots_folder = "screenshots";
 constexpr const char* videos_folder = "videos";
 
-Report finished_report(std::expected<SavedVideo, std::string> result) {
-    if (!result) return Report{VideoFailed{std::move(result.error())}};
+Report finished_report(std::expected<SavedVideo, CaptureError> result) {
+    if (!result) return Report{VideoFailed{result.error().display()}};
     return Report{VideoSaved{std::move(result->path), result->frames_dropped}};
 }
 
@@ -136,7 +136,7 @@ void Capture::after_frame(const ui::TextureView& picture) {
                     // Dropping the recording discards its unfinished clip.
                     recording_.reset();
                     state_ = RecordState::Idle;
-                    pend(Report{RecordingFailed{std::move(framed.error())}});
+                    pend(Report{RecordingFailed{framed.error().display()}});
                 }
             } else {
                 pend(Report{RecordingFailed{window_resized_message}});
@@ -164,7 +164,7 @@ void Capture::screenshot(const ui::TextureView& picture) {
     auto path = free_path(settings_.folder / screenshots_folder, settings_.name, stamp_now(), "png",
                           claimed_);
     if (!path) {
-        pend(Report{ScreenshotFailed{std::move(path.error())}});
+        pend(Report{ScreenshotFailed{path.error().display()}});
         return;
     }
     claimed_.push_back(*path);
@@ -181,13 +181,13 @@ void Capture::start_recording(const ui::TextureView& picture) {
         free_path(settings_.folder / videos_folder, settings_.name, stamp_now(), "mp4", claimed_);
     if (!path) {
         state_ = RecordState::Idle;
-        pend(Report{RecordingFailed{std::move(path.error())}});
+        pend(Report{RecordingFailed{path.error().display()}});
         return;
     }
     auto recording = LiveRecording::start(settings_, picture, *path, frame_counter_);
     if (!recording) {
         state_ = RecordState::Idle;
-        pend(Report{RecordingFailed{std::move(recording.error())}});
+        pend(Report{RecordingFailed{recording.error().display()}});
         return;
     }
     recording_.emplace(std::move(*recording));

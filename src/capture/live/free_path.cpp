@@ -27,16 +27,16 @@ bool taken(const fs::path& path, std::span<const fs::path> claimed) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<fs::path, std::string> free_path(const fs::path& folder,
-                                                             std::string_view name,
-                                                             std::uint64_t stamp,
-                                                             std::string_view extension,
-                                                             std::span<const fs::path> claimed) {
+[[nodiscard]] std::expected<fs::path, CaptureError> free_path(const fs::path& folder,
+                                                              std::string_view name,
+                                                              std::uint64_t stamp,
+                                                              std::string_view extension,
+                                                              std::span<const fs::path> claimed) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
         return std::unexpected(
-            fmt::format("creating {} failed: {}", folder.string(), error.message()));
+            CaptureError{fmt::format("creating {} failed: {}", folder.string(), error.message())});
     }
     fs::path candidate = folder / fmt::format("{}-{}.{}", name, stamp, extension);
     if (!taken(candidate, claimed)) return candidate;
@@ -44,7 +44,7 @@ bool taken(const fs::path& path, std::span<const fs::path> claimed) {
         candidate = folder / fmt::format("{}-{}-{}.{}", name, stamp, n, extension);
         if (!taken(candidate, claimed)) return candidate;
     }
-    return std::unexpected(std::string("no free file name"));
+    return std::unexpected(CaptureError{"no free file name"});
 }
 
 }  // namespace velorin::capture

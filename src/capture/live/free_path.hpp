@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "capture/capture_error.hpp"
+
 namespace velorin::capture {
 
 // Numbered names stop here: "no free file name".
@@ -20,7 +22,7 @@ std::uint64_t stamp_now();
 // which nothing exists. Fails with "creating {folder} failed: {system error}"
 // or "no free file name". Names in `claimed` count as taken: files handed
 // out to work that has not written them yet.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> free_path(
+[[nodiscard]] std::expected<std::filesystem::path, CaptureError> free_path(
     const std::filesystem::path& folder, std::string_view name, std::uint64_t stamp,
     std::string_view extension, std::span<const std::filesystem::path> claimed = {});
 

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "io/propagate.hpp"
+
 namespace velorin::capture {
 
 namespace fs = std::filesystem;
@@ -35,7 +37,7 @@ FinishJob::FinishJob(Recorder recorder, std::vector<TickPicture> pictures, fs::p
       end_tick_(end_tick),
       pictures_sent_(pictures_sent) {}
 
-std::expected<SavedVideo, std::string> FinishJob::run() && {
+std::expected<SavedVideo, CaptureError> FinishJob::run() && {
     for (TickPicture& picture : pictures_) {
         if (auto sent = recorder_.frame_blocking(picture.tick, std::move(picture.rgba)); !sent) {
             return std::unexpected(std::move(sent.error()));
@@ -48,11 +50,10 @@ std::expected<SavedVideo, std::string> FinishJob::run() && {
         // under its final name).
         Recorder abandoned = std::move(recorder_);
         (void)abandoned;
-        return std::unexpected(std::string(no_frame_message));
+        return std::unexpected(CaptureError{std::string(no_frame_message)});
     }
     // A finished clip holds at least one picture: the encoder fails one without.
-    auto summary = recorder_.finish(end_tick_);
-    if (!summary) return std::unexpected(std::move(summary.error()));
+    VELORIN_TRY(summary, recorder_.finish(end_tick_));
     const std::uint64_t periods = summary->frame_periods;
     const std::uint64_t written = summary->video_samples;
     return SavedVideo{path_, periods > written ? periods - written : 0};
@@ -66,33 +67,31 @@ LiveRecording::LiveRecording(Readback readback, Recorder recorder, fs::path path
       ticks_per_frame_(std::max<std::uint32_t>(1, ticks_per_frame)),
       start_counter_(start_counter) {}
 
-std::expected<LiveRecording, std::string> LiveRecording::start(const CaptureSettings& settings,
-                                                               const ui::TextureView& picture,
-                                                               const fs::path& path,
-                                                               std::uint64_t frame_counter) {
-    if (!readable(picture)) return std::unexpected(std::string(unreadable_window_message));
+std::expected<LiveRecording, CaptureError> LiveRecording::start(const CaptureSettings& settings,
+                                                                const ui::TextureView& picture,
+                                                                const fs::path& path,
+                                                                std::uint64_t frame_counter) {
+    if (!readable(picture))
+        return std::unexpected(CaptureError{std::string(unreadable_window_message)});
     if (!is_rgba(picture.format) && !is_bgra(picture.format)) {
-        return std::unexpected(
-            fmt::format("unsupported window format {}", ui::format_name(picture.format)));
+        return std::unexpected(CaptureError{
+            fmt::format("unsupported window format {}", ui::format_name(picture.format))});
     }
     if (picture.width < min_recorded_side || picture.height < min_recorded_side) {
-        return std::unexpected(std::string(too_small_message));
+        return std::unexpected(CaptureError{std::string(too_small_message)});
     }
     const std::uint32_t width = even(picture.width);
     const std::uint32_t height = even(picture.height);
-    auto format = settings.format(width, height);
-    if (!format) return std::unexpected(std::move(format.error()));
-    auto recorder = Recorder::start(path, *format);
-    if (!recorder) return std::unexpected(std::move(recorder.error()));
+    VELORIN_TRY(format, settings.format(width, height));
+    VELORIN_TRY(recorder, Recorder::start(path, *format));
     return LiveRecording(Readback(width, height, is_bgra(picture.format)), std::move(*recorder),
                          path, format->ticks_per_frame, frame_counter);
 }
 
-std::expected<void, std::string> LiveRecording::frame(const ui::TextureView& picture,
-                                                      std::uint64_t frame_counter) {
+std::expected<void, CaptureError> LiveRecording::frame(const ui::TextureView& picture,
+                                                       std::uint64_t frame_counter) {
     for (TickPicture& ready : readback_.collect(false)) {
-        auto sent = recorder_.frame(ready.tick, std::move(ready.rgba));
-        if (!sent) return std::unexpected(std::move(sent.error()));
+        VELORIN_TRY(sent, recorder_.frame(ready.tick, std::move(ready.rgba)));
         if (*sent) ++pictures_sent_;
     }
     const std::uint64_t t = frame_counter > start_counter_ ? frame_counter - start_counter_ : 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_error.hpp"
 #include "capture/live/readback.hpp"
 #include "capture/live/settings.hpp"
 #include "capture/recorder.hpp"
@@ -42,7 +43,7 @@ class FinishJob {
               std::uint64_t end_tick, std::uint64_t pictures_sent);
     // Sends the remaining pictures (waiting for room), ends the clip and
     // gives its path and the frames that did not make it into the clip.
-    [[nodiscard]] std::expected<SavedVideo, std::string> run() &&;
+    [[nodiscard]] std::expected<SavedVideo, CaptureError> run() &&;
 
   private:
     Recorder recorder_;
@@ -57,15 +58,15 @@ class LiveRecording {
   public:
     // Starts a clip of the window at `path`; `frame_counter` is the game
     // step it starts at.
-    [[nodiscard]] static std::expected<LiveRecording, std::string> start(
+    [[nodiscard]] static std::expected<LiveRecording, CaptureError> start(
         const CaptureSettings& settings, const ui::TextureView& picture,
         const std::filesystem::path& path, std::uint64_t frame_counter);
 
     // Hands the pictures that are ready to the recorder (dropping those its
     // queue cannot take) and copies this one into the ring when a new frame
     // period has begun and a slot is free.
-    [[nodiscard]] std::expected<void, std::string> frame(const ui::TextureView& picture,
-                                                         std::uint64_t frame_counter);
+    [[nodiscard]] std::expected<void, CaptureError> frame(const ui::TextureView& picture,
+                                                          std::uint64_t frame_counter);
     // Appends the sound of one game step.
     void audio(std::span<const float> samples) { recorder_.audio(samples); }
     // Collects everything still in the ring into the job that ends the clip.

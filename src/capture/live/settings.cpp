@@ -2,8 +2,8 @@
 
 namespace velorin::capture {
 
-std::expected<Format, std::string> CaptureSettings::format(std::uint32_t width,
-                                                           std::uint32_t height) const {
+std::expected<Format, CaptureError> CaptureSettings::format(std::uint32_t width,
+                                                            std::uint32_t height) const {
     const Format format{
         .width = width,
         .height = height,

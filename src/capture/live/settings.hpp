@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "capture/capture_error.hpp"
 #include "capture/format.hpp"
 
 namespace velorin::capture {
@@ -24,8 +25,8 @@ struct CaptureSettings {
     // The clip format of a recording of `width` × `height` (already even):
     // one tick per frame until the frame rate is applied; the message of the
     // first rule it breaks otherwise.
-    [[nodiscard]] std::expected<Format, std::string> format(std::uint32_t width,
-                                                            std::uint32_t height) const;
+    [[nodiscard]] std::expected<Format, CaptureError> format(std::uint32_t width,
+                                                             std::uint32_t height) const;
 };
 
 }  // namespace velorin::capture

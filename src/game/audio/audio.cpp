@@ -41,12 +41,12 @@ bool Audio::ready() const {
     return prepared_ && prepared_->is_ready();
 }
 
-std::expected<void, std::string> Audio::start(std::optional<float> hold) {
+std::expected<void, GameError> Audio::start(std::optional<float> hold) {
     if (!prepared_) return {};
     player_.set_master_volume(gain_);
     if (auto started = player_.play_prepared(*prepared_, hold); !started) {
         std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
-        return std::unexpected(started.error().display());
+        return std::unexpected(started.error());
     }
     player_.set_master_volume(gain_);
     playing_ = true;

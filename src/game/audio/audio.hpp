@@ -14,6 +14,7 @@
 
 #include "audio/player/song_player.hpp"
 #include "audio/system/sound_system.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin {
 
@@ -46,7 +47,7 @@ class Audio {
     bool ready() const;
     // Plays the prepared song, or says why it cannot (its render failed).
     // With `hold` it starts held there (see `hold_at`).
-    [[nodiscard]] std::expected<void, std::string> start(std::optional<float> hold = std::nullopt);
+    [[nodiscard]] std::expected<void, GameError> start(std::optional<float> hold = std::nullopt);
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.

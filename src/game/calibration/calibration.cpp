@@ -42,7 +42,8 @@ void Calibration::open() {
     if (!audio_ || clicks_) return;
     auto program = metronome::program();
     if (!program) {
-        std::fprintf(stderr, "The metronome failed to load: %s\n", program.error().c_str());
+        std::fprintf(stderr, "The metronome failed to load: %s\n",
+                     program.error().display().c_str());
         return;
     }
     clicks_ = std::make_unique<Clicks>(audio_->system());

@@ -29,10 +29,10 @@ std::string track_text() {
     return text;
 }
 
-std::expected<SongProgram, std::string> program() {
+std::expected<SongProgram, GameError> program() {
     const std::array<NamedSource, 1> sources{NamedSource{std::string(source_name), track_text()}};
     auto loaded = SongProgram::from_sources(source_name, sources);
-    if (!loaded) return std::unexpected(loaded.error().display());
+    if (!loaded) return std::unexpected(loaded.error());
     return std::move(*loaded);
 }
 

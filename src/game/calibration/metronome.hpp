@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 
+#include "game/game_error.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin::metronome {
@@ -30,6 +31,6 @@ inline constexpr double end_time = click_time(clicks - 1) + beat_seconds / 2;
 std::string track_text();
 
 // The click track loaded; the error's text when it does not load.
-[[nodiscard]] std::expected<SongProgram, std::string> program();
+[[nodiscard]] std::expected<SongProgram, GameError> program();
 
 }  // namespace velorin::metronome

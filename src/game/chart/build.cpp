@@ -35,10 +35,10 @@ bool higher_pitch(float candidate, float kept) {
 }
 
 // The chart of one layer as it is written (no loop unrolling).
-[[nodiscard]] std::expected<Chart, std::string> layer_chart(const ProgramIndex& index,
-                                                            const Layer& layer,
-                                                            const EntryTiming& timing,
-                                                            std::string_view name) {
+[[nodiscard]] std::expected<Chart, GameError> layer_chart(const ProgramIndex& index,
+                                                          const Layer& layer,
+                                                          const EntryTiming& timing,
+                                                          std::string_view name) {
     const SongProgram& program = index.program();
     VELORIN_TRY(tones, layer_tones(index, layer));
     std::stable_sort(tones->begin(), tones->end(), [](const ChartTone& a, const ChartTone& b) {
@@ -69,8 +69,8 @@ bool higher_pitch(float candidate, float kept) {
 
 // Repeats the loop of a looping layer over the whole song: the first pass up
 // to the loop length, then the part after the skip again and again.
-[[nodiscard]] std::expected<void, std::string> unroll(Chart& chart, float loop_length, float skip,
-                                                      const EntryTiming& timing) {
+[[nodiscard]] std::expected<void, GameError> unroll(Chart& chart, float loop_length, float skip,
+                                                    const EntryTiming& timing) {
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);
     const float repeat = length - start;
@@ -95,7 +95,8 @@ bool higher_pitch(float candidate, float kept) {
             for (std::size_t i = 0; i < first.size(); ++i) {
                 const float b = beats[i];
                 if (!(b >= start - loop_margin) || !(b + offset - start < end)) continue;
-                if (notes.size() >= max_unrolled_notes) return std::unexpected(too_many_unrolled());
+                if (notes.size() >= max_unrolled_notes)
+                    return std::unexpected(GameError{too_many_unrolled()});
                 ChartNote copy = first[i];
                 copy.time = static_cast<float>(timing.tempo.seconds_at(b + offset - start));
                 notes.push_back(copy);
@@ -107,10 +108,10 @@ bool higher_pitch(float candidate, float kept) {
     return {};
 }
 
-[[nodiscard]] std::expected<Chart, std::string> unrolled_chart(const ProgramIndex& index,
-                                                               const Layer& layer,
-                                                               const EntryTiming& timing,
-                                                               std::string_view name) {
+[[nodiscard]] std::expected<Chart, GameError> unrolled_chart(const ProgramIndex& index,
+                                                             const Layer& layer,
+                                                             const EntryTiming& timing,
+                                                             std::string_view name) {
     auto chart = layer_chart(index, layer, timing, name);
     if (!chart) return chart;
     if (layer.loop && layer.loop->length > 0) {
@@ -124,20 +125,20 @@ bool higher_pitch(float candidate, float kept) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program) {
+[[nodiscard]] std::expected<EntryTiming, GameError> entry_timing(const SongProgram& program) {
     const Song* song = program.resolve_song(program.entry);
-    if (!song) return std::unexpected(std::string("entry song missing"));
+    if (!song) return std::unexpected(GameError{"entry song missing"});
     const auto length = program.song_length(program.entry);
-    if (!length) return std::unexpected(std::string("song length unknown"));
+    if (!length) return std::unexpected(GameError{"song length unknown"});
     if (auto seconds = checked_song_seconds(program, program.entry); !seconds)
         return std::unexpected(seconds.error());
     return EntryTiming{*length, song->tempo.resolve(std::nullopt, *length)};
 }
 
-[[nodiscard]] std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
-                                                                   std::string_view name) {
+[[nodiscard]] std::expected<Chart, GameError> chart_from_program(const SongProgram& program,
+                                                                 std::string_view name) {
     const Layer* lead = program.resolve_layer(chart_layer);
-    if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
+    if (!lead) return std::unexpected(GameError{"no " + std::string(chart_layer) + " layer"});
     VELORIN_TRY(timing, entry_timing(program));
     return layer_chart(ProgramIndex(program), *lead, *timing, name);
 }
@@ -145,11 +146,11 @@ bool higher_pitch(float candidate, float kept) {
 // Another layer than "Lead" is charted as if it were the program's "Lead", but
 // it is expanded where it stands, so that its placements of other layers (even
 // of the real "Lead") resolve as they sound.
-[[nodiscard]] std::expected<Chart, std::string> chart_from_layer(const SongProgram& program,
-                                                                 std::string_view layer,
-                                                                 std::string_view name) {
+[[nodiscard]] std::expected<Chart, GameError> chart_from_layer(const SongProgram& program,
+                                                               std::string_view layer,
+                                                               std::string_view name) {
     const Layer* chosen = program.resolve_layer(layer);
-    if (!chosen) return std::unexpected("no layer named " + std::string(layer));
+    if (!chosen) return std::unexpected(GameError{"no layer named " + std::string(layer)});
     VELORIN_TRY(timing, entry_timing(program));
     return unrolled_chart(ProgramIndex(program), *chosen, *timing, name);
 }
@@ -190,8 +191,8 @@ std::string song_name(const std::filesystem::path& path) {
     return is_valid_utf8(stem) ? stem : std::string("song");
 }
 
-[[nodiscard]] std::expected<Chart, std::string> program_chart(const std::filesystem::path& path,
-                                                              const SongProgram& program) {
+[[nodiscard]] std::expected<Chart, GameError> program_chart(const std::filesystem::path& path,
+                                                            const SongProgram& program) {
     VELORIN_TRY(settings, ChartSettings::for_song(path));
     const std::string name = song_name(path);
     std::string layer;
@@ -202,7 +203,7 @@ std::string song_name(const std::filesystem::path& path) {
     } else if (auto picked = pick_layer(program, name)) {
         layer = *picked;
     } else {
-        return std::unexpected(std::string("no layer has notes"));
+        return std::unexpected(GameError{"no layer has notes"});
     }
     auto chart = chart_from_layer(program, layer, name);
     if (!chart) return chart;

@@ -9,6 +9,7 @@
 
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
+#include "game/game_error.hpp"
 #include "song/model/tempo.hpp"
 #include "store/difficulty.hpp"
 
@@ -24,24 +25,24 @@ struct EntryTiming {
     float length = 0;  // beats
     Tempo tempo;
 };
-[[nodiscard]] std::expected<EntryTiming, std::string> entry_timing(const SongProgram& program);
+[[nodiscard]] std::expected<EntryTiming, GameError> entry_timing(const SongProgram& program);
 
 // The chart of the program's "Lead" layer; `name` is the title when the
 // document has none.
-[[nodiscard]] std::expected<Chart, std::string> chart_from_program(const SongProgram& program,
-                                                                   std::string_view name);
+[[nodiscard]] std::expected<Chart, GameError> chart_from_program(const SongProgram& program,
+                                                                 std::string_view name);
 
 // The chart of the named layer; a looping layer is unrolled over the song.
-[[nodiscard]] std::expected<Chart, std::string> chart_from_layer(const SongProgram& program,
-                                                                 std::string_view layer,
-                                                                 std::string_view name);
+[[nodiscard]] std::expected<Chart, GameError> chart_from_layer(const SongProgram& program,
+                                                               std::string_view layer,
+                                                               std::string_view name);
 
 // The layer of the entry song that makes the fullest chart, if any has notes.
 std::optional<std::string> pick_layer(const SongProgram& program, std::string_view name);
 
 // The chart of a loaded song file, honouring its chart settings file.
-[[nodiscard]] std::expected<Chart, std::string> program_chart(const std::filesystem::path& path,
-                                                              const SongProgram& program);
+[[nodiscard]] std::expected<Chart, GameError> program_chart(const std::filesystem::path& path,
+                                                            const SongProgram& program);
 
 // The chart to play at `difficulty`: thinned by the difficulty's gap, if it has one.
 Chart chart_for(const Chart& chart, Difficulty difficulty, const Config& config);

@@ -31,8 +31,7 @@ std::optional<std::filesystem::path> ChartSettings::path_for(const std::filesyst
     return path.parent_path() / (stem + ".chart.cfg");
 }
 
-std::expected<ChartSettings, std::string> ChartSettings::for_song(
-    const std::filesystem::path& path) {
+std::expected<ChartSettings, GameError> ChartSettings::for_song(const std::filesystem::path& path) {
     const auto settings_path = path_for(path);
     if (!settings_path) return ChartSettings{};
     std::error_code error;
@@ -40,11 +39,13 @@ std::expected<ChartSettings, std::string> ChartSettings::for_song(
     const auto text = read_text(*settings_path);
     if (!text) return ChartSettings{};
     auto settings = parse(*text);
-    if (!settings) return std::unexpected(settings_path->string() + ": " + settings.error());
+    if (!settings)
+        return std::unexpected(
+            GameError{settings_path->string() + ": " + settings.error().display()});
     return settings;
 }
 
-std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view text) {
+std::expected<ChartSettings, GameError> ChartSettings::parse(std::string_view text) {
     VELORIN_TRY(map, parse_pairs(text));
     ChartSettings settings;
     if (const auto it = map->find("Chart:layer"); it != map->end()) {
@@ -55,7 +56,7 @@ std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view 
         const auto gap = parse_float(value);
         // "nan" reads as a float, but no gap compares with it: every note after the first would go.
         if (!gap || std::isnan(*gap))
-            return std::unexpected("min_gap is not a number: " + std::string(value));
+            return std::unexpected(GameError{"min_gap is not a number: " + std::string(value)});
         settings.min_gap = *gap;
     }
     if (const auto it = map->find("Chart:mode"); it != map->end()) {
@@ -65,7 +66,8 @@ std::expected<ChartSettings, std::string> ChartSettings::parse(std::string_view 
         } else if (value == "piano") {
             settings.mode = SongMode::Piano;
         } else {
-            return std::unexpected("mode is neither lanes nor piano: " + std::string(value));
+            return std::unexpected(
+                GameError{"mode is neither lanes nor piano: " + std::string(value)});
         }
     }
     return settings;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/chart/chart.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin {
 
@@ -18,10 +19,10 @@ struct ChartSettings {
     // The settings of the song file at `path`. A missing or unreadable settings
     // file gives the empty settings; a malformed one fails with
     // "{settings path}: {error}".
-    [[nodiscard]] static std::expected<ChartSettings, std::string> for_song(
+    [[nodiscard]] static std::expected<ChartSettings, GameError> for_song(
         const std::filesystem::path& path);
 
-    [[nodiscard]] static std::expected<ChartSettings, std::string> parse(std::string_view text);
+    [[nodiscard]] static std::expected<ChartSettings, GameError> parse(std::string_view text);
 
     // The settings file that belongs to the song file at `path`, if the file's
     // stem is valid text.

@@ -11,10 +11,10 @@ std::string too_many_unrolled() {
     return "the chart places more than " + std::to_string(max_unrolled_notes) + " notes";
 }
 
-[[nodiscard]] std::expected<std::vector<ChartTone>, std::string> layer_tones(
+[[nodiscard]] std::expected<std::vector<ChartTone>, GameError> layer_tones(
     const ProgramIndex& index, const Layer& layer) {
     auto placed = expand_layer(index, layer);
-    if (!placed) return std::unexpected(placed.error().chart_display());
+    if (!placed) return std::unexpected(GameError{placed.error().chart_display()});
     std::vector<ChartTone> tones;
     tones.reserve(placed->size());
     for (const PlacedNote& note : *placed) {
@@ -23,9 +23,9 @@ std::string too_many_unrolled() {
     return tones;
 }
 
-[[nodiscard]] std::expected<void, std::string> unroll_tones(std::vector<ChartTone>& tones,
-                                                            float loop_length, float skip,
-                                                            float song_length) {
+[[nodiscard]] std::expected<void, GameError> unroll_tones(std::vector<ChartTone>& tones,
+                                                          float loop_length, float skip,
+                                                          float song_length) {
     constexpr float margin = 0.0001f;
     const float length = loop_length;
     const float start = std::clamp(skip, 0.0f, length);
@@ -48,7 +48,8 @@ std::string too_many_unrolled() {
             if (!(offset < end)) break;
             for (const ChartTone& tone : first) {
                 if (!(tone.beat >= start - margin) || !(tone.beat + offset - start < end)) continue;
-                if (out.size() >= max_unrolled_notes) return std::unexpected(too_many_unrolled());
+                if (out.size() >= max_unrolled_notes)
+                    return std::unexpected(GameError{too_many_unrolled()});
                 ChartTone copy = tone;
                 copy.beat = tone.beat + offset - start;
                 out.push_back(copy);

@@ -33,7 +33,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
                     detect(samples, audio_rate, min_gap)};
 }
 
-[[nodiscard]] std::expected<Analysis, std::string> analyze(
+[[nodiscard]] std::expected<Analysis, GameError> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source) {
     // A cache is believed only when it fits the recording: against the
@@ -58,7 +58,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     OnsetStream onsets(audio_rate);
     const auto count =
         decode_streamed(path, [&onsets](std::span<const float> piece) { onsets.add(piece); });
-    if (!count) return std::unexpected(count.error().display());
+    if (!count) return std::unexpected(count.error());
     const double seconds = static_cast<double>(*count) / static_cast<double>(audio_rate);
     if (cache && fits_recording(*cache, seconds)) {
         if (source) *source = AnalysisSource::Cache;
@@ -68,7 +68,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {
             fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(),
-                       written.error());
+                       written.error().display());
         }
     }
     if (source) *source = AnalysisSource::Decoded;

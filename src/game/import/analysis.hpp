@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/analysis/onsets.hpp"
+#include "game/game_error.hpp"
 
 namespace velorin::recording {
 
@@ -32,7 +33,7 @@ Analysis analysis_of(std::span<const float> samples, float min_gap = game_min_ga
 // cache file (re)written. A cache file that cannot be written is reported on standard error and the
 // analysis is still returned. Fails with the decoder's text. `source`, when given, is told which it
 // was.
-[[nodiscard]] std::expected<Analysis, std::string> analyze(
+[[nodiscard]] std::expected<Analysis, GameError> analyze(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache_folder,
     AnalysisSource* source = nullptr);
 

@@ -9,6 +9,7 @@
 #include "document/text.hpp"
 #include "game/chart/float_text.hpp"
 #include "game/chart/lanes.hpp"
+#include "io/propagate.hpp"
 #include "song/track/multisong/length_limit.hpp"
 
 namespace velorin::recording {
@@ -25,20 +26,20 @@ bool is_control(char c) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<std::string, std::string> program_text(
-    const std::filesystem::path& path, float length) {
+[[nodiscard]] std::expected<std::string, GameError> program_text(const std::filesystem::path& path,
+                                                                 float length) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error) absolute = path;
     const std::string text = absolute.string();
     // The document is text: a path that is not UTF-8 cannot be written in it.
     if (!is_valid_utf8(text))
-        return std::unexpected(std::string("the file path is not valid UTF-8 text"));
+        return std::unexpected(GameError{"the file path is not valid UTF-8 text"});
     if (text.find('"') != std::string::npos)
-        return std::unexpected(std::string("the file path contains a quote"));
+        return std::unexpected(GameError{"the file path contains a quote"});
     for (const char c : text) {
         if (is_control(c))
-            return std::unexpected(std::string("the file path contains a control character"));
+            return std::unexpected(GameError{"the file path contains a control character"});
     }
     const std::string seconds =
         shortest_float(std::isfinite(length) && length > min_length ? length : min_length);
@@ -49,13 +50,12 @@ bool is_control(char c) {
         seconds, text);
 }
 
-[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path,
-                                                              float length) {
-    auto text = program_text(path, length);
-    if (!text) return std::unexpected(std::move(text.error()));
+[[nodiscard]] std::expected<SongProgram, GameError> program(const std::filesystem::path& path,
+                                                            float length) {
+    VELORIN_TRY(text, program_text(path, length));
     const NamedSource sources[] = {{std::string(program_name), std::move(*text)}};
     auto loaded = SongProgram::from_sources(program_name, sources);
-    if (!loaded) return std::unexpected(loaded.error().display());
+    if (!loaded) return std::unexpected(loaded.error());
     // The player refuses a song past the length limit: so does the library.
     if (auto seconds = checked_song_seconds(*loaded, loaded->entry); !seconds)
         return std::unexpected(std::move(seconds.error()));

@@ -9,6 +9,7 @@
 
 #include "audio/analysis/onsets.hpp"
 #include "game/chart/chart.hpp"
+#include "game/game_error.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin::recording {
@@ -22,13 +23,13 @@ inline constexpr std::string_view program_name = "recording.track";
 // path contains a quote") or a control character such as a line break ("the
 // file path contains a control character") is refused, and so is one that is
 // not UTF-8 ("the file path is not valid UTF-8 text").
-[[nodiscard]] std::expected<std::string, std::string> program_text(
-    const std::filesystem::path& path, float length);
+[[nodiscard]] std::expected<std::string, GameError> program_text(const std::filesystem::path& path,
+                                                                 float length);
 
 // The generated document loaded as a song program; its parse error is
 // returned as text.
-[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path,
-                                                              float length);
+[[nodiscard]] std::expected<SongProgram, GameError> program(const std::filesystem::path& path,
+                                                            float length);
 
 // One chart note per onset, at the onset's time, with lanes spread by the
 // onsets' pitches as for any chart; `title` and `length` are kept as given.

@@ -8,11 +8,15 @@
 
 namespace velorin {
 
-[[nodiscard]] std::expected<SongProgram, std::string> song_program_of(
+[[nodiscard]] std::expected<SongProgram, GameError> song_program_of(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache) {
     const auto format = SongFormat::of(path);
-    if (!format) return std::unexpected(std::string(not_a_song_file));
-    if (format->kind != SongFormat::Kind::Audio) return load_song_file(path);
+    if (!format) return std::unexpected(GameError{std::string(not_a_song_file)});
+    if (format->kind != SongFormat::Kind::Audio) {
+        auto program = load_song_file(path);
+        if (!program) return std::unexpected(program.error());
+        return std::move(*program);
+    }
     VELORIN_TRY(analysis, recording::analyze(path, onset_cache));
     return recording::program(path, analysis->length);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "game/game_error.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -13,7 +14,7 @@ namespace velorin {
 // Recordings are analysed through the onset cache in `onset_cache` when given.
 // A file of no song format fails with "not a song file (.track, .mid/.midi,
 // .ogg/.mp3/.wav/.flac)".
-[[nodiscard]] std::expected<SongProgram, std::string> song_program_of(
+[[nodiscard]] std::expected<SongProgram, GameError> song_program_of(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& onset_cache);
 
 }  // namespace velorin

@@ -322,7 +322,7 @@ void Menu::scroll(int rows) {
     cue(Cue::Move);
 }
 
-std::expected<void, std::string> Menu::use_character(std::string_view id) {
+std::expected<void, GameError> Menu::use_character(std::string_view id) {
     for (std::size_t i = 0; i < characters_.size(); ++i) {
         if (characters_[i].id != id) continue;
         character_ = i;
@@ -333,7 +333,7 @@ std::expected<void, std::string> Menu::use_character(std::string_view id) {
         if (!ids.empty()) ids += ", ";
         ids += character.id;
     }
-    return std::unexpected(fmt::format("Unknown character {}; playable: {}", id, ids));
+    return std::unexpected(GameError{fmt::format("Unknown character {}; playable: {}", id, ids)});
 }
 
 std::string Menu::sound_text() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "character/character.hpp"
+#include "game/game_error.hpp"
 #include "game/menu/key_rebinding.hpp"
 #include "game/menu/rows.hpp"
 #include "game/menu/screen.hpp"
@@ -96,7 +97,7 @@ class Menu {
     void clear_cues() { cues_.clear(); }
 
     // "Unknown character {id}; playable: {ids}" when no character has that id.
-    [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
+    [[nodiscard]] std::expected<void, GameError> use_character(std::string_view id);
 
     Settings& settings() { return settings_; }
     // "Song default" or the label of the chosen piano sound.

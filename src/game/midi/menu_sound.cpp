@@ -17,7 +17,8 @@ void MidiMenuSound::play(const MidiEvent& event, SoundSystem& system, const Inst
     if (!bank_) {
         auto sounds = sound_bank();
         if (!sounds) {
-            std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
+            std::fprintf(stderr, "Piano sounds failed to load: %s\n",
+                         sounds.error().display().c_str());
             return;
         }
         bank_ = std::make_unique<PianoSoundBank>(std::move(*sounds), nullptr);

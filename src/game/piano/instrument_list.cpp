@@ -36,7 +36,7 @@ const std::string_view builtin_instruments =
     "label Koto\n"
     "fade 2.5\n";
 
-[[nodiscard]] std::expected<std::vector<Instrument>, std::string> parse_instruments(
+[[nodiscard]] std::expected<std::vector<Instrument>, GameError> parse_instruments(
     std::string_view text) {
     VELORIN_TRY(map, parse_pairs(text));
     // The map is sorted; the order of the list is that of its headers.
@@ -55,14 +55,14 @@ const std::string_view builtin_instruments =
     for (const std::string& name : names) {
         const std::string label_key = name + ":label";
         const auto label = map->find(label_key);
-        if (label == map->end()) return std::unexpected("missing key " + label_key);
+        if (label == map->end()) return std::unexpected(GameError{"missing key " + label_key});
         VELORIN_TRY(fade, number(*map, name + ":fade"));
         list.push_back(Instrument{name, label->second, *fade});
     }
     return list;
 }
 
-[[nodiscard]] std::expected<std::vector<Instrument>, std::string> instruments() {
+[[nodiscard]] std::expected<std::vector<Instrument>, GameError> instruments() {
     return parse_instruments(builtin_instruments);
 }
 

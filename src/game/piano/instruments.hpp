@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/section_list.hpp"
+#include "game/game_error.hpp"
 #include "song/model/sound.hpp"
 
 namespace velorin {
@@ -29,21 +30,21 @@ extern const std::string_view builtin_instruments;
 extern const std::string_view piano_bank_text;
 
 // The instruments of the built-in list, in its order.
-[[nodiscard]] std::expected<std::vector<Instrument>, std::string> instruments();
+[[nodiscard]] std::expected<std::vector<Instrument>, GameError> instruments();
 
 // Reads an instrument list; the instruments are its sections in written order.
-[[nodiscard]] std::expected<std::vector<Instrument>, std::string> parse_instruments(
+[[nodiscard]] std::expected<std::vector<Instrument>, GameError> parse_instruments(
     std::string_view text);
 
 // The instrument of that name, if the list has one.
 const Instrument* find(const std::vector<Instrument>& list, std::string_view name);
 
 // The sounds of the built-in bank.
-[[nodiscard]] std::expected<SectionList<Sound>, std::string> sound_bank();
+[[nodiscard]] std::expected<SectionList<Sound>, GameError> sound_bank();
 
 // The bank's sounds together with the program's own; the program's sound wins
 // where both define one name.
-[[nodiscard]] std::expected<SectionList<Sound>, std::string> merged_sounds(
+[[nodiscard]] std::expected<SectionList<Sound>, GameError> merged_sounds(
     const SongProgram& program);
 
 // The piano sound a song asks for with a tag "sound:{name}", if any.
@@ -51,7 +52,7 @@ std::optional<std::string> song_default(const SongProgram& program);
 
 // Gives the program the merged sounds and makes its "Lead" layer, and every
 // layer its subtracks reach, play `sound`.
-[[nodiscard]] std::expected<void, std::string> apply_to_song(SongProgram& program,
-                                                             std::string_view sound);
+[[nodiscard]] std::expected<void, GameError> apply_to_song(SongProgram& program,
+                                                           std::string_view sound);
 
 }  // namespace velorin

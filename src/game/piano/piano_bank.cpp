@@ -87,13 +87,13 @@ const std::string_view piano_bank_text =
     "release 1 ease-out\n"
     "volume 0.42\n";
 
-[[nodiscard]] std::expected<SectionList<Sound>, std::string> sound_bank() {
+[[nodiscard]] std::expected<SectionList<Sound>, GameError> sound_bank() {
     auto document = parse_track(piano_bank_text);
-    if (!document) return std::unexpected(document.error().display());
+    if (!document) return std::unexpected(document.error());
     return std::move(document->sections.sounds);
 }
 
-[[nodiscard]] std::expected<SectionList<Sound>, std::string> merged_sounds(
+[[nodiscard]] std::expected<SectionList<Sound>, GameError> merged_sounds(
     const SongProgram& program) {
     VELORIN_TRY(bank, sound_bank());
     SectionList<Sound> merged = program.document.sections.sounds;
@@ -112,12 +112,12 @@ std::optional<std::string> song_default(const SongProgram& program) {
     return std::nullopt;
 }
 
-[[nodiscard]] std::expected<void, std::string> apply_to_song(SongProgram& program,
-                                                             std::string_view sound) {
+[[nodiscard]] std::expected<void, GameError> apply_to_song(SongProgram& program,
+                                                           std::string_view sound) {
     // Both failures are found before anything changes: the program is left as it was.
     auto& layers = program.document.sections.layers;
     if (!layers.get(chart_layer))
-        return std::unexpected("no " + std::string(chart_layer) + " layer");
+        return std::unexpected(GameError{"no " + std::string(chart_layer) + " layer"});
     VELORIN_TRY(merged, merged_sounds(program));
     program.document.sections.sounds = std::move(*merged);
 

@@ -26,11 +26,11 @@ std::int32_t total_order_key(float value) {
 
 }  // namespace
 
-[[nodiscard]] std::expected<PianoChart, std::string> piano_chart(const SongProgram& program,
-                                                                 float hold_min,
-                                                                 KeyboardWidth width) {
+[[nodiscard]] std::expected<PianoChart, GameError> piano_chart(const SongProgram& program,
+                                                               float hold_min,
+                                                               KeyboardWidth width) {
     const Layer* lead = program.resolve_layer(chart_layer);
-    if (!lead) return std::unexpected("no " + std::string(chart_layer) + " layer");
+    if (!lead) return std::unexpected(GameError{"no " + std::string(chart_layer) + " layer"});
     VELORIN_TRY(timing, entry_timing(program));
 
     VELORIN_TRY(flattened, layer_tones(ProgramIndex(program), *lead));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_error.hpp"
 #include "game/piano/keyboard.hpp"
 
 namespace velorin {
@@ -55,7 +56,7 @@ enum class KeyboardWidth : std::uint8_t {
 };
 
 // The piano chart of the program's "Lead" layer.
-[[nodiscard]] std::expected<PianoChart, std::string> piano_chart(
+[[nodiscard]] std::expected<PianoChart, GameError> piano_chart(
     const SongProgram& program, float hold_min, KeyboardWidth width = KeyboardWidth::Standard);
 
 }  // namespace velorin

@@ -25,9 +25,9 @@ PianoPlay::PianoPlay(const PianoChart& chart, const Config& config)
     set_keyboard_layout(KeyboardLayout::zigzag);
 }
 
-std::expected<PianoPlay, std::string> PianoPlay::from_program(const SongProgram& program,
-                                                              const Config& config,
-                                                              KeyboardWidth width) {
+std::expected<PianoPlay, GameError> PianoPlay::from_program(const SongProgram& program,
+                                                            const Config& config,
+                                                            KeyboardWidth width) {
     VELORIN_TRY(chart, piano_chart(program, default_hold_min, width));
     return PianoPlay(*chart, config);
 }

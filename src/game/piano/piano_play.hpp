@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/config.hpp"
+#include "game/game_error.hpp"
 #include "game/piano/computer_keys.hpp"
 #include "game/piano/keyboard.hpp"
 #include "game/piano/piano_chart.hpp"
@@ -34,7 +35,7 @@ class PianoPlay {
   public:
     PianoPlay(const PianoChart& chart, const Config& config);
     // The piano chart of the program's "Lead" layer with the standard hold length.
-    [[nodiscard]] static std::expected<PianoPlay, std::string> from_program(
+    [[nodiscard]] static std::expected<PianoPlay, GameError> from_program(
         const SongProgram& program, const Config& config,
         KeyboardWidth width = KeyboardWidth::Standard);
 

@@ -70,8 +70,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             program = std::make_shared<SongProgram>(std::move(*loaded));
         } else {
             std::fprintf(stderr, "Failed to load %s: %s\n", song.path.string().c_str(),
-                         loaded.error().c_str());
-            if (audio_) music_failure_ = loaded.error();
+                         loaded.error().message.c_str());
+            if (audio_) music_failure_ = loaded.error().display();
         }
     }
 
@@ -83,7 +83,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         if (find(setup.instruments, sound)) {
             if (auto applied = apply_to_song(*program, sound); !applied)
                 std::fprintf(stderr, "Failed to set the piano sound: %s\n",
-                             applied.error().c_str());
+                             applied.error().message.c_str());
         }
         const KeyboardWidth width =
             setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
@@ -93,7 +93,7 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             session.emplace(std::move(*piano));
         } else {
             std::fprintf(stderr, "Piano mode unavailable, playing lanes: %s\n",
-                         piano.error().c_str());
+                         piano.error().message.c_str());
             sound.clear();
         }
     }
@@ -122,7 +122,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
                 midi_voices_ = std::make_unique<MidiVoices>(
                     audio_->system(), *piano_bank_, *instrument, loudness(setup.settings.volume));
             } else if (!sounds) {
-                std::fprintf(stderr, "Piano sounds failed to load: %s\n", sounds.error().c_str());
+                std::fprintf(stderr, "Piano sounds failed to load: %s\n",
+                             sounds.error().message.c_str());
             }
         }
     }
@@ -190,7 +191,7 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
     }
     if (clock_.tick(run_audio_, lead_in_)) {
         if (auto started = audio_->start(music_hold(note_offset_ms)); !started) {
-            music_failure_ = std::move(started.error());
+            music_failure_ = started.error().display();
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "game/game_error.hpp"
 #include "game/songs/library.hpp"
 
 namespace velorin::songs {
@@ -17,7 +18,7 @@ class ImportWorker {
   public:
     struct Finished {
         std::filesystem::path path;  // as dropped
-        std::expected<Listing, std::string> listing;
+        std::expected<Listing, GameError> listing;
     };
 
     ImportWorker() = default;
@@ -42,7 +43,7 @@ class ImportWorker {
 
     std::deque<Job> queued_;
     std::filesystem::path running_path_;
-    std::future<std::expected<Listing, std::string>> running_;
+    std::future<std::expected<Listing, GameError>> running_;
 };
 
 }  // namespace velorin::songs

@@ -13,6 +13,7 @@
 #include "game/import/analysis.hpp"
 #include "game/import/recording_song.hpp"
 #include "io/escape.hpp"
+#include "io/propagate.hpp"
 #include "song/track/load/song_file.hpp"
 #include "store/files.hpp"
 
@@ -54,12 +55,12 @@ struct NoSong {
 };
 
 [[nodiscard]] std::expected<Charted, NoSong> program_song_chart(
-    const std::filesystem::path& path, std::expected<SongProgram, std::string> program) {
-    if (!program) return std::unexpected(NoSong{program.error()});
+    const std::filesystem::path& path, std::expected<SongProgram, ParseError> program) {
+    if (!program) return std::unexpected(NoSong{program.error().display()});
     if (program->document.sections.layers.entries.empty())
         return std::unexpected(NoSong{"the song has no layers", true});
     auto chart = program_chart(path, *program);
-    if (!chart) return std::unexpected(NoSong{chart.error()});
+    if (!chart) return std::unexpected(NoSong{chart.error().display()});
     const bool piano = program->resolve_layer(chart_layer) != nullptr;
     const SongMode mode = piano ? song_mode(*program, settings_or_none(path)) : SongMode::Lanes;
     return Charted{*std::move(chart), mode, piano};
@@ -68,11 +69,11 @@ struct NoSong {
 [[nodiscard]] std::expected<Charted, NoSong> recording_chart(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     auto analysis = recording::analyze(path, cache);
-    if (!analysis) return std::unexpected(NoSong{analysis.error()});
+    if (!analysis) return std::unexpected(NoSong{analysis.error().display()});
     // The program the run will play: a recording it could not play (a path
     // the document cannot hold, a length past the limit) is no song.
     auto program = recording::program(path, analysis->length);
-    if (!program) return std::unexpected(NoSong{std::move(program.error())});
+    if (!program) return std::unexpected(NoSong{std::move(program.error().display())});
     Chart chart = recording::chart(analysis->onsets, song_name(path), analysis->length);
     // Of the chart settings only the gap applies to the chart of a recording
     // (and the mode to its default mode); a settings error is ignored here.
@@ -85,10 +86,9 @@ struct NoSong {
     const std::filesystem::path& path, SongFormat format,
     const std::optional<std::filesystem::path>& cache) {
     if (files::is_dir(path)) return std::unexpected(NoSong{"it is a directory, not a song file"});
-    auto charted = format.kind == SongFormat::Kind::Audio
-                       ? recording_chart(path, cache)
-                       : program_song_chart(path, load_song_file(path));
-    if (!charted) return std::unexpected(std::move(charted.error()));
+    VELORIN_TRY(charted, format.kind == SongFormat::Kind::Audio
+                             ? recording_chart(path, cache)
+                             : program_song_chart(path, load_song_file(path)));
     if (charted->chart.notes.empty()) return std::unexpected(NoSong{"the chart has no notes"});
     return LibrarySong{file_name_of(path), path, std::move(charted->chart), charted->mode,
                        charted->piano};
@@ -111,12 +111,12 @@ std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongForm
     return std::nullopt;
 }
 
-[[nodiscard]] std::expected<LibrarySong, std::string> read_song(
+[[nodiscard]] std::expected<LibrarySong, GameError> read_song(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache) {
     const auto format = SongFormat::of(path);
-    if (!format) return std::unexpected(std::string(not_a_song_file));
+    if (!format) return std::unexpected(GameError{std::string(not_a_song_file)});
     auto song = song_of(path, *format, cache);
-    if (!song) return std::unexpected(std::move(song.error().why));
+    if (!song) return std::unexpected(GameError{std::move(song.error().why)});
     return std::move(*song);
 }
 
@@ -182,8 +182,8 @@ class ImportedCopy {
     // Copies `from` to `to` unless they are the same file; the copy keeps
     // the original's modification time, so that what is cached of the
     // original (a recording's onsets) serves the copy too.
-    [[nodiscard]] std::expected<void, std::string> make(const std::filesystem::path& from,
-                                                        const std::filesystem::path& to) {
+    [[nodiscard]] std::expected<void, GameError> make(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) {
         std::error_code ec;
         if (to == from || std::filesystem::equivalent(from, to, ec)) return {};
         if (files::is_file(to)) {
@@ -192,11 +192,11 @@ class ImportedCopy {
             std::filesystem::rename(to, aside, ec);
             if (ec)
                 return std::unexpected(
-                    fmt::format("cannot set {} aside: {}", to.string(), ec.message()));
+                    GameError{fmt::format("cannot set {} aside: {}", to.string(), ec.message())});
             aside_ = std::move(aside);
         }
         path_ = to;
-        if (auto copied = files::copy(from, to); !copied) return copied;
+        if (auto copied = files::copy(from, to); !copied) return std::unexpected(copied.error());
         const auto written = std::filesystem::last_write_time(from, ec);
         if (!ec) std::filesystem::last_write_time(to, written, ec);
         return {};
@@ -225,23 +225,24 @@ class ImportedCopy {
 
 }  // namespace
 
-[[nodiscard]] std::expected<Listing, std::string> import_file(
-    const std::filesystem::path& path, const std::filesystem::path& save_dir) {
+[[nodiscard]] std::expected<Listing, GameError> import_file(const std::filesystem::path& path,
+                                                            const std::filesystem::path& save_dir) {
     const auto format = SongFormat::of(path);
     if (!format)
-        return std::unexpected(fmt::format(
-            "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string()));
+        return std::unexpected(GameError{fmt::format(
+            "{} is no .track, MIDI or audio file (ogg, mp3, wav, flac)", path.string())});
     if (!path.has_filename())
-        return std::unexpected(fmt::format("{} has no file name", path.string()));
+        return std::unexpected(GameError{fmt::format("{} has no file name", path.string())});
     if (files::is_dir(path))
-        return std::unexpected(fmt::format("{} is a directory, not a song file", path.string()));
+        return std::unexpected(
+            GameError{fmt::format("{} is a directory, not a song file", path.string())});
     // The dropped file must be a playable song before anything is copied: its
     // readers refuse what is past their format's size limit, so nothing huge
     // is read whole or copied, and a refused drop leaves nothing behind.
     auto song = song_of(path, *format, onset_cache(save_dir));
     if (!song)
         return std::unexpected(
-            fmt::format("{} is no playable song: {}", path.string(), song.error().why));
+            GameError{fmt::format("{} is no playable song: {}", path.string(), song.error().why)});
 
     const std::filesystem::path folder = user_songs(save_dir);
     ImportedCopy song_copy;

@@ -11,6 +11,7 @@
 
 #include "game/chart/chart.hpp"
 #include "game/chart/settings.hpp"
+#include "game/game_error.hpp"
 #include "game/import/song_format.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -64,13 +65,13 @@ std::optional<LibrarySong> load_song(const std::filesystem::path& path, SongForm
 
 // One song file with its chart, or why it is no playable song; the format
 // comes from the file's extension.
-[[nodiscard]] std::expected<LibrarySong, std::string> read_song(
+[[nodiscard]] std::expected<LibrarySong, GameError> read_song(
     const std::filesystem::path& path, const std::optional<std::filesystem::path>& cache);
 
 // Copies a dropped file (and its "{stem}.chart.cfg") into the imported songs
 // folder, never onto itself, and loads the copy.
-[[nodiscard]] std::expected<Listing, std::string> import_file(
-    const std::filesystem::path& path, const std::filesystem::path& save_dir);
+[[nodiscard]] std::expected<Listing, GameError> import_file(const std::filesystem::path& path,
+                                                            const std::filesystem::path& save_dir);
 
 // The settings' mode, else Piano when the document's tags hold exactly
 // "piano-mode" or its description (in lower case) contains "piano-mode

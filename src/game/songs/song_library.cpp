@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/propagate.hpp"
+
 namespace velorin {
 namespace {
 
@@ -58,10 +60,9 @@ SongMode SongLibrary::mode_for(const songs::LibrarySong& song) const {
     return song.mode();
 }
 
-std::expected<std::size_t, std::string> SongLibrary::import(
+std::expected<std::size_t, GameError> SongLibrary::import(
     const std::filesystem::path& path, const std::filesystem::path& save_folder) {
-    auto listing = songs::import_file(path, save_folder);
-    if (!listing) return std::unexpected(std::move(listing.error()));
+    VELORIN_TRY(listing, songs::import_file(path, save_folder));
     return adopt(std::move(*listing));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/chart/settings.hpp"
+#include "game/game_error.hpp"
 #include "game/songs/library.hpp"
 #include "store/best_accuracies.hpp"
 #include "store/scores.hpp"
@@ -32,7 +33,7 @@ class SongLibrary {
     void restore_modes(SongModes chosen);
 
     // Imports a dropped file into `save_folder`; the index of its song.
-    [[nodiscard]] std::expected<std::size_t, std::string> import(
+    [[nodiscard]] std::expected<std::size_t, GameError> import(
         const std::filesystem::path& path, const std::filesystem::path& save_folder);
     // Lists an imported song, in place of the song of the same file name if
     // there is one; its index.

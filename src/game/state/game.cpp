@@ -9,6 +9,7 @@
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
 #include "io/escape.hpp"
+#include "io/propagate.hpp"
 
 namespace velorin {
 namespace {
@@ -16,7 +17,8 @@ namespace {
 std::vector<Instrument> load_instruments() {
     auto list = instruments();
     if (!list) {
-        std::fprintf(stderr, "Piano instruments failed to load: %s\n", list.error().c_str());
+        std::fprintf(stderr, "Piano instruments failed to load: %s\n",
+                     list.error().message.c_str());
         return {};
     }
     return std::move(*list);
@@ -57,7 +59,7 @@ void Game::set_listings(std::vector<songs::Listing> listings) {
     menu_.songs_changed(library_.size());
 }
 
-std::expected<void, std::string> Game::use_character(std::string_view id) {
+std::expected<void, GameError> Game::use_character(std::string_view id) {
     return menu_.use_character(id);
 }
 
@@ -366,10 +368,9 @@ std::optional<std::filesystem::path> Game::onset_cache() const {
     return songs::onset_cache(save_dir_->path());
 }
 
-std::expected<std::string, std::string> Game::import_dropped(const std::filesystem::path& path) {
-    if (!save_dir_) return std::unexpected(std::string("No save folder to import into"));
-    auto listing = songs::import_file(path, save_dir_->path());
-    if (!listing) return std::unexpected(std::move(listing.error()));
+std::expected<std::string, GameError> Game::import_dropped(const std::filesystem::path& path) {
+    if (!save_dir_) return std::unexpected(GameError{"No save folder to import into"});
+    VELORIN_TRY(listing, songs::import_file(path, save_dir_->path()));
     const std::size_t index = take_import(std::move(*listing));
     return fmt::format("Imported {}", library_.songs()[index].chart.title);
 }
@@ -399,7 +400,7 @@ void Game::collect_imports() {
             const std::size_t index = take_import(std::move(*finished->listing));
             text = fmt::format("Imported {}", library_.songs()[index].chart.title);
         } else {
-            text = fmt::format("Import failed: {}", finished->listing.error());
+            text = fmt::format("Import failed: {}", finished->listing.error().display());
         }
         std::fprintf(stderr, "%s\n", io::escape_controls(text).c_str());
         notices_.push_back(std::move(text));

@@ -22,6 +22,7 @@
 #include "game/calibration/calibration.hpp"
 #include "game/chart/chart.hpp"
 #include "game/config.hpp"
+#include "game/game_error.hpp"
 #include "game/menu/menu.hpp"
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
@@ -52,7 +53,7 @@ class Game {
     // What the command line chooses.
     void set_listings(std::vector<songs::Listing> listings);
     // "Unknown character {id}; playable: {ids}" when no character has that id.
-    [[nodiscard]] std::expected<void, std::string> use_character(std::string_view id);
+    [[nodiscard]] std::expected<void, GameError> use_character(std::string_view id);
     void set_all_modes(SongMode mode);
     // The difficulty of this run only; the settings file is not changed.
     void set_difficulty(Difficulty difficulty) { menu_.settings().difficulty = difficulty; }
@@ -109,7 +110,7 @@ class Game {
     void toggle_fullscreen();
     void set_window_size(float width, float height) { menu_.set_window_size(width, height); }
     // "Imported {title}", or why the file was not imported.
-    [[nodiscard]] std::expected<std::string, std::string> import_dropped(
+    [[nodiscard]] std::expected<std::string, GameError> import_dropped(
         const std::filesystem::path& path);
     // The same off the game thread: "Importing {file name} …" now, and
     // "Imported {title}" or "Import failed: {why}" as notices when it is done.

@@ -29,7 +29,7 @@ std::uint32_t whole_pixels(float size) {
 
 }  // namespace
 
-std::expected<Renderer, std::string> Renderer::load(std::span<const Character> characters) {
+std::expected<Renderer, FontError> Renderer::load(std::span<const Character> characters) {
     VELORIN_TRY(font, load_font());
     return Renderer(std::move(*font), Art::load(characters));
 }

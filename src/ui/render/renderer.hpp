@@ -24,7 +24,7 @@ class Renderer {
 
     // The built-in font and the art of every character; fails only when the
     // font cannot be loaded.
-    [[nodiscard]] static std::expected<Renderer, std::string> load(
+    [[nodiscard]] static std::expected<Renderer, FontError> load(
         std::span<const Character> characters);
 
     // Sizes the canvas to the scene's window size (at least 1 x 1), clears it

@@ -84,7 +84,7 @@ bool encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t heigh
     // "{path}.tmp" renamed over the path: a FIFO, device, socket or folder
     // there is refused without being opened, a file or link replaced.
     if (auto written = files::write(path, bytes); !written)
-        return std::unexpected(ShotError{ShotError::Kind::file_write, std::move(written.error())});
+        return std::unexpected(ShotError{ShotError::Kind::file_write, written.error().display()});
     return {};
 }
 

@@ -14,7 +14,7 @@ TrackCheck check_track_file(const std::filesystem::path& path, const std::string
     // A song that render and play would refuse for its length fails here too.
     for (const auto& song : sections.songs.entries) {
         if (auto seconds = checked_song_seconds(*program, song.name); !seconds) {
-            return {false, fmt::format("{}: {}", shown, seconds.error())};
+            return {false, fmt::format("{}: {}", shown, seconds.error().display())};
         }
     }
     return {true, fmt::format("{}: ok, entry {}, {} songs, {} layers, {} sounds", shown,

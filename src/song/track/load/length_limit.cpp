@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "io/propagate.hpp"
 #include "song/track/format/values.hpp"
 
 namespace velorin {
@@ -13,21 +14,21 @@ std::string song_too_long(std::string_view song) {
                        max_song_seconds);
 }
 
-[[nodiscard]] std::expected<void, std::string> check_song_seconds(std::string_view song,
-                                                                  double seconds) {
+[[nodiscard]] std::expected<void, track::TrackError> check_song_seconds(std::string_view song,
+                                                                        double seconds) {
     if (seconds <= max_song_seconds) return {};
-    return std::unexpected(song_too_long(song));
+    return std::unexpected(track::TrackError::document(song_too_long(song)));
 }
 
-[[nodiscard]] std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
-                                                                      std::string_view song) {
+[[nodiscard]] std::expected<double, track::TrackError> checked_song_seconds(
+    const SongProgram& program, std::string_view song) {
     const Song* found = program.resolve_song(song);
     const std::optional<float> length = program.song_length(song);
     if (!found || !length)
-        return std::unexpected(fmt::format("unknown song '{}'", track::excerpt(song)));
+        return std::unexpected(
+            track::TrackError::document(fmt::format("unknown song '{}'", track::excerpt(song))));
     const double seconds = found->tempo.resolve(std::nullopt, *length).seconds_at(*length);
-    if (auto ok = check_song_seconds(song, seconds); !ok)
-        return std::unexpected(std::move(ok.error()));
+    VELORIN_TRY(ok, check_song_seconds(song, seconds));
     return seconds;
 }
 

@@ -14,12 +14,10 @@ bool is_midi_file(const std::filesystem::path& path) {
     return extension == ".mid" || extension == ".midi";
 }
 
-[[nodiscard]] std::expected<SongProgram, std::string> load_song_file(
+[[nodiscard]] std::expected<SongProgram, ParseError> load_song_file(
     const std::filesystem::path& path) {
     if (is_midi_file(path)) return midi::program(path);
-    auto program = SongProgram::load(path);
-    if (!program) return std::unexpected(program.error().display());
-    return std::move(*program);
+    return SongProgram::load(path);
 }
 
 }  // namespace velorin

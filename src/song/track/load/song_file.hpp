@@ -13,8 +13,8 @@ namespace velorin {
 bool is_midi_file(const std::filesystem::path& path);
 
 // The song program of a track document with its imports, or of a MIDI file
-// converted as `midi::program` converts it; errors are their display texts.
-[[nodiscard]] std::expected<SongProgram, std::string> load_song_file(
+// converted as `midi::program` converts it.
+[[nodiscard]] std::expected<SongProgram, ParseError> load_song_file(
     const std::filesystem::path& path);
 
 }  // namespace velorin

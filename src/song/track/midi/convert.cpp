@@ -36,6 +36,8 @@ std::string MidiImportError::display() const {
         case Kind::TooManyNotes:
             return fmt::format("the file holds {} notes, more than the {} a song can take", notes,
                                kMaxMidiNotes);
+        case Kind::Read:
+            return parser_message;
         case Kind::NoNotes:
             break;
     }
@@ -53,7 +55,7 @@ std::string MidiImportError::display() const {
     const std::uint16_t tpq = file->timing.ticks_per_quarter;
     std::size_t struck = 0;
     for (const MidiTrack& track : file->tracks) {
-        for (const MidiEvent& e : track.events)
+        for (const SmfEvent& e : track.events)
             struck += e.kind == MidiEventKind::NoteOn && e.velocity > 0;
     }
     if (struck > kMaxMidiNotes) {
@@ -99,31 +101,29 @@ std::string MidiImportError::display() const {
     return import;
 }
 
-[[nodiscard]] std::expected<SongProgram, std::string> program_from_bytes(
+[[nodiscard]] std::expected<SongProgram, ParseError> program_from_bytes(
     std::span<const std::uint8_t> bytes) {
     auto import = song_from_midi(bytes);
-    if (!import) return std::unexpected(import.error().display());
+    if (!import) return std::unexpected(ParseError::section(std::move(import.error())));
     const NamedSource sources[] = {{kImportedTrackName, import->document.serialize()}};
-    auto program = SongProgram::from_sources(kImportedTrackName, sources);
-    if (!program) return std::unexpected(program.error().display());
-    return std::move(*program);
+    return SongProgram::from_sources(kImportedTrackName, sources);
 }
 
 namespace midi {
 
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, MidiImportError> read_file(
     const std::filesystem::path& path) {
     auto bytes = io::read_file<std::vector<std::uint8_t>>(path, kMaxFileBytes);
     if (bytes) return std::move(*bytes);
-    if (bytes.error().kind == io::ReadError::Kind::too_large) {
-        return std::unexpected(fmt::format("the file is larger than {} MiB", kMaxFileBytes >> 20));
-    }
-    return std::unexpected(bytes.error().reason());
+    MidiImportError error{MidiImportError::Kind::Read, bytes.error().reason(), 0};
+    if (bytes.error().kind == io::ReadError::Kind::too_large)
+        error.parser_message = fmt::format("the file is larger than {} MiB", kMaxFileBytes >> 20);
+    return std::unexpected(std::move(error));
 }
 
-[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<SongProgram, ParseError> program(const std::filesystem::path& path) {
     auto bytes = read_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return std::unexpected(ParseError::section(std::move(bytes.error())));
     return program_from_bytes(*bytes);
 }
 

@@ -14,14 +14,15 @@
 namespace velorin {
 
 struct MidiImportError {
-    enum class Kind { Parse, SmpteTiming, NoNotes, TooManyNotes };
+    enum class Kind { Parse, SmpteTiming, NoNotes, TooManyNotes, Read };
     Kind kind = Kind::Parse;
-    std::string parser_message;  // for Parse
+    std::string parser_message;  // for Parse; for Read, why the file could not be read
     std::size_t notes = 0;       // for TooManyNotes
 
     // "could not parse MIDI data: {parser message}",
-    // "SMPTE timecode timing is not supported", "no notes found" or
-    // "the file holds {notes} notes, more than the 2000000 a song can take".
+    // "SMPTE timecode timing is not supported", "no notes found",
+    // "the file holds {notes} notes, more than the 2000000 a song can take"
+    // or, for Read, the reason alone ("the file is larger than 64 MiB").
     std::string display() const;
     bool operator==(const MidiImportError&) const = default;
 };
@@ -43,18 +44,19 @@ inline constexpr const char* kImportedTrackName = "imported.track";
     std::span<const std::uint8_t> bytes);
 
 // Converts, writes the document and loads it from the single in-memory
-// source "imported.track"; errors are their display texts.
-[[nodiscard]] std::expected<SongProgram, std::string> program_from_bytes(
+// source "imported.track"; a conversion failure is a `Section` error holding
+// the MidiImportError.
+[[nodiscard]] std::expected<SongProgram, ParseError> program_from_bytes(
     std::span<const std::uint8_t> bytes);
 
 namespace midi {
 
-// Reads the whole file, then `program_from_bytes`; a read failure is the
-// system's error text.
-[[nodiscard]] std::expected<SongProgram, std::string> program(const std::filesystem::path& path);
+// Reads the whole file, then `program_from_bytes`; a read failure is a
+// `Section` error holding the MidiImportError of kind Read.
+[[nodiscard]] std::expected<SongProgram, ParseError> program(const std::filesystem::path& path);
 
 // The whole file, refusing anything larger than a MIDI file could sensibly be.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file(
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, MidiImportError> read_file(
     const std::filesystem::path& path);
 
 inline constexpr std::size_t kMaxFileBytes = 64u << 20;

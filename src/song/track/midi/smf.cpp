@@ -121,7 +121,7 @@ class TrackReader {
             if (!b) return std::unexpected(b.error());
             second = *b;
         }
-        MidiEvent event;
+        SmfEvent event;
         event.tick = tick;
         event.channel = channel;
         switch (type) {
@@ -172,7 +172,7 @@ class TrackReader {
         const auto payload = counted();
         if (!payload) return std::unexpected(payload.error());
         const auto data = *payload;
-        MidiEvent event;
+        SmfEvent event;
         event.tick = tick;
         switch (type) {
             case 0x2F:

@@ -21,7 +21,8 @@ enum class MidiEventKind : std::uint8_t {
     InstrumentName,  // value = index into MidiTrack::texts (meta type 4)
 };
 
-struct MidiEvent {
+// One event of a MIDI file's track (a live keyboard's are `MidiEvent`).
+struct SmfEvent {
     std::uint64_t tick = 0;  // sum of the delta times up to this event
     std::uint32_t value = 0;
     MidiEventKind kind = MidiEventKind::NoteOn;
@@ -31,7 +32,7 @@ struct MidiEvent {
 };
 
 struct MidiTrack {
-    std::vector<MidiEvent> events;   // in file order, ticks never decrease
+    std::vector<SmfEvent> events;    // in file order, ticks never decrease
     std::vector<std::string> texts;  // payloads of the name meta events
     std::uint64_t end_tick = 0;      // tick of the track's last event of any kind
 };

@@ -110,7 +110,7 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     std::vector<MidiNoteSpan> spans;
     std::uint64_t order = 0;
 
-    for (const MidiEvent& e : track.events) {
+    for (const SmfEvent& e : track.events) {
         const std::size_t slot = std::size_t{e.channel} * 128 + e.key;
         switch (e.kind) {
             case MidiEventKind::NoteOn:

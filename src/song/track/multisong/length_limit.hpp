@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "song/track/format/track_error.hpp"
 #include "song/track/multisong/program.hpp"
 
 namespace velorin {
@@ -18,15 +19,15 @@ inline constexpr double max_song_seconds = 30.0 * 60.0;
 // "song '{name}' lasts longer than the limit of 1800 s" (the name shortened).
 std::string song_too_long(std::string_view song);
 
-// Nothing when `seconds` is within the limit, else song_too_long. NaN is
-// too long.
-[[nodiscard]] std::expected<void, std::string> check_song_seconds(std::string_view song,
-                                                                  double seconds);
+// Nothing when `seconds` is within the limit, else song_too_long as a
+// document error. NaN is too long.
+[[nodiscard]] std::expected<void, track::TrackError> check_song_seconds(std::string_view song,
+                                                                        double seconds);
 
 // The song's length in seconds at its own tempo (its stated length, else its
 // latest note end), checked against the limit; "unknown song '{}'" when the
 // program has no song of that name.
-[[nodiscard]] std::expected<double, std::string> checked_song_seconds(const SongProgram& program,
-                                                                      std::string_view song);
+[[nodiscard]] std::expected<double, track::TrackError> checked_song_seconds(
+    const SongProgram& program, std::string_view song);
 
 }  // namespace velorin

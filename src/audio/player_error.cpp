@@ -1,4 +1,4 @@
-#include "audio/error/player_error.hpp"
+#include "audio/player_error.hpp"
 
 #include <fmt/format.h>
 
@@ -16,8 +16,6 @@ std::string PlayerError::display() const {
             return fmt::format("unknown song '{}'", name);
         case Kind::layer:
             return fmt::format("unknown layer '{}'", name);
-        case Kind::jump:
-            return fmt::format("no jump at index {}", index);
         case Kind::motif:
             return fmt::format("unknown motif '{}'", name);
         case Kind::cycle:
@@ -48,6 +46,8 @@ std::string PlayerError::display() const {
             return fmt::format("read error: {}", detail);
         case Kind::document:
             return fmt::format("document error: {}", detail);
+        case Kind::length:
+            return detail;
     }
     return "unknown error";
 }

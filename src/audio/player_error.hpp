@@ -1,12 +1,13 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
+#include <utility>
 
 namespace velorin {
 
-// Why a song could not be rendered or played. `name` is the offending word,
-// `detail` the inner message (decoder text, parse error), `index` a jump index.
+// Why a song could not be rendered or played: the audio layer's failure.
+// `name` is the offending word, `detail` the inner message (decoder text,
+// parse error, the song length limit's text).
 struct PlayerError {
     enum class Kind {
         sink,
@@ -14,7 +15,6 @@ struct PlayerError {
         sample,
         song,
         layer,
-        jump,
         motif,
         cycle,
         scale,
@@ -30,18 +30,18 @@ struct PlayerError {
         decode,
         read,
         document,
+        length,
     };
 
     Kind kind = Kind::sink;
     std::string name;
     std::string detail;
-    std::size_t index = 0;
 
     std::string display() const;
     bool operator==(const PlayerError&) const = default;
 
     static PlayerError make(Kind kind, std::string name = {}, std::string detail = {}) {
-        return PlayerError{kind, std::move(name), std::move(detail), 0};
+        return PlayerError{kind, std::move(name), std::move(detail)};
     }
     static PlayerError unknown_sound(std::string name) {
         return make(Kind::sound, std::move(name));
