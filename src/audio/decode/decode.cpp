@@ -151,14 +151,23 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     return std::move(*mix).finish();
 }
 
-[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path) {
+namespace {
+
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_whole_file(
+    const std::filesystem::path& path, const DecodeLimits& limits) {
     // Sample paths come from song files: devices and pipes (which may never end)
     // are refused, and so are files too large to be a recording.
     const auto bytes = io::read_file<std::string>(path, max_file_bytes);
     if (!bytes)
         return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
-    return decode_bytes(std::as_bytes(std::span(*bytes)));
+    return decode_bytes(std::as_bytes(std::span(*bytes)), limits);
+}
+
+}  // namespace
+
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
+    const std::filesystem::path& path) {
+    return decode_whole_file(path, {});
 }
 
 [[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_streamed(
@@ -166,7 +175,7 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     // Anything the streaming readers do not take goes the whole way, with
     // decode's own checks and messages.
     const auto whole = [&]() -> std::expected<std::uint64_t, DecodeError> {
-        auto samples = decode(path);
+        auto samples = decode_whole_file(path, limits);
         if (!samples) return std::unexpected(std::move(samples.error()));
         sink(*samples);
         return samples->size();
