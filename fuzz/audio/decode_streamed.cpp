@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <string>
@@ -19,6 +20,23 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libvorbis.so\n";
 }
+
+namespace {
+
+// Equal to the bit: a converter fed huge values may hand out NaN, and then
+// both decodes must hand out the same NaN.
+bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+bool same_onsets(const std::vector<velorin::recording::Onset>& a,
+                 const std::vector<velorin::recording::Onset>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path =
@@ -46,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text != whole.error().display() || text.find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    if (*handed != whole->size() || pieces != *whole) std::abort();
+    if (*handed != whole->size() || !same_floats(pieces, *whole)) std::abort();
     const float gap = velorin::recording::game_min_gap;
-    if (std::move(onsets).finish(gap) !=
-        velorin::recording::detect(*whole, velorin::audio_rate, gap))
+    if (!same_onsets(std::move(onsets).finish(gap),
+                     velorin::recording::detect(*whole, velorin::audio_rate, gap)))
         std::abort();
     return 0;
 }
