@@ -22,8 +22,8 @@
 #include "audio/render/layer_notes.hpp"
 #include "audio/render/offline_mix.hpp"
 #include "audio/render/song_render.hpp"
-#include "song/midi_bytes.hpp"
 #include "song/track/midi/convert.hpp"
+#include "support/midi_bytes.hpp"
 
 namespace velorin {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "audio/render/song_render.hpp"
-#include "song/midi_bytes.hpp"
 #include "song/track/midi/convert.hpp"
+#include "support/midi_bytes.hpp"
 
 namespace velorin {
 namespace {

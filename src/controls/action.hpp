@@ -9,7 +9,8 @@ namespace velorin {
 inline constexpr int lane_count = 4;
 
 struct Action {
-    enum Kind : std::uint8_t { Lane, Up, Down, Left, Right, Confirm, Back, Pause };
+    // Practice opens the songs screen's practice panel.
+    enum Kind : std::uint8_t { Lane, Up, Down, Left, Right, Confirm, Back, Pause, Practice };
 
     Kind kind = Lane;
     std::uint8_t lane = 0;  // 0..3 for Lane, 0 otherwise

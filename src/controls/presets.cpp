@@ -59,6 +59,7 @@ Bindings bindings_for(const ChosenKeys& keys) {
     if (pause != Key::Escape) b.button(Action::Pause, Key::Escape);
     if (pause != Key::KeyP && !plays_lane(Key::KeyP)) b.button(Action::Pause, Key::KeyP);
     b.button(Action::Pause, pad(B::Start));
+    b.button(Action::Practice, Key::Tab).button(Action::Practice, pad(B::North));
     return b;
 }
 

@@ -351,6 +351,9 @@ TEST(SongPlayer, MidSongJumpRenderedAheadTakesOverAtItsBeatLikeASongsEnd) {
     std::vector<HandOver> handed[2];
     for (int k = 0; k < 2; ++k) {
         Rig rig;
+        // The two a's measure a little differently (one is longer): their own
+        // mixes, so that the music is the same sample for sample.
+        rig.player.set_levelling(false);
         rig.play(k == 0 ? mid : end);
         rig.step();  // the end-of-song decision is foreseen on the first update
         rig.wait_for_renders();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The songs that come with the game: every one loads, charts at each
 # difficulty, lasts 60 to 180 s, renders without clipping at a loudness near
-# the others', plays its own Lead notes and is credited (the autopilot runs
-# are bundled_autoplay.sh).
+# the others', plays at -16 LUFS under a -1 dBTP true peak when levelled as
+# the game plays it, plays its own Lead notes and is credited (the autopilot
+# runs are bundled_autoplay.sh).
 set -u
 tool="$1/velorin-track"
 music=assets/music
@@ -14,6 +15,9 @@ readonly min_seconds=60 max_seconds=180
 # 0.8 is the soft clip's knee: a louder peak would be squashed.
 readonly max_peak=0.8
 readonly loudness_spread_db=3
+# Levelled for play: the target loudness and how far from it a song may be,
+# and the true-peak ceiling.
+readonly play_lufs=-16 play_lu=1 max_true_peak=-1
 
 songs=("$music"/*.track)
 [ -e "${songs[0]}" ] || fail "no songs in $music"
@@ -54,6 +58,21 @@ check_song() {
   awk -v p="$peak" -v m=$max_peak 'BEGIN { exit !(10 ^ (p / 20) < m) }' ||
     song_fail "$song peaks at $peak dBFS, at or above $max_peak"
   echo "$rms $song" >"$out.rms"
+  "$tool" render --normalize "$song" -o "$out.wav" 2>"$out.err" ||
+    song_fail "render --normalize $song: $(cat "$out.err")"
+  grep -Eq '^loudness -?[0-9.]+ LUFS, true peak -?[0-9.]+ dBTP$' "$out.err" ||
+    song_fail "render --normalize $song printed no loudness: $(cat "$out.err")"
+  ffmpeg -hide_banner -nostats -i "$out.wav" -af ebur128=peak=true -f null - 2>"$out.r128" ||
+    song_fail "ffmpeg ebur128 on $song: $(tail -1 "$out.r128")"
+  rm -f "$out.wav"
+  local lufs true_peak
+  lufs=$(sed -n 's/^ *I: *\(-\?[0-9.]*\) LUFS/\1/p' "$out.r128" | tail -1)
+  true_peak=$(sed -n 's/^ *Peak: *\(-\?[0-9.]*\) dBFS/\1/p' "$out.r128" | tail -1)
+  [ -n "$lufs" ] && [ -n "$true_peak" ] || song_fail "no loudness of levelled $song: $(tail -5 "$out.r128")"
+  awk -v l="$lufs" -v t=$play_lufs -v d=$play_lu 'BEGIN { exit !(l >= t - d && l <= t + d) }' ||
+    song_fail "$song plays at $lufs LUFS, not within $play_lu LU of $play_lufs"
+  awk -v p="$true_peak" -v m=$max_true_peak 'BEGIN { exit !(p <= m) }' ||
+    song_fail "$song plays with a true peak of $true_peak dBTP, above $max_true_peak"
 }
 
 for song in "${songs[@]}"; do

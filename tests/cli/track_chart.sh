@@ -76,6 +76,22 @@ moved 0
 0.5 1 13 hold
 1 2 9 hold" --piano "$work/tune.track"
 
+# At 75 % every time is the 100 % time divided by 0.75 (thinned at 100 %).
+expect "speed" "title Little Tune
+length 5.3333335
+notes 4
+0 0 0
+0.33333334 3 7
+0.6666667 2 4
+1.3333334 0 0" --speed 0.75 "$work/tune.track"
+expect "piano speed" "base -9
+moved 0
+0 0.16666667 9 tap
+0.16666667 0.33333334 13 tap
+0.33333334 0.5 16 tap
+0.6666667 1.3333334 13 hold
+1.3333334 2.6666667 9 hold" --piano --speed 0.75 "$work/tune.track"
+
 # The chart settings beside the song choose the layer.
 printf '# Chart\nlayer Other\n' >"$work/tune.chart.cfg"
 expect "settings" "title Little Tune
@@ -115,6 +131,11 @@ printf '# Songs\n## main\ntempo 90 120 140\n' >"$work/bad.track"
 expect_error "load error" \
     "$work/bad.track: line 3: line 1: @tempo takes <start> [<end>]; a tempo map separates its points with commas" \
     "$work/bad.track"
+
+for speed in 0.2 4.5 fast 1e9; do
+    expect_error "speed $speed" "velorin-track chart: speed must be a number from 0.25 to 4" \
+        --speed "$speed" "$work/tune.track"
+done
 
 printf 'MThd\x00' >"$work/cut.mid"
 "$tool" chart "$work/cut.mid" >/dev/null 2>"$work/err" && fail "a cut MIDI file should fail"

@@ -120,6 +120,9 @@ cp "$work/out" "$work/curve2.track"
 run fmt "$work/curve2.track"
 [ "$status" = 0 ] && cmp -s "$work/out" "$work/curve2.track" || fail "fmt of its own output changed it"
 
+# Names in error lines are escaped: an escape sequence never reaches the terminal.
+expect_error "$work/red\\x1b[31m.track: No such file or directory" chart "$work/red"$'\e'"[31m.track"
+
 # --- a recording is charted as the game charts it ---------------------------------
 printf '# Songs\n\n## s\ntempo 120\nlength 3\nlayer l\n\n# Layers\n\n## l\nsaw 0 0 0.25\nsaw 2 7 0.25\nsaw 4 12 0.25\n' >"$work/plucks.track"
 run render "$work/plucks.track" -o "$work/plucks.wav"
@@ -137,7 +140,8 @@ head -c 540 fuzz/audio/corpus/decode/tone.mp3 >"$work/pipe-free.mp3"
 yes $'\xec\x11\x36\x5b\xff\xfb\x90' | head -c 1100 >>"$work/pipe-free.mp3"
 sed 's/"pipe.wav"/"pipe-free.mp3"/' "$work/sampled.track" >"$work/mp3.track"
 run render "$work/mp3.track" -o "$work/mp3.wav"
-[ "$(wc -l <"$work/err")" = 1 ] || fail "damaged MP3: more than one line: $(cat "$work/err")"
+# The summary and the loudness line, nothing the decoder says.
+[ "$(grep -vc '^loudness ' "$work/err")" = 1 ] || fail "damaged MP3: more than one line: $(cat "$work/err")"
 grep -Eq '^1 layers, 1\.0 s of audio|could not decode' "$work/err" || fail "damaged MP3: $(cat "$work/err")"
 head -c 1100 /dev/zero | tr '\0' '\377' >"$work/pipe-free.mp3"
 run render "$work/mp3.track" -o "$work/mp3.wav"

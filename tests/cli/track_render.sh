@@ -38,13 +38,28 @@ TRACK
 
 "$tool" render "$work/song.track" -o "$work/out.wav" 2>"$work/err" || fail "render: status $? $(cat "$work/err")"
 grep -Eq '^2 layers, 4\.0 s of audio, rendered in [0-9]+ ms$' "$work/err" || fail "summary line: $(cat "$work/err")"
-[ "$(wc -l <"$work/err")" = 1 ] || fail "more than one line: $(cat "$work/err")"
+grep -Eq '^loudness -?[0-9]+\.[0-9] LUFS, true peak -?[0-9]+\.[0-9] dBTP$' "$work/err" ||
+  fail "loudness line: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" = 2 ] || fail "more than two lines: $(cat "$work/err")"
+own=$(sed -n 's/^loudness \(.*\) LUFS.*/\1/p' "$work/err")
+# Levelled as the game plays it: at -16 LUFS, a mix of its own otherwise.
+"$tool" render --normalize "$work/song.track" -o "$work/levelled.wav" 2>"$work/err" ||
+  fail "render --normalize: $(cat "$work/err")"
+levelled=$(sed -n 's/^loudness \(.*\) LUFS.*/\1/p' "$work/err")
+awk -v l="$levelled" 'BEGIN { exit !(l >= -16.3 && l <= -15.7) }' || fail "levelled at $levelled LUFS"
+awk -v o="$own" 'BEGIN { exit !(o < -17 || o > -15) }' || fail "the song's own mix is already at $own LUFS"
+cmp -s "$work/out.wav" "$work/levelled.wav" && fail "--normalize wrote the song's own mix"
 probe=$(ffprobe -v error -show_entries stream=sample_rate,channels,codec_name,duration_ts -of default=nw=1 "$work/out.wav")
 echo "$probe" | grep -qx 'codec_name=pcm_f32le' || fail "codec: $probe"
 echo "$probe" | grep -qx 'sample_rate=44100' || fail "rate: $probe"
 echo "$probe" | grep -qx 'channels=2' || fail "channels: $probe"
 echo "$probe" | grep -qx 'duration_ts=176400' || fail "length (8 beats at 120 bpm): $probe"
 [ ! -e "$work/out.wav.tmp" ] || fail "temporary file left behind"
+# At half speed the song lasts twice as long.
+"$tool" render "$work/song.track" --speed 0.5 -o "$work/slow.wav" 2>"$work/err" || fail "--speed: $(cat "$work/err")"
+grep -Eq '^2 layers, 8\.0 s of audio' "$work/err" || fail "--speed summary: $(cat "$work/err")"
+probe=$(ffprobe -v error -show_entries stream=duration_ts -of default=nw=1 "$work/slow.wav")
+echo "$probe" | grep -qx 'duration_ts=352800' || fail "length at half speed: $probe"
 
 # Another song and a parameter; the same input renders the same bytes.
 "$tool" render "$work/song.track" --song other --param side=1 -o "$work/a.wav" 2>"$work/err" || fail "--song: $(cat "$work/err")"
@@ -63,6 +78,8 @@ expect_error() {
 expect_error "$work/song.track: unknown song 'nope'" "$work/song.track" --song nope -o "$work/x.wav"
 expect_error "velorin-track render: --param takes NAME=VALUE, got 'side'" "$work/song.track" --param side -o "$work/x.wav"
 expect_error "velorin-track render: no output file given (-o OUT.wav)" "$work/song.track"
+expect_error "velorin-track render: speed must be a number from 0.25 to 4" "$work/song.track" --speed 5 -o "$work/x.wav"
+expect_error "velorin-track render: speed must be a number from 0.25 to 4" "$work/song.track" --speed slow -o "$work/x.wav"
 printf '# Songs\n\n## s\nlayer l\n\n# Layers\n\n## l\nsine 0 0 1000000000\n' >"$work/huge.track"
 expect_error "$work/huge.track: song 's' lasts longer than the limit of 1800 s" "$work/huge.track" -o "$work/x.wav"
 # A parameter the song never reads is named, with those it does.

@@ -32,12 +32,12 @@ drive_silent() {
   [ ! -s "$work/err" ] || { echo "the game said: $(cat "$work/err")"; return 1; }
 }
 
-# Lines for velorin-test-keys: the song's five notes on time (the run
-# starts about 2.55 s after the song is chosen), and between them D4 and G4,
-# C#8 above the keyboard and B flat 4 let go under the pedal.
+# Lines for velorin-test-keys, sent once the song's pad is heard (song time
+# 0): the song's five notes on time, a second apart from 1 s, and between them
+# D4 and G4, C#8 above the keyboard and B flat 4 let go under the pedal.
 melody() {
   cat <<'KEYS'
-sleep 2.55
+sleep 0.98
 on 69 90
 sleep 0.3
 off 69
@@ -77,6 +77,29 @@ off 76
 sleep 0.3
 pedal 0
 KEYS
+}
+
+# Waits (at most 30 s) until the last samples written to the raw capture file
+# (float stereo) are no longer silent.
+wait_for_sound() {
+  python3 - "$1" <<'PY'
+import array, os, sys, time
+path = sys.argv[1]
+end = time.time() + 30
+while time.time() < end:
+    try:
+        size = os.path.getsize(path) // 8 * 8
+        with open(path, "rb") as f:
+            f.seek(max(0, size - 4096))
+            tail = array.array("f")
+            tail.frombytes(f.read(min(size, 4096)))
+        if tail and max(abs(x) for x in tail) > 0.01:
+            sys.exit(0)
+    except OSError:
+        pass
+    time.sleep(0.01)
+sys.exit(1)
+PY
 }
 
 drive_midi() {
@@ -121,6 +144,11 @@ drive_midi() {
   xdotool key --delay 0 Return; sleep 0.3
   xdotool key --delay 0 Return; sleep 0.3
   xdotool key --delay 0 Return
+  # The run starts when its song is rendered and its lead-in is over, later on
+  # a busy machine: the melody goes out when the song's pad starts sounding,
+  # after the menu's own cues have faded.
+  sleep 0.6
+  wait_for_sound "$work/midi.raw" || { echo "the song's pad was never heard"; return 1; }
   melody >&3
   exec 3>&-
   local scored=""
@@ -140,7 +168,9 @@ drive_midi() {
 if [ "${2:-}" = "--inside" ]; then
   work="$3"
   drive_silent || exit 1
-  # Eight seconds: five notes a second apart.
+  # Eight seconds: five notes a second apart from 1 s, over a low pad that
+  # sounds from the start (the melody is the player's, so the pad is what
+  # the backing plays).
   cat >"$work/assets/music/short.track" <<'TRACK'
 # Meta
 title Short
@@ -150,14 +180,17 @@ title Short
 tempo 120
 length 16
 layer Lead
+layer Pad
 
 # Layers
 ## Lead
-sine 0 0 1
-sine 2 4 1
-sine 4 7 1
-sine 6 12 1
-sine 8 7 1
+sine 2 0 1
+sine 4 4 1
+sine 6 7 1
+sine 8 12 1
+sine 10 7 1
+## Pad
+sine 0 -24 16
 TRACK
   drive_midi
   exit $?

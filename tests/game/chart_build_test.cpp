@@ -261,19 +261,52 @@ TEST(ChartFromLayer, UnknownLayer) {
     EXPECT_EQ(chart.error().display(), "no layer named Drums");
 }
 
-TEST(PickLayer, MostNotesThenHigherPitchSkippingMutedLayers) {
+TEST(PickLayer, HighestOfTheBusyLayersSkippingMutedLayers) {
     const std::string layers =
-        "## Bass\nsine 0 -20 1\nsine 1 -20 1\nsine 2 -20 1\n"
+        "## Bass\nsine 0 -20 1\nsine 1 -20 1\nsine 2 -20 1\nsine 3 -20 1\nsine 4 -20 1\n"
         "## Tune\nsine 0 5 1\nsine 1 7 1\nsine 2 9 1\n"
-        "## Busy\n@mute true\nsine 0 0 1\nsine 1 0 1\nsine 2 0 1\nsine 3 0 1\n"
+        "## Busy\n@mute true\nsine 0 40 1\nsine 1 40 1\nsine 2 40 1\nsine 3 40 1\n"
         "## Fast\nsine 0 30 1\nsine 0.1 30 1\nsine 0.2 30 1\nsine 0.3 30 1\n"
         "## Empty\n";
     const auto program = program_of(song(layers, 8,
                                          "layer Empty\nlayer Bass\nlayer Missing\nlayer Tune\n"
                                          "layer Busy\nlayer Fast\n"));
-    // Fast has four notes, but 0.05 s apart: thinned to 0.1 s it keeps two.
+    // Tune has more than half the busiest layer's notes and the higher pitch.
+    // Fast has four notes, but 0.05 s apart: thinned to 0.1 s it keeps two,
+    // fewer than half of the bass line's five.
     EXPECT_EQ(pick_layer(program, "t"), "Tune");
     EXPECT_EQ(pick_layer(program_of(song("## Empty\n", 8, "layer Empty\n")), "t"), std::nullopt);
+}
+
+TEST(PickLayer, PercussionOnlyWhenNothingElseHasNotes) {
+    const std::string drums =
+        "## Drums\nkick 0 0 0.25\nsnare 0.5 0 0.25\nkick 1 0 0.25\nsnare 1.5 0 0.25\n"
+        "kick 2 0 0.25\nhihat 2.5 0 0.25\nmotif fill 3 tom\n";
+    const std::string motifs = "\n# Motifs\n## fill\n0 0 0.25\n0.5 0 0.25\n";
+    const std::string bass = "## Bass\nbass 0 -24 1\nbass 1 -24 1\nbass 2 -24 1\n";
+    const std::string tune = "## Tune\nsine 0 3 1\n";
+    const std::string mixed = "## Mixed\nkick 0 0 1\nsine 1 -30 1\nsine 2 -30 1\n";
+    struct Case {
+        const char* shows;
+        std::string layers;
+        std::string order;
+        std::optional<std::string> picked;
+    } cases[] = {
+        {"the bass line before the busier drums", drums + bass, "layer Drums\nlayer Bass\n",
+         "Bass"},
+        {"the busiest tuned layer when the tune has fewer than half its notes", drums + bass + tune,
+         "layer Drums\nlayer Tune\nlayer Bass\n", "Bass"},
+        {"a layer with any tuned sound is no percussion", drums + mixed,
+         "layer Drums\nlayer Mixed\n", "Mixed"},
+        {"the drums when nothing else has notes", drums + "## Empty\n",
+         "layer Empty\nlayer Drums\n", "Drums"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const auto program =
+            program_of("@import std:instruments\n" + song(c.layers + motifs, 8, c.order));
+        EXPECT_EQ(pick_layer(program, "t"), c.picked);
+    }
 }
 
 class ProgramChart : public ::testing::Test {

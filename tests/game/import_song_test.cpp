@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/decode/wav_bytes.hpp"
+#include "audio/render/offline_mix.hpp"
+#include "audio/render/song_render.hpp"
 #include "game/chart/lanes.hpp"
 #include "game/import/recording_song.hpp"
 #include "game/import/song_format.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velorin {
 namespace {
@@ -39,9 +45,12 @@ TEST(RecordingProgram, PlaysTheFileAsOneLongSample) {
     const auto text = recording::program_text("/music/tune.ogg", 1.5f);
     ASSERT_TRUE(text) << text.error().display();
     EXPECT_EQ(*text,
-              "# Songs\n\n## recording\ntempo 60\nlength 1.5\nlayer Recording\n\n"
-              "# Sounds\n\n## recording\nsample \"/music/tune.ogg\"\n\n"
-              "# Layers\n\n## Recording\nrecording 0 0 1.5\n");
+              "# Songs\n\n## recording\ntempo 60\nlength 1.5\nlayer Recording\n"
+              "layer Recording right\n\n"
+              "# Sounds\n\n## recording\nsample \"/music/tune.ogg\" channel 1\n\n"
+              "## recording_right\nsample \"/music/tune.ogg\" channel 2\n\n"
+              "# Layers\n\n## Recording\n@pan -1\nrecording 0 0 1.5\n\n"
+              "## Recording right\n@pan 1\nrecording_right 0 0 1.5\n");
 
     const auto program = recording::program("/music/tune.ogg", 1.5f);
     ASSERT_TRUE(program) << program.error().display();
@@ -54,6 +63,60 @@ TEST(RecordingProgram, PlaysTheFileAsOneLongSample) {
     EXPECT_EQ(layer->notes[0].pitch, 0.0f);
     EXPECT_EQ(layer->notes[0].length, 1.5f);
     EXPECT_NE(program->resolve_sound("recording"), nullptr);
+}
+
+// Pearson correlation of two equally long series.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ma = 0, mb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) ma += a[i], mb += b[i];
+    ma /= static_cast<double>(a.size());
+    mb /= static_cast<double>(b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST(RecordingProgram, PlaysAStereoRecordingWithItsOwnChannels) {
+    // Two unrelated tones, left and right, a second long.
+    constexpr std::size_t frames = 44100;
+    std::vector<float> source(2 * frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / 44100.0;
+        source[2 * f] = static_cast<float>(0.3 * std::sin(2 * 3.14159265 * 440 * t));
+        source[2 * f + 1] = static_cast<float>(0.2 * std::sin(2 * 3.14159265 * 587 * t));
+    }
+    const testing::TempDir dir;
+    const auto wav = float_wav_bytes(source, 2, 44100);
+    ASSERT_TRUE(wav);
+    std::ofstream(dir / "stereo.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav->data()),
+               static_cast<std::streamsize>(wav->size()));
+
+    const auto program = recording::program(dir / "stereo.wav", 1.0f);
+    ASSERT_TRUE(program) << program.error().display();
+    SongRenderRequest request;
+    request.song = program->entry;
+    auto rendered = render_song(*program, request);
+    ASSERT_TRUE(rendered) << rendered.error().display();
+    auto length = mix_frames(*rendered, 1u << 30);
+    ASSERT_TRUE(length);
+    const std::vector<float> mix = mix_song(*rendered, *length);
+    ASSERT_GE(mix.size(), 2 * frames);
+    std::vector<double> left, right, source_left, source_right;
+    for (std::size_t f = 1000; f < frames - 1000; ++f) {
+        left.push_back(mix[2 * f]);
+        right.push_back(mix[2 * f + 1]);
+        source_left.push_back(source[2 * f]);
+        source_right.push_back(source[2 * f + 1]);
+    }
+    // Each side plays its own channel, and the two stay as unrelated as they were.
+    EXPECT_GT(correlation(left, source_left), 0.999);
+    EXPECT_GT(correlation(right, source_right), 0.999);
+    EXPECT_NEAR(correlation(left, right), correlation(source_left, source_right), 0.01);
 }
 
 TEST(RecordingProgram, LastsAtLeastOneSecond) {
@@ -74,7 +137,7 @@ TEST(RecordingProgram, MakesRelativePathsAbsolute) {
     const auto text = recording::program_text("songs/tune.flac", 2.0f);
     ASSERT_TRUE(text);
     const std::string expected = (std::filesystem::current_path() / "songs/tune.flac").string();
-    EXPECT_NE(text->find("sample \"" + expected + "\"\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("sample \"" + expected + "\" channel 1\n"), std::string::npos) << *text;
 }
 
 TEST(RecordingProgram, RefusesPathsThatWouldBreakTheDocument) {

@@ -1,15 +1,17 @@
 // MIDI files converted into track documents and loaded as song programs.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "midi_bytes.hpp"
 #include "song/track/midi/build_note.hpp"
 #include "song/track/midi/convert.hpp"
 #include "song/track/midi/smf.hpp"
+#include "song/track/midi/sound_loudness.hpp"
 #include "song/track/serialize/writer.hpp"
+#include "support/midi_bytes.hpp"
 
 namespace velorin {
 namespace {
@@ -57,10 +59,15 @@ TEST(MidiConvert, DrumsNamesAndPrograms) {
     flute.name(0, " Flute ").program(0, 1, 33).on(0, 1, 81, 127).off(240, 1, 81).end();
     organ.program(0, 2, 19).on(0, 2, 57, 127).off(120, 2, 57).end();
     const MidiImport import = convert(midi_file({drums, flute, organ}));
-    EXPECT_EQ(layer_text(import, 0), "snare 0 0 0.25\n");
+    // At full velocity every sound plays at its balance.
+    const auto line = [](const char* start, const char* sound) {
+        return fmt::format("{} volume {}\n", start,
+                           std::round(sound_balance(sound) * 1000.0f) / 1000.0f);
+    };
+    EXPECT_EQ(layer_text(import, 0), line("snare 0 0 0.25", "snare"));
     EXPECT_EQ(import.document.sections.layers.entries[1].name, "Flute");
-    EXPECT_EQ(layer_text(import, 1), "flute 0 12 0.5\n");
-    EXPECT_EQ(layer_text(import, 2), "drone 0 -12 0.25\n");
+    EXPECT_EQ(layer_text(import, 1), line("flute 0 12 0.5", "flute"));
+    EXPECT_EQ(layer_text(import, 2), line("drone 0 -12 0.25", "drone"));
 }
 
 TEST(MidiConvert, OverlappingSameKeyNotesCloseFirstInFirstOut) {

@@ -2,8 +2,11 @@
 // note lists: sounds, pitches, bends, the stepped tempo map and motifs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "song/track/midi/build_note.hpp"
 #include "song/track/midi/motifs.hpp"
+#include "song/track/midi/sound_loudness.hpp"
 #include "song/track/midi/sounds.hpp"
 #include "song/track/midi/tempo_map.hpp"
 #include "song/track/midi/track_walk.hpp"
@@ -34,7 +37,8 @@ TEST(MidiNotes, MelodicNoteTakesKeyTimingAndVelocity) {
     EXPECT_EQ(later.start, 2.0f);
     EXPECT_EQ(later.pitch, -9.0f);
     EXPECT_EQ(later.duration(), 0.25f);
-    EXPECT_EQ(later.volume, 0.79f);
+    // Velocity 100, balanced against the piano.
+    EXPECT_FLOAT_EQ(later.volume, std::round(0.79 * sound_balance("strings") * 1000.0) / 1000.0);
 }
 
 TEST(MidiNotes, ShortAndBackwardsNotesGetTheShortestLength) {

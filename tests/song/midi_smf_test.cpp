@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "midi_bytes.hpp"
 #include "song/track/midi/smf.hpp"
+#include "support/midi_bytes.hpp"
 
 namespace velorin {
 namespace {
@@ -24,7 +24,7 @@ TEST(MidiSmf, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
     t.delta(5).raw({62, 70});                  // running status: another note-on
     t.delta(0).raw({0xF0, 0x02, 0x7E, 0xF7});  // sysex, dropped
     t.delta(3).raw({62, 0});                   // running status survives sysex: note-on velocity 0
-    t.delta(0).raw({0xB2, 7, 100});            // controller, dropped
+    t.delta(0).raw({0xB2, 1, 100});            // modulation, dropped
     t.bend(1, 2, 16383).raw({0x00, 0xFF, 0x01, 0x01, 'x'});  // text meta, dropped
     t.tempo(200, 500000).end(7);
     const auto file = parse_midi(midi_file({t}, 96));
@@ -52,6 +52,24 @@ TEST(MidiSmf, ReadsEventsWithAbsoluteTicksAndRunningStatus) {
     EXPECT_EQ(track.events[6].value, 500000u);
     EXPECT_EQ(track.events[6].tick, 219u);
     EXPECT_EQ(track.end_tick, 226u);
+}
+
+TEST(MidiSmf, KeepsTheControllersASongHonours) {
+    TrackBytes t;
+    t.controller(0, 3, 7, 90).controller(2, 3, 1, 5).controller(0, 3, 10, 0);
+    t.controller(1, 3, 11, 64).controller(1, 3, 64, 127).controller(0, 3, 91, 40).end();
+    const auto file = parse_midi(midi_file({t}, 96));
+    ASSERT_TRUE(file) << file.error().display();
+    const auto& events = file->tracks.at(0).events;
+    const std::pair<int, int> kept[] = {{7, 90}, {10, 0}, {11, 64}, {64, 127}};
+    ASSERT_EQ(events.size(), std::size(kept));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, MidiEventKind::Controller);
+        EXPECT_EQ(events[i].channel, 3);
+        EXPECT_EQ(events[i].key, kept[i].first);
+        EXPECT_EQ(events[i].value, static_cast<std::uint32_t>(kept[i].second));
+    }
+    EXPECT_EQ(events[1].tick, 2u);
 }
 
 TEST(MidiSmf, SkipsUnknownChunksAndReadsSmpteDivision) {

@@ -114,7 +114,7 @@ TEST(ReaderLayer, EffectTable) {
 TEST(ReaderLayer, NotesWithOptionsSortedByStart) {
     const Layer layer = layer_of(
         "piano 4 7 1 glide 2 ease-out\n"
-        "lead 0 0 0.5 \"la la\" volume 0.8 vol-ramp 0.2 linear repeat 3\n"
+        "lead 0 0 0.5 \"la la\" volume 0.8 pan -0.5 vol-ramp 0.2 linear repeat 3\n"
         "drums 2 -5 0.25 clip 0.1 0.4 chord 4 7 arpeggio 0 12 rate 8\n"
         "bass 2 -12 1\n");
     ASSERT_EQ(layer.notes.size(), 4u);
@@ -133,6 +133,7 @@ TEST(ReaderLayer, NotesWithOptionsSortedByStart) {
     const Note& lead = layer.notes[0];
     EXPECT_EQ(lead.text, "la la");
     EXPECT_FLOAT_EQ(lead.volume, 0.8f);
+    EXPECT_FLOAT_EQ(lead.pan, -0.5f);
     EXPECT_EQ(lead.volume_curve, volume_ramp(0.2f, kLinear));
     EXPECT_EQ(lead.repeat, 3u);
 
@@ -321,6 +322,9 @@ TEST(ReaderLayer, ErrorsCarryFileLineThenEntryLine) {
         {"piano 0 0 1 glide up", "invalid number for glide: 'up'"},
         {"piano 0 0 1 volume", "volume needs a value"},
         {"piano 0 0 1 vol-ramp", "vol-ramp needs a target factor"},
+        {"piano 0 0 1 pan", "pan needs a value"},
+        {"piano 0 0 1 pan 1.5", "pan must be between -1 and 1, got '1.5'"},
+        {"piano 0 0 1 pan left", "invalid number for pan: 'left'"},
         {"piano 0 0 1 clip", "clip needs a start in seconds"},
         {"piano 0 0 1 clip -1", "clip needs a start of at least 0 and an end after it"},
         {"piano 0 0 1 clip 0.5 0.2", "clip needs a start of at least 0 and an end after it"},

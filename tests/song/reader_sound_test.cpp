@@ -178,6 +178,10 @@ TEST(ReaderSound, ErrorsCarryFileLineThenEntryLine) {
         {"@sample kick @a..3", "invalid number for sample range low: 'a'"},
         {"@sample kick @1..b", "invalid number for sample range high: 'b'"},
         {"@sample kick fast", "unexpected sample token 'fast'"},
+        {"@sample \"k.wav\" channel", "sample channel needs a number from 1 to 64"},
+        {"@sample \"k.wav\" channel 0", "sample channel needs a number from 1 to 64"},
+        {"@sample \"k.wav\" channel 65", "sample channel needs a number from 1 to 64"},
+        {"@sample kick channel 2", "unexpected sample token 'channel'"},
         {"@sample \"k.wav\" loop",
          "'loop' moved off the @sample line: give the recording a '# Samples' block "
          "with '@loop <start>..<end>' and reference it by name"},

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "midi_bytes.hpp"
 #include "song/track/midi/convert.hpp"
+#include "support/midi_bytes.hpp"
 
 namespace velorin {
 namespace {

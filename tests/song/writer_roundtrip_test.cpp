@@ -101,6 +101,7 @@ humanize 0.02 0.1 seed 9
 piano 0 0 1
 piano 0.5 7 0.25 "la" glide -2 ease-out volume 0.7 vol-ramp 0.2 ease-in clip 0.1 0.9 arpeggio 0 4 7 rate 12 chord 3 7 repeat 2
 piano 1 2 0.5 clip 0.3
+piano 1.25 2 0.5 volume 0.4 pan -0.35
 sine 1.5 0.1 2
   pitch 0 0, 0.25 1 linear, 0.75 -1 ease-out, 1 0
   volume 0 0 ease-in, 0.5 1, 1 0.3 linear
@@ -185,6 +186,7 @@ noise-highpass 40
 @sample "hit.wav"
 @sample kicksample @ -12..0
 @sample "high.wav" @1..24
+@sample "right.wav" @25..30 channel 2
 @volume 0.8
 
 ## graphic

@@ -65,11 +65,7 @@ class JackServer {
                     return std::unexpected("jackd cannot start here: jackd not found");
                 return std::unexpected("jackd cannot start here: it exited at once");
             }
-            jack_status_t why{};
-            if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &why)) {
-                jack_client_close(probe);
-                return server;
-            }
+            if (takes_clients()) return server;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return std::unexpected("jackd cannot start here: it took no client within 10 s");
@@ -90,6 +86,29 @@ class JackServer {
 
   private:
     explicit JackServer(pid_t pid) : pid_(pid) {}
+
+    // One try to connect, made in a child process: a client that meets a
+    // server still starting can wait for ever on a lock inside the JACK
+    // library, so the try is given 2 s and then given up.
+    static bool takes_clients() {
+        const pid_t child = ::fork();
+        if (child < 0) return false;
+        if (child == 0) {
+            jack_status_t why{};
+            jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &why);
+            if (probe != nullptr) jack_client_close(probe);
+            ::_exit(probe != nullptr ? 0 : 1);
+        }
+        for (int i = 0; i < 100; ++i) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return false;
+    }
     pid_t pid_;
 };
 

@@ -69,7 +69,7 @@ int run_autoplay(Args args) {
     }
     auto song = songs::read_song(*file, std::nullopt);
     if (!song) {
-        fmt::print(stderr, "{}: {}\n", *file, song.error().display());
+        print_error(fmt::format("{}: {}", *file, song.error().display()));
         return 1;
     }
 
@@ -89,7 +89,7 @@ int run_autoplay(Args args) {
     for (std::uint64_t step = 0; step < max_steps && game.menu().screen() == Screen::Play; ++step)
         game.update();
     if (game.menu().screen() != Screen::Results || !game.run().results()) {
-        fmt::print(stderr, "{}: the run did not reach its results\n", *file);
+        print_error(fmt::format("{}: the run did not reach its results", *file));
         return 1;
     }
     print_results(*game.run().results());

@@ -13,6 +13,7 @@
 #include "game/config.hpp"
 #include "game/import/song_format.hpp"
 #include "game/piano/piano_chart.hpp"
+#include "game/practice/speed.hpp"
 #include "game/songs/library.hpp"
 #include "options/options.hpp"
 #include "song/track/load/song_file.hpp"
@@ -34,6 +35,10 @@ namespace {
                        .help_text("Difficulty whose note gap thins the lane chart"));
     builder.option(
         cli::OptionSpec("piano", cli::Kind::flag()).help_text("Print the piano chart instead"));
+    builder.option(cli::OptionSpec("speed", cli::Kind::text())
+                       .value_name("FACTOR")
+                       .help_text("The chart at this speed, as the game's practice plays it: every "
+                                  "time divided by it (0.25 to 4; default 1)"));
     cli::PositionalSpec file("file");
     file.help = "Track document, MIDI file or recording to chart";
     builder.positional(std::move(file));
@@ -70,31 +75,42 @@ int run_chart(Args args) {
     const Difficulty difficulty =
         difficulty_from_name(values->text("difficulty").value_or("normal"))
             .value_or(Difficulty::normal);
+    float speed = 1.0f;
+    if (const auto text = values->text("speed")) {
+        auto read = parse_speed(*text);
+        if (!read) {
+            fmt::print(stderr, "velorin-track chart: {}\n", read.error().display());
+            return 1;
+        }
+        speed = *read;
+    }
 
     // A recording is charted from its onsets, as the game charts it.
     if (const auto format = SongFormat::of(file);
         format && format->kind == SongFormat::Kind::Audio) {
         if (values->flag("piano")) {
-            fmt::print(stderr, "{}: a recording plays in lanes only\n", file);
+            print_error(fmt::format("{}: a recording plays in lanes only", file));
             return 1;
         }
         auto song = songs::read_song(file, std::nullopt);
         if (!song) {
-            fmt::print(stderr, "{}: {}\n", file, song.error().display());
+            print_error(fmt::format("{}: {}", file, song.error().display()));
             return 1;
         }
-        print_lanes(chart_for(song->chart, difficulty, Config::builtin()));
+        print_lanes(chart_at_speed(chart_for(song->chart, difficulty, Config::builtin()), speed));
         return 0;
     }
     auto program = load_song_file(file);
     if (!program) {
-        fmt::print(stderr, "{}: {}\n", file, program.error().display());
+        print_error(fmt::format("{}: {}", file, program.error().display()));
         return 1;
     }
     if (values->flag("piano")) {
+        // The piano chart of the program at that tempo, as a piano run builds it.
+        scale_speed(*program, speed, false);
         auto chart = piano_chart(*program, default_hold_min);
         if (!chart) {
-            fmt::print(stderr, "{}: {}\n", file, chart.error().display());
+            print_error(fmt::format("{}: {}", file, chart.error().display()));
             return 1;
         }
         print_piano(*chart);
@@ -102,10 +118,11 @@ int run_chart(Args args) {
     }
     auto chart = program_chart(file, *program);
     if (!chart) {
-        fmt::print(stderr, "{}: {}\n", file, chart.error().display());
+        print_error(fmt::format("{}: {}", file, chart.error().display()));
         return 1;
     }
-    print_lanes(chart_for(*chart, difficulty, Config::builtin()));
+    // Thinned at the song's own speed, as a practice run thins it.
+    print_lanes(chart_at_speed(chart_for(*chart, difficulty, Config::builtin()), speed));
     return 0;
 }
 

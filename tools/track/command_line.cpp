@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "io/escape.hpp"
+
 namespace velorin::track_tool {
 
 [[nodiscard]] std::expected<cli::Values, int> parse_command(
@@ -33,6 +35,10 @@ const std::string* single_file(const cli::Values& values, std::string_view comma
         return nullptr;
     }
     return &files.front();
+}
+
+void print_error(std::string_view line) {
+    fmt::print(stderr, "{}\n", io::escape_controls(line));
 }
 
 }  // namespace velorin::track_tool

@@ -23,4 +23,9 @@ namespace velorin::track_tool {
 const std::string* single_file(const cli::Values& values, std::string_view command,
                                std::string_view complaint);
 
+// One line on standard error. Names and messages in it may come from files or
+// the command line: control characters are written as escapes, so the line
+// stays one line and cannot reach the terminal as a control sequence.
+void print_error(std::string_view line);
+
 }  // namespace velorin::track_tool

@@ -17,5 +17,6 @@ int run_play(Args args);
 int run_songs(Args args);
 int run_onsets(Args args);
 int run_autoplay(Args args);
+int run_sound_table(Args args);
 
 }  // namespace velorin::track_tool

@@ -37,13 +37,13 @@ int run_fmt(Args args) {
     const std::string& path = *single;
     auto text = track::read_song_source(path);
     if (!text) {
-        fmt::print(stderr, "{}: {}\n", path,
-                   ParseError::section(std::move(text.error())).display());
+        print_error(
+            fmt::format("{}: {}", path, ParseError::section(std::move(text.error())).display()));
         return 1;
     }
     auto document = parse_track(*text);
     if (!document) {
-        fmt::print(stderr, "{}: {}\n", path, document.error().display());
+        print_error(fmt::format("{}: {}", path, document.error().display()));
         return 1;
     }
     const std::string written = document->serialize();

@@ -27,6 +27,7 @@ const Command commands[] = {
     {"songs", "List the song library as the game builds it", run_songs},
     {"onsets", "Print the onsets found in an audio recording", run_onsets},
     {"autoplay", "Play a song with the autopilot and print the results", run_autoplay},
+    {"sound-table", "Measure the built-in sounds into the MIDI loudness table", run_sound_table},
 };
 
 // The same layout as the options help of every command: about text, usage,

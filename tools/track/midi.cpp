@@ -44,19 +44,19 @@ int run_midi(Args args) {
     const std::string& path = *single;
     auto bytes = midi::read_file(path);
     if (!bytes) {
-        fmt::print(stderr, "{}: {}\n", path, bytes.error().display());
+        print_error(fmt::format("{}: {}", path, bytes.error().display()));
         return 1;
     }
     auto import = song_from_midi(*bytes);
     if (!import) {
-        fmt::print(stderr, "{}: {}\n", path, import.error().display());
+        print_error(fmt::format("{}: {}", path, import.error().display()));
         return 1;
     }
     const std::string text = import->document.serialize();
     if (const auto out = values->path("output")) {
         if (auto written = files::write(*out, text); !written) {
             // The store's message names the file it could not write.
-            fmt::print(stderr, "{}: {}\n", path, written.error().display());
+            print_error(fmt::format("{}: {}", path, written.error().display()));
             return 1;
         }
         return 0;

@@ -81,7 +81,7 @@ int run_onsets(Args args) {
         }
     }
     if (!analysis) {
-        fmt::print(stderr, "{}: {}\n", file, analysis.error().display());
+        print_error(fmt::format("{}: {}", file, analysis.error().display()));
         return 1;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -96,7 +96,7 @@ int run_play(Args args) {
         if (!text) continue;
         auto param = parse_param(*text);
         if (!param) {
-            fmt::print(stderr, "velorin-track play: {}\n", param.error());
+            print_error(fmt::format("velorin-track play: {}", param.error()));
             return 1;
         }
         game_values.insert_or_assign(param->first, param->second);
@@ -104,19 +104,19 @@ int run_play(Args args) {
     const std::string& file = *single;
     auto loaded = song_program_of(file, std::nullopt);
     if (!loaded) {
-        fmt::print(stderr, "{}: {}\n", file, loaded.error().display());
+        print_error(fmt::format("{}: {}", file, loaded.error().display()));
         return 1;
     }
     if (const auto song = values->text("song")) {
         if (!loaded->resolve_song(*song)) {
-            fmt::print(stderr, "{}: unknown song '{}'\n", file, *song);
+            print_error(fmt::format("{}: unknown song '{}'", file, *song));
             return 1;
         }
         loaded->entry = *song;
     }
     const Song& entry = loaded->entry_song();
     if (auto known = check_params(*loaded, loaded->entry, entry, game_values); !known) {
-        fmt::print(stderr, "velorin-track play: {}\n", known.error());
+        print_error(fmt::format("velorin-track play: {}", known.error()));
         return 1;
     }
     float start_beat = 0.0f;
@@ -145,7 +145,7 @@ int run_play(Args args) {
     }
     if (interrupted.load()) return 130;
     if (const auto& result = audio.prepared()->result(); !result) {
-        fmt::print(stderr, "{}: {}\n", file, result.error().display());
+        print_error(fmt::format("{}: {}", file, result.error().display()));
         return 1;
     }
     fmt::print(stderr, "rendering 100%\n");
@@ -185,7 +185,7 @@ int run_play(Args args) {
     audio.stop();
     if (capture_path) {
         if (auto written = write_capture(*capture_path, captured); !written) {
-            fmt::print(stderr, "velorin-track play: {}\n", written.error());
+            print_error(fmt::format("velorin-track play: {}", written.error()));
             return 1;
         }
     }

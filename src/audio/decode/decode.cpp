@@ -166,8 +166,10 @@ namespace {
 }  // namespace
 
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path) {
-    return decode_whole_file(path, {});
+    const std::filesystem::path& path, unsigned channel) {
+    DecodeLimits limits;
+    limits.channel = channel;
+    return decode_whole_file(path, limits);
 }
 
 [[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_streamed(

@@ -32,6 +32,9 @@ struct DecodeError {
 struct DecodeLimits {
     double max_seconds = 3600.0;
     std::size_t max_frames = 3600 * 48000;
+    // 0: the channels averaged; n: only the n-th channel, when the stream
+    // has one (averaged otherwise).
+    unsigned channel = 0;
 };
 
 // Decodes a whole recording held in memory (WAV, FLAC, Ogg Vorbis, MP3 and the
@@ -41,9 +44,9 @@ struct DecodeLimits {
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_bytes(
     std::span<const std::byte> bytes, const DecodeLimits& limits = {});
 
-// Reads the file into memory and decodes it as above.
+// Reads the file into memory and decodes it as above; `channel` as in the limits.
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, unsigned channel = 0);
 
 // Takes the mono samples at 44100 Hz of a recording piece by piece as it is
 // decoded.

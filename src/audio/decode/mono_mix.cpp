@@ -54,6 +54,8 @@ std::expected<MonoMix, DecodeError> MonoMix::start(int channels, int rate,
             return std::unexpected(decode_failure(fmt::format("unsupported sample rate {}", rate)));
         mix.converted_.resize(1 << 14);
     }
+    if (limits.channel >= 1 && limits.channel <= static_cast<unsigned>(channels))
+        mix.pick_ = static_cast<int>(limits.channel) - 1;
     return mix;
 }
 
@@ -100,13 +102,18 @@ std::expected<void, DecodeError> MonoMix::add(const float* interleaved, std::siz
     }
     frames_ += frames;
     const auto channels = static_cast<std::size_t>(channels_);
-    const float scale = 1.0f / static_cast<float>(channels);
     if (sink_) mono_.clear();
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* frame = interleaved + f * channels;
-        float sum = 0.0f;
-        for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
-        mono_.push_back(channels == 1 ? sum : sum * scale);
+    if (pick_ >= 0) {
+        const auto pick = static_cast<std::size_t>(pick_);
+        for (std::size_t f = 0; f < frames; ++f) mono_.push_back(interleaved[f * channels + pick]);
+    } else {
+        const float scale = 1.0f / static_cast<float>(channels);
+        for (std::size_t f = 0; f < frames; ++f) {
+            const float* frame = interleaved + f * channels;
+            float sum = 0.0f;
+            for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
+            mono_.push_back(channels == 1 ? sum : sum * scale);
+        }
     }
     if (sink_) {
         for (float& x : mono_) {

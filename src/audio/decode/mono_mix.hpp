@@ -1,6 +1,7 @@
 #pragma once
 // What every decoder of the engine does with the frames it decodes: check the
-// stream's channels and rate, mix each frame down to mono under the length
+// stream's channels and rate, mix each frame down to mono (or keep one
+// channel of it) under the length
 // limits, then silence non-finite samples and convert to the engine's rate.
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,7 @@ class MonoMix {
     double max_seconds_;
     void hand(std::span<const float> samples);
 
+    int pick_ = -1;  // the one channel kept, or -1 for all of them averaged
     std::vector<float> mono_;
     std::size_t frames_ = 0;
     const SampleSink* sink_ = nullptr;

@@ -33,6 +33,15 @@ float coefficient_for(float cutoff) {
 constexpr double hold_fade_frames = 44100.0 * 0.03;
 constexpr double hold_step = 1.0 / hold_fade_frames;
 
+// A levelled song's gain on `frames` frames of the sum that start at `frame`.
+void apply_level(const LevelCurve& level, std::uint64_t frame, float* sum, std::size_t frames) {
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float gain = level.at(frame + f);
+        sum[2 * f] *= gain;
+        sum[2 * f + 1] *= gain;
+    }
+}
+
 bool layer_ended(const MixerLayer& layer) {
     const std::size_t length = layer.buffer ? layer.buffer->size() : 0;
     if (layer.loops && layer.loop_start + 1 < length) return false;
@@ -62,6 +71,7 @@ std::unique_ptr<MixState> make_mix_state(MixSetup setup) {
     auto state = std::make_unique<MixState>();
     state->layers = std::move(setup.layers);
     state->shared = std::move(setup.shared);
+    state->level = std::move(setup.level);
     state->frame = setup.start_frame;
     if (setup.self_loop) {
         state->loop_start_frame = setup.self_loop->first;
@@ -465,6 +475,7 @@ std::size_t MasterMix::fill(std::span<float> out) {
         mix_stingers(*state, sum, n);
         const float master = shared ? shared->master_volume() : 1.0f;
         float* target = out.data() + 2 * done;
+        if (state->level.active()) apply_level(state->level, state->frame, sum, n);
         for (std::size_t k = 0; k < 2 * n; ++k) target[k] = soft_clip(sum[k] * master);
         fade_for_hold(target, n, state->frame, hold);
         sounded_ = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/mixer/channel.hpp"
+#include "audio/mixer/level_curve.hpp"
 #include "audio/mixer/shared_mix.hpp"
 #include "audio/mixer/source.hpp"
 #include "audio/synth/pan.hpp"
@@ -67,6 +68,7 @@ struct MixState : Disposable {
     std::vector<MixerLayer> layers;
     std::vector<LayerSlot> slots;
     std::shared_ptr<SharedMix> shared;
+    LevelCurve level;  // the song's loudness gain; inactive: gain 1
     std::uint64_t frame = 0;
     std::uint64_t run = 0;  // frames since the start or the last self-loop jump
     std::optional<std::uint64_t> loop_start_frame;  // the self-loop, with its end
@@ -90,6 +92,7 @@ struct MixSetup {
     std::vector<MixerLayer> layers;
     std::vector<LayerControls> controls;  // initial, one per layer
     std::shared_ptr<SharedMix> shared;
+    LevelCurve level;
     std::uint64_t start_frame = 0;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> self_loop;  // start, end frame
     std::optional<std::uint64_t> follower_frame;

@@ -47,9 +47,11 @@ SongPlayer::~SongPlayer() {
     stop();
 }
 
-SongRender SongPlayer::prepare_at(std::shared_ptr<const SongProgram> program, float start_beat) {
+SongRender SongPlayer::prepare_at(std::shared_ptr<const SongProgram> program, float start_beat,
+                                  std::shared_ptr<const SongProgram> level_from) {
     system_.prepare_sink();  // ready when the song starts
     SongRenderRequest request = request_for(program->entry, std::nullopt);
+    request.level_program = std::move(level_from);
     return SongRender::start(renders_, std::move(program), std::move(request), start_beat);
 }
 
@@ -60,6 +62,7 @@ SongRenderRequest SongPlayer::request_for(const std::string& song,
     request.tempo_override = tempo;
     request.game_values = game_values_;
     request.skip_switch = skip_switch_;
+    request.level = levelling_;
     return request;
 }
 
@@ -84,6 +87,7 @@ std::expected<SongPlayer::BuiltMix, PlayerError> SongPlayer::build_mix(
 
     MixSetup setup;
     setup.layers = mixer_layers(rendered, &setup.controls);
+    if (rendered.level) setup.level = rendered.level->curve;
     for (std::size_t i = 0, mix = 0; i < rendered.layers.size(); ++i) {
         if (!rendered.buffers[i]) continue;
         const Layer& layer = *rendered.layers[i];
@@ -206,7 +210,8 @@ bool SongPlayer::renders_ahead_ready() const {
 }
 
 std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& render,
-                                                           std::optional<double> hold_seconds) {
+                                                           std::optional<double> hold_seconds,
+                                                           std::optional<float> start_beat) {
     stop();
     if (hold_seconds) entry_hold_ = frame_at(std::max(*hold_seconds, 0.0));
     latency_ = system_.output_latency();
@@ -214,8 +219,8 @@ std::expected<void, PlayerError> SongPlayer::play_prepared(const SongRender& ren
     playback_->program = render.program();
     const auto& result = render.result();
     // A render that delivered no buffers is tried again here.
-    auto entered = enter_song_from(render.song(), render.start_beat(), std::nullopt,
-                                   result ? &*result : nullptr);
+    auto entered = enter_song_from(render.song(), start_beat.value_or(render.start_beat()),
+                                   std::nullopt, result ? &*result : nullptr);
     entry_hold_.reset();
     if (!entered) drop_song();
     return entered;

@@ -44,17 +44,25 @@ class SongPlayer {
     SongRender prepare(std::shared_ptr<const SongProgram> program) {
         return prepare_at(std::move(program), 0.0f);
     }
-    SongRender prepare_at(std::shared_ptr<const SongProgram> program, float start_beat);
+    // `level_from`: the program the song's level is measured on, when it is
+    // not the one played (see `SongRenderRequest::level_program`).
+    SongRender prepare_at(std::shared_ptr<const SongProgram> program, float start_beat,
+                          std::shared_ptr<const SongProgram> level_from = nullptr);
 
     // The game's parameter values (they override the songs' defaults).
     void set_game_values(ParamValues values) { game_values_ = std::move(values); }
+    // Whether songs rendered from now on are levelled (on unless turned off):
+    // off, every song plays its own mix.
+    void set_levelling(bool on) { levelling_ = on; }
 
     // Waits for the render, then plays the entry song from the render's start
     // beat; a render without buffers is rendered again here. The render is
     // only read, so it can be played again. With `hold_seconds` the mix starts
-    // with that hold (see `hold_at`).
+    // with that hold (see `hold_at`); with `start_beat` it starts there
+    // instead of at the render's start beat, on that beat's frame.
     [[nodiscard]] std::expected<void, PlayerError> play_prepared(
-        const SongRender& render, std::optional<double> hold_seconds = std::nullopt);
+        const SongRender& render, std::optional<double> hold_seconds = std::nullopt,
+        std::optional<float> start_beat = std::nullopt);
 
     // Once per game frame: bindings, the tempo binding and the jumps.
     [[nodiscard]] std::expected<void, PlayerError> update();
@@ -207,6 +215,7 @@ class SongPlayer {
     std::optional<std::uint64_t> entry_hold_;  // the frame play_prepared starts held at
     // When on, muted and unsoloed layers are not rendered; the game leaves it off.
     bool skip_switch_ = false;
+    bool levelling_ = true;
 };
 
 }  // namespace velorin

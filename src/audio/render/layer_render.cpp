@@ -209,10 +209,15 @@ namespace {
     const std::uint64_t limit = loop_limit_frame(layer, context.tempo).value_or(no_limit);
 
     std::vector<float> buffer(static_cast<std::size_t>(plan.frames) * 2, 0.0f);
-    const PanGains gains = pan_gains(std::clamp(layer_pan(layer, context.params), -1.0f, 1.0f));
+    const float pan = layer_pan(layer, context.params);
+    const PanGains layer_gains = pan_gains(std::clamp(pan, -1.0f, 1.0f));
     VoiceCache cache;
     for (const PlacedNote& placed : plan.notes) {
         if (cancelled(context)) return std::unexpected(render_cancelled());
+        // A note's own pan moves it from the layer's.
+        const PanGains gains = placed.note.pan == 0.0f
+                                   ? layer_gains
+                                   : pan_gains(std::clamp(pan + placed.note.pan, -1.0f, 1.0f));
         auto prepared = prepare_note(prepare, placed);
         if (!prepared) return std::unexpected(std::move(prepared.error()));
         if (context.progress) context.progress->notes_done.fetch_add(1, std::memory_order_relaxed);

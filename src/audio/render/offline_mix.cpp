@@ -72,10 +72,11 @@ std::vector<MixerLayer> mixer_layers(const RenderedSong& song,
 }
 
 // The live song mix, run here without a device: what playback would produce.
-std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames) {
+std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames, float master) {
     MixSetup setup;
     setup.layers = mixer_layers(song, &setup.controls);
-    setup.shared = std::make_shared<SharedMix>(setup.controls, 1.0f);
+    setup.shared = std::make_shared<SharedMix>(setup.controls, master);
+    if (song.level) setup.level = song.level->curve;
     SpentQueue spent;
     std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.0f);
     {

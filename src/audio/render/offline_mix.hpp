@@ -30,7 +30,8 @@ LayerControls initial_controls(const Layer& layer, const ParamValues& params);
 std::vector<MixerLayer> mixer_layers(const RenderedSong& song,
                                      std::vector<LayerControls>* controls);
 
-// Interleaved stereo floats at 44100 frames per second, `frames` long.
-std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames);
+// Interleaved stereo floats at 44100 frames per second, `frames` long, at
+// the master volume given; a levelled song plays at its level's gain.
+std::vector<float> mix_song(const RenderedSong& song, std::uint64_t frames, float master = 1.0f);
 
 }  // namespace velorin

@@ -142,7 +142,9 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
         bytes += (*plans[i])->bytes;
         longest = std::max(longest, (*plans[i])->frames);
     }
-    bytes += longest * 8;      // the song mixed into one stereo buffer
+    bytes += longest * 8;  // the song mixed into one stereo buffer
+    // Levelling holds the mix twice more and the limiter's two gains per frame.
+    if (request.level) bytes += longest * 24;
     bytes += samples.bytes();  // the recordings its sampled notes play
     if (bytes > request.limits.max_song_bytes) {
         return give_up(PlayerError::make(
@@ -168,6 +170,20 @@ void for_each_layer(const RenderedSong& rendered, const SongRenderRequest& reque
         if (!results[i]) continue;
         if (!*results[i]) return std::unexpected(std::move(results[i]->error()));
         rendered.buffers[i] = std::make_shared<const std::vector<float>>(std::move(**results[i]));
+    }
+    if (request.level) {
+        if (request.cancel && request.cancel->load(std::memory_order_relaxed))
+            return std::unexpected(render_cancelled());
+        if (request.level_program) {
+            SongRenderRequest written = request;
+            written.level_program = nullptr;
+            written.progress = nullptr;
+            auto reference = render_song(*request.level_program, written);
+            if (!reference) return std::unexpected(std::move(reference.error()));
+            rendered.level = std::move(reference->level);
+        } else {
+            level_song(rendered);
+        }
     }
     return rendered;
 }

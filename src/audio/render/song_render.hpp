@@ -14,6 +14,7 @@
 #include "audio/effects/params.hpp"
 #include "audio/player_error.hpp"
 #include "audio/render/layer_render.hpp"
+#include "audio/render/song_level.hpp"
 #include "song/model/tempo.hpp"
 #include "song/track/multisong/program.hpp"
 
@@ -31,6 +32,9 @@ struct RenderedSong {
     Tempo tempo;                          // resolved with the override and the length
     ParamValues params;                   // effective parameters
     std::vector<LayerRenderStats> stats;  // one per layer: notes, voices, cache hits
+    // Set when the render was asked to level the song: its measured
+    // loudness and the gain it plays at, kept with the buffers.
+    std::optional<SongLevel> level;
 };
 
 struct SongRenderRequest {
@@ -45,6 +49,14 @@ struct SongRenderRequest {
     const std::atomic<bool>* cancel = nullptr;
     RenderProgress* progress = nullptr;  // read by a loading screen
     RenderLimits limits{};
+    // A render for play measures the song's loudness and levels it
+    // (`level_song`); an author's render keeps the song's own mix.
+    bool level = false;
+    // When set, the level is measured on this program's song of the same
+    // name instead: a piano run's backing, which leaves the melody out or
+    // plays it quieter, plays at the gain of the song as written, so that
+    // the rest of the music sounds as loud whatever the backing.
+    std::shared_ptr<const SongProgram> level_program;
 };
 
 // The song's layer names looked up in the document, in order; the first

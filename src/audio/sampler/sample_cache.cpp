@@ -32,6 +32,7 @@ std::string settings_key(const std::string& path, const Sample& s) {
                        s.trim && s.trim->end ? 1 : 0, bits(s.stretch), bits(s.gain),
                        bits(s.fade_in), bits(s.fade_out), s.reverse ? 1 : 0);
     if (s.loop) key += fmt::format(" {:x} {:x}", bits(s.loop->start), bits(s.loop->end));
+    if (s.channel != 0) key += fmt::format(" channel {}", s.channel);
     return key;
 }
 
@@ -97,8 +98,10 @@ std::filesystem::path SampleCache::resolve_path(const std::string& file,
     return (document_folder / path).lexically_normal();
 }
 
-std::expected<SharedSamples, PlayerError> SampleCache::decoded(const std::filesystem::path& path) {
-    const std::string key = path.string();
+std::expected<SharedSamples, PlayerError> SampleCache::decoded(const std::filesystem::path& path,
+                                                               unsigned channel) {
+    const std::string name = path.string();
+    const std::string key = channel == 0 ? name : fmt::format("{}\nchannel {}", name, channel);
     std::shared_future<Decoded> result;
     std::optional<std::promise<Decoded>> mine;
     {
@@ -114,7 +117,7 @@ std::expected<SharedSamples, PlayerError> SampleCache::decoded(const std::filesy
     }
     // The first asker decodes outside the lock; the others wait for its result.
     if (mine) {
-        std::expected<std::vector<float>, DecodeError> samples = decode(path);
+        std::expected<std::vector<float>, DecodeError> samples = decode(path, channel);
         if (samples) {
             mine->set_value(std::make_shared<const std::vector<float>>(*std::move(samples)));
         } else {
@@ -124,9 +127,9 @@ std::expected<SharedSamples, PlayerError> SampleCache::decoded(const std::filesy
     const Decoded& got = result.get();
     if (got) return *got;
     if (got.error().kind == DecodeError::Kind::open) {
-        return std::unexpected(PlayerError::open_failed(key, got.error().message));
+        return std::unexpected(PlayerError::open_failed(name, got.error().message));
     }
-    return std::unexpected(PlayerError::decode_failed(key, got.error().message));
+    return std::unexpected(PlayerError::decode_failed(name, got.error().message));
 }
 
 std::expected<PreparedSample, PlayerError> SampleCache::load(
@@ -138,7 +141,7 @@ std::expected<PreparedSample, PlayerError> SampleCache::load(
         auto found = prepared_.find(key);
         if (found != prepared_.end()) return found->second;
     }
-    std::expected<SharedSamples, PlayerError> samples = decoded(path);
+    std::expected<SharedSamples, PlayerError> samples = decoded(path, sample.channel);
     if (!samples) return std::unexpected(std::move(samples.error()));
     PreparedSample prepared = prepare_sample(*samples, sample);
     std::lock_guard lock(mutex_);
@@ -167,6 +170,7 @@ std::expected<PreparedSample, PlayerError> SampleCache::load_zone(
     if (zone.is_file) {
         Sample whole;
         whole.file = zone.name;
+        whole.channel = zone.channel;
         return load(whole, document_folder);
     }
     const Sample* sample = bank.find_sample(zone.name);

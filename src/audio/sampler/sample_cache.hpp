@@ -50,9 +50,10 @@ class SampleCache {
         const SampleZone& zone, const SoundBank& bank,
         const std::filesystem::path& document_folder);
 
-    // The whole decoded file at a resolved path.
+    // The whole decoded file at a resolved path: its channels mixed, or only
+    // the `channel`-th (from 1) when it has that many.
     [[nodiscard]] std::expected<SharedSamples, PlayerError> decoded(
-        const std::filesystem::path& path);
+        const std::filesystem::path& path, unsigned channel = 0);
 
     // Bytes of samples the cache holds, decoded and prepared, each shared
     // buffer counted once; files still being decoded are not counted.

@@ -28,12 +28,12 @@ void Audio::set_volume(float volume) {
 }
 
 void Audio::prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
-                    float start_beat) {
+                    float start_beat, std::shared_ptr<const SongProgram> level_from) {
     player_.stop();
     playing_ = false;
     if (prepared_ && prepared_key_ == key) return;
     prepared_.reset();  // cancelled before the new render queues behind it
-    prepared_ = player_.prepare_at(std::move(program), start_beat);
+    prepared_ = player_.prepare_at(std::move(program), start_beat, std::move(level_from));
     prepared_key_ = key;
 }
 
@@ -41,10 +41,11 @@ bool Audio::ready() const {
     return prepared_ && prepared_->is_ready();
 }
 
-std::expected<void, GameError> Audio::start(std::optional<float> hold) {
+std::expected<void, GameError> Audio::start(std::optional<float> hold,
+                                            std::optional<float> from_beat) {
     if (!prepared_) return {};
     player_.set_master_volume(gain_);
-    if (auto started = player_.play_prepared(*prepared_, hold); !started) {
+    if (auto started = player_.play_prepared(*prepared_, hold, from_beat); !started) {
         std::fprintf(stderr, "Failed to start the song: %s\n", started.error().display().c_str());
         return std::unexpected(started.error());
     }

@@ -42,12 +42,16 @@ class Audio {
 
     // Stops the song. The same key as the prepared song keeps its render (a
     // restart plays the rendered layers again); another key renders anew.
+    // `level_from`: the program as written when `program` is a backing made
+    // of it; the song plays at its level.
     void prepare(const std::string& key, std::shared_ptr<const SongProgram> program,
-                 float start_beat = 0.0f);
+                 float start_beat = 0.0f, std::shared_ptr<const SongProgram> level_from = nullptr);
     bool ready() const;
     // Plays the prepared song, or says why it cannot (its render failed).
-    // With `hold` it starts held there (see `hold_at`).
-    [[nodiscard]] std::expected<void, GameError> start(std::optional<float> hold = std::nullopt);
+    // With `hold` it starts held there (see `hold_at`); with `from_beat` the
+    // music starts on that beat's sample instead of the prepared start.
+    [[nodiscard]] std::expected<void, GameError> start(
+        std::optional<float> hold = std::nullopt, std::optional<float> from_beat = std::nullopt);
     // Once per game frame while playing; "Song update failed: {}" on failure.
     void update();
     // The song clock in seconds while playing, else `fallback`.

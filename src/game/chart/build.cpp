@@ -8,6 +8,7 @@
 
 #include "document/text.hpp"
 #include "game/chart/lanes.hpp"
+#include "game/chart/percussion.hpp"
 #include "game/chart/settings.hpp"
 #include "game/chart/tones.hpp"
 #include "io/propagate.hpp"
@@ -157,15 +158,23 @@ bool higher_pitch(float candidate, float kept) {
 
 // The song's timing and look-ups are made once for all its layers, so that a
 // song of thousands of layers (a MIDI file of many tracks) stays linear.
+// Percussion is charted only when no other layer has notes; among the
+// others, the busiest does not simply win (a bass line is busier than its
+// tune): of the layers with at least half the busiest one's notes, the one
+// of the highest average pitch does, the first of equals.
 std::optional<std::string> pick_layer(const SongProgram& program, std::string_view name) {
     const Song* song = program.resolve_song(program.entry);
     if (!song) return std::nullopt;
     const auto timing = entry_timing(program);
     if (!timing) return std::nullopt;
     const ProgramIndex index(program);
-    std::optional<std::string> best;
-    std::size_t best_count = 0;
-    double best_pitch = 0;
+    struct Candidate {
+        const std::string* name;
+        std::size_t count;
+        double pitch;
+        bool percussion;
+    };
+    std::vector<Candidate> candidates;
     for (const std::string& layer_name : song->layers) {
         const Layer* layer = index.find_layer(layer_name);
         if (!layer || layer->mute) continue;
@@ -175,15 +184,23 @@ std::optional<std::string> pick_layer(const SongProgram& program, std::string_vi
         if (thinned.notes.empty()) continue;
         double sum = 0;
         for (const ChartNote& note : thinned.notes) sum += note.pitch;
-        const double average = sum / static_cast<double>(thinned.notes.size());
         const std::size_t count = thinned.notes.size();
-        if (!best || count > best_count || (count == best_count && average > best_pitch)) {
-            best = layer_name;
-            best_count = count;
-            best_pitch = average;
-        }
+        candidates.push_back(
+            {&layer_name, count, sum / static_cast<double>(count), is_percussion(index, *layer)});
     }
-    return best;
+    const bool drums_only = std::all_of(candidates.begin(), candidates.end(),
+                                        [](const Candidate& c) { return c.percussion; });
+    std::size_t busiest = 0;
+    for (const Candidate& c : candidates) {
+        if (c.percussion == drums_only) busiest = std::max(busiest, c.count);
+    }
+    const Candidate* best = nullptr;
+    for (const Candidate& c : candidates) {
+        if (c.percussion != drums_only || 2 * c.count < busiest) continue;
+        if (!best || c.pitch > best->pitch) best = &c;
+    }
+    if (!best) return std::nullopt;
+    return *best->name;
 }
 
 std::string song_name(const std::filesystem::path& path) {

@@ -43,10 +43,15 @@ bool is_control(char c) {
     }
     const std::string seconds =
         shortest_float(std::isfinite(length) && length > min_length ? length : min_length);
+    // Each channel plays as a layer of its own, panned to its side, so a
+    // stereo recording keeps its stereo (a mono one plays its one channel on
+    // both sides).
     return fmt::format(
-        "# Songs\n\n## recording\ntempo 60\nlength {0}\nlayer Recording\n\n"
-        "# Sounds\n\n## recording\nsample \"{1}\"\n\n"
-        "# Layers\n\n## Recording\nrecording 0 0 {0}\n",
+        "# Songs\n\n## recording\ntempo 60\nlength {0}\nlayer Recording\nlayer Recording right\n\n"
+        "# Sounds\n\n## recording\nsample \"{1}\" channel 1\n\n"
+        "## recording_right\nsample \"{1}\" channel 2\n\n"
+        "# Layers\n\n## Recording\n@pan -1\nrecording 0 0 {0}\n\n"
+        "## Recording right\n@pan 1\nrecording_right 0 0 {0}\n",
         seconds, text);
 }
 

@@ -18,7 +18,8 @@ namespace velorin::recording {
 inline constexpr std::string_view program_name = "recording.track";
 
 // The generated document's text for the recording at `path` (made absolute
-// when possible), lasting max(length, 1) seconds. The path is written between
+// when possible), lasting max(length, 1) seconds: its left and right
+// channels as two layers panned to their sides. The path is written between
 // double quotes on a line of its own, so a path holding a quote ("the file
 // path contains a quote") or a control character such as a line break ("the
 // file path contains a control character") is refused, and so is one that is

@@ -41,6 +41,7 @@ Navigation NavState::read(const Controls& controls, const Bindings& bindings, do
     nav.confirm = press(Action::Confirm);
     nav.back = press(Action::Back);
     nav.pause = press(Action::Pause);
+    nav.practice = press(Action::Practice);
     return nav;
 }
 

@@ -21,6 +21,7 @@ struct Navigation {
     bool confirm = false;
     bool back = false;
     bool pause = false;
+    bool practice = false;  // the songs screen's practice panel
 };
 
 class NavState {

@@ -98,10 +98,36 @@ std::uint32_t PianoJudge::score() const {
 }
 
 float PianoJudge::end_time() const {
+    if (end_) return *end_ + config_.end_pad;
     if (notes_.empty()) return length_ + config_.end_pad;
     float last = notes_.front().hold ? notes_.front().end : notes_.front().start;
     for (const PianoNote& note : notes_) last = std::max(last, note.hold ? note.end : note.start);
     return last + config_.end_pad;
+}
+
+void PianoJudge::extend(const std::vector<PianoNote>& later) {
+    notes_.insert(notes_.end(), later.begin(), later.end());
+    states_.resize(notes_.size(), NoteState::Open);
+    grades_.resize(notes_.size());
+    press_errors_.resize(notes_.size(), 0.0f);
+}
+
+void PianoJudge::drop_open() {
+    std::vector<PianoNote> notes;
+    std::vector<std::optional<Grade>> grades;
+    std::vector<float> errors;
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        if (states_[i] == NoteState::Open) continue;
+        if (states_[i] == NoteState::Holding) finish(i, *grades_[i]);
+        notes.push_back(notes_[i]);
+        grades.push_back(grades_[i]);
+        errors.push_back(press_errors_[i]);
+    }
+    notes_ = std::move(notes);
+    grades_ = std::move(grades);
+    press_errors_ = std::move(errors);
+    states_.assign(notes_.size(), NoteState::Done);
+    first_ = notes_.size();
 }
 
 bool PianoJudge::finished(float time) const {

@@ -60,6 +60,14 @@ class PianoJudge {
     std::size_t first_open() const { return first_; }
     bool finished(float time) const;
 
+    // Practice: the run ends at `seconds` (plus the end pad) instead of after
+    // its last note; more notes (a loop's next pass, later in time) join the
+    // chart; the notes not judged yet leave it, a hold being played counting
+    // its press (a loop ended by the player).
+    void set_end(float seconds) { end_ = seconds; }
+    void extend(const std::vector<PianoNote>& later);
+    void drop_open();
+
     const std::vector<PianoNote>& notes() const { return notes_; }
     NoteState state(std::size_t index) const { return states_[index]; }
     // The grade of a done note, or the press grade of a holding one.
@@ -85,6 +93,7 @@ class PianoJudge {
     Config config_;
     Tally tally_;
     float length_ = 0;
+    std::optional<float> end_;
 };
 
 }  // namespace velorin

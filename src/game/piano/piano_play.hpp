@@ -74,6 +74,8 @@ class PianoPlay {
     bool autopilot() const { return autopilot_; }
 
     const PianoJudge& judge() const { return judge_; }
+    // Practice: see `PianoJudge::set_end`, `extend` and `drop_open`.
+    PianoJudge& judge() { return judge_; }
     std::int32_t base() const { return base_; }
     std::uint32_t moved() const { return moved_; }
     // The keys of the keyboard (30, more when it covers a song's whole range).

@@ -67,8 +67,30 @@ std::uint32_t Play::score() const {
 }
 
 float Play::end_time() const {
+    if (end_) return *end_ + config_.end_pad;
     if (notes_.empty()) return length_ + config_.end_pad;
     return notes_.back().time + config_.end_pad;
+}
+
+void Play::extend(const std::vector<ChartNote>& later) {
+    notes_.insert(notes_.end(), later.begin(), later.end());
+    grades_.resize(notes_.size());
+    ungraded_ += later.size();
+}
+
+void Play::drop_open() {
+    std::vector<ChartNote> notes;
+    std::vector<std::optional<Grade>> grades;
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        if (!grades_[i]) continue;
+        notes.push_back(notes_[i]);
+        grades.push_back(grades_[i]);
+    }
+    notes_ = std::move(notes);
+    grades_ = std::move(grades);
+    cursors_.fill(notes_.size());
+    past_ = notes_.size();
+    ungraded_ = 0;
 }
 
 bool Play::finished(float time) const {

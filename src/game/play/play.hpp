@@ -33,6 +33,13 @@ class Play {
     float end_time() const;
     bool finished(float time) const;
 
+    // Practice: the run ends at `seconds` (plus the end pad) instead of after
+    // its last note; more notes (a loop's next pass, later in time) join the
+    // chart; the notes not judged yet leave it (a loop ended by the player).
+    void set_end(float seconds) { end_ = seconds; }
+    void extend(const std::vector<ChartNote>& later);
+    void drop_open();
+
     // The index of the first unjudged note of `lane`, if any.
     std::optional<std::size_t> next_in_lane(std::uint32_t lane) const;
 
@@ -56,6 +63,7 @@ class Play {
     Config config_;
     Tally tally_;
     float length_ = 0;
+    std::optional<float> end_;
 };
 
 }  // namespace velorin

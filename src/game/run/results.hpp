@@ -17,7 +17,9 @@ struct Results {
     std::uint32_t max_combo = 0;
     bool new_best = false;
     bool failed = false;
-    bool practice = false;  // played waiting for the keys: never a best score
+    bool practice = false;      // a practice run: never a best score
+    std::string practice_text;  // its choices ("75%  bars 9-12  loop"); empty when none
+    std::uint32_t loops = 0;    // passes of a loop played; 0 without a loop
     Rank rank = Rank::D;
     std::optional<double> accuracy;  // percent, none when no note was judged
     TimingSummary timing;

@@ -15,6 +15,7 @@
 #include "controls/controls.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "game/import/song_format.hpp"
 #include "game/import/song_program.hpp"
 #include "game/judge/accuracy.hpp"
 #include "game/midi/midi_voices.hpp"
@@ -24,6 +25,7 @@
 #include "game/play/autopilot.hpp"
 #include "game/play/lanes_step.hpp"
 #include "game/play/score_key.hpp"
+#include "game/practice/speed.hpp"
 #include "game/songs/song_library.hpp"
 
 namespace velorin {
@@ -61,10 +63,10 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     end();
     const songs::LibrarySong& song = library.songs()[index];
     const SongMode mode = library.mode_of(index);
-    const Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
+    Chart chart = chart_for(song.chart, setup.settings.difficulty, config_);
 
     std::shared_ptr<SongProgram> program;
-    if (mode == SongMode::Piano || audio_) {
+    if (mode == SongMode::Piano || audio_ || setup.practice) {
         auto loaded = song_program_of(song.path, setup.onset_cache);
         if (loaded) {
             program = std::make_shared<SongProgram>(std::move(*loaded));
@@ -75,7 +77,26 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         }
     }
 
+    // The bars are the song's own, before any change of speed.
+    plan_.reset();
+    practice_text_.clear();
+    if (setup.practice) {
+        auto grid = program ? BarGrid::of(*program) : std::unexpected(GameError());
+        const BarGrid bars = grid ? *grid : BarGrid(Tempo::constant(60.0), 4.0, chart.length);
+        if (setup.practice->practising(bars.count())) {
+            plan_ = plan_of(*setup.practice, bars);
+            practice_text_ = setup.practice->summary(bars.count());
+        }
+    }
+    if (plan_ && plan_->speed != 1.0f) {
+        const auto format = SongFormat::of(song.path);
+        const bool recording = format && format->kind == SongFormat::Kind::Audio;
+        if (program) scale_speed(*program, plan_->speed, recording);
+        chart = chart_at_speed(std::move(chart), plan_->speed);
+    }
+
     std::optional<Session> session;
+    std::optional<PianoChart> piano_notes;
     std::string sound;
     if (mode == SongMode::Piano && program) {
         sound = setup.settings.sound.empty() ? song_default(*program).value_or("")
@@ -87,7 +108,14 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
         }
         const KeyboardWidth width =
             setup.midi_keyboard ? KeyboardWidth::WholeRange : KeyboardWidth::Standard;
-        if (auto piano = PianoPlay::from_program(*program, config_, width)) {
+        auto notes = piano_chart(*program, default_hold_min, width);
+        std::expected<PianoPlay, GameError> piano =
+            std::unexpected(notes ? GameError() : notes.error());
+        if (notes) {
+            piano_notes = *notes;
+            piano = PianoPlay(cut() ? pass_piano_chart(*notes, *plan_, 0) : *notes, config_);
+        }
+        if (piano) {
             piano->set_autopilot(setup.autopilot);
             piano->set_keyboard_layout(setup.settings.keyboard_layout);
             session.emplace(std::move(*piano));
@@ -97,19 +125,28 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
             sound.clear();
         }
     }
-    if (!session) session.emplace(Play(chart, config_));
+    if (!session) {
+        piano_notes.reset();
+        session.emplace(Play(cut() ? pass_chart(chart, *plan_, 0) : chart, config_));
+    }
+    apply_plan(*session, chart, piano_notes ? &*piano_notes : nullptr);
 
     run_audio_ = false;
     const bool piano = session->is_piano();
     if (audio_ && program) {
         const MelodyInBacking melody =
             piano ? setup.settings.melody_in_backing : MelodyInBacking::on;
-        const std::string key = fmt::format(
-            "{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
-            song_mode_name(piano ? SongMode::Piano : SongMode::Lanes), sound, backing_key(melody));
+        std::string key = fmt::format("{}|{}|{}|{}|{}", song.path.string(), modified_ns(song.path),
+                                      song_mode_name(piano ? SongMode::Piano : SongMode::Lanes),
+                                      sound, backing_key(melody));
+        // Another speed is another render of the song.
+        if (plan_ && plan_->speed != 1.0f) key += fmt::format("|speed {}", plan_->speed);
         // Only the backing chosen is rendered, and only when its key is new.
+        // A backing plays at the level of the song as written.
+        std::shared_ptr<const SongProgram> written;
+        if (melody != MelodyInBacking::on) written = std::make_shared<const SongProgram>(*program);
         shape_backing(*program, melody);
-        audio_->prepare(key, program);
+        audio_->prepare(key, program, 0.0f, std::move(written));
         run_audio_ = true;
         if (piano) {
             auto sounds = merged_sounds(*program);
@@ -134,6 +171,8 @@ bool Run::launch(const SongLibrary& library, std::size_t index, const RunSetup& 
     fall_time_ = setup.settings.note_speed > 0 ? setup.settings.note_speed : config_.fall_time;
     lead_in_ = std::max(config_.lead_in, fall_time_);
     clock_ = SongClock::start(lead_in_);
+    // A part of the song starts its lead-in before its first bar.
+    if (plan_) clock_.clock += plan_->from_seconds;
     failed_ = false;
     practice_ = piano && setup.settings.wait_for_keys;
     results_.reset();
@@ -189,14 +228,26 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
         }
         return false;
     }
+    if (plan_ && plan_->loop) {
+        if (auto looped = step_loop(note_offset_ms); !looped) {
+            music_failure_ = looped.error().display();
+            return false;
+        }
+    }
     if (clock_.tick(run_audio_, lead_in_)) {
-        if (auto started = audio_->start(music_hold(note_offset_ms)); !started) {
+        const std::optional<float> from =
+            plan_ ? std::optional(static_cast<float>(plan_->from_beat)) : std::nullopt;
+        if (auto started = audio_->start(music_hold(note_offset_ms), from); !started) {
             music_failure_ = started.error().display();
             return false;
         }
     }
     std::optional<double> position;
-    if (run_audio_ && audio_->playing()) position = audio_->position(0.0f);
+    if (run_audio_ && audio_->playing()) {
+        position = audio_->position(0.0f);
+        // A loop's later passes play the same music later in the run.
+        if (plan_ && *position > 0) *position += plan_->pass_offset(pass_);
+    }
     clock_.advance(position, note_offset_ms);
     if (!session_->is_piano()) return step_lanes_run(controls, bindings, autopilot);
     if (practice_) {
@@ -215,10 +266,15 @@ bool Run::step(Controls& controls, const Bindings& bindings, float note_offset_m
 }
 
 std::optional<float> Run::music_hold(float note_offset_ms) const {
-    if (!practice_ || !session_ || !session_->piano()) return std::nullopt;
+    std::optional<float> hold;
+    // A part of the song stops at the end of its last bar.
+    if (cut()) hold = static_cast<float>(plan_->to_seconds);
+    if (!practice_ || !session_ || !session_->piano()) return hold;
     const auto at = waiting_at(session_->piano()->judge());
-    if (!at) return std::nullopt;
-    return *at + note_offset_ms / 1000.0f;
+    if (!at) return hold;
+    const float waiting = static_cast<float>(*at + note_offset_ms / 1000.0f -
+                                             (plan_ ? plan_->pass_offset(pass_) : 0));
+    return hold ? std::min(*hold, waiting) : waiting;
 }
 
 bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool autopilot) {
@@ -240,8 +296,10 @@ bool Run::step_lanes_run(Controls& controls, const Bindings& bindings, bool auto
     for (const Judged& hit : step.hits) effects_.burst(hit.lane, hit.grade, hit.error);
     for (const Judged& miss : step.misses) effects_.burst(miss.lane, miss.grade);
     effects_.update(static_cast<float>(step_seconds));
-    if (step.failed) failed_ = true;
-    return step.failed || step.finished;
+    // No fail plays on at any health, to the end.
+    const bool no_fail = plan_ && plan_->no_fail;
+    if (step.failed && !no_fail) failed_ = true;
+    return failed_ || play.finished(now);
 }
 
 bool Run::step_piano_run() {
@@ -249,7 +307,7 @@ bool Run::step_piano_run() {
     piano.update(clock_.now(), static_cast<float>(step_seconds), piano_voices_.get());
     if (piano_voices_) piano_voices_->advance(static_cast<float>(step_seconds));
     if (midi_voices_) midi_voices_->advance(static_cast<float>(step_seconds));
-    if (!practice_ && piano.judge().health() <= 0) {
+    if (!practice_ && !(plan_ && plan_->no_fail) && piano.judge().health() <= 0) {
         failed_ = true;
         return true;
     }
@@ -273,7 +331,8 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     // A failed run's music fades out at once; a finished run's plays on
     // under the results.
     if (audio_) {
-        if (failed_) {
+        // A part of the song ends with its last bar.
+        if (failed_ || cut()) {
             audio_->stop();
         } else {
             audio_->play_out();
@@ -290,8 +349,10 @@ bool Run::finish(SongLibrary& library, const std::optional<SaveDir>& save_dir) {
     results.rank = session_->rank();
     results.accuracy = shown_accuracy(results.counts);
     results.timing = summarise(session_->hits().all());
-    results.practice = practice_;
-    if (!failed_ && !practice_) {
+    results.practice = practising();
+    results.practice_text = practice_text_;
+    results.loops = loop_pass();
+    if (!failed_ && !practising()) {
         Scores& scores = library.scores();
         const std::string key = score_key(song.file_name, session_->is_piano());
         results.new_best = scores.record(key, results.score);

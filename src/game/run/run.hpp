@@ -16,6 +16,8 @@
 #include "game/piano/instruments.hpp"
 #include "game/play/clock.hpp"
 #include "game/play/session.hpp"
+#include "game/practice/choice.hpp"
+#include "game/practice/plan.hpp"
 #include "game/run/effects.hpp"
 #include "game/run/results.hpp"
 #include "store/save_dir.hpp"
@@ -40,6 +42,8 @@ struct RunSetup {
     std::optional<std::filesystem::path> onset_cache;
     // A MIDI keyboard is connected: the piano keyboard covers the song's whole range.
     bool midi_keyboard = false;
+    // The practice panel's choices for this song; none plays it as written.
+    std::optional<PracticeChoice> practice = std::nullopt;
 };
 
 class Run {
@@ -105,6 +109,19 @@ class Run {
     bool audio_started() const { return clock_.audio_started; }
     // A piano run that waits for the keys: no misses, no failing, no best score.
     bool practice() const { return practice_; }
+    // Any practice run: waiting for the keys, another speed, a part of the
+    // song, a loop or no failing. Never a best score.
+    bool practising() const { return practice_ || plan_.has_value(); }
+    // The practice choices that differ from a plain run ("75%  bars 9-12");
+    // empty for a plain run.
+    const std::string& practice_text() const { return practice_text_; }
+    // A looping run: the pass being played, counted from 1; 0 otherwise.
+    std::uint32_t loop_pass() const { return plan_ && plan_->loop ? pass_ + 1 : 0; }
+    // The practice plan of the run, if it practises speed, bars, loop or no fail.
+    const std::optional<PracticePlan>& plan() const { return plan_; }
+    // A loop goes on until the player ends it: the notes not judged yet leave
+    // the run, whose results are those of every pass played. False without a loop.
+    bool end_loop();
     bool failed() const { return failed_; }
     // Why the run's music cannot play (its song would not load or render):
     // such a run is not played silently but given up.
@@ -129,6 +146,14 @@ class Run {
     // Where the music of a practice run stands still: the note it waits for,
     // as heard (the note offset later); nothing while it need not wait.
     std::optional<float> music_hold(float note_offset_ms) const;
+    // The plan's part of the run: where the run's time and the song's differ.
+    void apply_plan(Session& session, const Chart& chart, const PianoChart* piano);
+    // A loop's count-in clicks, the next pass's start and its notes.
+    [[nodiscard]] std::expected<void, GameError> step_loop(float note_offset_ms);
+    void add_pass(std::uint32_t pass);
+    void add_pass_to(Session& session, std::uint32_t pass);
+    // Only the notes inside the plan's bars are played (a part, a loop).
+    bool cut() const { return plan_ && (plan_->ranged || plan_->loop); }
 
     const Config& config_;
     Audio* audio_;
@@ -144,6 +169,13 @@ class Run {
     bool failed_ = false;
     std::optional<std::string> music_failure_;
     bool practice_ = false;
+    std::optional<PracticePlan> plan_;
+    std::string practice_text_;
+    std::uint32_t pass_ = 0;          // the loop's pass playing, from 0
+    std::uint32_t passes_added_ = 0;  // passes whose notes are in the run
+    std::uint32_t clicks_done_ = 0;   // of the count-in before the next pass
+    Chart pass_source_;               // the chart at the plan's speed, for more passes
+    std::optional<PianoChart> piano_source_;
     Effects effects_;
     std::optional<Results> results_;
     float loading_timer_ = 0;

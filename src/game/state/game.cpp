@@ -8,6 +8,7 @@
 #include "controls/presets.hpp"
 #include "game/audio/audio.hpp"
 #include "game/chart/build.hpp"
+#include "game/import/song_program.hpp"
 #include "io/escape.hpp"
 #include "io/propagate.hpp"
 
@@ -81,7 +82,10 @@ void Game::update() {
             step_loading(nav);
             break;
         case Screen::Play:
-            if (nav.pause) {
+            if (nav.pause && run_.end_loop()) {
+                // Escape ends a loop with the results of every pass.
+                finish_song();
+            } else if (nav.pause) {
                 press_pause();
             } else {
                 step_run();
@@ -118,6 +122,14 @@ void Game::step_menu(const Navigation& nav) {
         (screen == Screen::Characters || screen == Screen::Songs) && menu_.row_count() == 0;
     if (empty_list) {
         if (nav.back) back();
+        return;
+    }
+    if (screen == Screen::Songs && practice_.is_open()) {
+        step_practice_panel(nav);
+        return;
+    }
+    if (screen == Screen::Songs && nav.practice && menu_.cursor() < library_.size()) {
+        open_practice();
         return;
     }
     if (nav.up) menu_.move_cursor(-1);
@@ -177,9 +189,9 @@ bool Game::give_up_silent_run() {
 
 void Game::launch_song(std::size_t index) {
     if (index >= library_.size()) return;
-    const bool loading = run_.launch(
-        library_, index,
-        {menu_.settings(), menu_.instruments(), autopilot_, onset_cache(), midi_keyboard_});
+    const bool loading = run_.launch(library_, index,
+                                     {menu_.settings(), menu_.instruments(), autopilot_,
+                                      onset_cache(), midi_keyboard_, run_practice_});
     controls_.release_all();
     menu_.show(loading ? Screen::Loading : Screen::Play, 0, 0);
     give_up_silent_run();
@@ -203,6 +215,58 @@ void Game::finish_now() {
     if (run_.play_out_now()) finish_song();
 }
 
+void Game::open_practice() {
+    const std::size_t index = menu_.cursor();
+    if (menu_.screen() != Screen::Songs || index >= library_.size()) return;
+    const songs::LibrarySong& song = library_.songs()[index];
+    auto program = song_program_of(song.path, onset_cache());
+    auto grid = program ? BarGrid::of(*program) : std::unexpected(GameError(program.error()));
+    if (!grid)
+        std::fprintf(stderr, "No bars for %s: %s\n", song.path.string().c_str(),
+                     grid.error().message.c_str());
+    practice_.open(song.path.string(),
+                   grid ? *grid : BarGrid(Tempo::constant(60.0), 4.0, song.chart.length),
+                   library_.mode_of(index) == SongMode::Piano);
+    menu_.cue(Cue::Confirm);
+}
+
+void Game::start_practice() {
+    const std::size_t index = menu_.cursor();
+    if (!practice_.is_open() || index >= library_.size()) return;
+    practice_.close();
+    run_practice_ = practice_.choice();
+    menu_.cue(Cue::Confirm);
+    menu_.select_song(index);
+    launch_song(index);
+}
+
+void Game::step_practice_panel(const Navigation& nav) {
+    if (nav.back || nav.practice) {
+        practice_.close();
+        menu_.cue(Cue::Back);
+        return;
+    }
+    if (nav.up || nav.down) {
+        practice_.move(nav.up ? -1 : +1);
+        menu_.cue(Cue::Move);
+    }
+    const bool toggles = practice_.row() != PracticeRow::Speed &&
+                         practice_.row() != PracticeRow::FromBar &&
+                         practice_.row() != PracticeRow::ToBar;
+    int direction = nav.left ? -1 : nav.right ? +1 : 0;
+    if (nav.confirm && practice_.row() == PracticeRow::Start) {
+        start_practice();
+        return;
+    }
+    if (nav.confirm && toggles) direction = +1;
+    const bool waited = menu_.settings().wait_for_keys;
+    if (direction != 0 && practice_.adjust(direction, menu_.settings().wait_for_keys)) {
+        menu_.cue(Cue::Change);
+        // Wait for keys is the setting of that name.
+        if (waited != menu_.settings().wait_for_keys) save_settings();
+    }
+}
+
 void Game::end_run() {
     run_.end();
     run_.forget_results();
@@ -210,6 +274,7 @@ void Game::end_run() {
 
 void Game::open_songs() {
     end_run();
+    practice_.close();
     menu_.open_songs(library_.size());
 }
 
@@ -243,6 +308,7 @@ void Game::perform(const MenuChoice& choice) {
         case MenuAction::None:
             break;
         case MenuAction::Launch:
+            run_practice_.reset();
             launch_song(choice.song);
             break;
         case MenuAction::PlayAgain:
@@ -289,14 +355,17 @@ void Game::show(Screen screen, std::size_t rows, std::size_t cursor) {
 }
 
 void Game::pointer_moved(Point position) {
+    if (practice_.is_open()) return;
     menu_.point_at(position);
 }
 
 void Game::pointer_scrolled(int rows) {
+    if (practice_.is_open()) return;
     menu_.scroll(rows);
 }
 
 void Game::pointer_pressed(Point position) {
+    if (practice_.is_open()) return;
     const auto row = menu_.row_at(position);
     if (!row) return;
     menu_.put_cursor(*row);

@@ -27,6 +27,7 @@
 #include "game/menu/nav_state.hpp"
 #include "game/midi/menu_sound.hpp"
 #include "game/midi/midi_event.hpp"
+#include "game/practice/panel.hpp"
 #include "game/run/run.hpp"
 #include "game/songs/import_worker.hpp"
 #include "game/songs/song_library.hpp"
@@ -76,6 +77,12 @@ class Game {
     void open_title();
     void open_songs();
     void press_pause();
+    // The songs screen's practice panel for the highlighted song (Tab, a
+    // gamepad's Y), and its Start row: the song is played with its choices,
+    // and so are its restarts.
+    void open_practice();
+    void start_practice();
+    const PracticePanel& practice_panel() const { return practice_; }
 
     // Menus.
     void activate(std::size_t row);
@@ -139,6 +146,7 @@ class Game {
     void step_menu(const Navigation& nav);
     void step_loading(const Navigation& nav);
     void step_run();
+    void step_practice_panel(const Navigation& nav);
     // The calibration screen (calibration_screen.cpp).
     void open_calibration();
     void step_calibration(const Navigation& nav);
@@ -177,6 +185,8 @@ class Game {
     Calibration calibration_;
     bool autopilot_ = false;
     bool midi_keyboard_ = false;
+    PracticePanel practice_;
+    std::optional<PracticeChoice> run_practice_;  // the choices the runs are launched with
     std::vector<std::string> notices_;
     songs::ImportWorker imports_;  // last: waits for an import in progress
 };

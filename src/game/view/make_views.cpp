@@ -40,6 +40,14 @@ SongsView songs_view(const Game& game) {
                    .player = game.menu().character().name,
                    .no_songs = library.size() == 0,
                    .count = library.size()};
+    const PracticePanel& panel = game.practice_panel();
+    if (panel.is_open() && view.menu.cursor < library.size()) {
+        PracticePanelView shown{library.songs()[view.menu.cursor].chart.title, {}, panel.cursor()};
+        for (const PracticeRow row : panel.rows())
+            shown.rows.emplace_back(PracticePanel::label(row),
+                                    panel.value(row, game.menu().settings().wait_for_keys));
+        view.practice = std::move(shown);
+    }
     view.lines.reserve(view.menu.rows.size());
     for (const MenuRow& row : view.menu.rows) {
         if (row.index >= library.size()) {
@@ -107,14 +115,17 @@ PlayView play_view(const Game& game) {
             .count_in = count_in_digit(run.count_in()),
             .title = song ? std::string_view(song->chart.title) : std::string_view(),
             .author = song ? std::string_view(song->chart.author) : std::string_view(),
-            .length = song ? song->chart.length : 0.0f,
+            .length = song ? song->chart.length / (run.plan() ? run.plan()->speed : 1.0f) : 0.0f,
             .accuracy = accuracy,
             .rank = accuracy ? std::optional(session->rank()) : std::nullopt,
             .lane_keys = {key_label(keys[0]), key_label(keys[1]), key_label(keys[2]),
                           key_label(keys[3])},
             .hit_timing = game.menu().settings().hit_timing,
             .piano_keys = piano ? piano_keys_view(*piano, game.menu().settings().key_labels)
-                                : PianoKeysView{}};
+                                : PianoKeysView{},
+            .practice = run.practice_text(),
+            .practising = run.practising(),
+            .loop = run.loop_pass()};
 }
 
 Scene scene_of(const Game& game) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "character/character.hpp"
@@ -50,6 +51,14 @@ struct SongLine {
     float length = 0.0f;  // seconds
 };
 
+// The practice panel over the song list: the song's title, each row's label
+// and value (none for Start) and the row under the cursor.
+struct PracticePanelView {
+    std::string_view title;
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::size_t cursor = 0;
+};
+
 struct SongsView {
     MenuView menu;
     // One per row of `menu`, none for a row past the end of the list.
@@ -57,6 +66,7 @@ struct SongsView {
     std::string_view player;  // the current character's name
     bool no_songs = false;
     std::size_t count = 0;  // songs in the list; the rows show a part when it is longer
+    std::optional<PracticePanelView> practice;  // while the practice panel is open
 };
 
 struct SettingsView {
@@ -132,6 +142,11 @@ struct PlayView {
     std::array<std::string, 4> lane_keys;
     HitTiming hit_timing = HitTiming::early_late;  // what shows under the popup
     PianoKeysView piano_keys;                      // in piano mode
+    // A practice run's choices ("75%  bars 9-12"), empty for a plain run, and
+    // a loop's pass (from 1; 0 without a loop).
+    std::string_view practice;
+    bool practising = false;
+    std::uint32_t loop = 0;
 
     // The song time the notes are drawn at.
     float notes_time() const { return song_time + visual_offset; }

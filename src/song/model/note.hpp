@@ -44,6 +44,7 @@ struct Note {
     float pitch = 0.0f;   // steps of the layer's tuning
     float length = 0.0f;  // beats: the final segment's length
     float volume = 1.0f;
+    float pan = 0.0f;  // -1 (left) to 1 (right), added to the layer's pan
     std::vector<NoteSegment> segments;
     float final_change = 0.0f;
     Curve final_curve = kEase;

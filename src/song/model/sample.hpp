@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ struct Sample {
     float fade_in = 0.0f;   // seconds, >= 0
     float fade_out = 0.0f;  // seconds, >= 0
     std::optional<SampleLoop> loop;
+    // 0: the channels mixed; n: the n-th channel alone (mixed when there are fewer).
+    std::uint32_t channel = 0;
 
     bool operator==(const Sample&) const = default;
 };

@@ -45,6 +45,9 @@ struct SampleZone {
     std::string name;
     float low = -std::numeric_limits<float>::infinity();  // inclusive
     float high = std::numeric_limits<float>::infinity();  // inclusive
+    // 0: the recording's channels mixed; n: its n-th channel alone (the
+    // channels mixed when it has fewer).
+    std::uint32_t channel = 0;
 
     bool covers_all() const;
     bool covers(float pitch) const { return pitch >= low && pitch <= high; }

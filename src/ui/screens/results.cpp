@@ -26,6 +26,11 @@ constexpr float title_size = 18.0f;
 constexpr float title_margin = 40.0f;  // kept free at each side of the window
 constexpr Color title_colour{0.97f, 0.95f, 0.90f, 0.85f};
 
+// A practice run's choices under the title.
+constexpr float practice_y = 160.0f;
+constexpr float practice_size = 14.0f;
+constexpr Color practice_colour{0.91f, 0.77f, 0.45f, 0.9f};
+
 constexpr float laurel_left_of_centre = 250.0f;
 constexpr float laurel_y = 270.0f;
 constexpr float laurel_size = 80.0f;
@@ -67,6 +72,15 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
         fit_text(painter, title_size * s, 0.0f, results.title, frame.width - 2 * title_margin * s);
     painter.text_spaced({cx, title_y * s}, title.size, title.spacing, Align::centre, title_colour,
                         title.text);
+    if (results.practice) {
+        std::string text = results.practice_text;
+        if (results.loops > 0)
+            text += fmt::format("  {} {}", results.loops, results.loops == 1 ? "pass" : "passes");
+        if (!text.empty()) {
+            painter.text({cx, practice_y * s}, practice_size * s, Align::centre, practice_colour,
+                         text);
+        }
+    }
 
     const Point laurel{cx - laurel_left_of_centre * s, laurel_y * s};
     draw_laurel(painter, laurel, laurel_size * s, menu_colour::dark_gold);
@@ -77,7 +91,7 @@ void draw_results(Painter& painter, const Frame& frame, const CharacterArt& art,
                         score_colour, score_digits(results.score));
     if (results.new_best || results.practice) {
         painter.gold_text({column, best_y * s}, best_size * s, best_spacing * s, Align::centre,
-                          results.practice ? "practice" : "NEW BEST");
+                          results.practice ? "PRACTICE" : "NEW BEST");
     }
     painter.text({column, combo_y * s}, combo_size * s, Align::centre, combo_colour,
                  fmt::format("MAX COMBO {}", results.max_combo));

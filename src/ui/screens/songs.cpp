@@ -8,6 +8,7 @@
 
 #include "ui/decorations.hpp"
 #include "ui/screens/menu_style.hpp"
+#include "ui/screens/practice_panel.hpp"
 #include "ui/screens/screen_texts.hpp"
 #include "ui/screens/screens.hpp"
 #include "ui/screens/songs_title.hpp"
@@ -148,7 +149,14 @@ void draw_songs(Painter& painter, const Frame& frame, const CharacterArt& art,
         painter.text({cx, empty_notice_y * s}, empty_notice_size * s, Align::centre,
                      menu_colour::note, "No songs found");
     }
-    draw_hint(painter, frame, "Up/Down Select    Left/Right Mode    Enter Play    Esc Back");
+    if (view.practice) {
+        draw_dim(painter, frame, songs_dim);
+        draw_practice_panel(painter, frame, view.menu, *view.practice);
+        draw_hint(painter, frame, "Up/Down Select    Left/Right Change    Enter Start    Esc Back");
+        return;
+    }
+    draw_hint(painter, frame,
+              "Up/Down Select    Left/Right Mode    Enter Play    TAB PRACTICE    Esc Back");
 }
 
 }  // namespace velorin::ui

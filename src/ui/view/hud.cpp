@@ -64,6 +64,17 @@ constexpr Color progress_well{0.97f, 0.95f, 0.90f, 0.16f};
 constexpr Color progress_fill{1.0f, 0.93f, 0.72f, 0.9f};
 constexpr Color accuracy_colour{0.97f, 0.95f, 0.90f, 0.9f};
 
+// A practice run's mark under the health bar: "PRACTICE", its choices and a
+// loop's pass.
+constexpr float practice_y = 112.0f;
+constexpr float practice_size = 14.0f;
+constexpr float practice_spacing = 2.0f;
+constexpr float practice_text_y = 130.0f;
+constexpr float practice_text_size = 13.0f;
+constexpr float loop_y = 148.0f;
+constexpr float loop_size = 15.0f;
+constexpr Color practice_colour{0.97f, 0.95f, 0.90f, 0.9f};
+
 constexpr Color bar_well{0.06f, 0.05f, 0.14f, 0.85f};
 constexpr Color bar_left{0.55f, 0.42f, 0.95f, 1.0f};
 constexpr Color bar_right{0.71f, 0.60f, 1.0f, 1.0f};
@@ -89,6 +100,22 @@ void draw_health(Painter& painter, float health, float s) {
             LinearGradient{.from = {x, y}, .to = {x + w, y}, .start = bar_left, .end = bar_right});
     }
     painter.stroke(bar, bar_rim, 1.5f * s);
+}
+
+void draw_practice(Painter& painter, const PlayView& view, float s) {
+    if (!view.practising) return;
+    const float x = bar_x * s;
+    painter.gold_text({x, practice_y * s}, practice_size * s, practice_spacing * s, Align::left,
+                      "PRACTICE");
+    if (!view.practice.empty()) {
+        const FittedText text =
+            fit_text(painter, practice_text_size * s, 0.0f, view.practice, bar_w * s);
+        painter.text({x, practice_text_y * s}, text.size, Align::left, practice_colour, text.text);
+    }
+    if (view.loop > 0) {
+        painter.text({x, loop_y * s}, loop_size * s, Align::left, cream,
+                     fmt::format("Loop {}", view.loop));
+    }
 }
 
 // The song's title, its author when known and how far it has played, centred
@@ -161,6 +188,7 @@ void draw_hud_state(Painter& painter, const Frame& frame, const PlayView& view) 
     const float s = frame.scale;
     const Session* session = view.session;
     draw_health(painter, session ? std::clamp(session->hp(), 0.0f, 1.0f) : 1.0f, s);
+    draw_practice(painter, view, s);
 
     const float xr = frame.width - right_margin * s;
     painter.text_spaced({xr, score_y * s}, score_size * s, score_spacing * s, Align::right, cream,

@@ -72,6 +72,15 @@ Result<Curve> optional_curve(Words& words) {
             if (words.done()) return std::unexpected(Message("volume needs a value"));
             VELORIN_TRY(volume, parse_number(words.next(), "volume"));
             note.volume = *volume;
+        } else if (word == "pan") {
+            if (words.done()) return std::unexpected(Message("pan needs a value"));
+            const std::string_view value = words.next();
+            VELORIN_TRY(pan, parse_finite(value, "pan"));
+            if (*pan < -1.0f || *pan > 1.0f) {
+                return std::unexpected(
+                    fmt::format("pan must be between -1 and 1, got '{}'", excerpt(value)));
+            }
+            note.pan = *pan;
         } else if (word == "vol-ramp") {
             if (words.done()) return std::unexpected(Message("vol-ramp needs a target factor"));
             VELORIN_TRY(target, parse_number(words.next(), "vol-ramp"));

@@ -19,7 +19,7 @@ inline constexpr std::size_t max_chord_offsets = 128;
 [[nodiscard]] std::expected<Note, Message> read_note_body(std::string_view text,
                                                           std::string_view what);
 
-// Reads the note options (text, glide, volume, vol-ramp, clip, arpeggio,
+// Reads the note options (text, glide, volume, pan, vol-ramp, clip, arpeggio,
 // chord, repeat) in any order; the note's duration must already be set.
 [[nodiscard]] std::expected<void, Message> read_note_options(Note& note, std::string_view options);
 

@@ -160,6 +160,9 @@ Result<void> read_voice(Sound& sound, std::string_view value) {
     return {};
 }
 
+// A recording of more channels than this is no music file.
+constexpr std::uint64_t kMaxSampleChannel = 64;
+
 Result<void> read_sample_zone(Sound& sound, std::string_view value) {
     const Message needs =
         "sample needs a quoted file or a # Samples name: sample \"kick.wav\" or sample kick";
@@ -196,6 +199,15 @@ Result<void> read_sample_zone(Sound& sound, std::string_view value) {
         VELORIN_TRY(high, track::parse_number(range.substr(dots + 2), "sample range high"));
         zone.low = *low;
         zone.high = *high;
+    }
+    if (zone.is_file && words.peek() == "channel") {
+        words.next();
+        const auto channel = track::parse_whole(words.next(), kMaxSampleChannel);
+        if (!channel || *channel == 0) {
+            return std::unexpected(
+                fmt::format("sample channel needs a number from 1 to {}", kMaxSampleChannel));
+        }
+        zone.channel = static_cast<std::uint32_t>(*channel);
     }
     if (!words.done()) {
         const std::string_view word = words.next();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "song/track/midi/sound_loudness.hpp"
 #include "song/track/midi/sounds.hpp"
 
 namespace velorin {
@@ -14,7 +15,8 @@ float bend_semitones(std::uint32_t value) {
 }
 
 Note build_note(const MidiNoteSpan& span, std::string_view track_sound,
-                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter) {
+                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter,
+                const ChannelControls& controls) {
     const double tpq = ticks_per_quarter == 0 ? 1.0 : ticks_per_quarter;
     const bool drum = span.channel == 9;
     const std::uint64_t ticks =
@@ -32,8 +34,13 @@ Note build_note(const MidiNoteSpan& span, std::string_view track_sound,
     note.pitch = drum ? 0.0f : static_cast<float>(static_cast<int>(span.key) - 69);
     note.length =
         drum ? 0.25f : std::max(static_cast<float>(static_cast<double>(ticks) / tpq), 0.0625f);
-    note.volume = static_cast<float>(std::round(span.velocity / 127.0 * 100.0) / 100.0);
+    const double velocity = std::round(span.velocity / 127.0 * 100.0) / 100.0;
+    NoteControls level = note_controls(controls, span.start_tick, span.end_tick);
+    const double volume = velocity * level.gain * sound_balance(note.sound);
+    note.volume = static_cast<float>(std::round(volume * 1000.0) / 1000.0);
+    note.pan = std::round(level.pan * 1000.0f) / 1000.0f;
     if (drum) return note;
+    note.volume_curve = std::move(level.volume_curve);
 
     // A bend holds from its own tick until the channel's next bend, so the
     // note starts at the bend in effect at its start (the last one at or

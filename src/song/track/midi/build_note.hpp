@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "song/model/note.hpp"
+#include "song/track/midi/controllers.hpp"
 
 namespace velorin {
 
@@ -34,8 +35,12 @@ inline constexpr std::size_t kMaxBendPointsPerNote = 1024;
 
 // Builds the note. `track_sound` is the built-in sound the track's name
 // selects (empty when none); `bends` are the channel's bends in the order
-// received (ticks never decrease).
+// received (ticks never decrease); `controls` the channel's volume,
+// expression and pan. The volume is the velocity's (v/127) times the
+// controllers' gain times the sound's balance, so that equal velocity and
+// channel volume sound equally loud whatever the sound.
 Note build_note(const MidiNoteSpan& span, std::string_view track_sound,
-                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter);
+                std::span<const MidiBend> bends, std::uint16_t ticks_per_quarter,
+                const ChannelControls& controls = {});
 
 }  // namespace velorin

@@ -139,7 +139,13 @@ class TrackReader {
                 event.kind = MidiEventKind::PitchBend;
                 event.value = std::uint32_t{*first} | (std::uint32_t{second} << 7);
                 break;
-            default:  // aftertouch and controllers play no part in a song
+            case 0xB0:
+                if (!kept_controller(*first)) return {};
+                event.kind = MidiEventKind::Controller;
+                event.key = *first;
+                event.value = second;
+                break;
+            default:  // aftertouch plays no part in a song
                 return {};
         }
         track.events.push_back(event);

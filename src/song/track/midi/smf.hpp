@@ -1,7 +1,8 @@
 #pragma once
 // Reader of Standard MIDI Files: the header's timing and, per track, the
-// events the song conversion uses (notes, program changes, pitch bends,
-// tempo and name meta events) with their absolute tick positions. Every
+// events the song conversion uses (notes, program changes, pitch bends, the
+// controllers it honours, tempo and name meta events) with their absolute
+// tick positions. Every
 // other event is read past and dropped; unknown chunks are skipped.
 #include <cstdint>
 #include <expected>
@@ -16,6 +17,7 @@ enum class MidiEventKind : std::uint8_t {
     NoteOn,          // key, velocity (a velocity of 0 is kept as written)
     ProgramChange,   // value = program 0..127
     PitchBend,       // value = 14-bit bend 0..16383, 8192 is the centre
+    Controller,      // key = controller number (see `kept_controller`), value = 0..127
     Tempo,           // value = microseconds per quarter note
     TrackName,       // value = index into MidiTrack::texts (meta type 3)
     InstrumentName,  // value = index into MidiTrack::texts (meta type 4)
@@ -30,6 +32,18 @@ struct SmfEvent {
     std::uint8_t key = 0;
     std::uint8_t velocity = 0;
 };
+
+// The controllers a song honours: channel volume, pan, expression and the
+// sustain pedal. Every other controller is dropped while reading.
+inline constexpr std::uint8_t kControllerVolume = 7;
+inline constexpr std::uint8_t kControllerPan = 10;
+inline constexpr std::uint8_t kControllerExpression = 11;
+inline constexpr std::uint8_t kControllerSustain = 64;
+
+constexpr bool kept_controller(std::uint8_t number) {
+    return number == kControllerVolume || number == kControllerPan ||
+           number == kControllerExpression || number == kControllerSustain;
+}
 
 struct MidiTrack {
     std::vector<SmfEvent> events;    // in file order, ticks never decrease

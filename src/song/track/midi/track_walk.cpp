@@ -107,24 +107,60 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     open->reset();
     std::array<std::uint8_t, 16> programs{};
     std::array<std::vector<MidiBend>, 16> bends;
+    std::array<ChannelControls, 16> controls;
+    // Per channel: whether the sustain pedal is down, and the notes released
+    // under it, which sound on until it lifts or their key is struck again.
+    std::array<bool, 16> pedal{};
+    std::array<std::vector<MidiNoteSpan>, 16> sustained;
     std::vector<MidiNoteSpan> spans;
     std::uint64_t order = 0;
+    const auto end_sustained = [&](std::uint8_t channel, std::uint64_t tick, int key) {
+        auto& held = sustained[channel];
+        std::erase_if(held, [&](MidiNoteSpan& span) {
+            if (key >= 0 && span.key != key) return false;
+            span.end_tick = tick;
+            spans.push_back(span);
+            return true;
+        });
+    };
 
     for (const SmfEvent& e : track.events) {
         const std::size_t slot = std::size_t{e.channel} * 128 + e.key;
         switch (e.kind) {
             case MidiEventKind::NoteOn:
                 if (e.velocity > 0) {
+                    // A key struck again while the pedal holds it restarts.
+                    if (!sustained[e.channel].empty()) end_sustained(e.channel, e.tick, e.key);
                     open->open(slot, OpenNote{e.tick, order++, e.velocity, programs[e.channel]});
                     break;
                 }
                 [[fallthrough]];
             case MidiEventKind::NoteOff:
                 if (const auto note = open->close(slot)) {
-                    spans.push_back(
-                        {e.channel, e.key, note->velocity, note->program, note->start, e.tick});
+                    const MidiNoteSpan span{e.channel,     e.key,       note->velocity,
+                                            note->program, note->start, e.tick};
+                    if (pedal[e.channel])
+                        sustained[e.channel].push_back(span);
+                    else
+                        spans.push_back(span);
                 }
                 break;
+            case MidiEventKind::Controller: {
+                const auto value = static_cast<std::uint8_t>(e.value);
+                ChannelControls& channel = controls[e.channel];
+                if (e.key == kControllerSustain) {
+                    const bool down = value >= 64;
+                    if (pedal[e.channel] && !down) end_sustained(e.channel, e.tick, -1);
+                    pedal[e.channel] = down;
+                } else if (e.key == kControllerVolume) {
+                    channel.volume.push_back({e.tick, value});
+                } else if (e.key == kControllerExpression) {
+                    channel.expression.push_back({e.tick, value});
+                } else if (e.key == kControllerPan) {
+                    channel.pan.push_back({e.tick, value});
+                }
+                break;
+            }
             case MidiEventKind::ProgramChange:
                 programs[e.channel] = static_cast<std::uint8_t>(e.value);
                 break;
@@ -143,6 +179,8 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
                 break;
         }
     }
+    for (std::uint8_t channel = 0; channel < 16; ++channel)
+        end_sustained(channel, track.end_tick, -1);
     for (const auto& [slot, note] : open->leftovers()) {
         spans.push_back({static_cast<std::uint8_t>(slot / 128),
                          static_cast<std::uint8_t>(slot % 128), note.velocity, note.program,
@@ -168,8 +206,8 @@ WalkedTrack TrackWalker::walk(const MidiTrack& track, std::uint16_t ticks_per_qu
     walked.notes.reserve(spans.size());
     for (const auto& [start, index] : by_start) {
         const MidiNoteSpan& span = spans[index];
-        walked.notes.push_back(
-            build_note(span, track_sound, bends[span.channel], ticks_per_quarter));
+        walked.notes.push_back(build_note(span, track_sound, bends[span.channel], ticks_per_quarter,
+                                          controls[span.channel]));
     }
     return walked;
 }

@@ -20,8 +20,10 @@ class OpenNotes;
 
 // Pairs note-ons with note-offs (the earliest open note of the channel and
 // key closes first; notes still open close at the track's last tick),
-// follows program changes and pitch bends per channel, and appends the
-// track's set-tempo events to `tempo_changes`.
+// follows program changes, pitch bends, volume, expression and pan per
+// channel, holds notes released under the sustain pedal until it lifts (or
+// their key is struck again), and appends the track's set-tempo events to
+// `tempo_changes`.
 // One walker serves every track of a file, so its per-key state is set up once.
 class TrackWalker {
   public:

@@ -52,6 +52,10 @@ void write_note(std::string& out, const Note& note, bool with_sound) {
         out += " volume ";
         append_float(out, note.volume);
     }
+    if (note.pan != 0.0f) {
+        out += " pan ";
+        append_float(out, note.pan);
+    }
     if (is_volume_ramp(note)) {
         out += " vol-ramp ";
         append_float(out, note.volume_curve[1].y);

@@ -128,6 +128,10 @@ void append_zone(std::string& out, const SampleZone& zone) {
         out += "..";
         append_float(out, zone.high);
     }
+    if (zone.channel != 0) {
+        out += " channel ";
+        append_uint(out, zone.channel);
+    }
     out += '\n';
 }
 

@@ -50,6 +50,11 @@ struct TrackBytes {
         delta(dt);
         return raw({static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program)});
     }
+    TrackBytes& controller(std::uint32_t dt, int channel, int number, int value) {
+        delta(dt);
+        return raw({static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(number),
+                    static_cast<std::uint8_t>(value)});
+    }
     TrackBytes& bend(std::uint32_t dt, int channel, int value) {
         delta(dt);
         return raw({static_cast<std::uint8_t>(0xE0 | channel),
