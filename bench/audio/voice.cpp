@@ -70,6 +70,11 @@ void BM_RichVoice(benchmark::State& state) {
     run_voice(state, rich_sound());
 }
 
+// The built-in piano: 22 partials, each with its own fall.
+void BM_ConcertPianoVoice(benchmark::State& state) {
+    run_voice(state, concert_piano());
+}
+
 void BM_SampleLoop(benchmark::State& state) {
     std::vector<float> source(44100);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i % 97) / 97.0f;
@@ -98,6 +103,7 @@ void BM_StretchOneSecond(benchmark::State& state) {
 
 BENCHMARK(BM_PlainVoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichVoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcertPianoVoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchOneSecond)->Unit(benchmark::kMillisecond);
 

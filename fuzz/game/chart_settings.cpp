@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Without a "Chart" section nothing can be set.
     if (text.find("Chart") == std::string_view::npos &&
-        (settings->layer || settings->min_gap || settings->mode)) {
+        (settings->layer || settings->min_gap || settings->mode || settings->easy_layer ||
+         settings->hard_layer)) {
         std::abort();
     }
     return 0;

@@ -1,9 +1,10 @@
 // Layer renders and held voices compared sample by sample with stored
 // renders (tests/fixtures/audio/render_reference/*.f32, little-endian float32
 // mono), so that a faster voice cannot change what a song sounds like.
-// Every built-in instrument plays, and sounds that use each stage of the
-// synthesiser: vibrato, arpeggio, slide, duty sweep, steps, tremolo, noise
-// with its filters, distortion, swept tone filters, glides and volume ramps.
+// Every built-in instrument plays, the concert piano, and sounds that use
+// each stage of the synthesiser: vibrato, arpeggio, slide, duty sweep, steps,
+// tremolo, noise with its filters, distortion, swept tone filters, glides and
+// volume ramps.
 //
 // VELORIN_WRITE_RENDER_REFERENCES=1 writes the files from the current voice
 // instead of comparing.
@@ -127,6 +128,25 @@ sine@0.5 0.4
 @release 0.15
 )";
 
+// The concert piano: struck strings at several strengths, a chord, a low and
+// a high note.
+const std::string piano_song = R"(# Songs
+
+## main
+tempo 240
+layer all
+
+# Layers
+
+## all
+@pan -1
+concert_piano 0 0 1
+concert_piano 0.5 -24 2 volume 0.4
+concert_piano 1 4 1 chord 0 3 7
+concert_piano 2 19 0.5 volume 1
+concert_piano 2.5 -5 1.5 volume 0.7
+)";
+
 std::vector<float> read_reference(const std::string& name) {
     std::ifstream in(folder / (name + ".f32"), std::ios::binary);
     std::vector<float> samples;
@@ -182,6 +202,7 @@ TEST(RenderReference, LayersSoundAsStored) {
     const Case cases[] = {
         {"instruments", instruments_song()},
         {"features", features_song},
+        {"piano", piano_song},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +218,7 @@ TEST(RenderReference, HeldVoicesAndTonesSoundAsStored) {
     const SongProgram program = program_of(features_song);
     const DocumentBank bank(program);
     std::vector<float> out;
-    for (const char* name : {"chip", "swept", "pwm", "hiss", "lead", "noisy"}) {
+    for (const char* name : {"chip", "swept", "pwm", "hiss", "lead", "noisy", "concert_piano"}) {
         SCOPED_TRACE(name);
         auto held = sound_sustained(bank, name, -5.0f);
         ASSERT_TRUE(held.has_value()) << held.error().display();

@@ -20,7 +20,8 @@ fi
 drive() {
   local save=$1 shift_key=$2
   mkdir -p "$save"
-  printf 'keyboard_layout rows\n' >"$save/settings.cfg"
+  # The grand piano's weak overtones keep the two pitches apart in the capture.
+  printf 'keyboard_layout rows\nsound grand_piano\n' >"$save/settings.cfg"
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$save.raw" "$build/velorin" --assets "$work/assets" \
     --save-dir "$save" --mode piano 2>"$save.err" &
   local game=$! wid=""

@@ -348,6 +348,35 @@ TEST_F(ProgramChart, UsesLeadOrTheChosenLayerAndTheGap) {
               "no layer named Nothing");
 }
 
+TEST_F(ProgramChart, EasyAndHardMayPlayLayersOfTheirOwn) {
+    // Lead has a note every 0.25 s; the hard part adds the other hand between
+    // them, the easy part keeps every other note.
+    const auto program =
+        program_of(song("## Lead\nsine 0 0 0.5\nsine 0.5 2 0.5\nsine 1 4 0.5\nsine 1.5 5 0.5\n"
+                        "## Left\nsine 0.25 -12 0.25\nsine 0.75 -10 0.25\nsine 1 -12 0.5\n"
+                        "## Both\nsubtrack Lead 0\nsubtrack Left 0\n"
+                        "## Easy Part\nsine 0 0 1\nsine 1 4 1\n",
+                        8, "layer Lead\nlayer Left\n"));
+    write("duet.chart.cfg", "# Chart\nmin_gap 0.05\nhard_layer Both\neasy_layer Easy Part\n");
+    const auto chart = program_chart(dir / "duet.track", program);
+    ASSERT_TRUE(chart) << chart.error().display();
+    EXPECT_EQ(times(*chart), (std::vector<float>{0, 0.25f, 0.5f, 0.75f}));
+    const Config config = Config::builtin();
+    // The note of the left hand at beat 1 merges into the Lead's.
+    EXPECT_EQ(times(chart_for(*chart, Difficulty::hard, config)),
+              (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.75f}));
+    EXPECT_EQ(times(chart_for(*chart, Difficulty::normal, config)),
+              (std::vector<float>{0, 0.25f, 0.5f, 0.75f}));
+    const Chart easy = chart_for(*chart, Difficulty::easy, config);
+    EXPECT_EQ(times(easy), (std::vector<float>{0, 0.5f}));
+    EXPECT_EQ(easy.title, "duet");
+    EXPECT_FALSE(easy.easy_notes || easy.hard_notes);
+
+    write("duet.chart.cfg", "# Chart\nhard_layer Nothing\n");
+    EXPECT_EQ(program_chart(dir / "duet.track", program).error().display(),
+              "no layer named Nothing");
+}
+
 TEST_F(ProgramChart, PicksALayerWithoutLead) {
     const auto program =
         program_of(song("## Keys\nsine 0 0 1\n## Quiet\n", 8, "layer Quiet\nlayer Keys\n"));

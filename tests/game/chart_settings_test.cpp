@@ -13,10 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ChartSettingsParse, ReadsEachKey) {
-    const auto settings =
-        ChartSettings::parse("# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n");
+    const auto settings = ChartSettings::parse(
+        "# Chart\nmode piano\nmin_gap  0.25 \nlayer   Melody Two \n"
+        "easy_layer Tune Easy\nhard_layer  Both Hands \n");
     ASSERT_TRUE(settings) << settings.error().display();
     EXPECT_EQ(settings->layer, "Melody Two");
+    EXPECT_EQ(settings->easy_layer, "Tune Easy");
+    EXPECT_EQ(settings->hard_layer, "Both Hands");
     EXPECT_EQ(settings->min_gap, 0.25f);
     EXPECT_EQ(settings->mode, SongMode::Piano);
 }

@@ -93,7 +93,8 @@ TEST_F(MidiVoicesTest, SilenceStopsEveryVoiceAndLiftsThePedal) {
 }
 
 TEST_F(MidiVoicesTest, AHeldNoteFadesWithTheInstrument) {
-    const Instrument piano = instruments()->front();
+    // A sound that holds its level, so only the fade lowers it.
+    const Instrument piano = *find(*instruments(), "grand_piano");
     ASSERT_GT(piano.fade, 0.0f);
     MidiVoices voices(*system_, bank_, piano, 1.0f);
     voices.play(on(69, 64));

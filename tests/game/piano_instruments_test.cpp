@@ -12,6 +12,7 @@ TEST(Instruments, BuiltInListInOrder) {
     const auto list = instruments();
     ASSERT_TRUE(list) << list.error().display();
     const std::vector<Instrument> expected{
+        {"concert_piano", "Concert Piano", 8},
         {"grand_piano", "Grand Piano", 5},
         {"electric_piano", "Electric Piano", 3.5f},
         {"harp", "Harp", 3},
@@ -45,6 +46,9 @@ TEST(SoundBank, OneSoundPerInstrument) {
     ASSERT_NE(organ, nullptr);
     EXPECT_EQ(organ->harmonics.size(), 5u);
     EXPECT_FLOAT_EQ(organ->volume, 0.22f);
+    // The default piano is the synthesiser's own struck string.
+    ASSERT_NE(bank->get("concert_piano"), nullptr);
+    EXPECT_EQ(*bank->get("concert_piano"), concert_piano());
 
     const auto document = parse_track(piano_bank_text);
     ASSERT_TRUE(document);
@@ -71,7 +75,7 @@ TEST(PianoSounds, SongDefaultIsTheFirstSoundTag) {
 TEST(PianoSounds, TheSongsOwnSoundWins) {
     const auto merged = merged_sounds(program_of(song_text));
     ASSERT_TRUE(merged) << merged.error().display();
-    EXPECT_EQ(merged->entries.size(), 7u);
+    EXPECT_EQ(merged->entries.size(), 8u);
     ASSERT_NE(merged->get("harp"), nullptr);
     ASSERT_EQ(merged->get("harp")->harmonics.size(), 1u);
     EXPECT_EQ(merged->get("harp")->harmonics[0].waveform, "saw");

@@ -78,6 +78,8 @@ TEST(PianoVoices, KeyDownSoundsAtBasePlusKeyUntilReleased) {
 
 TEST(PianoVoices, FadeLowersAHeldKey) {
     Piano piano;
+    // A sound that holds its level, so only the fade lowers it.
+    piano.instrument = *find(*instruments(), "grand_piano");
     piano.instrument.fade = 1.0f;
     auto system = SoundSystem::offline(512);
     PianoVoices voices(*system, piano.bank, piano.instrument, -9, 1.0f);

@@ -55,6 +55,14 @@ double index(std::size_t i) {
     return static_cast<double>(static_cast<std::int32_t>(i));
 }
 
+// How hard a held key is struck: the keys give no velocity, so a firm touch.
+constexpr float held_velocity = 0.8f;
+
+// Per-sample factor of a fall of `db` decibels per second.
+float fall_per_sample(double db) {
+    return static_cast<float>(std::pow(10.0, -db / 20.0 * inverse_rate));
+}
+
 float wrap_unit(double x) {
     return static_cast<float>(x - std::floor(x));
 }
@@ -139,6 +147,49 @@ void Voice::prepare() {
     filter_sweep_ = sound_.filter.env_amount;
     tone_.stages = stage_count(sound_.filter_order);
     filter_correction_ = cascade_correction(tone_.stages);
+    prepare_strike();
+}
+
+void Voice::prepare_strike() {
+    const Strike& strike = sound_.strike;
+    strike_ = StrikeStages{};
+    if (!strike.active()) return;
+    // The note's own pitch and strength: its first frequency and its loudest
+    // volume point (a held key has neither, so it sounds a firm touch).
+    const double f0 =
+        pitch_points_.empty() ? 440.0 : std::max(static_cast<double>(pitch_points_.front().y), 1.0);
+    float velocity = held_velocity;
+    if (length_ != held && !volume_points_.empty()) {
+        velocity = 0.0f;
+        for (const WavePoint& point : volume_points_) velocity = std::max(velocity, point.y);
+    }
+    velocity = std::clamp(velocity, 0.01f, 1.0f);
+
+    strike_.on = true;
+    strike_.fast_share = std::clamp(strike.fast_share, 0.0f, 1.0f);
+    if (strike.fast_time > 0.0f)
+        strike_.fast_step =
+            static_cast<float>(std::exp(-inverse_rate / static_cast<double>(strike.fast_time)));
+    const double slow_db = static_cast<double>(strike.slow_db) *
+                           std::pow(f0 / 440.0, static_cast<double>(strike.slow_pitch));
+    strike_.slow_step = fall_per_sample(slow_db);
+    // The partials start spread over the period instead of all at once, so a
+    // chord's strike does not pile every partial into one peak.
+    double spread = 0.0;
+    for (HarmonicState& h : harmonics_) {
+        h.cycles = spread;
+        spread = wrap_unit(spread + 0.6180339887);
+        const double partial = f0 * static_cast<double>(h.ratio);
+        if (strike.top_hz > 0.0f && partial > static_cast<double>(strike.top_hz)) {
+            h.amplitude = 0.0f;
+            continue;
+        }
+        const double above_khz = std::max(partial - f0, 0.0) / 1000.0;
+        h.fall = fall_per_sample(static_cast<double>(strike.partial_db) * above_khz);
+        h.amplitude *= static_cast<float>(std::pow(
+            static_cast<double>(velocity), static_cast<double>(strike.velocity_tone) *
+                                               std::max(static_cast<double>(h.ratio) - 1.0, 0.0)));
+    }
 }
 
 Voice Voice::with_tables(WavetableList tables) && {
@@ -358,6 +409,7 @@ VELORIN_BLOCK_LOOPS void Voice::harmonics_block(const double* advance, bool cons
     const std::size_t table_count = tables_ ? tables_->size() : 0;
     const std::uint32_t steps = sound_.steps;
     const bool sweep_duty = sound_.duty_sweep != 0.0f;
+    const bool struck = strike_.on;
     std::array<float, block> cycles;
     for (std::size_t k = 0; k < harmonics_.size(); ++k) {
         HarmonicState& h = harmonics_[k];
@@ -386,16 +438,34 @@ VELORIN_BLOCK_LOOPS void Voice::harmonics_block(const double* advance, bool cons
             for (std::size_t i = 0; i < count; ++i)
                 cycles[i] = std::floor(cycles[i] * levels) / levels;
         }
-        if (sweep_duty && h.duty > 0.0f) {
+        const bool pulse = sweep_duty && h.duty > 0.0f;
+        if (pulse) {
             for (std::size_t i = 0; i < count; ++i) {
                 const float p = static_cast<float>(static_cast<double>(n_ + i) * inverse_length_);
                 const float progress = length_ > 0 ? std::min(p, 1.0f) : 0.0f;
                 const float duty = std::clamp(h.duty + sound_.duty_sweep * progress, 0.0f, 1.0f);
                 sum[i] += cycles[i] < duty ? h.amplitude : -h.amplitude;
             }
-        } else if (k < table_count) {
+        } else if (k < table_count && !struck) {
             add_table_reads((*tables_)[k], h.amplitude, cycles.data(), sum, count);
         }
+        if (struck) {
+            // A struck string's partial falls on its own; one that has died
+            // away stays silent instead of turning denormal.
+            std::array<float, block> gains;
+            float gain = h.gain;
+            for (std::size_t i = 0; i < count; ++i) {
+                gains[i] = gain;
+                gain = gain > 1e-9f ? gain * h.fall : 0.0f;
+            }
+            h.gain = gain;
+            if (!pulse && k < table_count)
+                add_scaled_table_reads((*tables_)[k], h.amplitude, gains.data(), cycles.data(), sum,
+                                       count);
+        }
+    }
+    if (struck) {
+        for (std::size_t i = 0; i < count; ++i) sum[i] *= strike_.next();
     }
 }
 

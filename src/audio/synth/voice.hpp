@@ -95,6 +95,23 @@ class Voice {
         float amplitude = 0.0f;
         float duty = 0.0f;
         double cycles = 0.0;  // phase of this harmonic in periods, kept in [0, 1)
+        float gain = 1.0f;    // a struck string's own fall of this partial
+        float fall = 1.0f;    // the gain's factor per sample
+    };
+
+    // The two stages of a struck string's fall, each a per-sample factor.
+    struct StrikeStages {
+        bool on = false;
+        float fast_share = 0.0f;
+        float fast = 1.0f, fast_step = 1.0f;
+        float slow = 1.0f, slow_step = 1.0f;
+
+        float next() {
+            const float level = fast_share * fast + (1.0f - fast_share) * slow;
+            fast = fast > 1e-9f ? fast * fast_step : 0.0f;
+            slow = slow > 1e-9f ? slow * slow_step : 0.0f;
+            return level;
+        }
     };
 
     // A cascade of one-pole low-pass stages.
@@ -129,6 +146,7 @@ class Voice {
 
     Voice() = default;
     void prepare();
+    void prepare_strike();
     float level(std::uint64_t n) const;
     // The samples at n_ .. n_ + count (count <= block) into out.
     void render_block(float* out, std::size_t count);
@@ -160,6 +178,8 @@ class Voice {
     float highpass_coefficient_ = 0.0f;
     float highpass_state_ = 0.0f;
     Cascade noise_lowpass_;
+
+    StrikeStages strike_;
 
     // Swept tone filter.
     float filter_base_ = 0.0f;

@@ -222,15 +222,30 @@ std::string song_name(const std::filesystem::path& path) {
     } else {
         return std::unexpected(GameError{"no layer has notes"});
     }
-    auto chart = chart_from_layer(program, layer, name);
-    if (!chart) return chart;
-    if (settings->min_gap) return thin(*chart, *settings->min_gap);
+    const auto charted = [&](const std::string& from) -> std::expected<Chart, GameError> {
+        VELORIN_TRY(chart, chart_from_layer(program, from, name));
+        if (settings->min_gap) return thin(*chart, *settings->min_gap);
+        return chart;
+    };
+    VELORIN_TRY(chart, charted(layer));
+    if (settings->easy_layer) {
+        VELORIN_TRY(easy, charted(*settings->easy_layer));
+        chart->easy_notes = std::move(easy->notes);
+    }
+    if (settings->hard_layer) {
+        VELORIN_TRY(hard, charted(*settings->hard_layer));
+        chart->hard_notes = std::move(hard->notes);
+    }
     return chart;
 }
 
 Chart chart_for(const Chart& chart, Difficulty difficulty, const Config& config) {
-    if (const auto gap = config.min_gap(difficulty)) return thin(chart, *gap);
-    return chart;
+    const std::optional<std::vector<ChartNote>>* own = nullptr;
+    if (difficulty == Difficulty::easy) own = &chart.easy_notes;
+    if (difficulty == Difficulty::hard) own = &chart.hard_notes;
+    Chart played{chart.title, own && *own ? **own : chart.notes, chart.length, chart.author};
+    if (const auto gap = config.min_gap(difficulty)) return thin(played, *gap);
+    return played;
 }
 
 }  // namespace velorin

@@ -1,6 +1,7 @@
 #pragma once
 // The playable chart: notes in time order, each on one of four lanes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Chart {
     std::vector<ChartNote> notes;  // ascending by time
     float length = 0;              // seconds: the end of the entry song
     std::string author = {};       // the song's author or artist; empty when unknown
+    // The notes of easy and of hard when the song's chart settings give them
+    // layers of their own (a sparser or a denser part); otherwise each
+    // difficulty thins `notes`.
+    std::optional<std::vector<ChartNote>> easy_notes = {};
+    std::optional<std::vector<ChartNote>> hard_notes = {};
 };
 
 // One note on its way into a chart: position in beats of the entry song and pitch.

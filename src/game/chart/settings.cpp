@@ -51,6 +51,12 @@ std::expected<ChartSettings, GameError> ChartSettings::parse(std::string_view te
     if (const auto it = map->find("Chart:layer"); it != map->end()) {
         settings.layer = std::string(trim(it->second));
     }
+    if (const auto it = map->find("Chart:easy_layer"); it != map->end()) {
+        settings.easy_layer = std::string(trim(it->second));
+    }
+    if (const auto it = map->find("Chart:hard_layer"); it != map->end()) {
+        settings.hard_layer = std::string(trim(it->second));
+    }
     if (const auto it = map->find("Chart:min_gap"); it != map->end()) {
         const std::string_view value = trim(it->second);
         const auto gap = parse_float(value);

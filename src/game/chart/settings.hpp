@@ -15,6 +15,9 @@ struct ChartSettings {
     std::optional<std::string> layer;  // which layer becomes the chart
     std::optional<float> min_gap;      // seconds
     std::optional<SongMode> mode;
+    // The layers easy and hard are charted from, when not `layer`.
+    std::optional<std::string> easy_layer;
+    std::optional<std::string> hard_layer;
 
     // The settings of the song file at `path`. A missing or unreadable settings
     // file gives the empty settings; a malformed one fails with

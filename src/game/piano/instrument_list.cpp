@@ -8,6 +8,10 @@
 namespace velorin {
 
 const std::string_view builtin_instruments =
+    "# concert_piano\n"
+    "label Concert Piano\n"
+    "fade 8\n"
+    "\n"
     "# grand_piano\n"
     "label Grand Piano\n"
     "fade 5\n"

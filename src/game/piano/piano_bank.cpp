@@ -19,7 +19,8 @@ const std::string_view piano_bank_text =
     "\n"
     "Fallback sounds for piano mode, named like the music sounds of the assets: a song's own sound "
     "of the "
-    "same name wins. How long a held key rings is set in the instrument list.\n"
+    "same name wins. How long a held key rings is set in the instrument list. The concert piano "
+    "is built into the synthesiser and comes first.\n"
     "\n"
     "# Sounds\n"
     "\n"
@@ -90,7 +91,10 @@ const std::string_view piano_bank_text =
 [[nodiscard]] std::expected<SectionList<Sound>, GameError> sound_bank() {
     auto document = parse_track(piano_bank_text);
     if (!document) return std::unexpected(document.error());
-    return std::move(document->sections.sounds);
+    SectionList<Sound> sounds = std::move(document->sections.sounds);
+    sounds.entries.insert(sounds.entries.begin(), Named<Sound>{std::string(concert_piano_name),
+                                                               concert_piano(), std::nullopt});
+    return sounds;
 }
 
 [[nodiscard]] std::expected<SectionList<Sound>, GameError> merged_sounds(

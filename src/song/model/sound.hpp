@@ -118,6 +118,24 @@ struct NoiseFilter {
     bool operator==(const NoiseFilter&) const = default;
 };
 
+// A struck string: after the strike the level falls fast, then slowly (two
+// exponentials, the fast one a fraction of the level), and each partial dies
+// the sooner the higher it lies, so the tone darkens as it rings. A softer
+// strike is darker as well as quieter. Only built-in sounds carry one.
+struct Strike {
+    float fast_share = 0.0f;  // part of the level in the fast stage, 0..1
+    float fast_time = 0.0f;   // time constant of the fast stage, seconds
+    float slow_db = 0.0f;     // fall of the slow stage at 440 Hz, dB per second
+    float slow_pitch = 0.0f;  // the slow fall scales with (frequency/440)^slow_pitch
+    float partial_db = 0.0f;  // extra fall of a partial per kHz above the note, dB per second
+    float velocity_tone =
+        0.0f;             // a partial of ratio r is scaled by velocity^(velocity_tone·(r - 1))
+    float top_hz = 0.0f;  // partials above this frequency are left out; 0 = keep all
+
+    bool active() const { return fast_share > 0.0f || slow_db > 0.0f || partial_db > 0.0f; }
+    bool operator==(const Strike&) const = default;
+};
+
 // One instrument of the `Sounds` section.
 struct Sound {
     std::vector<Harmonic> harmonics;
@@ -143,6 +161,7 @@ struct Sound {
     std::optional<std::uint32_t> noise_seed;
     float duty_sweep = 0.0f;
     float volume = 1.0f;
+    Strike strike;
     // Graph expression, one entry per written line; empty = no graph.
     std::vector<std::string> graph;
     float graph_pitch = 440.0f;  // Hz
@@ -157,7 +176,15 @@ bool is_standard_waveform(std::string_view name);
 
 // The sound a note gets when it names a standard waveform that no sound
 // defines: that waveform alone with a short attack and decay, volume 0.4.
-// Nothing for any other name.
+// `concert_piano` is the built-in struck-string piano. Nothing for any other
+// name.
 std::optional<Sound> default_instrument(std::string_view name);
+
+// The name of the built-in piano.
+inline constexpr std::string_view concert_piano_name = "concert_piano";
+
+// The built-in piano: stretched partials with a fast attack, a two-stage
+// decay and a tone that darkens as it rings and with softer strikes.
+Sound concert_piano();
 
 }  // namespace velorin
