@@ -402,6 +402,49 @@ TEST_F(Decode, DamagedMp3PrintsNothingOfItsOwn) {
     }
 }
 
+// The streamed decode hands over, piece by piece, exactly the samples of the
+// whole decode (converted rates and damaged files included), and fails
+// with its messages.
+TEST_F(Decode, StreamedDecodeHandsOverTheWholeDecodesSamples) {
+    std::vector<float> tone(2 * 200000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.4f * static_cast<float>(std::sin(0.031 * static_cast<double>(i)));
+    const fs::path cut = write("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp(1000));
+    fs::resize_file(cut, fs::file_size(cut) - 1000);
+    const fs::path text = dir_ / "words.txt";
+    std::ofstream(text) << "plain words, not audio\n";
+    const fs::path files[] = {
+        write("mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, tone),
+        write("stereo48.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, tone),
+        write("low.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 2, tone),
+        write("tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, tone),
+        write("tone32.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 32000, 1, tone),
+        cut,
+        text,
+        dir_ / "missing.wav",
+        dir_,
+    };
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const auto whole = decode(file);
+        std::vector<float> streamed;
+        std::size_t pieces = 0;
+        const auto handed = decode_streamed(file, [&](std::span<const float> piece) {
+            streamed.insert(streamed.end(), piece.begin(), piece.end());
+            ++pieces;
+        });
+        ASSERT_EQ(whole.has_value(), handed.has_value());
+        if (!whole) {
+            EXPECT_EQ(handed.error().display(), whole.error().display());
+            EXPECT_EQ(handed.error().kind, whole.error().kind);
+            continue;
+        }
+        EXPECT_EQ(*handed, whole->size());
+        EXPECT_EQ(streamed, *whole);
+        if (whole->size() > 100000) EXPECT_GT(pieces, 1u);
+    }
+}
+
 TEST(MpegStream, FramesAreFoundAtTheStartOrAfterId3Tags) {
     const auto bytes = [](std::initializer_list<int> values) {
         std::vector<std::byte> out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -68,6 +69,37 @@ TEST(Detect, FindsToneBurstsAtTheirTimeAndPitch) {
 std::vector<float> first_samples(std::vector<float> samples, std::size_t count) {
     samples.resize(count);
     return samples;
+}
+
+// The analysis spelled out over the whole recording: flux, peaks, the pitch
+// two frames on, merged.
+std::vector<Onset> whole_analysis(const std::vector<float>& samples, float min_gap) {
+    const std::vector<float> flux = spectral_flux(samples);
+    FrameSpectrum spectrum;
+    std::vector<Onset> onsets;
+    for (const std::size_t j : peak_frames(flux)) {
+        const float pitch =
+            spectrum_pitch(spectrum.magnitudes(samples, std::min(j + 2, flux.size() - 1)), rate);
+        onsets.push_back(Onset{static_cast<float>((512.0 * j + 768.0) / rate), pitch, flux[j]});
+    }
+    return merge_close(onsets, min_gap);
+}
+
+TEST(OnsetStream, PiecesOfAnySizeGiveTheWholeRecordingsOnsets) {
+    // Bursts up to the very end, so the last frames' clipped windows count.
+    const std::vector<float> samples =
+        bursts({{0.1, 0.0f}, {0.5, 4.0f}, {0.56, 9.0f}, {1.0, -3.0f}, {1.62, 7.0f}}, 1.7);
+    const std::vector<Onset> expected = whole_analysis(samples, game_min_gap);
+    ASSERT_GE(expected.size(), 4u);
+    for (const std::size_t piece : {1ul, 511ul, 2048ul, 3000ul, samples.size()}) {
+        OnsetStream stream(rate);
+        for (std::size_t at = 0; at < samples.size(); at += piece)
+            stream.add(std::span(samples).subspan(at, std::min(piece, samples.size() - at)));
+        EXPECT_EQ(stream.samples(), samples.size());
+        EXPECT_EQ(std::move(stream).finish(game_min_gap), expected) << "pieces of " << piece;
+    }
+    EXPECT_EQ(detect(samples, rate, game_min_gap), expected);
+    EXPECT_TRUE(OnsetStream(rate).finish(game_min_gap).empty());
 }
 
 TEST(Detect, RecordingsWithoutOnsets) {
@@ -240,23 +272,28 @@ TEST(SpectrumPitch, ScoresTheHarmonicSeries) {
     }
 }
 
-TEST(MergeClose, KeepsTheStrongerOfOnsetsCloserThanTheGap) {
+TEST(MergeClose, KeepsTheAttackWithTheStrongerPitchAndStrength) {
     struct Case {
         const char* name;
         std::vector<Onset> in;
         std::vector<Onset> out;
     };
     const Case cases[] = {
-        {"0.1 s apart merge into the stronger", {{1.0f, 0, 2}, {1.1f, 5, 3}}, {{1.1f, 5, 3}}},
+        {"0.1 s apart merge at the earlier time, with the stronger's pitch and strength",
+         {{1.0f, 0, 2}, {1.1f, 5, 3}},
+         {{1.0f, 5, 3}}},
         {"the earlier one may be the stronger", {{1.0f, 0, 4}, {1.1f, 5, 3}}, {{1.0f, 0, 4}}},
         {"0.12 s apart both stay", {{1.0f, 0, 2}, {1.12f, 5, 3}}, {{1.0f, 0, 2}, {1.12f, 5, 3}}},
         {"0.12 s apart both stay later on",
          {{0.5f, 0, 2}, {0.62f, 5, 3}},
          {{0.5f, 0, 2}, {0.62f, 5, 3}}},
         {"equal strength keeps the first", {{1.0f, 0, 3}, {1.05f, 5, 3}}, {{1.0f, 0, 3}}},
-        {"a replacing onset moves the reference",
+        {"the gap counts from the attack, not from a stronger onset after it",
          {{1.0f, 0, 1}, {1.08f, 1, 2}, {1.16f, 2, 1}, {1.30f, 3, 1}},
-         {{1.08f, 1, 2}, {1.30f, 3, 1}}},
+         {{1.0f, 1, 2}, {1.16f, 2, 1}, {1.30f, 3, 1}}},
+        {"three close onsets keep the first time and the strongest",
+         {{2.0f, 0, 1}, {2.05f, 4, 5}, {2.1f, 7, 3}},
+         {{2.0f, 4, 5}}},
         {"nothing in, nothing out", {}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(merge_close(c.in, game_min_gap), c.out) << c.name;

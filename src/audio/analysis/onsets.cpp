@@ -69,31 +69,52 @@ std::vector<float> spectral_flux(std::span<const float> samples) {
     return flux;
 }
 
+namespace {
+
+// Whether frame j of the first n frames of `flux` is a local peak (the
+// largest within three frames either side) standing above 1.4 times the
+// median of the 21 frames around it, ignoring the mean's share; the median
+// goes to `median`. Windows are clipped to the n frames.
+bool local_peak(std::span<const float> flux, std::size_t j, std::size_t n, float& median) {
+    const std::size_t near_from = j >= peak_reach ? j - peak_reach : 0;
+    const std::size_t near_to = std::min(j + peak_reach + 1, n);
+    for (std::size_t k = near_from; k < near_to; ++k)
+        if (flux[k] > flux[j]) return false;
+    const std::size_t from = j >= median_reach ? j - median_reach : 0;
+    const std::size_t to = std::min(j + median_reach + 1, n);
+    const std::size_t count = to - from;
+    std::array<float, 2 * median_reach + 1> around{};
+    std::copy(flux.begin() + static_cast<std::ptrdiff_t>(from),
+              flux.begin() + static_cast<std::ptrdiff_t>(to), around.begin());
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(around.begin(), middle, around.begin() + static_cast<std::ptrdiff_t>(count));
+    median = *middle;
+    // The mean's share is never negative, so a peak over the whole threshold
+    // passes this part of it too.
+    return static_cast<double>(flux[j]) > median_factor * static_cast<double>(median);
+}
+
+bool above_threshold(float flux, float median, double offset) {
+    return static_cast<double>(flux) > median_factor * static_cast<double>(median) + offset;
+}
+
+double mean_offset(std::span<const float> flux) {
+    double total = 0.0;
+    for (const float f : flux) total += f;
+    return mean_share * (total / static_cast<double>(flux.size()));
+}
+
+}  // namespace
+
 std::vector<std::size_t> peak_frames(std::span<const float> flux) {
     std::vector<std::size_t> peaks;
     const std::size_t n = flux.size();
     if (n == 0) return peaks;
-    double total = 0.0;
-    for (const float f : flux) total += f;
-    const double offset = mean_share * (total / static_cast<double>(n));
-    std::array<float, 2 * median_reach + 1> around{};
+    const double offset = mean_offset(flux);
     for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t near_from = j >= peak_reach ? j - peak_reach : 0;
-        const std::size_t near_to = std::min(j + peak_reach + 1, n);
-        bool largest = true;
-        for (std::size_t k = near_from; k < near_to && largest; ++k) largest = !(flux[k] > flux[j]);
-        if (!largest) continue;
-        const std::size_t from = j >= median_reach ? j - median_reach : 0;
-        const std::size_t to = std::min(j + median_reach + 1, n);
-        const std::size_t count = to - from;
-        std::copy(flux.begin() + static_cast<std::ptrdiff_t>(from),
-                  flux.begin() + static_cast<std::ptrdiff_t>(to), around.begin());
-        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(count / 2);
-        std::nth_element(around.begin(), middle,
-                         around.begin() + static_cast<std::ptrdiff_t>(count));
-        if (static_cast<double>(flux[j]) > median_factor * static_cast<double>(*middle) + offset) {
+        float median = 0.0f;
+        if (local_peak(flux, j, n, median) && above_threshold(flux[j], median, offset))
             peaks.push_back(j);
-        }
     }
     return peaks;
 }
@@ -128,7 +149,12 @@ std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap) {
         if (!kept.empty() &&
             static_cast<double>(onset.time) - static_cast<double>(kept.back().time) <
                 static_cast<double>(min_gap)) {
-            if (onset.strength > kept.back().strength) kept.back() = onset;
+            // The attack is the earlier onset: a stronger one after it only
+            // lends its pitch and strength.
+            if (onset.strength > kept.back().strength) {
+                kept.back().pitch = onset.pitch;
+                kept.back().strength = onset.strength;
+            }
         } else {
             kept.push_back(onset);
         }
@@ -136,23 +162,78 @@ std::vector<Onset> merge_close(std::span<const Onset> onsets, float min_gap) {
     return kept;
 }
 
+OnsetStream::OnsetStream(unsigned rate)
+    : rate_(rate), spectrum_(std::make_unique<FrameSpectrum>()) {
+    previous_.resize(spectrum_bins);
+    current_.resize(spectrum_bins);
+    for (auto& frame : recent_) frame.resize(spectrum_bins);
+}
+
+OnsetStream::~OnsetStream() = default;
+OnsetStream::OnsetStream(OnsetStream&&) noexcept = default;
+
+void OnsetStream::add(std::span<const float> samples) {
+    samples_ += samples.size();
+    while (!samples.empty()) {
+        // Fill the frame buffer, analyse every whole frame in it, keep the
+        // samples the next frame shares with it.
+        const std::size_t room = buffer_capacity - buffered_.size();
+        const std::size_t take = std::min(room, samples.size());
+        buffered_.insert(buffered_.end(), samples.begin(),
+                         samples.begin() + static_cast<std::ptrdiff_t>(take));
+        samples = samples.subspan(take);
+        std::size_t start = 0;
+        while (buffered_.size() - start >= frame_size) {
+            take_frame(std::span<const float>(buffered_.data() + start, frame_size));
+            start += frame_hop;
+        }
+        buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+}
+
+void OnsetStream::take_frame(std::span<const float> frame) {
+    const std::size_t t = flux_.size();
+    const std::span<const float> magnitudes = spectrum_->magnitudes(frame, 0);
+    std::copy(magnitudes.begin(), magnitudes.end(), recent_[t % recent_.size()].begin());
+    for (std::size_t k = 0; k < spectrum_bins; ++k) current_[k] = log1p_magnitude(magnitudes[k]);
+    flux_.push_back(t > 0 ? summed_rise(current_, previous_) : 0.0f);
+    std::swap(previous_, current_);
+    // A frame is decided once the frames its median reaches are in.
+    if (t >= median_reach) decide(t - median_reach, flux_.size());
+}
+
+void OnsetStream::decide(std::size_t j, std::size_t n) {
+    float median = 0.0f;
+    if (!local_peak(flux_, j, n, median)) return;
+    // Its pitch frame is at most two frames on, still among the recent ones.
+    const std::size_t at = std::min(j + pitch_delay_frames, n - 1);
+    const float pitch = spectrum_pitch(recent_[at % recent_.size()], rate_);
+    candidates_.push_back(Candidate{j, median, pitch});
+}
+
+std::vector<Onset> OnsetStream::finish(float min_gap) && {
+    const std::size_t n = flux_.size();
+    if (rate_ == 0 || n == 0) return {};
+    for (std::size_t j = n > median_reach ? n - median_reach : 0; j < n; ++j) decide(j, n);
+    const double offset = mean_offset(flux_);
+    std::vector<Onset> onsets;
+    for (const Candidate& c : candidates_) {
+        if (!above_threshold(flux_[c.frame], c.median, offset)) continue;
+        const double time =
+            static_cast<double>(frame_hop * c.frame + onset_offset) / static_cast<double>(rate_);
+        onsets.push_back(Onset{static_cast<float>(time), c.pitch, flux_[c.frame]});
+    }
+    return merge_close(onsets, min_gap);
+}
+
 std::vector<Onset> detect(std::span<const float> samples, unsigned rate, float min_gap) {
     if (rate == 0) return {};
-    const std::vector<float> flux = spectral_flux(samples);
-    const std::vector<std::size_t> peaks = peak_frames(flux);
-    if (peaks.empty()) return {};
-    FrameSpectrum spectrum;
-    const std::size_t last = flux.size() - 1;
-    std::vector<Onset> candidates;
-    candidates.reserve(peaks.size());
-    for (const std::size_t j : peaks) {
-        const double time =
-            static_cast<double>(frame_hop * j + onset_offset) / static_cast<double>(rate);
-        const float pitch = spectrum_pitch(
-            spectrum.magnitudes(samples, std::min(j + pitch_delay_frames, last)), rate);
-        candidates.push_back(Onset{static_cast<float>(time), pitch, flux[j]});
-    }
-    return merge_close(candidates, min_gap);
+    OnsetStream stream(rate);
+    // In pieces, so that the stream's buffer stays small.
+    constexpr std::size_t piece = 1 << 16;
+    for (std::size_t at = 0; at < samples.size(); at += piece)
+        stream.add(samples.subspan(at, std::min(piece, samples.size() - at)));
+    return std::move(stream).finish(min_gap);
 }
 
 }  // namespace velorin::recording

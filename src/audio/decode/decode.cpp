@@ -151,16 +151,92 @@ std::vector<float> convert_rate(std::vector<float> samples, unsigned from_rate, 
     return std::move(*mix).finish();
 }
 
-[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
-    const std::filesystem::path& path, unsigned channel) {
+namespace {
+
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_whole_file(
+    const std::filesystem::path& path, const DecodeLimits& limits) {
     // Sample paths come from song files: devices and pipes (which may never end)
     // are refused, and so are files too large to be a recording.
     const auto bytes = io::read_file<std::string>(path, max_file_bytes);
     if (!bytes)
         return std::unexpected(DecodeError{DecodeError::Kind::open, bytes.error().reason()});
+    return decode_bytes(std::as_bytes(std::span(*bytes)), limits);
+}
+
+}  // namespace
+
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
+    const std::filesystem::path& path, unsigned channel) {
     DecodeLimits limits;
     limits.channel = channel;
-    return decode_bytes(std::as_bytes(std::span(*bytes)), limits);
+    return decode_whole_file(path, limits);
+}
+
+[[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_streamed(
+    const std::filesystem::path& path, const SampleSink& sink, const DecodeLimits& limits) {
+    // Anything the streaming readers do not take goes the whole way, with
+    // decode's own checks and messages.
+    const auto whole = [&]() -> std::expected<std::uint64_t, DecodeError> {
+        auto samples = decode_whole_file(path, limits);
+        if (!samples) return std::unexpected(std::move(samples.error()));
+        sink(*samples);
+        return samples->size();
+    };
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    io::Descriptor file(fd);
+    if (!file.valid()) return whole();
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > max_file_bytes) {
+        return whole();
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+
+    // The head tells an MPEG stream, perhaps behind ID3 tags, from the rest.
+    constexpr std::size_t head_bytes = std::size_t{1} << 20;
+    std::vector<std::byte> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, head_bytes)));
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n =
+            ::pread(file.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < head.size()) return whole();
+    if (is_mpeg_audio(head)) return decode_mpeg_streamed(file.get(), size, sink, limits);
+    if (head.size() < size && head.size() >= 3 && std::memcmp(head.data(), "ID3", 3) == 0)
+        return whole();
+
+    SF_INFO format{};
+    SNDFILE* sound = sf_open_fd(file.get(), SFM_READ, &format, SF_FALSE);
+    if (sound == nullptr) return std::unexpected(open_failure(sf_error(nullptr)));
+    struct Closer {
+        SNDFILE* sound;
+        ~Closer() { sf_close(sound); }
+    } closer{sound};
+    auto mix = MonoMix::start(format.channels, format.samplerate, limits, &sink);
+    if (!mix) return std::unexpected(std::move(mix.error()));
+    sf_command(sound, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    constexpr std::size_t chunk_frames = 4096;
+    std::vector<float> chunk(chunk_frames * static_cast<std::size_t>(format.channels));
+    std::size_t frames = 0;
+    for (;;) {
+        const sf_count_t read =
+            sf_readf_float(sound, chunk.data(), static_cast<sf_count_t>(chunk_frames));
+        if (read <= 0) break;
+        frames += static_cast<std::size_t>(read);
+        if (auto added = mix->add(chunk.data(), static_cast<std::size_t>(read)); !added)
+            return std::unexpected(std::move(added.error()));
+    }
+    if (sf_error(sound) != SF_ERR_NO_ERROR)
+        return std::unexpected(read_failure(frames, format.samplerate));
+    (void)std::move(*mix).finish();
+    return mix->handed();
 }
 
 std::optional<double> header_seconds(const std::filesystem::path& path) {

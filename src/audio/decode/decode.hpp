@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +47,19 @@ struct DecodeLimits {
 // Reads the file into memory and decodes it as above; `channel` as in the limits.
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode(
     const std::filesystem::path& path, unsigned channel = 0);
+
+// Takes the mono samples at 44100 Hz of a recording piece by piece as it is
+// decoded.
+using SampleSink = std::function<void(std::span<const float>)>;
+
+// Decodes the file as `decode` does, but reads it as it decodes and hands the
+// samples to `sink` in pieces instead of holding them, so that a long
+// recording takes little memory. Returns how many samples it handed over.
+// Files the streaming readers cannot take (not a regular file, an MPEG
+// stream behind tags longer than a megabyte) go through `decode` and are
+// handed over whole, with its errors.
+[[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_streamed(
+    const std::filesystem::path& path, const SampleSink& sink, const DecodeLimits& limits = {});
 
 // The length in seconds that a recording's header gives (its frames over its
 // rate), read without decoding: nothing for an MPEG stream (only decoding

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -99,29 +101,33 @@ bool is_mpeg_audio(std::span<const std::byte> bytes) {
     return audio && is_frame_header(bytes, *audio);
 }
 
-[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_mpeg(
-    std::span<const std::byte> bytes, const DecodeLimits& limits) {
+namespace {
+
+// Decodes what `next` hands out, chunk by chunk, until `done` says the
+// stream has no more.
+template <class Next, class Done>
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_from(Next next,
+                                                                         Done done_feeding,
+                                                                         const DecodeLimits& limits,
+                                                                         const SampleSink* sink,
+                                                                         std::uint64_t* handed) {
     auto decoder = open_decoder();
     if (!decoder) return std::unexpected(std::move(decoder.error()));
     mpg123_handle* h = decoder->get();
 
     std::optional<MonoMix> mix;
     std::vector<float> output(kOutputBytes / sizeof(float));
-    std::size_t fed = 0;
     bool feed_next = true;
     for (;;) {
-        const unsigned char* input = nullptr;
-        std::size_t input_size = 0;
+        std::span<const std::byte> input;
         if (feed_next) {
-            input_size = std::min(kFeedBytes, bytes.size() - fed);
-            input = reinterpret_cast<const unsigned char*>(bytes.data() + fed);
-            fed += input_size;
+            input = next();
             feed_next = false;
         }
         std::size_t done = 0;
-        const int result =
-            mpg123_decode(h, input, input_size, reinterpret_cast<unsigned char*>(output.data()),
-                          output.size() * sizeof(float), &done);
+        const int result = mpg123_decode(
+            h, reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+            reinterpret_cast<unsigned char*>(output.data()), output.size() * sizeof(float), &done);
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
@@ -129,7 +135,7 @@ bool is_mpeg_audio(std::span<const std::byte> bytes) {
                 return std::unexpected(decode_failure(mpg123_strerror(h)));
             }
             if (!mix) {
-                auto started = MonoMix::start(channels, static_cast<int>(rate), limits);
+                auto started = MonoMix::start(channels, static_cast<int>(rate), limits, sink);
                 if (!started) return std::unexpected(std::move(started.error()));
                 mix.emplace(std::move(*started));
             } else if (mix->channels() != channels || mix->rate() != rate) {
@@ -146,7 +152,7 @@ bool is_mpeg_audio(std::span<const std::byte> bytes) {
                 return std::unexpected(std::move(added.error()));
         }
         if (result == MPG123_NEED_MORE) {
-            if (fed == bytes.size()) break;
+            if (done_feeding()) break;
             feed_next = true;
         } else if (result == MPG123_DONE) {
             break;
@@ -155,7 +161,49 @@ bool is_mpeg_audio(std::span<const std::byte> bytes) {
         }
     }
     if (!mix) return std::unexpected(decode_failure("no MPEG audio frames found"));
-    return std::move(*mix).finish();
+    std::vector<float> samples = std::move(*mix).finish();
+    if (handed) *handed = mix->handed();
+    return samples;
+}
+
+}  // namespace
+
+[[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_mpeg(
+    std::span<const std::byte> bytes, const DecodeLimits& limits) {
+    std::size_t fed = 0;
+    const auto next = [&] {
+        const std::size_t size = std::min(kFeedBytes, bytes.size() - fed);
+        const std::span<const std::byte> chunk = bytes.subspan(fed, size);
+        fed += size;
+        return chunk;
+    };
+    return decode_from(
+        next, [&] { return fed == bytes.size(); }, limits, nullptr, nullptr);
+}
+
+[[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_mpeg_streamed(
+    int fd, std::uint64_t size, const SampleSink& sink, const DecodeLimits& limits) {
+    std::vector<std::byte> buffer(kFeedBytes);
+    std::uint64_t fed = 0;
+    const auto next = [&] {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBytes, size - fed));
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n =
+                ::pread(fd, buffer.data() + got, want - got, static_cast<off_t>(fed + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        // A file that shrinks while it is read ends where it now ends.
+        fed = got < want ? size : fed + got;
+        return std::span<const std::byte>(buffer.data(), got);
+    };
+    std::uint64_t handed = 0;
+    auto decoded = decode_from(
+        next, [&] { return fed == size; }, limits, &sink, &handed);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return handed;
 }
 
 }  // namespace velorin

@@ -6,6 +6,7 @@
 // pointing standard error elsewhere while decoding, would swallow every other
 // thread's messages (recordings are decoded on worker threads).
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <vector>
@@ -23,5 +24,10 @@ bool is_mpeg_audio(std::span<const std::byte> bytes);
 // Decodes a whole MPEG audio stream as `decode_bytes` does any other format.
 [[nodiscard]] std::expected<std::vector<float>, DecodeError> decode_mpeg(
     std::span<const std::byte> bytes, const DecodeLimits& limits);
+
+// The same from the `size` bytes of an open file, read as they are decoded,
+// the samples handed to `sink`; returns how many.
+[[nodiscard]] std::expected<std::uint64_t, DecodeError> decode_mpeg_streamed(
+    int fd, std::uint64_t size, const SampleSink& sink, const DecodeLimits& limits);
 
 }  // namespace velorin

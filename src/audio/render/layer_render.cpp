@@ -274,8 +274,10 @@ namespace {
     // Notes of absurd volume must not reach the effects as infinities, and a
     // long enough chain of boosts must not leave them in the buffer.
     keep_finite(*buffer);
-    apply_effects(*buffer, plan.effects, 44100.0f, context.params);
-    keep_finite(*buffer);
+    if (!plan.effects.empty()) {
+        apply_effects(*buffer, plan.effects, 44100.0f, context.params);
+        keep_finite(*buffer);
+    }
     // The effects' tails ring on within the planned length and never past it,
     // so a looping layer still ends at its loop length.
     buffer->resize(static_cast<std::size_t>(plan.frames) * 2, 0.0f);

@@ -25,6 +25,7 @@ struct Tables {
     float ease[shape_steps + 1];
     float exp2[exp2_steps + 1];  // 2^(i/steps)
     float tanh[tanh_steps + 1];  // tanh(i*limit/steps)
+    std::int32_t shape_top = shape_steps;
 };
 
 Tables build_tables();
@@ -52,6 +53,41 @@ inline float shape(Curve curve, float t) {
     const Tables& tab = tables();
     const float* table = curve.ease_in ? (curve.ease_out ? tab.ease : tab.ease_in) : tab.ease_out;
     return lerp_table(table, shape_steps, t);
+}
+
+// shape(curve, t[i]) for a block of positions: the table is chosen once and
+// the loop has no branch, so a block of envelope costs a few loads a sample.
+inline void shape_block(Curve curve, const float* __restrict t, float* __restrict out,
+                        std::size_t count) {
+    if (!curve.ease_in && !curve.ease_out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const float low = t[i] > 0.0f ? t[i] : 0.0f;
+            out[i] = low > 1.0f ? 1.0f : low;
+        }
+        return;
+    }
+    const Tables& tab = tables();
+    const float* __restrict table =
+        curve.ease_in ? (curve.ease_out ? tab.ease : tab.ease_in) : tab.ease_out;
+    // Read at run time: with a constant the compiler folds the masks below
+    // back into a branch and the loop no longer vectorises.
+    const std::int32_t top = tab.shape_top;
+    const float steps = static_cast<float>(top);
+    const float end = table[top];
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = t[i];
+        const float low = v > 0.0f ? v : 0.0f;
+        const float x = low > 1.0f ? 1.0f : low;
+        const float scaled = x * steps;
+        const auto whole = static_cast<std::int32_t>(scaled);
+        const std::int32_t inside = whole < top ? -1 : 0;
+        const std::int32_t k = (whole & inside) | ((top - 1) & ~inside);
+        const std::int32_t next = k + 1;
+        const float a = table[k];
+        const float b = table[next];
+        const float value = a + (b - a) * (scaled - static_cast<float>(k));
+        out[i] = whole < top ? value : end;
+    }
 }
 
 // 2^x for the moderate exponents of pitch offsets.

@@ -127,13 +127,36 @@ class Voice {
             }
             return x;
         }
+        // The same over a block, one stage at a time.
+        void run_block(float* x, std::size_t count) {
+            for (std::uint32_t k = 0; k < stages; ++k) {
+                float s = state[k];
+                for (std::size_t i = 0; i < count; ++i) {
+                    s += (x[i] - s) * coefficient;
+                    x[i] = s;
+                }
+                state[k] = s;
+            }
+        }
     };
+
+    // Voices render in blocks of at most this many samples, each stage of
+    // the synthesis a loop over the block with its choices made once.
+    static constexpr std::size_t block = 256;
 
     Voice() = default;
     void prepare();
     void prepare_strike();
     float level(std::uint64_t n) const;
-    float sample();
+    // The samples at n_ .. n_ + count (count <= block) into out.
+    void render_block(float* out, std::size_t count);
+    void envelope_block(float* out, std::size_t count) const;
+    // The phase advance of every sample of the block; true when it is the
+    // same for all of them (then only advance[0] is written).
+    bool advance_block(double* advance, std::size_t count);
+    void harmonics_block(const double* advance, bool constant, float* sum, std::size_t count);
+    void noise_block(float* out, std::size_t count);
+    void filter_block(float* samples, std::size_t count);
 
     std::uint64_t length_ = 0;  // note length N in samples
     double inverse_length_ = 0.0;

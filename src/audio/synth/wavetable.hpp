@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,6 +45,59 @@ inline float table_lookup(const Wavetable& table, float cycles) {
         next = 0;
     }
     return table[i] + (table[next] - table[i]) * (j - static_cast<float>(i));
+}
+
+// sum[i] += amplitude * table_lookup(table, cycles[i]) over a block, the
+// wrap to the first entry done by index arithmetic instead of a branch.
+inline void add_table_reads(const Wavetable& table, float amplitude, const float* __restrict cycles,
+                            float* __restrict sum, std::size_t count) {
+    const std::size_t size = table.size();
+    if (size == 0) {
+        const float silent = amplitude * 0.0f;
+        for (std::size_t i = 0; i < count; ++i) sum[i] += silent;
+        return;
+    }
+    const float* __restrict entries = table.data();
+    const float scale = static_cast<float>(size);
+    // Phases lie in [0, 1], so 32-bit indices hold them; the masks pick the
+    // last entry and its wrap to the first without a branch.
+    const auto last = static_cast<std::int32_t>(size - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float j = cycles[i] * scale;
+        const std::int32_t whole = static_cast<std::int32_t>(j > 0.0f ? j : 0.0f);
+        const std::int32_t inside = whole < last ? -1 : 0;
+        const std::int32_t k = (whole & inside) | (last & ~inside);
+        const std::int32_t next = (k + 1) & inside;
+        const float low = entries[k];
+        const float high = entries[next];
+        sum[i] += amplitude * (low + (high - low) * (j - static_cast<float>(k)));
+    }
+}
+
+// The same with a gain per sample: sum[i] += amplitude * gains[i] * read.
+inline void add_scaled_table_reads(const Wavetable& table, float amplitude,
+                                   const float* __restrict gains, const float* __restrict cycles,
+                                   float* __restrict sum, std::size_t count) {
+    const std::size_t size = table.size();
+    if (size == 0) {
+        for (std::size_t i = 0; i < count; ++i) sum[i] += amplitude * gains[i] * 0.0f;
+        return;
+    }
+    const float* __restrict entries = table.data();
+    const float scale = static_cast<float>(size);
+    // Phases lie in [0, 1], so 32-bit indices hold them; the masks pick the
+    // last entry and its wrap to the first without a branch.
+    const auto last = static_cast<std::int32_t>(size - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float j = cycles[i] * scale;
+        const std::int32_t whole = static_cast<std::int32_t>(j > 0.0f ? j : 0.0f);
+        const std::int32_t inside = whole < last ? -1 : 0;
+        const std::int32_t k = (whole & inside) | (last & ~inside);
+        const std::int32_t next = (k + 1) & inside;
+        const float low = entries[k];
+        const float high = entries[next];
+        sum[i] += amplitude * gains[i] * (low + (high - low) * (j - static_cast<float>(k)));
+    }
 }
 
 }  // namespace velorin

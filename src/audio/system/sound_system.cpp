@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <system_error>
 
+#if VELORIN_RTSAN_BUILD
+#include <sanitizer/rtsan_interface.h>
+#endif
+
 #include "audio/system/quiet_alsa.hpp"
+#include "audio/system/realtime_priority.hpp"
 #include "audio/system/resampler.hpp"
 
 namespace velorin {
@@ -16,6 +21,7 @@ namespace {
 // SDL's audio thread pulls the tee, which pulls the mixer and every source.
 void pull(void* user, Uint8* stream, int length) VELORIN_NONBLOCKING {
     auto* system = static_cast<SoundSystem*>(user);
+    system->prioritise_audio_thread();
     system->render(std::span(reinterpret_cast<float*>(stream),
                              static_cast<std::size_t>(length) / sizeof(float)));
 }
@@ -124,6 +130,20 @@ std::optional<SinkHandle> SoundSystem::create_sink() {
     if (!sink->valid()) return std::nullopt;
     if (!mixer_.add(std::move(sink))) return std::nullopt;
     return handle;
+}
+
+void SoundSystem::prioritise_audio_thread() VELORIN_NONBLOCKING {
+    if (audio_thread_asked_) [[likely]]
+        return;
+    audio_thread_asked_ = true;
+    // The one system call of the callback, made on its first run only.
+#if VELORIN_RTSAN_BUILD
+    __rtsan_disable();
+#endif
+    (void)ask_realtime_scheduling();
+#if VELORIN_RTSAN_BUILD
+    __rtsan_enable();
+#endif
 }
 
 void SoundSystem::report_stream_error(const std::string& error) {

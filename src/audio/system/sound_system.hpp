@@ -99,6 +99,11 @@ class SoundSystem {
     // RealtimeSanitizer build), the capture included.
     void render(std::span<float> out) VELORIN_NONBLOCKING { tee_.fill(out); }
 
+    // Audio thread, from the device's callback: the first call asks for
+    // real-time scheduling of the thread (a refusal is silent); every later
+    // call only tests a flag.
+    void prioritise_audio_thread() VELORIN_NONBLOCKING;
+
   private:
     SoundSystem() : tee_(mixer_) {}
 
@@ -109,6 +114,7 @@ class SoundSystem {
     std::uint32_t buffer_frames_ = 0;
     std::chrono::nanoseconds latency_{0};
     std::atomic<std::uint64_t> stream_errors_{0};
+    bool audio_thread_asked_ = false;  // the audio thread's own
     // The sink built ahead; destroyed first, waiting for its build to end.
     std::future<std::pair<std::unique_ptr<Sink>, SinkHandle>> spare_;
 };

@@ -54,13 +54,17 @@ Analysis analysis_of(std::span<const float> samples, float min_gap) {
             }
         }
     }
-    auto samples = decode(path);
-    if (!samples) return std::unexpected(samples.error());
-    if (cache && fits_recording(*cache, decoded_seconds(*samples))) {
+    // The recording is analysed as it is decoded, never held whole.
+    OnsetStream onsets(audio_rate);
+    const auto count =
+        decode_streamed(path, [&onsets](std::span<const float> piece) { onsets.add(piece); });
+    if (!count) return std::unexpected(count.error());
+    const double seconds = static_cast<double>(*count) / static_cast<double>(audio_rate);
+    if (cache && fits_recording(*cache, seconds)) {
         if (source) *source = AnalysisSource::Cache;
         return std::move(*cache);
     }
-    Analysis analysis = analysis_of(*samples);
+    Analysis analysis{static_cast<float>(seconds), std::move(onsets).finish(game_min_gap)};
     if (cache_file) {
         if (auto written = files::write(*cache_file, cache_text(analysis)); !written) {
             fmt::print(stderr, "Could not cache onsets in {}: {}\n", cache_folder->string(),
