@@ -72,7 +72,7 @@ TEST_F(JackTest, EventsArriveInOrderStampedWithTheirArrival) {
     MidiInput input;
     JackKeys keys;
     ASSERT_EQ(input.rescan().size(), 1u);
-    std::this_thread::sleep_for(50ms);  // the connection is made
+    ASSERT_TRUE(keys.wait_connected());
 
     const auto sent = MidiClock::now();
     keys.note_on(60, 100, 3);
@@ -126,7 +126,7 @@ class JackRunTest : public JackTest {
             if (opened == 0) std::this_thread::sleep_for(10ms);
         }
         ASSERT_EQ(opened, 1u);
-        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(keys_->wait_connected());
         game_->set_midi_keyboard(input_.connected());
         game_->start_song(0);
         ASSERT_TRUE(game_->audio()->prepared().has_value());

@@ -137,6 +137,16 @@ class JackKeys {
     JackKeys(const JackKeys&) = delete;
     JackKeys& operator=(const JackKeys&) = delete;
 
+    // Waits (at most 5 s) until something is connected to the port, so that
+    // what is sent next reaches it; false when nothing connected.
+    bool wait_connected() const {
+        for (int i = 0; i < 500; ++i) {
+            if (jack_port_connected(port_) > 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     void send(const std::vector<unsigned char>& message) {
         Message queued;
         queued.size = std::min(message.size(), queued.bytes.size());
