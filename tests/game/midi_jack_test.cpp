@@ -34,6 +34,17 @@ class JackTest : public GameTest {
         GameTest::TearDown();
     }
 
+    // Lists the ports until the test's shows (a busy server may take a
+    // moment to take its client in); how many opened.
+    static std::size_t open_ports(MidiInput& input) {
+        std::size_t opened = 0;
+        for (int i = 0; i < 200 && opened == 0; ++i) {
+            opened = input.rescan().size();
+            if (opened == 0) std::this_thread::sleep_for(10ms);
+        }
+        return opened;
+    }
+
     // The events that arrive within a second until there are `count`.
     static std::vector<MidiEvent> wait_for(MidiInput& input, std::size_t count) {
         std::vector<MidiEvent> events;
@@ -71,7 +82,7 @@ TEST_F(JackTest, AKeyboardPortOpensWhenItComesAndClosesWhenItGoes) {
 TEST_F(JackTest, EventsArriveInOrderStampedWithTheirArrival) {
     MidiInput input;
     JackKeys keys;
-    ASSERT_EQ(input.rescan().size(), 1u);
+    ASSERT_EQ(open_ports(input), 1u);
     ASSERT_TRUE(keys.wait_connected());
 
     const auto sent = MidiClock::now();
@@ -118,14 +129,7 @@ class JackRunTest : public JackTest {
                                        });
         game_->set_all_modes(SongMode::Piano);
         keys_ = std::make_unique<JackKeys>();
-        // The port shows once the server has taken the client in; on a busy
-        // machine that may take a moment.
-        std::size_t opened = 0;
-        for (int i = 0; i < 200 && opened == 0; ++i) {
-            opened = input_.rescan().size();
-            if (opened == 0) std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_EQ(opened, 1u);
+        ASSERT_EQ(open_ports(input_), 1u);
         ASSERT_TRUE(keys_->wait_connected());
         game_->set_midi_keyboard(input_.connected());
         game_->start_song(0);

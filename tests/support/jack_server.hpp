@@ -122,7 +122,11 @@ class JackServer {
 class JackKeys {
   public:
     explicit JackKeys(const std::string& client = "test-keys", const std::string& port = "keys") {
-        client_ = jack_client_open(client.c_str(), JackNoStartServer, nullptr);
+        // A server under load may refuse a client for a moment.
+        for (int i = 0; i < 100 && !client_; ++i) {
+            client_ = jack_client_open(client.c_str(), JackNoStartServer, nullptr);
+            if (!client_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (!client_) std::abort();
         port_ =
             jack_port_register(client_, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
