@@ -20,8 +20,10 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   fail "xvfb-run and xdotool are needed (scripts/install-deps installs them)"
 fi
 
-# Without MIDI: to the song list and back, then Quit; nothing on stderr.
+# Without MIDI: to the song list and back, then Quit; nothing on stderr (in a
+# sanitizer build, not even the leak checker's list of suppressions used).
 drive_silent() {
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
   export JACK_DEFAULT_SERVER="velorin-no-server-$$"
   xdotool mousemove 0 0
   start_game || return 1

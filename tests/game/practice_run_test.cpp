@@ -128,7 +128,8 @@ TEST_F(PracticeRunTest, ThePanelShowsTheSongsChoicesAndKeepsThemPerSong) {
 
     // A gamepad's Y opens it as well.
     bool north = false;
-    for (const ButtonSource& source : default_bindings().sources(Action::Practice)) {
+    const Bindings bindings = default_bindings();  // the sources live in it
+    for (const ButtonSource& source : bindings.sources(Action::Practice)) {
         if (const auto* pad = std::get_if<GamepadSource>(&source))
             north = north || pad->button == GamepadButton::North;
     }

@@ -126,7 +126,10 @@ void draw_lane_letters(Painter& painter, const TrackGeometry& track, const Effec
     const float s = painter.scale();
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const Color colour = effects.held[lane] ? held_letter : idle_letter;
-        const std::string_view key = keys[lane].empty() ? lane_letters[lane] : keys[lane];
+        // Both sides views: a conditional of a letter and a string would make a
+        // temporary string for the view to outlive.
+        const std::string_view key = keys[lane].empty() ? std::string_view(lane_letters[lane])
+                                                        : std::string_view(keys[lane]);
         if (key.size() <= 2) {
             painter.text(lane_letter_point(track, lane), letter_size * s, Align::centre, colour,
                          key);
