@@ -47,14 +47,17 @@ debug-test: deps
 CHECKED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the audio callback under RealtimeSanitizer.
+# then the audio callback under RealtimeSanitizer. Here and under
+# ThreadSanitizer the tests that play through a JACK server in real time
+# (label jack) are left out: slowed several times, they miss the server's
+# deadlines; `make test` and `make debug-test` run them.
 sanitize: deps rtsan
 	cmake -S . -B build-sanitize -G Ninja $(CHECKED_FLAGS) -DVELORIN_SANITIZE=ON -DVELORIN_BENCH=OFF
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:external_symbolizer_path=$(SYMBOLIZER) \
 		UBSAN_OPTIONS=print_stacktrace=1:external_symbolizer_path=$(SYMBOLIZER) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
+		ctest -j $(JOBS) -LE '^(bundled|jack)$$' --output-on-failure --timeout 900
 
 # The same suite built with ThreadSanitizer: an access two threads share
 # without ordering (or a thread still running at exit that reads what exit
@@ -64,7 +67,7 @@ tsan: deps
 	cmake -S . -B build-tsan -G Ninja $(CHECKED_FLAGS) -DVELORIN_TSAN=ON -DVELORIN_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$(SYMBOLIZER) \
-		ctest -j $(JOBS) -LE bundled --output-on-failure --timeout 900
+		ctest -j $(JOBS) -LE '^(bundled|jack)$$' --output-on-failure --timeout 900
 
 # The audio callback under RealtimeSanitizer: only the test that drives it is
 # built; any allocation, free, lock, wait or system call inside it fails.

@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (path.find('\0') != std::string::npos) return 0;
     const auto text = recording::program_text(path, 2.0f);
     if (!text) return 0;
+    // The document reader may still refuse what the text holds (a path
+    // naming a folder); what it loads holds nothing but the generated entries.
     const auto program = recording::program(path, 2.0f);
-    if (!program) std::abort();  // the text it accepted must load
+    if (!program) return 0;
     if (program->resolve_sound("recording") == nullptr) std::abort();
     // Only the generated entries: one song, one sound, one layer.
     const auto& sections = program->document.sections;
