@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto program = recording::program(path, 2.0f);
     if (!program) return 0;
     if (program->resolve_sound("recording") == nullptr) std::abort();
-    // Only the generated entries: one song, one sound, one layer.
+    // Only the generated entries: one song, and a sound and a layer for each
+    // of the recording's two channels.
     const auto& sections = program->document.sections;
-    if (sections.layers.entries.size() != 1 || sections.sounds.entries.size() != 1 ||
+    if (sections.layers.entries.size() != 2 || sections.sounds.entries.size() != 2 ||
         sections.songs.entries.size() != 1)
         std::abort();
-    if (text->find("sample \"" + path + "\"\n") == std::string::npos) std::abort();
+    if (text->find("sample \"" + path + "\" channel 1\n") == std::string::npos) std::abort();
     return 0;
 }
