@@ -14,7 +14,7 @@ struct Entry {
     std::string_view label;  // as printed on the key cap
 };
 
-// The zig-zag layout (the same keys as `step_of`): the middle row plays keys
+// The zig-zag layout (`step_of` reads it too): the middle row plays keys
 // 0, 3, 6, …, the bottom row and the digit row 1, 4, 7, …, the top row 2, 5,
 // 8, … A key that two computer keys play is labelled with the first of them.
 constexpr std::array<Entry, 40> zigzag{{
